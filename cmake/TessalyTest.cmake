@@ -1,0 +1,42 @@
+# tessaly_add_test(<name> SOURCES ... LIBS ... [XVFB] [DNSSD] [TIMEOUT s] [ENV VAR=value ...])
+#
+# Every test runs offscreen in a home, config and temp folder of its own
+# under the build tree; the test's main() empties them on start.
+function(tessaly_add_test NAME)
+  cmake_parse_arguments(T "XVFB;DNSSD" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${NAME} ${T_SOURCES})
+  target_link_libraries(${NAME} PRIVATE tessaly_testsupport Qt6::Test ${T_LIBS})
+  add_dependencies(${NAME} tessaly_qml)
+  set(_root ${CMAKE_BINARY_DIR}/test-env/${NAME})
+  set(_env
+    "QT_QPA_PLATFORM=offscreen"
+    "QT_QUICK_BACKEND=software"
+    "HOME=${_root}/home"
+    "XDG_CONFIG_HOME=${_root}/config"
+    "XDG_DATA_HOME=${_root}/data"
+    "XDG_CACHE_HOME=${_root}/cache"
+    "XDG_RUNTIME_DIR=${_root}/runtime"
+    "TMPDIR=${_root}/tmp"
+    "TESSALY_TEST_ENV_ROOT=${_root}"
+    "AVAHI_COMPAT_NOWARN=1"
+    "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent"
+    "DBUS_SESSION_BUS_ADDRESS="
+    "QT_LOGGING_RULES=tessaly.sql.debug=false"
+    ${T_ENV})
+  if(T_XVFB)
+    list(REMOVE_ITEM _env "QT_QPA_PLATFORM=offscreen")
+    list(APPEND _env "QT_QPA_PLATFORM=xcb")
+    add_test(NAME ${NAME}
+      COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${NAME}>)
+  elseif(T_DNSSD)
+    add_test(NAME ${NAME}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/support/dnssd-namespace.sh $<TARGET_FILE:${NAME}>)
+  else()
+    add_test(NAME ${NAME} COMMAND ${NAME})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need,
+# when any of them is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
+  qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window
+  qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtqml-workerscript
+  qt6-webengine-dev qtkeychain-qt6-dev
+  libavahi-compat-libdnssd-dev avahi-daemon dbus iproute2 util-linux
+  postgresql postgresql-client
+  xvfb xauth fonts-liberation2 tzdata
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# Services installed here (postgresql, avahi, dbus) are never started for the
+# tests: those start private instances of their own.
+$SUDO apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,110 @@
+#include "AppGlobals.h"
+#include "BWFirstRunWelcomeWindow.h"
+#include "BWTransparentSplash.h"
+#include "DBHandler.h"
+#include "Logging.h"
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QSettings>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+void tessalyRegisterResources();
+
+namespace {
+
+void showSplashMessage(BWTransparentSplash *splash, const char *text)
+{
+    splash->showMessage(QCoreApplication::translate("main", text), Qt::AlignLeft | Qt::AlignBottom,
+                        Qt::white);
+}
+
+// The web attributes every view starts from. Three of the old set (tiled
+// backing store, site quirks, frame flattening) have no counterpart here.
+void setWebDefaults()
+{
+    QWebEngineSettings *web = QWebEngineProfile::defaultProfile()->settings();
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    web->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setApplicationVersion(QStringLiteral("1.0.0"));
+    app.setOrganizationName(QStringLiteral("brindleworks"));
+    app.setOrganizationDomain(QStringLiteral("brindleworks.net"));
+    app.setApplicationName(QStringLiteral("Tessaly"));
+
+    setAppDirPath(QCoreApplication::applicationDirPath());
+
+    app.addLibraryPath(appDirPath() + QStringLiteral("/plugins"));
+    app.addLibraryPath(appDirPath() + QStringLiteral("/plugins/sqldrivers"));
+    app.addLibraryPath(appDirPath() + QStringLiteral("/plugins/imageformats"));
+
+    qCDebug(lcApp) << "Running app from: " << appDirPath();
+    qCDebug(lcApp) << "Using default Font: " << QApplication::font().toString();
+    qCDebug(lcApp) << "Using libraries at: " << QCoreApplication::libraryPaths();
+
+    auto *splash = new BWTransparentSplash(nullptr);
+    splash->setPixmap(QPixmap(QStringLiteral(":/Pictorium Desktop/build/BWTessalyStartup2.png")));
+    splash->showCentered();
+
+    showSplashMessage(splash, "Establishing Database Connections...");
+    {
+        DBHandler handler;
+        if (handler.openConnection())
+            qCDebug(lcApp) << "DB connection created.";
+        else
+            qCDebug(lcApp) << "db connection failed.";
+    }
+
+    showSplashMessage(splash, "Loading Ressources...");
+    tessalyRegisterResources();
+
+    int exitCode = 0;
+    {
+        QSettings settings;
+        if (!settings.contains(QStringLiteral("UUID")))
+            settings.setValue(QStringLiteral("UUID"), newUuidText());
+        settings.sync();
+
+        setWebDefaults();
+
+        showSplashMessage(splash, "Setting up the main window...");
+        MainWindow mainWindow(nullptr);
+
+        showSplashMessage(splash, "Loading Modules...");
+
+        const int counter = settings.value(QStringLiteral("tessalyOpenCounter"), 0).toInt();
+        settings.setValue(QStringLiteral("tessalyOpenCounter"), counter + 1);
+        qCDebug(lcApp) << "appOpenCounter: " << counter;
+
+        mainWindow.show();
+
+        setFirstRunWelcomeWindow(new BWFirstRunWelcomeWindow(&mainWindow));
+
+        if (!settings.contains(QStringLiteral("showFirstRunWelcomeDialog")))
+            settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1"));
+        if (settings.value(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1")).toInt() == 1)
+            showFirstRunWelcomeDialog();
+
+        delete splash;
+
+        // Lets a smoke test run the real start-up and leave.
+        if (qEnvironmentVariable("TESSALY_EXIT_AFTER_STARTUP") == QLatin1String("1"))
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+
+        exitCode = app.exec();
+    }
+    return exitCode;
+}

@@ -1,0 +1,15 @@
+#include "Logging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "tessaly.app")
+Q_LOGGING_CATEGORY(lcCore, "tessaly.core")
+Q_LOGGING_CATEGORY(lcDb, "tessaly.db")
+Q_LOGGING_CATEGORY(lcSql, "tessaly.sql", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcModels, "tessaly.models")
+Q_LOGGING_CATEGORY(lcWidgets, "tessaly.widgets")
+Q_LOGGING_CATEGORY(lcInspectors, "tessaly.inspectors")
+Q_LOGGING_CATEGORY(lcViews, "tessaly.views")
+Q_LOGGING_CATEGORY(lcPanels, "tessaly.panels")
+Q_LOGGING_CATEGORY(lcSync, "tessaly.sync")
+Q_LOGGING_CATEGORY(lcMainWindow, "tessaly.mainwindow")
+Q_LOGGING_CATEGORY(lcPreferences, "tessaly.preferences")
+Q_LOGGING_CATEGORY(lcExtras, "tessaly.extras")

@@ -1,0 +1,50 @@
+#include "UidSource.h"
+
+#include "Clock.h"
+
+#include <QHostInfo>
+
+namespace {
+QDateTime g_lastMs;
+QDateTime g_lastSec;
+QString g_hostOverride;
+}
+
+QString UidSource::hostName()
+{
+    if (!g_hostOverride.isEmpty())
+        return g_hostOverride;
+    static const QString host = QHostInfo::localHostName();
+    return host;
+}
+
+void UidSource::setHostNameForTesting(const QString &name)
+{
+    g_hostOverride = name;
+}
+
+void UidSource::resetForTesting()
+{
+    g_lastMs = QDateTime();
+    g_lastSec = QDateTime();
+}
+
+QString UidSource::next(Form form)
+{
+    QDateTime t = Clock::nowUtc();
+    if (form == Milliseconds) {
+        if (g_lastMs.isValid() && t <= g_lastMs)
+            t = g_lastMs.addMSecs(1);
+        g_lastMs = t;
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz")) + QStringLiteral(" +0000/")
+               + hostName();
+    }
+    // Whole seconds: compare at second precision.
+    const QDateTime sec = t.addMSecs(-t.time().msec());
+    QDateTime use = sec;
+    if (g_lastSec.isValid() && use <= g_lastSec)
+        use = g_lastSec.addSecs(1);
+    g_lastSec = use;
+    return use.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000/")
+           + hostName();
+}

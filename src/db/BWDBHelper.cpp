@@ -1,0 +1,92 @@
+#include "BWDBHelper.h"
+
+#include "Clock.h"
+#include "Logging.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+QSqlDatabase BWDBHelper::masterDatabase()
+{
+    return QSqlDatabase::database(QStringLiteral("MASTER"));
+}
+
+bool BWDBHelper::isPostgreSQL(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+bool BWDBHelper::exec(QSqlQuery &query, const QString &statement, const QVariantList &values)
+{
+    qCDebug(lcSql) << "SQL: " << statement << values;
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(statement);
+    } else {
+        ok = query.prepare(statement);
+        if (ok) {
+            for (const QVariant &v : values)
+                query.addBindValue(v);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        qCWarning(lcDb) << "SQL failed:" << statement << query.lastError().text();
+    return ok;
+}
+
+QVariant BWDBHelper::selectValue(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q(masterDatabase());
+    if (!exec(q, statement, values) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+bool BWDBHelper::runCommand(const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q(masterDatabase());
+    return exec(q, statement, values);
+}
+
+bool BWDBHelper::runCommandWithSyncLog(const QString &statement, const QString &changeType,
+                                       const QString &tableName, const QString &uid)
+{
+    return runCommandWithSyncLog(statement, {}, changeType, tableName, uid);
+}
+
+bool BWDBHelper::runCommandWithSyncLog(const QString &statement, const QVariantList &values,
+                                       const QString &changeType, const QString &tableName,
+                                       const QString &uid)
+{
+    const QSqlDatabase db = masterDatabase();
+    QSqlQuery q(db);
+    if (!exec(q, statement, values))
+        return false;
+    if (changeType.isEmpty() || tableName.isEmpty() || uid.isEmpty())
+        return true;
+    writeSyncLog(changeType, tableName, uid, db);
+    return true;
+}
+
+QString BWDBHelper::syncLogTime()
+{
+    return Clock::nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+bool BWDBHelper::writeSyncLog(const QString &changeType, const QString &tableName,
+                              const QString &uid, const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return exec(q,
+                QStringLiteral("insert into tlsynclog (changetype, tablename, uid, dts) values (?, ?, ?, ?)"),
+                { changeType, tableName, uid, syncLogTime() });
+}
+
+QVariant BWDBHelper::integerValue(const QVariant &value, const QSqlDatabase &db)
+{
+    if (isPostgreSQL(db) && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return QVariant(QMetaType::fromType<int>());
+    return value;
+}

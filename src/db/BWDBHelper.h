@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <QVariantList>
+
+class QSqlQuery;
+
+// Statement runners on the connection "MASTER". Values always travel as
+// bound parameters ("?" placeholders); only identifiers from fixed maps in
+// the code ever go into a statement's text.
+class BWDBHelper : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BWDBHelper(QObject *parent = nullptr) : QObject(parent) {}
+
+    // "MASTER", opened when it is closed.
+    static QSqlDatabase masterDatabase();
+    static bool isPostgreSQL(const QSqlDatabase &db);
+
+    // First column of the first row, or an invalid value (no row, or failure).
+    static QVariant selectValue(const QString &statement, const QVariantList &values = {});
+    static bool runCommand(const QString &statement, const QVariantList &values = {});
+    // Runs the statement and, when it succeeded and all three texts are
+    // set, writes one sync-log row. Returns whether the statement succeeded.
+    static bool runCommandWithSyncLog(const QString &statement, const QString &changeType,
+                                      const QString &tableName, const QString &uid);
+    static bool runCommandWithSyncLog(const QString &statement, const QVariantList &values,
+                                      const QString &changeType, const QString &tableName,
+                                      const QString &uid);
+
+    // One row of tlsynclog stamped with the current UTC time.
+    static bool writeSyncLog(const QString &changeType, const QString &tableName,
+                             const QString &uid, const QSqlDatabase &db = masterDatabase());
+    // "yyyy-MM-dd HH:mm:ss +0000" of the clock's current moment.
+    static QString syncLogTime();
+
+    // Prepares the statement on the query's connection, binds the values in
+    // order and runs it. Failures are logged with the statement text.
+    static bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
+
+    // On PostgreSQL an empty text cannot go into an integer column: bind NULL.
+    static QVariant integerValue(const QVariant &value, const QSqlDatabase &db);
+};

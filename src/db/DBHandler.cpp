@@ -1,0 +1,243 @@
+#include "DBHandler.h"
+
+#include "BWDBHelper.h"
+#include "BWMessageBox.h"
+#include "DatabaseSchema.h"
+#include "DbTransaction.h"
+#include "Logging.h"
+#include "SecretStore.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const kSelection = "prefDBDatabaseSelection";
+const char *const kServer = "prefDBServerAddress";
+const char *const kName = "prefDBDatabaseName";
+const char *const kUser = "prefDBLoginUser";
+const char *const kPassword = "prefDBLoginPassword";
+
+void logLastInsertIdSupport(const QSqlDatabase &db)
+{
+    if (db.driver() && db.driver()->hasFeature(QSqlDriver::LastInsertId))
+        qCDebug(lcDb) << "LastInsertID supported.";
+    else
+        qCDebug(lcDb) << "LastInsertID not supported.";
+}
+
+// "host" or "host:port"; a bare IPv6 address keeps its colons.
+void applyServerAddress(QSqlDatabase &db, const QString &address)
+{
+    static const QRegularExpression hostPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch m = hostPort.match(address);
+    if (m.hasMatch()) {
+        db.setHostName(m.captured(1));
+        db.setPort(m.captured(2).toInt());
+    } else {
+        db.setHostName(address);
+    }
+}
+
+} // namespace
+
+DBHandler::DBHandler(QObject *parent)
+    : QObject(parent)
+{
+}
+
+DBHandler::~DBHandler() = default;
+
+QString DBHandler::defaultDatabasePath(bool createFolder)
+{
+    const QString folder = QDir::homePath() + QStringLiteral("/Documents/Tessaly");
+    if (createFolder && !QDir(folder).exists())
+        QDir().mkpath(folder);
+    return folder + QStringLiteral("/tessaly.tdb");
+}
+
+QString DBHandler::escapeSQLQuotes(QString text)
+{
+    return text.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool DBHandler::findItemsTable(QSqlDatabase db, bool *found)
+{
+    *found = false;
+    const QString statement = BWDBHelper::isPostgreSQL(db)
+        ? QStringLiteral("select * from pg_tables where tablename='tlitems'")
+        : QStringLiteral("SELECT name FROM sqlite_master WHERE name='tlitems'");
+    qCDebug(lcDb) << statement;
+    QSqlQuery q(db);
+    if (!q.exec(statement)) {
+        qCWarning(lcDb) << "DB test query failed:" << q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        qCDebug(lcDb) << q.value(0).toString();
+        *found = true;
+    }
+    return true;
+}
+
+bool DBHandler::openConnection()
+{
+    const QString defaultPath = defaultDatabasePath(true);
+
+    QSettings settings;
+    const auto setDefault = [&settings](const char *key, const QVariant &value) {
+        if (!settings.contains(QLatin1String(key)))
+            settings.setValue(QLatin1String(key), value);
+    };
+    setDefault(kSelection, 0);
+    setDefault(kServer, defaultPath);
+    setDefault(kName, defaultPath);
+    setDefault(kUser, QStringLiteral("tl1"));
+    setDefault(kPassword, QString());
+    // The password lives in the secret store, never in the settings file.
+    SecretStore::migrateFromSettings(settings, QLatin1String(kPassword));
+    settings.sync();
+
+    const int selection = settings.value(QLatin1String(kSelection), 0).toInt();
+    const QString server = settings.value(QLatin1String(kServer), defaultPath).toString();
+    const QString name = settings.value(QLatin1String(kName), defaultPath).toString();
+    const QString user = settings.value(QLatin1String(kUser), QStringLiteral("tl1")).toString();
+
+    QSqlDatabase db;
+    if (selection == 0)
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));
+    else if (selection == 1)
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("MASTER"));
+
+    if (db.isValid()) {
+        applyServerAddress(db, server);
+        db.setDatabaseName(name);
+        db.setUserName(user);
+        if (selection == 1)
+            db.setPassword(SecretStore::read(QLatin1String(kPassword)));
+    }
+    if (!db.open()) {
+        qCWarning(lcDb).noquote() << "DB open error:" << ('"' + db.lastError().text() + '"');
+        return false;
+    }
+
+    qCDebug(lcDb).noquote() << "DB connection opened to: "
+                            << ('"' + db.hostName() + "\"/\"" + db.databaseName() + '"');
+    logLastInsertIdSupport(db);
+
+    bool found = false;
+    if (!findItemsTable(db, &found)) {
+        // Not a database we can read (for example some other file): leave it alone.
+        db.close();
+        return false;
+    }
+    if (found) {
+        qCDebug(lcDb) << "Talliard tables found at DB connection";
+        // A server database gets its tables from the administrator's
+        // schema.sql; the fixed rows it may still lack come from here.
+        if (selection == 1)
+            preloadTablesOnConnection(db);
+        return true;
+    }
+    qCDebug(lcDb) << "DB connection does not contain Talliard tables. Creating tables.\n\n";
+    if (selection == 0)
+        createSQLiteTablesOnConnection(db);
+    preloadTablesOnConnection(db);
+    return true;
+}
+
+void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)
+{
+    qCDebug(lcDb) << "void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)";
+    // One transaction spares an SQLite file 45 separate syncs; a failing
+    // statement does not end an SQLite transaction.
+    DbTransaction transaction(db);
+    for (const QString &statement : DatabaseSchema::sqliteStatements()) {
+        QSqlQuery q(db);
+        q.exec(statement);
+        qCDebug(lcSql) << statement << q.lastError();
+    }
+    transaction.commit();
+}
+
+void DBHandler::preloadTablesOnConnection(QSqlDatabase db)
+{
+    qCDebug(lcDb) << "void DBHandler::preloadTablesOnConnection(QSqlDatabase db)";
+    int count = 0;
+    const DatabaseSchema::FixedRow *rows = DatabaseSchema::fixedRows(&count);
+    for (int i = 0; i < count; ++i) {
+        QSqlQuery look(db);
+        const QString lookup = QStringLiteral("select name from tlprojects where id=?");
+        qCDebug(lcSql) << lookup << rows[i].id;
+        if (BWDBHelper::exec(look, lookup, { rows[i].id }) && look.next())
+            continue;
+        look.finish();
+        QSqlQuery insert(db);
+        const QString statement = DatabaseSchema::fixedRowInsert(rows[i]);
+        insert.exec(statement);
+        qCDebug(lcDb) << statement << insert.lastError();
+    }
+}
+
+void DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
+                                     QWidget *confirmDialogAttachedTo)
+{
+    QSqlQuery q(db);
+    const bool ok = BWDBHelper::exec(q, QStringLiteral("delete from tlsync where syncpartner=?"),
+                                     { syncPartnerUID });
+    qCDebug(lcDb) << q.lastError();
+    if (!confirmDialogAttachedTo)
+        return;
+
+    BWMessageBox box(confirmDialogAttachedTo);
+    if (!ok) {
+        box.setText(QStringLiteral("Application Sync Reset Failed"));
+        box.setInformativeText(QStringLiteral(
+            "There has been an error resetting your Application's Cloud sync data. Please check "
+            "your provided credentials."));
+    } else {
+        box.setText(QStringLiteral("Application Sync Reset Completed"));
+        box.setInformativeText(QStringLiteral(
+            "Your Application's sync status has been successfully reset. Please keep in mind "
+            "that the next sync with this Application will re-transfer all data to the Cloud."));
+    }
+    box.setAcceptButtonText(QStringLiteral("Close"));
+    box.exec();
+}
+
+void DBHandler::resetAllTables(QSqlDatabase db)
+{
+    static const char *const statements[] = {
+        "delete from tlitempredecessors", "delete from tlitemprogress",
+        "delete from tlprojectcontext",   "delete from tlitemcontext",
+        "delete from tlattachments",      "delete from tlreminders",
+        "delete from tlcontexts",         "delete from tlitems",
+        "delete from tlprojects",         "delete from tlsynclog",
+        "delete from tlsync",
+    };
+    // All or nothing: a half-emptied database would be worse than none.
+    DbTransaction transaction(db);
+    bool ok = transaction.isActive();
+    for (const char *s : statements) {
+        if (!ok)
+            break;
+        QSqlQuery q(db);
+        ok = q.exec(QLatin1String(s));
+        qCDebug(lcDb) << s << q.lastError();
+    }
+    if (ok)
+        preloadTablesOnConnection(db);
+    if (!ok || !transaction.commit()) {
+        transaction.rollback();
+        qCWarning(lcDb) << "resetting all tables failed; the database is unchanged";
+        return;
+    }
+    // vacuum cannot run inside a transaction.
+    QSqlQuery vacuum(db);
+    vacuum.exec(QStringLiteral("vacuum"));
+    qCDebug(lcDb) << "vacuum" << vacuum.lastError();
+}

@@ -1,0 +1,123 @@
+#include "DatabaseSchema.h"
+
+namespace {
+
+struct Table {
+    const char *head;
+    const char *name;
+    const char *columns;
+    const char *indexes; // comma separated column names
+};
+
+const Table kTables[] = {
+    { "create table if not exists tlattachments (", "tlattachments",
+      "id integer not null primary key autoincrement, uid varchar(200), itemuid varchar(200), "
+      "link varchar(1024), rating integer, comment varchar(1024), attachment blob, "
+      "updatedts datetime, att_type varchar(40)",
+      "uid,itemuid" },
+    { "CREATE TABLE if not exists tlcontexts (", "tlcontexts",
+      "id integer not null primary key autoincrement, uid varchar(200), super_uid varchar(200), "
+      "subject varchar(255), type character(1), viewsettings varchar(80), deleted_flag integer, "
+      "location_name varchar(400), location_altitude number(10,2), location_latitude number(10,2), "
+      "location_longitude number(10,2), location_true_heading int, location_magnetic_heading int, "
+      "location_street varchar(200), location_city varchar(200), location_zip varchar(10), "
+      "location_country varchar(200), location_state varchar(200), adr_acronym varchar(200), "
+      "adr_name varchar(100), adr_lastname varchar(100), adr_company varchar(100), "
+      "adr_division varchar(100), adr_team varchar(100), adr_street varchar(200), "
+      "adr_city varchar(200), adr_zip varchar(10), adr_state varchar(200), adr_country varchar(200), "
+      "adr_ab_uid varchar(200), adr_ab_device varchar(200), adr_email varchar(400), "
+      "adr_phone varchar(200), deleted_dt datetime default null, comment text, flagged integer",
+      "uid,super_uid,subject" },
+    { "create table if not exists tlitemcontext (", "tlitemcontext",
+      "id integer not null primary key autoincrement, uid varchar(200), itemuid varchar(200), "
+      "contextuid varchar(200), type char(1)",
+      "uid,itemuid,contextuid,type" },
+    { "create table if not exists tlitems (", "tlitems",
+      "id integer not null primary key autoincrement, uid varchar(200), tlprojects_uid varchar(200), "
+      "name varchar(255), priority integer not null default 1, start_dt datetime default null, "
+      "end_dt datetime default null, review_dt datetime default null, repeat varchar(20), "
+      "duration number(9,2), completed_dt datetime default null, flagged integer not null default 0, "
+      "category integer, delegatedto varchar(255), consulted varchar(255), "
+      "informonprogress varchar(255), progresspercent int, type character(1), "
+      "super_uid varchar(200), location varchar(255), task_type integer, task_owner varchar(255), "
+      "task text, deleted_flag integer, url varchar(1024), comment text, protectionlevel int, "
+      "created_dt datetime default null, deleted_dt datetime default null",
+      "uid,tlprojects_uid,completed_dt,deleted_flag,review_dt" },
+    { "create table if not exists tlitempredecessors (", "tlitempredecessors",
+      "id integer not null primary key autoincrement, uid varchar(200), itemuid varchar(200), "
+      "predecessoruid varchar(200), delay varchar(20), comment varchar(1024)",
+      "uid,itemuid,predecessoruid" },
+    { "create table if not exists tlitemprogress (", "tlitemprogress",
+      "id integer not null primary key autoincrement, uid varchar(200), processedby varchar(200), "
+      "results varchar(1024), nextsteps varchar(1024), entrydts datetime",
+      "uid" },
+    { "create table if not exists tlprojectcontext (", "tlprojectcontext",
+      "id integer not null primary key autoincrement, uid varchar(200), projectuid varchar(200), "
+      "contextuid varchar(200), type char(1)",
+      "uid,projectuid,contextuid,type" },
+    { "create table if not exists tlprojects (", "tlprojects",
+      "id integer not null primary key autoincrement, uid varchar(200), name varchar(255), "
+      "super_uid varchar(200), type character(1), colorder integer, deleted_flag integer, "
+      "viewsettings varchar(80), comment text, priority integer, flagged integer, category integer, "
+      "delegatedto varchar(255), task_type integer, task_priority integer, task_owner varchar(255), "
+      "informonprogress varchar(255), protectionlevel int, status integer, runstatus integer, "
+      "start_dt datetime default null, end_dt datetime default null, "
+      "deleted_dt datetime default null, publish_flag char(4)",
+      "uid,super_uid,deleted_flag,flagged" },
+    { "create table tlsync (", "tlsync",
+      "id integer not null primary key autoincrement, syncpartner varchar(200), "
+      "lastsync datetime, success varchar(20)",
+      "" },
+    { "create table tlsynclog (", "tlsynclog",
+      "id integer not null primary key autoincrement, uid varchar(200), changetype varchar(20), "
+      "tablename varchar(200), dts datetime",
+      "uid,tablename,changetype,dts" },
+    { "create table tlreminders (", "tlreminders",
+      "id integer not null primary key autoincrement, uid varchar(200), "
+      "reminder_dt datetime default null, flagged integer, sleeptill datetime default null, "
+      "itemuid varchar(200)",
+      "uid,reminder_dt,flagged,sleeptill" },
+};
+
+const DatabaseSchema::FixedRow kFixedRows[] = {
+    { -1, "GLOBAL INBOX", "Inbox", -1 },
+    { 65535, "GLOBAL DELETED", "Trash", 65535 },
+    { 65534, "GLOBAL COMPLETED", "Completed", 65534 },
+};
+
+} // namespace
+
+QStringList DatabaseSchema::sqliteStatements()
+{
+    QStringList out;
+    for (const Table &t : kTables) {
+        out << QString::fromLatin1(t.head) + QString::fromLatin1(t.columns) + QLatin1Char(')');
+        const QString table = QString::fromLatin1(t.name);
+        const QStringList cols = QString::fromLatin1(t.indexes).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &c : cols)
+            out << QStringLiteral("create index %1_%2 on %1(%2)").arg(table, c);
+    }
+    return out;
+}
+
+const DatabaseSchema::FixedRow *DatabaseSchema::fixedRows(int *count)
+{
+    *count = int(sizeof(kFixedRows) / sizeof(kFixedRows[0]));
+    return kFixedRows;
+}
+
+QString DatabaseSchema::fixedRowInsert(const FixedRow &row)
+{
+    return QStringLiteral("insert into tlprojects (id, uid, name, colorder) values (%1, '%2', '%3', %4)")
+        .arg(row.id)
+        .arg(QString::fromLatin1(row.uid), QString::fromLatin1(row.name))
+        .arg(row.colorder);
+}
+
+QStringList DatabaseSchema::tableNames()
+{
+    QStringList out;
+    for (const Table &t : kTables)
+        out << QString::fromLatin1(t.name);
+    return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+// The statements that make an SQLite database and its fixed rows. Other
+// programs read these files, so the texts stay exactly as they are.
+class DatabaseSchema
+{
+public:
+    // 11 table statements, each followed by its index statements (45 in all).
+    static QStringList sqliteStatements();
+
+    struct FixedRow {
+        int id;
+        const char *uid;
+        const char *name;
+        int colorder;
+    };
+    // Inbox, Trash and Completed, in the order they are inserted.
+    static const FixedRow *fixedRows(int *count);
+    static QString fixedRowInsert(const FixedRow &row);
+
+    static QStringList tableNames();
+};

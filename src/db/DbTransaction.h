@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+// Runs bulk work as one transaction: rolled back unless commit() is called.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(QSqlDatabase db);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};

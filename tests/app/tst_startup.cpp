@@ -1,0 +1,146 @@
+#include "AppGlobals.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString log;
+};
+
+// Runs the real executable with its own home and settings folders.
+Run runApp(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("TESSALY_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.*.debug=true"));
+    QDir().mkpath(root + QStringLiteral("/home"));
+    QDir().mkpath(root + QStringLiteral("/config"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(TESSALY_EXECUTABLE), {});
+    Run r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.log = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+QString settingsPath(const QString &root)
+{
+    return root + QStringLiteral("/config/brindleworks/Tessaly.conf");
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void appDirPathIsEmptyUntilSet()
+    {
+        QCOMPARE(appDirPath(), QString());
+        setAppDirPath(QStringLiteral("/opt/x"));
+        QCOMPARE(appDirPath(), QStringLiteral("/opt/x"));
+        QCOMPARE(appDirPath(), QStringLiteral("/opt/x"));
+    }
+
+    void welcomeWithoutWindowOnlyLogs()
+    {
+        setFirstRunWelcomeWindow(nullptr);
+        showFirstRunWelcomeDialog();
+        QWidget w;
+        setFirstRunWelcomeWindow(&w);
+        showFirstRunWelcomeDialog();
+        QVERIFY(w.isVisible());
+    }
+
+    void newUuidTextForm()
+    {
+        static const QRegularExpression form(QStringLiteral(
+            "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
+        QVERIFY(form.match(newUuidText()).hasMatch());
+        QVERIFY(newUuidText() != newUuidText());
+    }
+
+    void firstAndSecondStart()
+    {
+        const QString root = QDir::tempPath() + QStringLiteral("/first");
+        const Run first = runApp(root);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.log));
+        for (const char *line : { "Running app from: ", "Using default Font: ", "Using libraries at: ",
+                                  "DB connection created.", "appOpenCounter:  0",
+                                  "void showFirstRunWelcomeDialog()", "void MainWindow::show()" })
+            QVERIFY2(first.log.contains(QLatin1String(line)), line);
+        QVERIFY(QFile::exists(root + QStringLiteral("/home/Documents/Tessaly/tessaly.tdb")));
+
+        QString uuid;
+        {
+            QSettings s(settingsPath(root), QSettings::IniFormat);
+            uuid = s.value(QStringLiteral("UUID")).toString();
+            QVERIFY2(QRegularExpression(QStringLiteral(
+                         "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+                         .match(uuid).hasMatch(), qPrintable(uuid));
+            QCOMPARE(s.value(QStringLiteral("tessalyOpenCounter")).toInt(), 1);
+            QCOMPARE(s.value(QStringLiteral("showFirstRunWelcomeDialog")).toString(), QStringLiteral("1"));
+        }
+
+        const Run second = runApp(root);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.log));
+        QVERIFY(second.log.contains(QLatin1String("appOpenCounter:  1")));
+        QVERIFY(second.log.contains(QLatin1String("Talliard tables found at DB connection")));
+        QSettings s(settingsPath(root), QSettings::IniFormat);
+        QCOMPARE(s.value(QStringLiteral("UUID")).toString(), uuid);
+        QCOMPARE(s.value(QStringLiteral("tessalyOpenCounter")).toInt(), 2);
+    }
+
+    void storedValuesAreRespected()
+    {
+        const QString root = QDir::tempPath() + QStringLiteral("/stored");
+        {
+            QDir().mkpath(root + QStringLiteral("/config/brindleworks"));
+            QSettings s(settingsPath(root), QSettings::IniFormat);
+            s.setValue(QStringLiteral("UUID"), QString());
+            s.setValue(QStringLiteral("tessalyOpenCounter"), QStringLiteral("lots"));
+            s.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        }
+        const Run r = runApp(root);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.log));
+        QVERIFY(!r.log.contains(QLatin1String("void showFirstRunWelcomeDialog()")));
+        QVERIFY(r.log.contains(QLatin1String("appOpenCounter:  0")));
+        QSettings s(settingsPath(root), QSettings::IniFormat);
+        QVERIFY(s.contains(QStringLiteral("UUID")));
+        QCOMPARE(s.value(QStringLiteral("UUID")).toString(), QString());
+        QCOMPARE(s.value(QStringLiteral("tessalyOpenCounter")).toInt(), 1);
+    }
+
+    void failedDatabaseStillShowsWindow()
+    {
+        const QString root = QDir::tempPath() + QStringLiteral("/nodb");
+        {
+            QDir().mkpath(root + QStringLiteral("/config/brindleworks"));
+            QSettings s(settingsPath(root), QSettings::IniFormat);
+            s.setValue(QStringLiteral("prefDBDatabaseName"), root + QStringLiteral("/missing/folder/x.tdb"));
+        }
+        const Run r = runApp(root);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.log));
+        QVERIFY(r.log.contains(QLatin1String("DB open error:")));
+        QVERIFY(r.log.contains(QLatin1String("db connection failed.")));
+        QVERIFY(r.log.contains(QLatin1String("void MainWindow::show()")));
+    }
+};
+
+TESSALY_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"

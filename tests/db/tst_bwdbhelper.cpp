@@ -1,0 +1,96 @@
+#include "BWDBHelper.h"
+#include "Clock.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QSqlQuery>
+#include <QTimeZone>
+
+class TestBWDBHelper : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+    }
+    void cleanup() { Clock::unpin(); }
+
+    void selectValue()
+    {
+        QCOMPARE(BWDBHelper::selectValue(QStringLiteral("select count(*) from tlprojects")).toInt(), 3);
+        QVERIFY(!BWDBHelper::selectValue(QStringLiteral("select name from tlprojects where uid=?"),
+                                         { QStringLiteral("nope") }).isValid());
+        QVERIFY(!BWDBHelper::selectValue(QStringLiteral("select nothing from nowhere")).isValid());
+        QCOMPARE(BWDBHelper::selectValue(QStringLiteral("select name from tlprojects where uid=?"),
+                                         { QStringLiteral("GLOBAL DELETED") }).toString(),
+                 QStringLiteral("Trash"));
+    }
+
+    void runCommandWithSyncLogWritesOneRow()
+    {
+        // 13:05 in Berlin is 12:05 UTC.
+        Clock::pin(QDateTime(QDate(2021, 3, 4), QTime(13, 5, 6, 789), QTimeZone("Europe/Berlin")));
+        QVERIFY(BWDBHelper::runCommandWithSyncLog(
+            QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
+            { QStringLiteral("u1"), QStringLiteral("n") }, QStringLiteral("INSERT"),
+            QStringLiteral("tlitems"), QStringLiteral("u1")));
+        QCOMPARE(TestDatabase::column(QStringLiteral(
+                     "select changetype || '|' || tablename || '|' || uid || '|' || dts from tlsynclog")),
+                 QStringList { QStringLiteral("INSERT|tlitems|u1|2021-03-04 12:05:06 +0000") });
+    }
+
+    void noLogRowWithoutAllThreeTexts_data()
+    {
+        QTest::addColumn<QString>("changeType");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("no uid") << "UPDATE" << "tlitems" << "";
+        QTest::newRow("no table") << "UPDATE" << "" << "u";
+        QTest::newRow("no type") << "" << "tlitems" << "u";
+    }
+    void noLogRowWithoutAllThreeTexts()
+    {
+        QFETCH(QString, changeType);
+        QFETCH(QString, table);
+        QFETCH(QString, uid);
+        QVERIFY(BWDBHelper::runCommandWithSyncLog(QStringLiteral("update tlitems set name='x'"), changeType,
+                                                  table, uid));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
+    }
+
+    void failedStatementLeavesNoLogRow()
+    {
+        QVERIFY(!BWDBHelper::runCommandWithSyncLog(QStringLiteral("update nosuchtable set a=1"),
+                                                   QStringLiteral("UPDATE"), QStringLiteral("tlitems"),
+                                                   QStringLiteral("u")));
+        QVERIFY(!BWDBHelper::runCommand(QStringLiteral("update nosuchtable set a=1")));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
+    }
+
+    void hostileTextIsStoredVerbatim()
+    {
+        const QString evil = QStringLiteral("O'Brien'); drop table tlitems;--");
+        QVERIFY(BWDBHelper::runCommandWithSyncLog(
+            QStringLiteral("insert into tlitems (uid, name, comment) values (?, ?, ?)"), { evil, evil, evil },
+            QStringLiteral("INSERT"), QStringLiteral("tlitems"), evil));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select name from tlitems where uid=?"), { evil }),
+                 QStringList { evil });
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlsynclog")), QStringList { evil });
+    }
+
+    void emptyTextForIntegerColumn()
+    {
+        const QSqlDatabase db = BWDBHelper::masterDatabase();
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, progresspercent) values (?, ?)"),
+                                       { QStringLiteral("p"), BWDBHelper::integerValue(QString(), db) }));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set progresspercent=? where uid=?"),
+                                       { BWDBHelper::integerValue(QStringLiteral("40"), db), QStringLiteral("p") }));
+        QCOMPARE(BWDBHelper::selectValue(QStringLiteral("select progresspercent from tlitems")).toInt(), 40);
+    }
+};
+
+TESSALY_TEST_MAIN(TestBWDBHelper)
+#include "tst_bwdbhelper.moc"

@@ -1,0 +1,384 @@
+#include "BWDBHelper.h"
+#include "BWMessageBox.h"
+#include "DBHandler.h"
+#include "DialogDriver.h"
+#include "LogCapture.h"
+#include "PreferencesDBHandlerLocal.h"
+#include "SecretStore.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+
+namespace {
+
+QSqlDatabase master()
+{
+    return QSqlDatabase::database(QStringLiteral("MASTER"));
+}
+
+int tableCount(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(BWDBHelper::isPostgreSQL(db)
+               ? QStringLiteral("select count(*) from pg_tables where schemaname='public'")
+               : QStringLiteral("select count(*) from sqlite_master where type='table' and name like 'tl%'"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+int indexCount(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(BWDBHelper::isPostgreSQL(db)
+               ? QStringLiteral("select count(*) from pg_indexes where schemaname='public' "
+                                "and indexname not like '%_pkey'")
+               : QStringLiteral("select count(*) from sqlite_master where type='index' "
+                                "and name not like 'sqlite_autoindex%'"));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+// The fixed rows as "id|uid|name|colorder|<any other column set?>".
+QStringList fixedRows(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral(
+        "select id, uid, name, colorder, "
+        "coalesce(super_uid, type, viewsettings, comment, delegatedto, task_owner, informonprogress, "
+        "start_dt, end_dt, deleted_dt, publish_flag) is null and "
+        "coalesce(deleted_flag, priority, flagged, category, task_type, task_priority, "
+        "protectionlevel, status, runstatus) is null from tlprojects order by id"));
+    QStringList out;
+    while (q.next()) {
+        out << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toBool() ? QStringLiteral("nulls")
+                                                                    : QStringLiteral("set"));
+    }
+    return out;
+}
+
+const QStringList kFixed = {
+    QStringLiteral("-1|GLOBAL INBOX|Inbox|-1|nulls"),
+    QStringLiteral("65534|GLOBAL COMPLETED|Completed|65534|nulls"),
+    QStringLiteral("65535|GLOBAL DELETED|Trash|65535|nulls"),
+};
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool open()
+{
+    DBHandler handler;
+    return handler.openConnection();
+}
+
+} // namespace
+
+class TestDBHandler : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartWithEmptySettings()
+    {
+        QSettings().clear();
+        const QString expected = QDir::homePath() + QStringLiteral("/Documents/Tessaly/tessaly.tdb");
+        QVERIFY(!QFile::exists(expected));
+        QVERIFY(open());
+
+        const QSettings s;
+        QCOMPARE(s.value(QStringLiteral("prefDBDatabaseSelection")).toInt(), 0);
+        QCOMPARE(s.value(QStringLiteral("prefDBServerAddress")).toString(), expected);
+        QCOMPARE(s.value(QStringLiteral("prefDBDatabaseName")).toString(), expected);
+        QCOMPARE(s.value(QStringLiteral("prefDBLoginUser")).toString(), QStringLiteral("tl1"));
+        QVERIFY(s.contains(QStringLiteral("prefDBLoginPassword")));
+        QCOMPARE(s.value(QStringLiteral("prefDBLoginPassword")).toString(), QString());
+
+        QVERIFY(QFile::exists(expected));
+        QCOMPARE(tableCount(master()), 11);
+        QCOMPARE(indexCount(master()), 34);
+        QCOMPARE(fixedRows(master()), kFixed);
+        QCOMPARE(DBHandler::defaultDatabasePath(false), expected);
+    }
+
+    void defaultPathWithoutFlagCreatesNothing()
+    {
+        QDir(QDir::homePath() + QStringLiteral("/Documents")).removeRecursively();
+        const QString path = DBHandler::defaultDatabasePath(false);
+        QCOMPARE(path, QDir::homePath() + QStringLiteral("/Documents/Tessaly/tessaly.tdb"));
+        QVERIFY(!QDir(QDir::homePath() + QStringLiteral("/Documents/Tessaly")).exists());
+        DBHandler::defaultDatabasePath(true);
+        QVERIFY(QDir(QDir::homePath() + QStringLiteral("/Documents/Tessaly")).exists());
+    }
+
+    void freshDatabase_data() { TestDatabase::addBackendData(); }
+    void freshDatabase()
+    {
+        QFETCH(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QCOMPARE(tableCount(master()), 11);
+        QCOMPARE(indexCount(master()), 34);
+        QCOMPARE(fixedRows(master()), kFixed);
+
+        // A bare item gets its column defaults.
+        QVERIFY(BWDBHelper::runCommand(
+            QStringLiteral("insert into tlitems (uid, tlprojects_uid, name) values (?, ?, ?)"),
+            { QStringLiteral("u1"), QStringLiteral("GLOBAL INBOX"), QStringLiteral("n") }));
+        QCOMPARE(TestDatabase::column(QStringLiteral(
+                     "select priority || '/' || flagged || '/' || coalesce(start_dt, end_dt, review_dt, "
+                     "completed_dt, created_dt, deleted_dt, 'null') from tlitems")),
+                 QStringList { QStringLiteral("1/0/null") });
+
+        if (backend == TestDatabase::SQLite) {
+            QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlprojects (uid, name) values (?, ?)"),
+                                           { QStringLiteral("p1"), QStringLiteral("P") }));
+            QVERIFY(BWDBHelper::selectValue(QStringLiteral("select id from tlprojects where uid=?"),
+                                            { QStringLiteral("p1") }).toInt() > 65535);
+        }
+    }
+
+    void secondOpenChangesNothing_data() { TestDatabase::addBackendData(); }
+    void secondOpenChangesNothing()
+    {
+        QFETCH(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values ('a', 'x')")));
+        const QByteArray before = backend == TestDatabase::SQLite
+            ? fileHash(TestDatabase::lastDatabaseName()) : QByteArray();
+        LogCapture log;
+        QVERIFY(open());
+        QVERIFY(log.contains(QStringLiteral("Talliard tables found at DB connection")));
+        QCOMPARE(tableCount(master()), 11);
+        QCOMPARE(fixedRows(master()), kFixed);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 1);
+        if (backend == TestDatabase::SQLite)
+            QCOMPARE(fileHash(TestDatabase::lastDatabaseName()), before);
+    }
+
+    void existingKeysAreNeverOverwritten()
+    {
+        QSettings s;
+        s.clear();
+        const QString path = QDir::tempPath() + QStringLiteral("/keys/tessaly.tdb");
+        QDir().mkpath(QDir::tempPath() + QStringLiteral("/keys"));
+        s.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        s.setValue(QStringLiteral("prefDBServerAddress"), QString());
+        s.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        s.setValue(QStringLiteral("prefDBLoginUser"), QString());
+        s.sync();
+        QVERIFY(open());
+        QCOMPARE(s.value(QStringLiteral("prefDBServerAddress")).toString(), QString());
+        QCOMPARE(s.value(QStringLiteral("prefDBLoginUser")).toString(), QString());
+        QCOMPARE(s.value(QStringLiteral("prefDBDatabaseName")).toString(), path);
+        QVERIFY(s.contains(QStringLiteral("prefDBLoginPassword")));
+        QVERIFY(QFile::exists(path));
+    }
+
+    void otherSelectionKeepsEarlierMaster_data() { TestDatabase::addBackendData(); }
+    void otherSelectionKeepsEarlierMaster()
+    {
+        QFETCH(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QSettings s;
+        s.setValue(QStringLiteral("prefDBDatabaseSelection"), 2);
+        s.sync();
+        LogCapture log;
+        QVERIFY(!open());
+        QVERIFY(log.contains(QStringLiteral("DB open error:")));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects")), 3);
+    }
+
+    void nonDatabaseFileIsLeftAlone()
+    {
+        QVERIFY(TestDatabase::configureFresh(TestDatabase::SQLite));
+        const QString path = TestDatabase::lastDatabaseName();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("This is a letter, not a database.\n").repeated(200));
+        }
+        const QByteArray before = fileHash(path);
+        QVERIFY(!open());
+        QCOMPARE(fileHash(path), before);
+
+        PreferencesDBHandlerLocal local;
+        local.createDatabaseWithPath(path);
+        QCOMPARE(fileHash(path), before);
+    }
+
+    void missingFolderFails()
+    {
+        QVERIFY(TestDatabase::configureFresh(TestDatabase::SQLite));
+        QSettings s;
+        s.setValue(QStringLiteral("prefDBDatabaseName"), QDir::tempPath() + QStringLiteral("/no/such/folder/x.tdb"));
+        s.sync();
+        LogCapture log;
+        QVERIFY(!open());
+        QVERIFY(log.contains(QStringLiteral("DB open error:")));
+    }
+
+    void unreachableServer()
+    {
+        QSettings s;
+        s.clear();
+        s.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
+        s.setValue(QStringLiteral("prefDBServerAddress"), QStringLiteral("127.0.0.1:1"));
+        s.setValue(QStringLiteral("prefDBDatabaseName"), QStringLiteral("nothing"));
+        s.sync();
+        LogCapture log;
+        QVERIFY(!open());
+        QVERIFY(log.contains(QStringLiteral("DB open error:")));
+    }
+
+    void passwordComesFromSecretStoreAndIsNeverLogged()
+    {
+        QVERIFY2(TestDatabase::configureFresh(TestDatabase::PostgreSQL), qPrintable(TestDatabase::lastError()));
+        // An older version kept the password in the settings file.
+        SecretStore::remove(QStringLiteral("prefDBLoginPassword"));
+        QSettings s;
+        s.setValue(QStringLiteral("prefDBLoginPassword"), TestDatabase::pgPassword());
+        s.sync();
+        LogCapture log;
+        QVERIFY(open());
+        QCOMPARE(s.value(QStringLiteral("prefDBLoginPassword")).toString(), QString());
+        QCOMPARE(SecretStore::read(QStringLiteral("prefDBLoginPassword")), TestDatabase::pgPassword());
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(TestDatabase::pgPassword()), qPrintable(line));
+
+        SecretStore::write(QStringLiteral("prefDBLoginPassword"), QStringLiteral("wrong"));
+        log.clear();
+        QVERIFY(!open());
+        QVERIFY(log.contains(QStringLiteral("DB open error:")));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("wrong\"")), qPrintable(line));
+    }
+
+    void postgresGetsNoTablesFromTheProgram()
+    {
+        QVERIFY2(TestDatabase::configureFresh(TestDatabase::PostgreSQL, TestDatabase::Empty),
+                 qPrintable(TestDatabase::lastError()));
+        open();
+        QCOMPARE(tableCount(master()), 0);
+    }
+
+    void postgresInsertsOnlyMissingFixedRows()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::PostgreSQL), qPrintable(TestDatabase::lastError()));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlprojects set comment='kept' where id=-1")));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("delete from tlprojects where id=65534")));
+        QVERIFY(open());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects")), 3);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select comment from tlprojects where id=-1")),
+                 QStringList { QStringLiteral("kept") });
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects"), QStringLiteral("uid=?"),
+                                     { QStringLiteral("GLOBAL COMPLETED") }), 1);
+    }
+
+    void resetAllTables_data() { TestDatabase::addBackendData(); }
+    void resetAllTables()
+    {
+        QFETCH(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        const QStringList inserts = {
+            QStringLiteral("insert into tlitems (uid, name) values ('i', 'n')"),
+            QStringLiteral("insert into tlprojects (uid, name) values ('p', 'n')"),
+            QStringLiteral("insert into tlcontexts (uid, subject) values ('c', 's')"),
+            QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid) values ('l', 'i', 'c')"),
+            QStringLiteral("insert into tlprojectcontext (uid, projectuid, contextuid) values ('l', 'p', 'c')"),
+            QStringLiteral("insert into tlattachments (uid, itemuid) values ('a', 'i')"),
+            QStringLiteral("insert into tlitempredecessors (uid) values ('x')"),
+            QStringLiteral("insert into tlitemprogress (uid) values ('x')"),
+            QStringLiteral("insert into tlreminders (uid) values ('x')"),
+            QStringLiteral("insert into tlsync (syncpartner) values ('x')"),
+            QStringLiteral("insert into tlsynclog (uid) values ('x')"),
+        };
+        for (const QString &s : inserts)
+            QVERIFY2(BWDBHelper::runCommand(s), qPrintable(s));
+        DBHandler().resetAllTables(master());
+        for (const char *t : { "tlitems", "tlcontexts", "tlitemcontext", "tlprojectcontext", "tlattachments",
+                                  "tlitempredecessors", "tlitemprogress", "tlreminders", "tlsync", "tlsynclog" })
+            QCOMPARE(TestDatabase::count(QLatin1String(t)), 0);
+        QCOMPARE(fixedRows(master()), kFixed);
+        QCOMPARE(tableCount(master()), 11);
+    }
+
+    void resetSyncWithPartner_data() { TestDatabase::addBackendData(); }
+    void resetSyncWithPartner()
+    {
+        QFETCH(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        const QString key = QStringLiteral("Bob's phone");
+        for (const QString &p : { key, key, QStringLiteral("Bob"), QStringLiteral("cloud") })
+            QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlsync (syncpartner, lastsync) values (?, ?)"),
+                                           { p, QStringLiteral("2020-01-01 00:00:00 +0000") }));
+        QWidget window;
+        QString title, text;
+        auto answered = DialogDriver::answerNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<BWMessageBox *>(w);
+            QVERIFY(box);
+            title = box->text();
+            text = box->informativeText();
+            box->acceptButton()->click();
+        });
+        DBHandler().resetSyncWithPartner(master(), key, &window);
+        QVERIFY(*answered);
+        QCOMPARE(title, QStringLiteral("Application Sync Reset Completed"));
+        QVERIFY(text.startsWith(QStringLiteral("Your Application's sync status has been successfully reset.")));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select syncpartner from tlsync order by syncpartner")),
+                 (QStringList { QStringLiteral("Bob"), QStringLiteral("cloud") }));
+
+        // No widget: nothing is shown, the rows still go.
+        const int topLevels = QApplication::topLevelWidgets().size();
+        DBHandler().resetSyncWithPartner(master(), QStringLiteral("Bob"), nullptr);
+        QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 1);
+
+        // A failing delete says so.
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop table tlsync")));
+        answered = DialogDriver::answerNextModal([&](QWidget *w) {
+            auto *box = qobject_cast<BWMessageBox *>(w);
+            QVERIFY(box);
+            title = box->text();
+            box->acceptButton()->click();
+        });
+        DBHandler().resetSyncWithPartner(master(), key, &window);
+        QVERIFY(*answered);
+        QCOMPARE(title, QStringLiteral("Application Sync Reset Failed"));
+    }
+
+    void createDatabaseWithPath()
+    {
+        QVERIFY(TestDatabase::openFresh(TestDatabase::SQLite));
+        const QString masterName = master().databaseName();
+        const QString path = QDir::tempPath() + QStringLiteral("/created/new.tdb");
+        QDir().mkpath(QDir::tempPath() + QStringLiteral("/created"));
+        PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+        const QSqlDatabase setup = QSqlDatabase::database(QStringLiteral("SETUP"));
+        QCOMPARE(tableCount(setup), 11);
+        QCOMPARE(indexCount(setup), 34);
+        QCOMPARE(fixedRows(setup), kFixed);
+        QCOMPARE(master().databaseName(), masterName);
+
+        // An existing database stays as it is.
+        QSqlQuery(setup).exec(QStringLiteral("insert into tlitems (uid, name) values ('keep', 'me')"));
+        QSqlDatabase::database(QStringLiteral("SETUP")).close();
+        const QByteArray before = fileHash(path);
+        PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+        QCOMPARE(fileHash(path), before);
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("SETUP")));
+        QVERIFY(q.exec(QStringLiteral("select count(*) from tlitems")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+};
+
+TESSALY_TEST_MAIN(TestDBHandler)
+#include "tst_dbhandler.moc"

@@ -1,0 +1,149 @@
+#include "TestDatabase.h"
+
+#include "DBHandler.h"
+#include "SecretStore.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString g_lastName;
+QString g_lastError;
+
+QString newName()
+{
+    return QStringLiteral("t_%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+bool createPgDatabase(const QString &name, TestDatabase::Content content)
+{
+    if (TestDatabase::pgHost().isEmpty()) {
+        g_lastError = QStringLiteral("TESSALY_TEST_PG_HOST is not set: run the tests through ./test.sh, "
+                                     "which starts the PostgreSQL cluster");
+        return false;
+    }
+    bool ok;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("TESTADMIN"));
+        admin.setHostName(TestDatabase::pgHost());
+        admin.setPort(TestDatabase::pgPort());
+        admin.setUserName(TestDatabase::pgUser());
+        admin.setPassword(TestDatabase::pgPassword());
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        ok = admin.open();
+        if (!ok) {
+            g_lastError = admin.lastError().text();
+        } else {
+            // The name is made here from digits and letters; identifiers cannot be bound.
+            const QString templ = content == TestDatabase::WithSchema ? QStringLiteral("tessaly_template")
+                                                                      : QStringLiteral("template0");
+            QSqlQuery q(admin);
+            ok = q.exec(QStringLiteral("create database %1 template %2").arg(name, templ));
+            if (!ok)
+                g_lastError = q.lastError().text();
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("TESTADMIN"));
+    return ok;
+}
+
+} // namespace
+
+void TestDatabase::addBackendData()
+{
+    QTest::addColumn<int>("backend");
+    QTest::newRow("sqlite") << int(SQLite);
+    QTest::newRow("postgresql") << int(PostgreSQL);
+}
+
+QString TestDatabase::backendName(int backend)
+{
+    return backend == PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+}
+
+QString TestDatabase::pgHost() { return qEnvironmentVariable("TESSALY_TEST_PG_HOST"); }
+int TestDatabase::pgPort() { return qEnvironmentVariableIntValue("TESSALY_TEST_PG_PORT"); }
+QString TestDatabase::pgUser() { return qEnvironmentVariable("TESSALY_TEST_PG_USER"); }
+QString TestDatabase::pgPassword() { return qEnvironmentVariable("TESSALY_TEST_PG_PASSWORD"); }
+QString TestDatabase::lastError() { return g_lastError; }
+QString TestDatabase::lastDatabaseName() { return g_lastName; }
+
+bool TestDatabase::configureFresh(int backend, Content content)
+{
+    g_lastError.clear();
+    QSettings settings;
+    settings.clear();
+    const QString name = newName();
+    if (backend == PostgreSQL) {
+        if (!createPgDatabase(name, content))
+            return false;
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
+        settings.setValue(QStringLiteral("prefDBServerAddress"),
+                          QStringLiteral("%1:%2").arg(pgHost()).arg(pgPort()));
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), name);
+        settings.setValue(QStringLiteral("prefDBLoginUser"), pgUser());
+        settings.setValue(QStringLiteral("prefDBLoginPassword"), QString());
+        SecretStore::write(QStringLiteral("prefDBLoginPassword"), pgPassword());
+        g_lastName = name;
+    } else {
+        const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/tessaly.tdb");
+        settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
+        settings.setValue(QStringLiteral("prefDBServerAddress"), path);
+        settings.setValue(QStringLiteral("prefDBDatabaseName"), path);
+        settings.setValue(QStringLiteral("prefDBLoginUser"), QStringLiteral("tl1"));
+        settings.setValue(QStringLiteral("prefDBLoginPassword"), QString());
+        g_lastName = path;
+    }
+    settings.sync();
+    return true;
+}
+
+bool TestDatabase::openFresh(int backend)
+{
+    if (!configureFresh(backend))
+        return false;
+    DBHandler handler;
+    if (!handler.openConnection()) {
+        g_lastError = QStringLiteral("openConnection failed on ") + g_lastName;
+        return false;
+    }
+    return true;
+}
+
+int TestDatabase::count(const QString &table, const QString &where, const QVariantList &values)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QString sql = QStringLiteral("select count(*) from ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where;
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QStringList TestDatabase::column(const QString &statement, const QVariantList &values)
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    q.prepare(statement);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return { QStringLiteral("<error: %1>").arg(q.lastError().text()) };
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
