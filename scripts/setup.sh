@@ -28,6 +28,14 @@ SUDO=""
 [ "$(id -u)" = 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-# Services installed here (postgresql, avahi, dbus) are never started for the
-# tests: those start private instances of their own.
+# The system's own avahi, dbus and PostgreSQL services are not started by the
+# install: the tests start private instances of their own, and nothing may be
+# announced on the machine's real interfaces.
+guard=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  guard=/usr/sbin/policy-rc.d
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$guard" >/dev/null
+  $SUDO chmod 755 "$guard"
+  trap '$SUDO rm -f "$guard"' EXIT
+fi
 $SUDO apt-get install -y -qq "${missing[@]}"
