@@ -118,7 +118,7 @@ bool BWHelper::repeatsInTimespan(const QDateTime &start, const QDateTime &end,
     // Occurrences after the due date count only when the span ends within a
     // day of it.
     QDateTime limit = end;
-    if (!end.isValid() || (till.isValid() && end.daysTo(till) < 1))
+    if (!end.isValid() || (till.isValid() && localDate(end).daysTo(localDate(till)) < 1))
         limit = till;
     qCDebug(lcRepeats) << "limit" << limit;
 

@@ -241,6 +241,13 @@ private Q_SLOTS:
         const QDateTime till = dayEnd("2011-12-07").toUTC();
         QVERIFY(BWHelper::repeatsInTimespan(start, QDateTime(), QStringLiteral("w01x0001000"), from, till));
         QVERIFY(!BWHelper::repeatsInTimespan(start, QDateTime(), QStringLiteral("w01x0000100"), from, till));
+        // The due day's grace is counted in local days, whatever zone the
+        // bounds are given in.
+        const QDateTime due = BWHelper::dateTimeFromStoredString(
+            BWHelper::normalizeDateTimeInput(QStringLiteral("2011-12-07")));
+        QVERIFY(BWHelper::repeatsInTimespan(start, due, QStringLiteral("d01"), from, till));
+        QVERIFY(!BWHelper::repeatsInTimespan(start, due, QStringLiteral("d01"),
+                                             dayStart("2011-12-08").toUTC(), dayEnd("2011-12-09").toUTC()));
     }
 };
 
