@@ -2,15 +2,41 @@
 
 namespace {
 
-// The decimal separator of an "hours" text such as "1.5" or "1,25"; a null
-// character when there is none.
-QChar decimalSeparator(const QString &duration)
+struct DurationParts
 {
-    if (duration.contains(QLatin1Char(',')))
-        return QLatin1Char(',');
-    if (duration.contains(QLatin1Char('.')))
-        return QLatin1Char('.');
-    return QChar();
+    int days = 0;
+    int hours = 0;
+    int minutes = 0;
+};
+
+// "d:h:m", "h:m", or a decimal number of hours ("1.5", "1,25"; a bare
+// number is whole hours). Values are not carried over.
+DurationParts readDuration(const QString &duration)
+{
+    DurationParts d;
+    const QStringList parts = duration.split(QLatin1Char(':'));
+    if (parts.size() == 3 || parts.size() == 2) {
+        if (parts.size() == 3)
+            d.days = parts.at(0).toInt();
+        d.hours = parts.at(parts.size() - 2).toInt();
+        d.minutes = parts.at(parts.size() - 1).toInt();
+        return d;
+    }
+    const QChar separator = duration.contains(QLatin1Char(','))   ? QLatin1Char(',')
+                            : duration.contains(QLatin1Char('.')) ? QLatin1Char('.')
+                                                                  : QChar();
+    if (separator.isNull()) {
+        d.hours = duration.toInt();
+        return d;
+    }
+    const QStringList pieces = duration.split(separator);
+    d.hours = pieces.at(0).toInt();
+    if (pieces.size() == 2) {
+        // The fraction of an hour: "1,25" is a quarter hour.
+        const double fraction = QString(QStringLiteral("0.") + pieces.at(1)).toDouble();
+        d.minutes = qMax(0, int(fraction * 60));
+    }
+    return d;
 }
 
 } // namespace
@@ -53,46 +79,25 @@ QString BWHelper::normalizeDurationInput(const QString &typed)
 
 int BWHelper::durationDays(const QString &duration)
 {
-    const QStringList parts = duration.split(QLatin1Char(':'));
-    return parts.size() == 3 ? parts.at(0).toInt() : 0;
+    return readDuration(duration).days;
 }
 
 int BWHelper::durationHours(const QString &duration)
 {
-    const QStringList parts = duration.split(QLatin1Char(':'));
-    if (parts.size() == 3)
-        return parts.at(1).toInt();
-    if (parts.size() == 2)
-        return parts.at(0).toInt();
-    const QChar separator = decimalSeparator(duration);
-    if (separator.isNull())
-        return duration.toInt();
-    return duration.section(separator, 0, 0).toInt();
+    return readDuration(duration).hours;
 }
 
 int BWHelper::durationMinutes(const QString &duration)
 {
-    const QStringList parts = duration.split(QLatin1Char(':'));
-    if (parts.size() == 3)
-        return parts.at(2).toInt();
-    if (parts.size() == 2)
-        return parts.at(1).toInt();
-    const QChar separator = decimalSeparator(duration);
-    if (separator.isNull())
-        return 0;
-    const QStringList pieces = duration.split(separator);
-    if (pieces.size() != 2)
-        return 0;
-    // The fraction of an hour: "1,25" is a quarter hour.
-    const double fraction = QString(QStringLiteral("0.") + pieces.at(1)).toDouble();
-    return qMax(0, int(fraction * 60));
+    return readDuration(duration).minutes;
 }
 
 QString BWHelper::durationDisplayText(const QString &duration, bool compact)
 {
-    const int days = durationDays(duration);
-    const int hours = durationHours(duration);
-    const int minutes = durationMinutes(duration);
+    const DurationParts d = readDuration(duration);
+    const int days = d.days;
+    const int hours = d.hours;
+    const int minutes = d.minutes;
     if (compact) {
         QString text;
         if (days > 0)

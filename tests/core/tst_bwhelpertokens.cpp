@@ -50,6 +50,21 @@ QImage transparentImage(int width, int height)
     return image;
 }
 
+// Paints one token without antialiasing, as the pixel checks need, and
+// saves the picture.
+QSize paintToken(QImage &image, const QFont &font, const QRect &rect, const QString &role,
+                 const QString &text, bool highlighted, bool selected, int unit,
+                 const QString &artifact)
+{
+    QSize size;
+    {
+        QPainter p(&image);
+        size = BWHelper::drawToken(&p, font, rect, role, text, highlighted, selected, unit);
+    }
+    TestEnvironment::saveArtifact(image, artifact);
+    return size;
+}
+
 // Painted pixels in the columns [x0, x1) and rows [y0, y1) that differ
 // from the fill.
 struct Marks
@@ -164,13 +179,8 @@ private Q_SLOTS:
         QImage image = transparentImage(200, 30);
         const QFont font = crispFont(9);
         const QRect rect(10, 4, 180, 22);
-        QSize size;
-        {
-            QPainter p(&image);
-            size = BWHelper::drawToken(&p, font, rect, QString(), QStringLiteral("Jumpy"), false,
-                                       false, 1);
-        }
-        TestEnvironment::saveArtifact(image, QStringLiteral("token-plain-unit1"));
+        const QSize size = paintToken(image, font, rect, QString(), QStringLiteral("Jumpy"), false,
+                                      false, 1, QStringLiteral("token-plain-unit1"));
         QCOMPARE(size, BWHelper::tokenSize(font, rect, QString(), QStringLiteral("Jumpy"), 1));
         checkBox(image, rect, size.width(), 1, kPlainFill);
 
@@ -237,14 +247,10 @@ private Q_SLOTS:
         QImage image = transparentImage(200, 30);
         const QFont font = crispFont(9);
         const QRect rect(10, 4, 180, 22);
-        QSize size;
-        {
-            QPainter p(&image);
-            size = BWHelper::drawToken(&p, font, rect, QStringLiteral("R"), QStringLiteral("Office"),
-                                       highlighted, selected, 1);
-        }
-        TestEnvironment::saveArtifact(image, QStringLiteral("token-role-unit1-%1")
-                                                 .arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString artifact = QStringLiteral("token-role-unit1-%1")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag()));
+        const QSize size = paintToken(image, font, rect, QStringLiteral("R"),
+                                      QStringLiteral("Office"), highlighted, selected, 1, artifact);
         QCOMPARE(size, BWHelper::tokenSize(font, rect, QStringLiteral("R"), QStringLiteral("Office"), 1));
         checkRoleToken(image, font, rect, size.width(), 1, fill, divider, role, text);
     }
@@ -255,13 +261,9 @@ private Q_SLOTS:
         QImage image = transparentImage(700, 100);
         const QFont font = crispFont(30);
         const QRect rect(20, 10, 660, 80);
-        QSize size;
-        {
-            QPainter p(&image);
-            size = BWHelper::drawToken(&p, font, rect, QStringLiteral("A"), QStringLiteral("Office"),
-                                       false, true, 4);
-        }
-        TestEnvironment::saveArtifact(image, QStringLiteral("token-role-unit4-selected"));
+        const QSize size = paintToken(image, font, rect, QStringLiteral("A"),
+                                      QStringLiteral("Office"), false, true, 4,
+                                      QStringLiteral("token-role-unit4-selected"));
         QCOMPARE(size.height(), 80);
         checkRoleToken(image, font, rect, size.width(), 4, kBlue, QColor(Qt::white),
                        QColor(Qt::black), QColor(Qt::black));
@@ -280,13 +282,8 @@ private Q_SLOTS:
         image.setDotsPerMeterY(11811);
         const QFont font = crispFont(8);
         const QRect rect(10, 10, 880, 100);
-        QSize size;
-        {
-            QPainter p(&image);
-            size = BWHelper::drawToken(&p, font, rect, QString(), QStringLiteral("Office"), false,
-                                       false, 4);
-        }
-        TestEnvironment::saveArtifact(image, QStringLiteral("token-300dpi-unit4"));
+        const QSize size = paintToken(image, font, rect, QString(), QStringLiteral("Office"), false,
+                                      false, 4, QStringLiteral("token-300dpi-unit4"));
         const int pageWidth =
             QFontMetrics(font, &image).boundingRect(rect, Qt::AlignLeft, QStringLiteral("Office")).width();
         QCOMPARE(size, QSize(pageWidth + 40, 100));
