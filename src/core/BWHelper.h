@@ -83,7 +83,9 @@ public:
     static QString scheduleSummaryText(const QString &start, const QString &repeat,
                                        const QString &due);
     // Whether an item starting at start (due at end) with this rule has an
-    // occurrence between from and till (inclusive). Invalid bounds are open.
+    // occurrence between from and till (inclusive). The start itself counts;
+    // occurrences keep its local time of day and end at the due date. An
+    // invalid from is open; with neither till nor end the answer is true.
     static bool repeatsInTimespan(const QDateTime &start, const QDateTime &end,
                                   const QString &repeat, const QDateTime &from,
                                   const QDateTime &till);
