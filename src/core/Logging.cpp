@@ -2,6 +2,7 @@
 
 Q_LOGGING_CATEGORY(lcApp, "tessaly.app")
 Q_LOGGING_CATEGORY(lcCore, "tessaly.core")
+Q_LOGGING_CATEGORY(lcRepeats, "tessaly.repeats", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDb, "tessaly.db")
 Q_LOGGING_CATEGORY(lcSql, "tessaly.sql", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcModels, "tessaly.models")

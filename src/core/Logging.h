@@ -6,6 +6,8 @@
 // (enable with QT_LOGGING_RULES="tessaly.sql.debug=true").
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
+// Per-item traces of the repeat-rule helpers; off by default.
+Q_DECLARE_LOGGING_CATEGORY(lcRepeats)
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 Q_DECLARE_LOGGING_CATEGORY(lcSql)
 Q_DECLARE_LOGGING_CATEGORY(lcModels)
