@@ -39,6 +39,16 @@ QString WidgetTestSupport::describe(const QImage &image, const QPoint &at, const
         .arg(expected.alpha());
 }
 
+int WidgetTestSupport::countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += test(image.pixel(x, y));
+    return n;
+}
+
 void WidgetTestSupport::sendMouse(QWidget *widget, int type, const QPoint &pos, Qt::MouseButton button,
                                   Qt::MouseButtons buttons)
 {

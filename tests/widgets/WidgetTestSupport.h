@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace WidgetTestSupport {
@@ -15,6 +17,9 @@ QImage renderTransparent(QWidget *widget, const QString &artifactName);
 // True when every channel (alpha included) lies within the tolerance.
 bool colourNear(const QColor &actual, const QColor &expected, int tolerance = 3);
 QString describe(const QImage &image, const QPoint &at, const QColor &expected);
+
+// How many pixels of the area (cut to the picture) pass the test.
+int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test);
 
 // Sends one mouse event straight to the widget (a move with no button
 // held needs this: QTest moves the real cursor instead).

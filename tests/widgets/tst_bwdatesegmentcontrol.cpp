@@ -308,11 +308,7 @@ private Q_SLOTS:
 
         // Titles are white; the label runs upward along the left edge.
         const auto whiteIn = [&image](const QRect &area) {
-            int n = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    n += bright(image, QPoint(x, y));
-            return n;
+            return WidgetTestSupport::countPixels(image, area, [](QRgb c) { return qGray(c) > 225; });
         };
         QVERIFY(whiteIn(QRect(tomorrow.left() + 25, 8, tomorrow.width() - 30, 45)) > 50);
         QVERIFY(whiteIn(QRect(today.left() + 20, 8, today.width() - 50, 45)) > 50);

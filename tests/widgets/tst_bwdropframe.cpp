@@ -5,16 +5,6 @@
 namespace {
 const QColor panel(20, 20, 20, 200);
 
-int countIn(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
-{
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += test(image.pixel(x, y));
-    return n;
-}
-
 bool isWhite(QRgb c)
 {
     return qGray(c) > 220 && qAlpha(c) > 240;
@@ -62,9 +52,9 @@ private Q_SLOTS:
         // A white caption right of x = 40 with a black copy one pixel lower.
         const QRect caption = frame.captionRect(frame.size());
         QVERIFY(caption.left() >= 40);
-        QVERIFY(countIn(image, caption, isWhite) > 10);
-        QVERIFY(countIn(image, caption.adjusted(0, 0, 0, 1), isBlack) > 3);
-        QCOMPARE(countIn(image, QRect(0, 0, 40, 40), isWhite), 0);
+        QVERIFY(WidgetTestSupport::countPixels(image, caption, isWhite) > 10);
+        QVERIFY(WidgetTestSupport::countPixels(image, caption.adjusted(0, 0, 0, 1), isBlack) > 3);
+        QCOMPARE(WidgetTestSupport::countPixels(image, QRect(0, 0, 40, 40), isWhite), 0);
         int shadowed = 0;
         for (int y = caption.top(); y < caption.bottom(); ++y)
             for (int x = caption.left(); x <= caption.right(); ++x)
@@ -84,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(caption.height() >= 2 * fm.height());
         QVERIFY(caption.right() <= 179);
         QVERIFY(qAbs(caption.top() - (70 - caption.height()) / 2) <= 1);
-        QVERIFY(countIn(image, caption, isWhite) > 10);
+        QVERIFY(WidgetTestSupport::countPixels(image, caption, isWhite) > 10);
         // No icon: the left of the panel is plain.
         QCOMPARE_PIXEL(image, 20, 35, panel, 2);
     }

@@ -20,11 +20,8 @@ QColor gradientAt(int y, int height)
 
 int whitePixels(const QImage &image)
 {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += qGray(image.pixel(x, y)) > 230 && qAlpha(image.pixel(x, y)) > 230;
-    return n;
+    return WidgetTestSupport::countPixels(image, image.rect(),
+                                          [](QRgb c) { return qGray(c) > 230 && qAlpha(c) > 230; });
 }
 }
 
@@ -130,10 +127,8 @@ private Q_SLOTS:
         label.setTextColor(Qt::black);
         for (int n : { 0, -3 }) {
             const QImage image = label.badgePixmap(n, 0).toImage().convertToFormat(QImage::Format_ARGB32);
-            int dark = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    dark += qGray(image.pixel(x, y)) < 40 && qAlpha(image.pixel(x, y)) > 200;
+            const int dark = WidgetTestSupport::countPixels(
+                image, image.rect(), [](QRgb c) { return qGray(c) < 40 && qAlpha(c) > 200; });
             QVERIFY2(dark > 3, qPrintable(QString::number(n)));
         }
     }

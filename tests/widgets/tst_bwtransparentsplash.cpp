@@ -82,15 +82,11 @@ private Q_SLOTS:
         for (const QPoint &p : { QPoint(100, 30), QPoint(400, 60), QPoint(20, 150) })
             QCOMPARE_PIXEL(image, p.x(), p.y(), picture.pixelColor(p), 2);
         // White italic text in (15, 180, w - 20, 20), where the banner has none.
-        int changed = 0;
-        int white = 0;
-        for (int y = 180; y < 200; ++y)
-            for (int x = 15; x < 300; ++x) {
-                changed += image.pixel(x, y) != picture.pixel(x, y);
-                white += qGray(image.pixel(x, y)) > 240;
-            }
-        QVERIFY(changed > 20);
-        QVERIFY(white > 10);
+        const QRect line(15, 180, 285, 20);
+        QVERIFY(WidgetTestSupport::countPixels(image, line, [](QRgb c) { return qGray(c) > 240; }) > 10);
+        QCOMPARE(WidgetTestSupport::countPixels(picture.convertToFormat(QImage::Format_ARGB32), line,
+                                                [](QRgb c) { return qGray(c) > 240; }),
+                 0);
         for (int x = 15; x < 300; ++x)
             QCOMPARE(image.pixel(x, 178), picture.pixel(x, 178));
     }
@@ -102,16 +98,11 @@ private Q_SLOTS:
         splash.showMessage(QStringLiteral("Loading"), Qt::AlignLeft | Qt::AlignBottom, Qt::white);
         const QImage image = WidgetTestSupport::renderTransparent(&splash, QStringLiteral("splash-nopicture"));
         // The label's own dark pen near the bottom, in (15, h - 36, w - 20, 20), not white.
-        int dark = 0;
-        int elsewhere = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const bool ink = qAlpha(image.pixel(x, y)) > 200 && qGray(image.pixel(x, y)) < 100;
-                const bool inside = QRect(15, 80 - 36, 280, 20).contains(x, y);
-                (inside ? dark : elsewhere) += ink;
-            }
-        QVERIFY(dark > 10);
-        QCOMPARE(elsewhere, 0);
+        const auto ink = [](QRgb c) { return qAlpha(c) > 200 && qGray(c) < 100; };
+        const QRect line(15, 80 - 36, 280, 20);
+        const int inside = WidgetTestSupport::countPixels(image, line, ink);
+        QVERIFY(inside > 10);
+        QCOMPARE(WidgetTestSupport::countPixels(image, image.rect(), ink), inside);
     }
 
     void overlayPaintsTheHint()
