@@ -214,7 +214,7 @@ private Q_SLOTS:
         // Over the empty part of the strip the drag is refused and nothing is marked.
         QVERIFY(!dragMove(&strip, data.get(), QPoint(strip.width() - 5, 20), &action));
         QCOMPARE(action, Qt::IgnoreAction);
-        image = TestEnvironment::grab(&strip);
+        image = TestEnvironment::grab(&strip, QStringLiteral("datestrip-dragbeside"));
         QVERIFY(!bright(image, QPoint(r.center().x(), r.top() + 2)));
 
         QVERIFY(dragMove(&strip, data.get(), centreOf(strip, 1)));
@@ -263,12 +263,12 @@ private Q_SLOTS:
         QCOMPARE(action, Qt::IgnoreAction);
         // The segment under the pointer is still marked.
         const QRect r = strip.segmentRect(0);
-        QImage image = TestEnvironment::grab(&strip);
+        QImage image = TestEnvironment::grab(&strip, QStringLiteral("datestrip-otherformat-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(bright(image, QPoint(r.center().x(), r.top() + 2)));
 
         QDragLeaveEvent leave;
         QApplication::sendEvent(&strip, &leave);
-        image = TestEnvironment::grab(&strip);
+        image = TestEnvironment::grab(&strip, QStringLiteral("datestrip-dragleft-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(!bright(image, QPoint(r.center().x(), r.top() + 2)));
     }
 

@@ -186,7 +186,7 @@ private Q_SLOTS:
         const QPoint o = bar.overflowButtonRect().topLeft();
         const QColor pressed = whileOpen.pixelColor(o.x() + 8, o.y() + 10);
         QVERIFY2(pressed.blue() > pressed.red() + 60, qPrintable(pressed.name()));
-        const QImage after = TestEnvironment::grab(&bar);
+        const QImage after = TestEnvironment::grab(&bar, QStringLiteral("scopebar-overflow-chosen"));
         const QColor normal = after.pixelColor(o.x() + 8, o.y() + 10);
         QVERIFY2(qGray(normal.rgb()) < 120 && normal.blue() < normal.red() + 40, qPrintable(normal.name()));
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
     {
         BWScopeBar bar(nullptr);
         fill(bar, 2000);
-        QImage image = TestEnvironment::grab(&bar);
+        QImage image = TestEnvironment::grab(&bar, QStringLiteral("scopebar-wide"));
         QCOMPARE(bar.lastVisibleFilter(), int(filterNames.size()) - 1);
         const QPoint o = bar.overflowButtonRect().topLeft();
         QVERIFY(qGray(image.pixel(o.x() + 8, o.y() + 10)) > 200); // no chevrons
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
         // Wider again: the filters come back at the next paint.
         bar.resize(2000, 23);
-        TestEnvironment::grab(&bar);
+        TestEnvironment::grab(&bar, QStringLiteral("scopebar-wide-again"));
         QCOMPARE(bar.lastVisibleFilter(), int(filterNames.size()) - 1);
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         // but does not fit.
         const QRect report = bar.filterRects().at(4);
         bar.resize(report.left() + 30, 23);
-        TestEnvironment::grab(&bar);
+        TestEnvironment::grab(&bar, QStringLiteral("scopebar-cut"));
         QCOMPARE(bar.lastVisibleFilter(), 3);
         SignalLog log(&bar);
         click(&bar, QPoint(report.left() + 3, 12));
@@ -271,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE_PIXEL(image, pillPoint(garden).x(), pillPoint(garden).y(), pill, 2);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&bar, &leave);
-        image = TestEnvironment::grab(&bar);
+        image = TestEnvironment::grab(&bar, QStringLiteral("scopebar-left"));
         QVERIFY(qGray(image.pixel(pillPoint(garden))) > 215);
 
         // A press leaves the darker pressed pill until the pointer moves; leaving keeps it.
@@ -280,7 +280,7 @@ private Q_SLOTS:
         image = TestEnvironment::grab(&bar, QStringLiteral("scopebar-pressed"));
         QCOMPARE_PIXEL(image, pillPoint(tax).x(), pillPoint(tax).y(), QColor(112, 112, 112), 2);
         sendMouse(&bar, QEvent::MouseMove, QPoint(2, 2));
-        image = TestEnvironment::grab(&bar);
+        image = TestEnvironment::grab(&bar, QStringLiteral("scopebar-moved-away"));
         QCOMPARE_PIXEL(image, pillPoint(tax).x(), pillPoint(tax).y(), pill, 2);
     }
 };

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(qGray(image.pixel(w - 20 + 7, 4 + 7)) > 235);
 
         QTest::keyClick(&field, Qt::Key_Backspace);
-        image = TestEnvironment::grab(&field);
+        image = TestEnvironment::grab(&field, QStringLiteral("searchfield-emptied"));
         QVERIFY(qGray(image.pixel(w - 20 + 5, 5 + 1)) < 170);
         QVERIFY(qGray(image.pixel(w - 20 + 7, 4 + 2)) > 200);
     }
