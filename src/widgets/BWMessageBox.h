@@ -24,7 +24,7 @@ public:
     QString informativeText() const;
     QSize dialogSize() const;
 
-    int exec();
+    int exec() override;
 
     QPushButton *acceptButton() const { return m_acceptButton; }
     QPushButton *infoButton() const { return m_infoButton; }

@@ -35,16 +35,17 @@ QRect BWTransparentSplash::centeredGeometry(const QSize &splash, const QRect &sc
     const int h = splash.height();
     const int x = (screen.width() - w) / 2;
     const int t = (screen.height() - h) / 2;
+    // About a third of the free height above the banner, two thirds below.
     const int y = t > 100 ? t - t / 3 : t;
-    return QRect(x, y, w, h);
+    return QRect(screen.x() + x, screen.y() + y, w, h);
 }
 
 void BWTransparentSplash::showCentered()
 {
     const QPixmap pm = pixmap();
     const QSize size = pm.isNull() ? this->size() : pm.size();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, size.width(), size.height());
+    const QScreen *scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect screenRect = scr ? scr->geometry() : QRect(QPoint(0, 0), size);
     setGeometry(centeredGeometry(size, screenRect));
     show();
 }
