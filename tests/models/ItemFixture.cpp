@@ -1,0 +1,74 @@
+#include "ItemFixture.h"
+
+#include "BWDBHelper.h"
+#include "BWHelper.h"
+#include "LocalDateTime.h"
+#include "TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QSqlQuery>
+#include <QStringList>
+
+QString ItemFixture::at(int month, int day, int hour, int minute)
+{
+    return BWHelper::dateTimeToStoredString(LocalDateTime::at(QDate(2024, month, day), QTime(hour, minute)));
+}
+
+bool ItemFixture::project(const QString &uid, const QString &name)
+{
+    return BWDBHelper::runCommand(QStringLiteral("insert into tlprojects (uid, name) values (?, ?)"), { uid, name });
+}
+
+bool ItemFixture::context(const QString &uid, const QString &subject)
+{
+    return BWDBHelper::runCommand(QStringLiteral("insert into tlcontexts (uid, subject) values (?, ?)"),
+                                  { uid, subject });
+}
+
+bool ItemFixture::item(const QString &uid, const QVariantMap &fields)
+{
+    QStringList names { QStringLiteral("uid") };
+    QVariantList values { uid };
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        names << it.key();
+        values << it.value();
+    }
+    const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    return BWDBHelper::runCommand(
+        QStringLiteral("insert into tlitems (%1) values (%2)").arg(names.join(QStringLiteral(", ")), marks), values);
+}
+
+bool ItemFixture::link(const QString &itemUid, const QString &contextUid, const QString &type)
+{
+    return BWDBHelper::runCommand(
+        QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"),
+        { itemUid + QLatin1Char('>') + contextUid, itemUid, contextUid, type });
+}
+
+QString ItemFixture::treeText(const QAbstractItemModel &model, const QModelIndex &parent)
+{
+    QStringList parts;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        QString text = model.index(row, 2, parent).data().toString();
+        if (model.rowCount(index) > 0)
+            text += QLatin1Char('(') + treeText(model, index) + QLatin1Char(')');
+        parts << text;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QString ItemFixture::stored(const QString &uid, const QString &field)
+{
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    if (!BWDBHelper::exec(q, QStringLiteral("select %1 from tlitems where uid=?").arg(field), { uid }) || !q.next())
+        return QStringLiteral("<no row>");
+    return q.isNull(0) ? QStringLiteral("<null>") : q.value(0).toString();
+}
+
+int ItemFixture::syncLogRows(const QString &uid)
+{
+    if (uid.isEmpty())
+        return TestDatabase::count(QStringLiteral("tlsynclog"));
+    return TestDatabase::count(QStringLiteral("tlsynclog"), QStringLiteral("uid=?"), { uid });
+}
