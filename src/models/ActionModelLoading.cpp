@@ -195,6 +195,8 @@ void ActionModel::addSyncLogEntry(const QString &changeType, const QString &tabl
 {
     if (uid.isEmpty())
         return;
-    if (!BWDBHelper::writeSyncLog(changeType, tableName, uid, m_db))
+    // A missing type or table is written as an empty text, not as NULL.
+    const auto text = [](const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; };
+    if (!BWDBHelper::writeSyncLog(text(changeType), text(tableName), uid, m_db))
         qCWarning(lcModels) << "sync-log row not written for" << changeType << tableName << uid;
 }
