@@ -46,6 +46,8 @@ public:
     static QString getItemCountForProjectUID(const QString &uid, int protectionLevel);
     static QString getItemCountForContextUID(const QString &uid, int protectionLevel);
     void recountItemsForIndex(const QModelIndex &index);
+    // Recounts every project and context; the Inbox keeps its count until
+    // recountItemsForIndex is called on it.
     void setProtectionLevel(int level);
     int protectionLevel() const { return m_protectionLevel; }
 

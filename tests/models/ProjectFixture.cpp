@@ -31,24 +31,34 @@ bool insert(const QString &table, const QList<QPair<QString, QVariant>> &columns
                                   values);
 }
 
+namespace {
+
+bool treeRow(const QString &table, const QString &nameColumn, const QString &uid, const QString &name,
+             const QVariant &superUid, const QList<QPair<QString, QVariant>> &more)
+{
+    return insert(table, QList<QPair<QString, QVariant>> { { QStringLiteral("uid"), uid },
+                                                           { nameColumn, name },
+                                                           { QStringLiteral("super_uid"), superUid } }
+                             + more);
+}
+
+} // namespace
+
+QSqlDatabase master()
+{
+    return QSqlDatabase::database(QStringLiteral("MASTER"));
+}
+
 bool project(const QString &uid, const QString &name, const QVariant &superUid,
              const QList<QPair<QString, QVariant>> &more)
 {
-    return insert(QStringLiteral("tlprojects"),
-                  QList<QPair<QString, QVariant>> { { QStringLiteral("uid"), uid },
-                                                    { QStringLiteral("name"), name },
-                                                    { QStringLiteral("super_uid"), superUid } }
-                      + more);
+    return treeRow(QStringLiteral("tlprojects"), QStringLiteral("name"), uid, name, superUid, more);
 }
 
 bool context(const QString &uid, const QString &subject, const QVariant &superUid,
              const QList<QPair<QString, QVariant>> &more)
 {
-    return insert(QStringLiteral("tlcontexts"),
-                  QList<QPair<QString, QVariant>> { { QStringLiteral("uid"), uid },
-                                                    { QStringLiteral("subject"), subject },
-                                                    { QStringLiteral("super_uid"), superUid } }
-                      + more);
+    return treeRow(QStringLiteral("tlcontexts"), QStringLiteral("subject"), uid, subject, superUid, more);
 }
 
 bool item(const QString &uid, const QString &projectUid, const QList<QPair<QString, QVariant>> &more)

@@ -1,11 +1,31 @@
 #pragma once
 
+#include "ProjectModel.h"
+
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 
 // Rows for project model tests, written through bound statements on "MASTER".
 namespace ProjectFixture {
+
+QSqlDatabase master();
+
+// The model as the program builds it on "MASTER", watched by the model tester.
+class TestedProjectModel : public ProjectModel
+{
+public:
+    explicit TestedProjectModel(int protectionLevel = 0, const QString &flatFilter = QString())
+        : ProjectModel(master(), QString(), flatFilter, protectionLevel),
+          m_tester(this, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+    }
+
+private:
+    QAbstractItemModelTester m_tester;
+};
 
 // A typed SQL NULL, and the empty text (a null QString would bind as NULL).
 QVariant null();

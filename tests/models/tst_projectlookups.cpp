@@ -3,16 +3,10 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 
 using namespace ProjectFixture;
 
 namespace {
-
-QSqlDatabase master()
-{
-    return QSqlDatabase::database(QStringLiteral("MASTER"));
-}
 
 QList<QPair<QString, QVariant>> runStatus(int status)
 {
@@ -74,8 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, uid);
         QFETCH(bool, expected);
         QVERIFY(fillChains());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QCOMPARE(contexts ? model.isSameOrSuperContext(candidate, uid) : model.isSameOrSuperProject(candidate, uid),
                  expected);
     }
@@ -90,8 +83,7 @@ private Q_SLOTS:
         QVERIFY(project(QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("m")));
         QVERIFY(project(QStringLiteral("n"), QStringLiteral("n"), QStringLiteral("t"), { { QStringLiteral("deleted_flag"), 1 } }));
         QVERIFY(project(empty(), QStringLiteral("no uid"), QStringLiteral("t")));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
 
         const QStringList below = model.getSubprojectsUIDListForProjectUID(QStringLiteral("t"));
         QCOMPARE(below.size(), 3);
@@ -116,8 +108,7 @@ private Q_SLOTS:
         QVERIFY(item(QStringLiteral("t6"), QStringLiteral("t5")));
         QVERIFY(item(QStringLiteral("t1"), QStringLiteral("t6")));
         QVERIFY(item(QStringLiteral("other"), QStringLiteral("U")));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
 
         const QStringList items = model.getTasksUIDListForProjectUID(t);
         QStringList sorted = items;
@@ -155,8 +146,7 @@ private Q_SLOTS:
                              { QStringLiteral("contextuid"), uid },
                              { QStringLiteral("type"), types.at(i) } }));
         }
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QCOMPARE(model.getContextListForProjectUID(QStringLiteral("P"), role), expected);
     }
 
@@ -170,8 +160,7 @@ private Q_SLOTS:
         QVERIFY(project(QStringLiteral("F"), QStringLiteral("F"), null(), runStatus(0)));
         QVERIFY(project(QStringLiteral("G"), QStringLiteral("G")));
         QVERIFY(context(QStringLiteral("H"), QStringLiteral("H")));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QStringList uids;
         for (const QModelIndex &index : model.getIndexListForInactiveProjects()) {
             QCOMPARE(index.column(), 0);
@@ -192,8 +181,7 @@ private Q_SLOTS:
         QVERIFY(item(QStringLiteral("d3"), QStringLiteral("P"), { deleted, { QStringLiteral("super_uid"), empty() } }));
         QVERIFY(item(QStringLiteral("g1"), QStringLiteral("P"), { { QStringLiteral("super_uid"), QStringLiteral("GLOBAL DELETED") } }));
         QVERIFY(item(QStringLiteral("o1"), QStringLiteral("P"), { { QStringLiteral("deleted_flag"), 0 } }));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QCOMPARE(model.getCompletedItemsUIDList(), QStringList({ "c1" }));
         QStringList trash = model.getTrashItemsUIDList();
         trash.sort();

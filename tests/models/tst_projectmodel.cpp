@@ -4,7 +4,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
@@ -13,11 +12,6 @@
 using namespace ProjectFixture;
 
 namespace {
-
-QSqlDatabase master()
-{
-    return QSqlDatabase::database(QStringLiteral("MASTER"));
-}
 
 // Count text of the row with the uid.
 QString countOf(const ProjectModel &model, const QString &uid)
@@ -115,8 +109,7 @@ private Q_SLOTS:
 
     void onlyFixedRowsGiveTheSkeleton()
     {
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         const QStringList expected = {
             "FOCUS|I|INTERNAL FOCUS|-1|0|0|0|0|0|0",
             "+Inbox|F|GLOBAL INBOX|0|0|0|0|0|0|0",
@@ -144,8 +137,7 @@ private Q_SLOTS:
     void projectsAndContextsLoadInOrder()
     {
         QVERIFY(fillTree());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         // Rows without colorder first, then by colorder, then by name; a
         // deleted project hides its subtree, unknown parents hide a row.
         QCOMPARE(dump(model, model.indexForUID(QStringLiteral("INTERNAL PROJECTS"))),
@@ -161,8 +153,7 @@ private Q_SLOTS:
     void flatFilterKeepsTheTopLevel()
     {
         QVERIFY(fillTree());
-        ProjectModel model(master(), QString(), QStringLiteral("flat"), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model(0, QStringLiteral("flat"));
         QCOMPARE(column(model, ProjectColumn::Uid, model.indexForUID(QStringLiteral("INTERNAL PROJECTS"))),
                  QStringList({ "b", "f", "c", "a" }));
         QCOMPARE(column(model, ProjectColumn::Uid, model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"))),
@@ -178,8 +169,7 @@ private Q_SLOTS:
         QVERIFY(project(QStringLiteral("p"), QStringLiteral("P again"), QStringLiteral("q")));
         QVERIFY(context(QStringLiteral("k"), QStringLiteral("K")));
         QVERIFY(context(QStringLiteral("k"), QStringLiteral("K again"), QStringLiteral("k")));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QCOMPARE(column(model, ProjectColumn::Name, model.indexForUID(QStringLiteral("INTERNAL PROJECTS"))),
                  QStringList({ "P", "Q", "P again" }));
         QCOMPARE(column(model, ProjectColumn::Name, model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"))),
@@ -209,8 +199,7 @@ private Q_SLOTS:
         };
 
         // Built at the level.
-        ProjectModel built(master(), QString(), QString(), level);
-        QAbstractItemModelTester builtTester(&built, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel built(level);
         QCOMPARE(countsOf(built), counts);
         QCOMPARE(QStringList({ ProjectModel::getItemCountForProjectUID("P", level),
                                ProjectModel::getItemCountForProjectUID("SP", level),
@@ -221,8 +210,7 @@ private Q_SLOTS:
 
         // Built at 0 and raised: projects and contexts follow, the Inbox
         // keeps its count until it is recounted itself.
-        ProjectModel raised(master(), QString(), QString(), 0);
-        QAbstractItemModelTester raisedTester(&raised, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel raised;
         QSignalSpy changed(&raised, &QAbstractItemModel::dataChanged);
         raised.setProtectionLevel(level);
         QCOMPARE(raised.protectionLevel(), level);
@@ -243,8 +231,7 @@ private Q_SLOTS:
     void recountsFollowItemChanges()
     {
         QVERIFY(fillCounts());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         QVERIFY(item(QStringLiteral("new"), QStringLiteral("SP")));
         QVERIFY(link(QStringLiteral("new"), QStringLiteral("SC")));
         QCOMPARE(countOf(model, "SP"), QStringLiteral("1"));
@@ -275,8 +262,7 @@ private Q_SLOTS:
     void reloadTellsTheViews()
     {
         QVERIFY(fillTree());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         const QPersistentModelIndex oldRow = model.indexForUID(QStringLiteral("a1"));
         const QPersistentModelIndex contexts = model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"));
         QVERIFY(oldRow.isValid());
@@ -314,8 +300,7 @@ private Q_SLOTS:
     void reloadCountsAtTheCurrentLevel()
     {
         QVERIFY(fillCounts());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         model.setProtectionLevel(3);
         QVERIFY(context(QStringLiteral("C2"), QStringLiteral("Another")));
         QVERIFY(link(QStringLiteral("i3"), QStringLiteral("C2")));
@@ -359,8 +344,7 @@ private Q_SLOTS:
         QVERIFY(project(QStringLiteral("ff"), QStringLiteral("ff"), null(), kind(1, 1)));
         QVERIFY(project(QStringLiteral("m"), QStringLiteral("m"), null(), kind(2, 0)));
         QVERIFY(project(QStringLiteral("mf"), QStringLiteral("mf"), null(), kind(2, 1)));
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
 
         const QModelIndex row = model.indexForUID(uid);
         QVERIFY(row.isValid());
@@ -385,8 +369,7 @@ private Q_SLOTS:
 
     void fontsColoursAndSizes()
     {
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         const QModelIndex header = model.index(0, 0);
         const QModelIndex inbox = model.index(0, 0, header);
         const QFont headerFont = header.data(Qt::FontRole).value<QFont>();
@@ -409,8 +392,7 @@ private Q_SLOTS:
     void modelInterface()
     {
         QVERIFY(fillTree());
-        ProjectModel model(master(), QString(), QString(), 0);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        TestedProjectModel model;
         const QModelIndex contexts = model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"));
         QCOMPARE(contexts.row(), 2);
         QCOMPARE(contexts.column(), 0);
