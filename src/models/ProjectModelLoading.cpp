@@ -67,8 +67,8 @@ bool readSectionRows(QSqlDatabase db, Section section, const QString &superUID, 
         SectionRows::Row row;
         row.uid = text(q, 0);
         if (section == Section::Projects) {
-            row.values = { text(q, 2), ProjectNodeType::Project, row.uid, QString(), text(q, 3),
-                           text(q, 4),  text(q, 5),              text(q, 6), text(q, 7), text(q, 8) };
+            row.values = { text(q, 2), ProjectNodeType::Project, row.uid, QString(),
+                           text(q, 3), text(q, 4), text(q, 5), text(q, 6), text(q, 7), text(q, 8) };
         } else {
             row.values = { text(q, 2), ProjectNodeType::Context, row.uid, QString(),
                            none, none, none, none, none, none };
