@@ -1,0 +1,57 @@
+// Builds the project tree and raises its protection level on a large
+// database: 2,000 projects three levels deep, 500 contexts, 100,000 items.
+#include "BenchDatabase.h"
+#include "BenchEnvironment.h"
+#include "BenchTimer.h"
+#include "BWDBHelper.h"
+#include "OpenItemCounts.h"
+#include "ProjectModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTextStream>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::prepareApplication(app);
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
+    QTextStream out(stdout);
+    if (!environment.isValid() || !BenchDatabase::openFreshSQLite()) {
+        QTextStream(stderr) << "bench_projectmodel: could not open a database\n";
+        return 1;
+    }
+
+    BenchDatabaseSpec spec;
+    spec.projects = 2000;
+    spec.projectLevels = 3;
+    spec.contexts = 500;
+    spec.items = 100000;
+    QElapsedTimer filling;
+    filling.start();
+    if (!BenchDatabase::fill(spec)) {
+        QTextStream(stderr) << "bench_projectmodel: could not fill the database\n";
+        return 1;
+    }
+    out << "database: " << BenchDatabase::summary() << " (filled in " << filling.elapsed() << " ms)\n";
+    out.flush();
+
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    BenchTimer::measure(QStringLiteral("  count all projects"), 7,
+                        [] { OpenItemCounts::load(OpenItemCounts::Projects, 0); });
+    BenchTimer::measure(QStringLiteral("  count all contexts"), 7,
+                        [] { OpenItemCounts::load(OpenItemCounts::Contexts, 0); });
+    BenchTimer::measure(QStringLiteral("build ProjectModel"), 7, [&db] {
+        ProjectModel model(db, QString(), QString(), 0);
+    });
+
+    std::unique_ptr<ProjectModel> model;
+    BenchTimer::measure(
+        QStringLiteral("setProtectionLevel(5)"), 7, [&model] { model->setProtectionLevel(5); },
+        [&model, &db] { model = std::make_unique<ProjectModel>(db, QString(), QString(), 0); });
+    return 0;
+}

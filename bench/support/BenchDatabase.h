@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QStringList>
+#include <QtGlobal>
+
+// What the generator puts into a database. Percentages are of all rows of
+// that kind; every choice comes from one seeded generator, so a spec always
+// gives the same database.
+struct BenchDatabaseSpec
+{
+    int projects = 2000;
+    int projectLevels = 3; // nesting depth, top level included
+    int contexts = 500;
+    int contextLevels = 2;
+    int items = 100000;
+    int itemLevels = 3;     // an item with subtasks with subtasks
+    int maxFamilySize = 8;  // items sharing one top-level item
+    int maxLinksPerItem = 3; // each item is linked to 0 .. this many contexts
+    int inboxPercent = 5;
+    int datedPercent = 60;
+    int flaggedPercent = 10;
+    int completedPercent = 20;
+    int deletedPercent = 5;
+    int protectedPercent = 10; // levels 1 to 5
+    int repeatingPercent = 5;
+    int deletedProjectPercent = 2;
+    int inactiveProjectPercent = 10; // on hold, cancelled or completed
+    quint32 seed = 20240101;
+};
+
+// Uids of what was written, in the order written.
+struct BenchDatabaseContents
+{
+    QStringList projectUids;
+    QStringList contextUids;
+    QStringList itemUids;
+    int links = 0;
+};
+
+// Large databases for the benchmarks, on the connection "MASTER" opened the
+// way the program opens it (settings and DBHandler).
+class BenchDatabase
+{
+public:
+    // Points the settings at a new SQLite file in the temporary folder and
+    // opens "MASTER" on it, with the schema and the fixed rows.
+    static bool openFreshSQLite();
+    // Fills "MASTER" in one transaction; false (and nothing kept) on failure.
+    static bool fill(const BenchDatabaseSpec &spec, BenchDatabaseContents *contents = nullptr);
+    // Row counts of the main tables, for the benchmark's report.
+    static QString summary();
+};

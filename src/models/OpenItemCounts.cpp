@@ -1,0 +1,73 @@
+#include "OpenItemCounts.h"
+
+#include "BWDBHelper.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// An item counts while it is neither deleted nor completed and its level is
+// at most the bound level, null or an empty text.
+const QString kOpenItem = QStringLiteral(
+    " (tl.deleted_flag=0 or tl.deleted_flag is null) and tl.completed_dt is null"
+    " and (tl.protectionlevel is null or tl.protectionlevel <= ?"
+    " or cast(tl.protectionlevel as varchar(10)) = '')");
+
+const QString kProjectCount =
+    QStringLiteral("select count(*) from tlitems tl where tl.tlprojects_uid=? and") + kOpenItem;
+const QString kContextCount =
+    QStringLiteral("select count(*) from tlitemcontext ac, tlitems tl"
+                   " where ac.contextuid=? and ac.itemuid=tl.uid and") + kOpenItem;
+const QString kProjectCounts =
+    QStringLiteral("select tl.tlprojects_uid, count(*) from tlitems tl where") + kOpenItem
+    + QStringLiteral(" group by tl.tlprojects_uid");
+const QString kContextCounts =
+    QStringLiteral("select ac.contextuid, count(*) from tlitemcontext ac, tlitems tl"
+                   " where ac.itemuid=tl.uid and") + kOpenItem
+    + QStringLiteral(" group by ac.contextuid");
+
+QString countOne(const QString &statement, const QString &uid, int protectionLevel)
+{
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    QString count;
+    if (BWDBHelper::exec(q, statement, { uid, protectionLevel })) {
+        while (q.next())
+            count = q.value(0).toString();
+    }
+    return count;
+}
+
+} // namespace
+
+QString OpenItemCounts::forProject(const QString &uid, int protectionLevel)
+{
+    return countOne(kProjectCount, uid, protectionLevel);
+}
+
+QString OpenItemCounts::forContext(const QString &uid, int protectionLevel)
+{
+    return countOne(kContextCount, uid, protectionLevel);
+}
+
+OpenItemCounts OpenItemCounts::load(Kind kind, int protectionLevel)
+{
+    OpenItemCounts counts;
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    q.setForwardOnly(true);
+    if (!BWDBHelper::exec(q, kind == Projects ? kProjectCounts : kContextCounts, { protectionLevel }))
+        return counts;
+    while (q.next()) {
+        // A null key would stand for no uid at all, unlike the empty text.
+        if (!q.value(0).isNull())
+            counts.m_counts.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    counts.m_valid = true;
+    return counts;
+}
+
+QString OpenItemCounts::countFor(const QString &uid) const
+{
+    if (!m_valid)
+        return QString();
+    return m_counts.value(uid, QStringLiteral("0"));
+}

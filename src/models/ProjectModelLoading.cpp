@@ -1,0 +1,223 @@
+#include "ProjectModel.h"
+
+#include "BWDBHelper.h"
+#include "Logging.h"
+#include "OpenItemCounts.h"
+#include "ProjectTreeItem.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+QList<QVariant> fixedRow(const QString &name, const QString &type, const QString &uid,
+                         const QString &count = QStringLiteral("-1"))
+{
+    const QString zero = QStringLiteral("0");
+    return { name, type, uid, count, zero, zero, zero, zero, zero, zero };
+}
+
+ProjectTreeItem *appendFixedRow(ProjectTreeItem *parent, const QList<QVariant> &values)
+{
+    auto *item = new ProjectTreeItem(values, parent);
+    parent->appendChild(item);
+    return item;
+}
+
+// The undeleted rows of one section's table, in sibling order, grouped by
+// the parent uid they name.
+struct SectionRows
+{
+    struct Row
+    {
+        QList<QVariant> values;
+        QString uid;
+    };
+    QList<Row> rows;
+    QHash<QString, QList<int>> childrenOf;
+    QList<int> topLevel;
+};
+
+enum class Section { Projects, Contexts };
+
+// A stored value as text; NULL is the empty text on both backends.
+QString text(const QSqlQuery &q, int column)
+{
+    return q.isNull(column) ? QString() : q.value(column).toString();
+}
+
+bool readSectionRows(QSqlDatabase db, Section section, const QString &superUID, SectionRows *out)
+{
+    // All rows in one statement; the tree is put together below. Rows
+    // without colorder sort first on both backends.
+    const QString statement = section == Section::Projects
+        ? QStringLiteral("select uid, super_uid, name, category, flagged, status, runstatus, "
+                         "task_priority, task_type from tlprojects where uid not like 'GLOBAL%' "
+                         "and (deleted_flag=0 or deleted_flag is null) "
+                         "order by (colorder is not null), colorder, name")
+        : QStringLiteral("select uid, super_uid, subject from tlcontexts "
+                         "where (deleted_flag=0 or deleted_flag is null) order by subject");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!BWDBHelper::exec(q, statement))
+        return false;
+    const QString none = QStringLiteral("-1");
+    while (q.next()) {
+        SectionRows::Row row;
+        row.uid = text(q, 0);
+        if (section == Section::Projects) {
+            row.values = { text(q, 2), ProjectNodeType::Project, row.uid, QString(),
+                           text(q, 3), text(q, 4), text(q, 5), text(q, 6), text(q, 7), text(q, 8) };
+        } else {
+            row.values = { text(q, 2), ProjectNodeType::Context, row.uid, QString(),
+                           none, none, none, none, none, none };
+        }
+        const int at = int(out->rows.size());
+        out->rows.append(row);
+
+        const bool parentNull = q.isNull(1);
+        const QString parent = text(q, 1);
+        bool top;
+        if (!superUID.isEmpty())
+            top = !parentNull && parent == superUID;
+        else if (section == Section::Projects)
+            top = parentNull || parent.isEmpty();
+        else // contexts keep their top level as null or "0"
+            top = parentNull || parent == QLatin1String("0");
+        if (top)
+            out->topLevel.append(at);
+        if (!parentNull)
+            out->childrenOf[parent].append(at);
+    }
+    return true;
+}
+
+// Appends the rows and, unless flat, their descendants. A uid's children
+// are appended once, so a stored cycle of parent uids ends.
+void appendSectionRows(ProjectTreeItem *parent, const QList<int> &rows, const SectionRows &all,
+                       const OpenItemCounts &counts, bool flat, QSet<QString> *expanded)
+{
+    for (int r : rows) {
+        const SectionRows::Row &row = all.rows.at(r);
+        auto *item = new ProjectTreeItem(row.values, parent);
+        item->setData(ProjectColumn::Count, counts.countFor(row.uid));
+        parent->appendChild(item);
+        if (flat || expanded->contains(row.uid))
+            continue;
+        expanded->insert(row.uid);
+        const auto children = all.childrenOf.constFind(row.uid);
+        if (children != all.childrenOf.constEnd())
+            appendSectionRows(item, *children, all, counts, flat, expanded);
+    }
+}
+
+void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, const QString &superUID,
+                 const QString &flatFilter, int protectionLevel)
+{
+    SectionRows rows;
+    if (!readSectionRows(db, section, superUID, &rows))
+        return;
+    const OpenItemCounts counts = OpenItemCounts::load(
+        section == Section::Projects ? OpenItemCounts::Projects : OpenItemCounts::Contexts,
+        protectionLevel);
+    QSet<QString> expanded;
+    if (!superUID.isEmpty())
+        expanded.insert(superUID);
+    appendSectionRows(parent, rows.topLevel, rows, counts, !flatFilter.isEmpty(), &expanded);
+    qCDebug(lcModels) << "Loaded" << rows.rows.size()
+                      << (section == Section::Projects ? "projects" : "contexts");
+}
+
+} // namespace
+
+void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectTreeItem *parent,
+                                              const QString &superUID,
+                                              const QString &selectedProjectUID,
+                                              const QString &flatFilter, int protectionLevel)
+{
+    Q_UNUSED(superUID)
+    ProjectTreeItem *focus = appendFixedRow(
+        parent, fixedRow(QStringLiteral("FOCUS"), ProjectNodeType::Section, ProjectTreeUid::FocusSection));
+    appendFixedRow(focus, fixedRow(QStringLiteral("Inbox"), ProjectNodeType::FixedList, ProjectTreeUid::Inbox,
+                                   getItemCountForProjectUID(ProjectTreeUid::Inbox, protectionLevel)));
+    appendFixedRow(focus, fixedRow(QStringLiteral("Project Dashboard"), ProjectNodeType::ReviewList,
+                                   ProjectTreeUid::ProjectDashboard));
+    appendFixedRow(focus, fixedRow(QStringLiteral("Review Next Steps"), ProjectNodeType::ReviewList,
+                                   ProjectTreeUid::ReviewNextSteps));
+    appendFixedRow(focus, fixedRow(QStringLiteral("Review Flagged"), ProjectNodeType::ReviewList,
+                                   ProjectTreeUid::ReviewFlagged));
+    appendFixedRow(focus, fixedRow(QStringLiteral("Review Everything"), ProjectNodeType::ReviewList,
+                                   ProjectTreeUid::ReviewEverything));
+
+    m_projectsItem = appendFixedRow(
+        parent, fixedRow(QStringLiteral("PROJECTS"), ProjectNodeType::Section, ProjectTreeUid::ProjectsSection));
+    setupModelDataForProjectsFromDatabase(db, m_projectsItem, QString(), selectedProjectUID, flatFilter,
+                                          protectionLevel);
+
+    m_contextsItem = appendFixedRow(
+        parent, fixedRow(QStringLiteral("CONTEXTS"), ProjectNodeType::Section, ProjectTreeUid::ContextsSection));
+    setupModelDataForContextsFromDatabase(db, m_contextsItem, QString(), selectedProjectUID, flatFilter,
+                                          protectionLevel);
+
+    ProjectTreeItem *archive = appendFixedRow(
+        parent, fixedRow(QStringLiteral("ARCHIVE"), ProjectNodeType::Section, ProjectTreeUid::ArchiveSection));
+    appendFixedRow(archive, fixedRow(QStringLiteral("COMPLETED"), ProjectNodeType::FixedList,
+                                     ProjectTreeUid::Completed));
+    appendFixedRow(archive, fixedRow(QStringLiteral("TRASH"), ProjectNodeType::FixedList, ProjectTreeUid::Trash));
+
+    emit projectListDidReload();
+}
+
+void ProjectModel::setupModelDataForProjectsFromDatabase(QSqlDatabase db, ProjectTreeItem *parent,
+                                                         const QString &superUID,
+                                                         const QString &selectedProjectUID,
+                                                         const QString &flatFilter, int protectionLevel)
+{
+    Q_UNUSED(selectedProjectUID)
+    loadSection(db, Section::Projects, parent, superUID, flatFilter, protectionLevel);
+}
+
+void ProjectModel::setupModelDataForContextsFromDatabase(QSqlDatabase db, ProjectTreeItem *parent,
+                                                         const QString &superUID,
+                                                         const QString &selectedProjectUID,
+                                                         const QString &flatFilter, int protectionLevel)
+{
+    Q_UNUSED(selectedProjectUID)
+    loadSection(db, Section::Contexts, parent, superUID, flatFilter, protectionLevel);
+}
+
+void ProjectModel::reloadProjects()
+{
+    ProjectTreeItem fresh({});
+    setupModelDataForProjectsFromDatabase(m_database, &fresh, QString(), m_selectedProjectUID, m_flatFilter,
+                                          m_protectionLevel);
+    replaceSectionRows(m_projectsItem, &fresh);
+}
+
+void ProjectModel::reloadContexts()
+{
+    ProjectTreeItem fresh({});
+    setupModelDataForContextsFromDatabase(m_database, &fresh, QString(), m_selectedProjectUID, m_flatFilter,
+                                          m_protectionLevel);
+    replaceSectionRows(m_contextsItem, &fresh);
+}
+
+void ProjectModel::replaceSectionRows(ProjectTreeItem *section, ProjectTreeItem *newRows)
+{
+    const QModelIndex sectionIndex = indexForItem(section);
+    if (section->childCount() > 0) {
+        beginRemoveRows(sectionIndex, 0, section->childCount() - 1);
+        const QList<ProjectTreeItem *> old = section->takeChildren();
+        endRemoveRows();
+        qDeleteAll(old);
+    }
+    const QList<ProjectTreeItem *> rows = newRows->takeChildren();
+    if (!rows.isEmpty()) {
+        beginInsertRows(sectionIndex, 0, int(rows.size()) - 1);
+        for (ProjectTreeItem *row : rows)
+            section->appendChild(row);
+        endInsertRows();
+    }
+    emit projectListDidReload();
+}

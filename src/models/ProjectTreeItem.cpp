@@ -1,0 +1,67 @@
+#include "ProjectTreeItem.h"
+
+ProjectTreeItem::ProjectTreeItem(const QList<QVariant> &data, ProjectTreeItem *parent)
+    : m_data(data), m_parent(parent)
+{
+}
+
+ProjectTreeItem::~ProjectTreeItem()
+{
+    qDeleteAll(m_children);
+}
+
+void ProjectTreeItem::appendChild(ProjectTreeItem *child)
+{
+    child->m_parent = this;
+    m_children.append(child);
+}
+
+bool ProjectTreeItem::removeChild(ProjectTreeItem *child)
+{
+    return m_children.removeOne(child);
+}
+
+QList<ProjectTreeItem *> ProjectTreeItem::takeChildren()
+{
+    QList<ProjectTreeItem *> taken;
+    taken.swap(m_children);
+    return taken;
+}
+
+ProjectTreeItem *ProjectTreeItem::child(int row) const
+{
+    return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr;
+}
+
+int ProjectTreeItem::childCount() const
+{
+    return int(m_children.size());
+}
+
+int ProjectTreeItem::columnCount() const
+{
+    return int(m_data.size());
+}
+
+QVariant ProjectTreeItem::data(int column) const
+{
+    return column >= 0 && column < m_data.size() ? m_data.at(column) : QVariant();
+}
+
+bool ProjectTreeItem::setData(int column, const QVariant &value)
+{
+    if (column < 0 || column >= m_data.size())
+        return false;
+    m_data[column] = value;
+    return true;
+}
+
+int ProjectTreeItem::row() const
+{
+    return m_parent ? int(m_parent->m_children.indexOf(const_cast<ProjectTreeItem *>(this))) : 0;
+}
+
+ProjectTreeItem *ProjectTreeItem::parentItem() const
+{
+    return m_parent;
+}
