@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "LocalDateTime.h"
+#include "ProjectFixture.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModel>
@@ -16,33 +17,29 @@ QString ItemFixture::at(int month, int day, int hour, int minute)
 
 bool ItemFixture::project(const QString &uid, const QString &name)
 {
-    return BWDBHelper::runCommand(QStringLiteral("insert into tlprojects (uid, name) values (?, ?)"), { uid, name });
+    return ProjectFixture::project(uid, name);
 }
 
 bool ItemFixture::context(const QString &uid, const QString &subject)
 {
-    return BWDBHelper::runCommand(QStringLiteral("insert into tlcontexts (uid, subject) values (?, ?)"),
-                                  { uid, subject });
+    return ProjectFixture::context(uid, subject);
 }
 
 bool ItemFixture::item(const QString &uid, const QVariantMap &fields)
 {
-    QStringList names { QStringLiteral("uid") };
-    QVariantList values { uid };
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << it.key();
-        values << it.value();
-    }
-    const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    return BWDBHelper::runCommand(
-        QStringLiteral("insert into tlitems (%1) values (%2)").arg(names.join(QStringLiteral(", ")), marks), values);
+    QList<QPair<QString, QVariant>> columns { { QStringLiteral("uid"), uid } };
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        columns.append({ it.key(), it.value() });
+    return ProjectFixture::insert(QStringLiteral("tlitems"), columns);
 }
 
 bool ItemFixture::link(const QString &itemUid, const QString &contextUid, const QString &type)
 {
-    return BWDBHelper::runCommand(
-        QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"),
-        { itemUid + QLatin1Char('>') + contextUid, itemUid, contextUid, type });
+    return ProjectFixture::insert(QStringLiteral("tlitemcontext"),
+                                  { { QStringLiteral("uid"), itemUid + QLatin1Char('>') + contextUid },
+                                    { QStringLiteral("itemuid"), itemUid },
+                                    { QStringLiteral("contextuid"), contextUid },
+                                    { QStringLiteral("type"), type } });
 }
 
 QString ItemFixture::treeText(const QAbstractItemModel &model, const QModelIndex &parent)
