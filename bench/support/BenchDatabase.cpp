@@ -151,10 +151,13 @@ private:
         int links = 0;
         int made = 0;
         while (made < m_spec.items) {
-            const QString project = chance(m_spec.inboxPercent) || m_projects.isEmpty()
+            const bool large = made < m_spec.largeProjectItems && !m_projects.isEmpty();
+            const QString project = large ? m_projects.first()
+                : chance(m_spec.inboxPercent) || m_projects.isEmpty()
                 ? QStringLiteral("GLOBAL INBOX")
                 : m_projects.at(below(int(m_projects.size())));
-            const int family = std::min(1 + below(m_spec.maxFamilySize), m_spec.items - made);
+            const int left = large ? m_spec.largeProjectItems - made : m_spec.items - made;
+            const int family = std::min({ 1 + below(m_spec.maxFamilySize), left, m_spec.items - made });
             QStringList members;
             QList<int> depth;
             for (int f = 0; f < family; ++f, ++made) {

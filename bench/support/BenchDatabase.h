@@ -25,6 +25,9 @@ struct BenchDatabaseSpec
     int repeatingPercent = 5;
     int deletedProjectPercent = 2;
     int inactiveProjectPercent = 10; // on hold, cancelled or completed
+    // The first items written all go to the first project (in families like
+    // the rest), for a benchmark that needs one large project.
+    int largeProjectItems = 0;
     quint32 seed = 20240101;
 };
 

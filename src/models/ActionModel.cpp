@@ -2,11 +2,11 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "ItemRowReader.h"
 #include "Logging.h"
 #include "UidSource.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mode,
                          const QString &searchText, const QDateTime &reviewFrom,
@@ -124,18 +124,7 @@ int ActionModel::columnForFieldName(const QString &field)
 
 QList<QVariant> ActionModel::readItemRow(const QSqlQuery &query)
 {
-    return readItemRow(query, query.record().count());
-}
-
-QList<QVariant> ActionModel::readItemRow(const QSqlQuery &query, int available)
-{
-    QList<QVariant> values;
-    values.reserve(ItemColumn::Count);
-    for (int column = 0; column < ItemColumn::Count; ++column) {
-        const int pos = ItemColumn::selectPosition(column);
-        values << QVariant(pos < available ? query.value(pos).toString() : QString());
-    }
-    return values;
+    return ItemRowReader::readRow(query);
 }
 
 QString ActionModel::createNewUID()

@@ -119,10 +119,6 @@ private:
     // The select of repeating items whose span meets the next-steps range.
     ItemListStatement buildRepeatSQL(const QDateTime &reviewFrom, const QDateTime &reviewTo,
                                      int completionFilter, int protectionLevel) const;
-    // readItemRow with the result's column count already known.
-    static QList<QVariant> readItemRow(const QSqlQuery &query, int available);
-    // Every remaining row of a result.
-    static QList<QList<QVariant>> readRows(QSqlQuery &query);
 
     void setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeItem *parentItem,
                                     const QString &parentUID, const QString &listUID, int mode,

@@ -2,11 +2,11 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "ItemRowReader.h"
 #include "Logging.h"
 
 #include <QHash>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -23,12 +23,14 @@ bool listNests(const QString &listUID, int mode, const QString &searchText, int 
 
 using Row = QList<QVariant>;
 
-bool runStatement(QSqlQuery &query, const ItemListStatement &statement)
+QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, bool *ok = nullptr)
 {
-    if (statement.sql.isEmpty())
-        return false;
-    query.setForwardOnly(true);
-    return BWDBHelper::exec(query, statement.sql, statement.values);
+    if (statement.sql.isEmpty()) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return ItemRowReader::readAll(db, statement.sql, statement.values, ok);
 }
 
 // Hangs the rows of one project under parentItem: the rows whose super_uid
@@ -76,15 +78,6 @@ void buildSubtaskTree(const QList<Row> &rows, ActionTreeItem *parentItem, const 
 
 } // namespace
 
-QList<QList<QVariant>> ActionModel::readRows(QSqlQuery &query)
-{
-    QList<Row> rows;
-    const int available = query.record().count();
-    while (query.next())
-        rows << readItemRow(query, available);
-    return rows;
-}
-
 void ActionModel::reloadItems()
 {
     beginResetModel();
@@ -116,15 +109,12 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
         buildListStatement(ListColumns::Items, parentUID, listUID, mode, searchText, reviewFrom, reviewTo,
                            itemKindFilter, completionFilter, nests ? 1 : taskStructureFilter,
                            projectFilterUID, contextFilterUID, protectionLevel);
-    QSqlQuery query(db);
-    if (runStatement(query, statement)) {
-        const QList<Row> rows = readRows(query);
-        if (nests) {
-            buildSubtaskTree(rows, parentItem, parentUID);
-        } else {
-            for (const Row &row : rows)
-                parentItem->appendChild(new ActionTreeItem(row, parentItem));
-        }
+    const QList<Row> rows = readRows(db, statement);
+    if (nests) {
+        buildSubtaskTree(rows, parentItem, parentUID);
+    } else {
+        for (const Row &row : rows)
+            parentItem->appendChild(new ActionTreeItem(row, parentItem));
     }
 
     if (listUID == kNextSteps && reviewFrom.isValid()) {
@@ -143,10 +133,7 @@ QList<QList<QVariant>> ActionModel::repeatOccurrenceRows(const QDateTime &review
     const ItemListStatement statement = buildRepeatSQL(reviewFrom, reviewTo, completionFilter, protectionLevel);
     qCDebug(lcModels) << statement.sql;
     QList<Row> out;
-    QSqlQuery query(m_db);
-    if (!runStatement(query, statement))
-        return out;
-    for (const Row &row : readRows(query)) {
+    for (const Row &row : readRows(m_db, statement)) {
         const QString uid = row.at(ItemColumn::Uid).toString();
         if (seen->contains(uid))
             continue;
@@ -174,7 +161,8 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
                            mode, searchText, reviewFrom, reviewTo, itemKindFilter, 1, 0, QString(), QString(),
                            0);
     QSqlQuery query(m_db);
-    if (!runStatement(query, statement))
+    query.setForwardOnly(true);
+    if (statement.sql.isEmpty() || !BWDBHelper::exec(query, statement.sql, statement.values))
         return 0;
     if (!withOccurrences) {
         int count = 0;

@@ -92,7 +92,8 @@ private:
     QVariantList m_values;
 };
 
-// Sort keys order NULL below every value, on both backends.
+// Sort keys order NULL below every value (SQLite's own order), spelled out
+// so that PostgreSQL sorts the same.
 struct SortKey
 {
     const char *expression; // %1 stands for the column prefix
@@ -104,10 +105,12 @@ QString orderBy(std::initializer_list<SortKey> keys, const QString &prefix)
 {
     QStringList parts;
     for (const SortKey &key : keys) {
-        const QString expr = QString::fromLatin1(key.expression).arg(prefix);
+        QString part = QString::fromLatin1(key.expression).arg(prefix);
+        if (key.descending)
+            part += QStringLiteral(" desc");
         if (key.nullable)
-            parts << (key.descending ? QStringLiteral("(%1 is null)") : QStringLiteral("(%1 is not null)")).arg(expr);
-        parts << (key.descending ? expr + QStringLiteral(" desc") : expr);
+            part += key.descending ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
+        parts << part;
     }
     return QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
 }

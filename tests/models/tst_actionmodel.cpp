@@ -199,6 +199,16 @@ private Q_SLOTS:
         QVERIFY(m_model->indexForUID(QStringLiteral("new")).isValid());
     }
 
+    void failingListIsEmpty()
+    {
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop table tlitems")));
+        m_model->reloadItems();
+        QCOMPARE(m_model->rowCount(), 0);
+        QCOMPARE(m_model->getItemCountForListUID(QString(), QStringLiteral("P"), 0, 0, QString(), QDateTime(),
+                                                 QDateTime(), 7),
+                 0);
+    }
+
     void syncLogAndUids()
     {
         m_model->addSyncLogEntry(QStringLiteral("UPDATE"), QStringLiteral("tlitems"), QString());
