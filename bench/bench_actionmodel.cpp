@@ -9,7 +9,6 @@
 #include "Clock.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTextStream>
 #include <QTimeZone>
@@ -44,11 +43,6 @@ int main(int argc, char *argv[])
     BenchEnvironment::prepareApplication(app);
     QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
     QTextStream out(stdout);
-    if (!environment.isValid() || !BenchDatabase::openFreshSQLite()) {
-        QTextStream(stderr) << "bench_actionmodel: could not open a database\n";
-        return 1;
-    }
-
     BenchDatabaseSpec spec;
     spec.projects = 2000;
     spec.projectLevels = 3;
@@ -57,13 +51,8 @@ int main(int argc, char *argv[])
     spec.itemLevels = 3;
     spec.largeProjectItems = 5000;
     BenchDatabaseContents contents;
-    QElapsedTimer filling;
-    filling.start();
-    if (!BenchDatabase::fill(spec, &contents)) {
-        QTextStream(stderr) << "bench_actionmodel: could not fill the database\n";
+    if (!environment.isValid() || !BenchDatabase::openAndFill(QStringLiteral("bench_actionmodel"), spec, &contents))
         return 1;
-    }
-    out << "database: " << BenchDatabase::summary() << " (filled in " << filling.elapsed() << " ms)\n";
 
     // The generator spreads its dates around this Wednesday.
     Clock::pin(QDateTime(QDate(2024, 1, 3), QTime(12, 0), QTimeZone::utc()));

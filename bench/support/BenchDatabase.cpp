@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlError>
@@ -251,4 +252,21 @@ QString BenchDatabase::summary()
         parts << QStringLiteral("%1 %2").arg(n.toString(), QLatin1String(table));
     }
     return parts.join(QStringLiteral(", "));
+}
+
+bool BenchDatabase::openAndFill(const QString &benchName, const BenchDatabaseSpec &spec,
+                                BenchDatabaseContents *contents)
+{
+    if (!openFreshSQLite()) {
+        QTextStream(stderr) << benchName << ": could not open a database\n";
+        return false;
+    }
+    QElapsedTimer filling;
+    filling.start();
+    if (!fill(spec, contents)) {
+        QTextStream(stderr) << benchName << ": could not fill the database\n";
+        return false;
+    }
+    QTextStream(stdout) << "database: " << summary() << " (filled in " << filling.elapsed() << " ms)\n";
+    return true;
 }

@@ -52,4 +52,9 @@ public:
     static bool fill(const BenchDatabaseSpec &spec, BenchDatabaseContents *contents = nullptr);
     // Row counts of the main tables, for the benchmark's report.
     static QString summary();
+    // openFreshSQLite and fill, then the summary and the filling time on
+    // standard output; a failure is reported on standard error under the
+    // benchmark's name.
+    static bool openAndFill(const QString &benchName, const BenchDatabaseSpec &spec,
+                            BenchDatabaseContents *contents = nullptr);
 };

@@ -37,6 +37,13 @@ bool isNullValue(const QVariant &value)
     }
 }
 
+// Whether the statement ran and changed at least one row.
+bool updateChangedRows(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    return BWDBHelper::exec(query, statement, values) && query.numRowsAffected() > 0;
+}
+
 } // namespace
 
 bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /*role*/)
@@ -80,12 +87,10 @@ void ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
     // One conditional statement: an item already deleted keeps its time
     // and gets no sync-log row.
-    QSqlQuery query(m_db);
-    if (BWDBHelper::exec(query,
-                         QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
-                                        " and (deleted_flag is null or deleted_flag=0)"),
-                         { nowStored(), uid })
-        && query.numRowsAffected() > 0)
+    if (updateChangedRows(m_db,
+                          QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
+                                         " and (deleted_flag is null or deleted_flag=0)"),
+                          { nowStored(), uid }))
         addSyncLogEntry(kUpdate, kItems, uid);
 }
 
@@ -97,11 +102,8 @@ void ActionModel::undeleteItem(const QString &uid)
 
 void ActionModel::checkAndMarkAsCompleted(const QString &uid)
 {
-    QSqlQuery query(m_db);
-    if (BWDBHelper::exec(query,
-                         QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
-                         { nowStored(), uid })
-        && query.numRowsAffected() > 0)
+    if (updateChangedRows(m_db, QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
+                          { nowStored(), uid }))
         addSyncLogEntry(kUpdate, kItems, uid);
 }
 
