@@ -71,7 +71,7 @@ QByteArray TextPool<QByteArray>::ownedKey(const QByteArray &key)
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
-    if (db.driverName() != QLatin1String("QSQLITE") || !db.driver())
+    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
