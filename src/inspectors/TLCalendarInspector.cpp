@@ -47,18 +47,14 @@ void TLCalendarInspector::setSelectedDates(const QModelIndex &index, const QStri
 
 void TLCalendarInspector::loadValues(bool anotherRow)
 {
-    LoadingScope loading(this);
     const QString dummy = QStringLiteral("-");
-    publish(dts1Property, dummy);
-    publish(dts2Property, dummy);
-    publish(dts3Property, dummy);
-    publish(QStringLiteral("qtWindowGotFocus"), 0);
-    publish(dts1Property, BWHelper::storedToLocalString(m_dts1));
-    publish(dts2Property, BWHelper::storedToLocalString(m_dts2));
-    publish(dts3Property, BWHelper::storedToLocalString(m_dts3));
-    invokeRootFunction("onPresetValuesCompleted");
+    QList<const char *> further;
     if (anotherRow)
-        invokeRootFunction("selectNextReviewDate");
+        further << "selectNextReviewDate";
+    loadPreset({ { dts1Property, dummy, BWHelper::storedToLocalString(m_dts1) },
+                 { dts2Property, dummy, BWHelper::storedToLocalString(m_dts2) },
+                 { dts3Property, dummy, BWHelper::storedToLocalString(m_dts3) } },
+               further);
 }
 
 void TLCalendarInspector::initPropertiesForQML()

@@ -91,6 +91,19 @@ void TLPickerPopOver::publish(const QString &name, const QVariant &value)
         m_view->rootContext()->setContextProperty(name, value);
 }
 
+void TLPickerPopOver::loadPreset(const QList<PresetValue> &values, const QList<const char *> &furtherRootFunctions)
+{
+    LoadingScope loading(this);
+    for (const PresetValue &v : values)
+        publish(v.property, v.dummy);
+    publish(QStringLiteral("qtWindowGotFocus"), 0);
+    for (const PresetValue &v : values)
+        publish(v.property, v.value);
+    invokeRootFunction("onPresetValuesCompleted");
+    for (const char *name : furtherRootFunctions)
+        invokeRootFunction(name);
+}
+
 bool TLPickerPopOver::invokeRootFunction(const char *name)
 {
     return m_view && m_view->invokeRootFunction(name);

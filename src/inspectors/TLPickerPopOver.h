@@ -64,6 +64,19 @@ protected:
     virtual void initPropertiesForQML();
     void publishWindowProperties();
     void publish(const QString &name, const QVariant &value);
+
+    // One value property of a preset: published first as the dummy, so that
+    // the view sees a change even when the value stays the same.
+    struct PresetValue
+    {
+        QString property;
+        QVariant dummy;
+        QVariant value;
+    };
+    // Publishes a preset under the loading flag: every dummy, the focus as
+    // the integer 0, every value, then onPresetValuesCompleted() and the
+    // further root functions given.
+    void loadPreset(const QList<PresetValue> &values, const QList<const char *> &furtherRootFunctions = {});
     bool invokeRootFunction(const char *name);
     void setEditedIndex(const QModelIndex &index) { m_editedIndex = index; }
 

@@ -35,11 +35,7 @@ void TLProtectionLevelInspector::setSelectedProtectionLevel(const QModelIndex &i
 
 void TLProtectionLevelInspector::loadValues()
 {
-    LoadingScope loading(this);
-    publish(levelProperty, -1);
-    publish(QStringLiteral("qtWindowGotFocus"), 0);
-    publish(levelProperty, m_level);
-    invokeRootFunction("onPresetValuesCompleted");
+    loadPreset({ { levelProperty, -1, m_level } });
 }
 
 void TLProtectionLevelInspector::initPropertiesForQML()

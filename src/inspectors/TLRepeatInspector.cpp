@@ -54,11 +54,7 @@ void TLRepeatInspector::setSelectedRepeatString(const QModelIndex &index, const 
 
 void TLRepeatInspector::loadValues()
 {
-    LoadingScope loading(this);
-    publish(repeatProperty, QStringLiteral("-"));
-    publish(QStringLiteral("qtWindowGotFocus"), 0);
-    publish(repeatProperty, m_repeatString);
-    invokeRootFunction("onPresetValuesCompleted");
+    loadPreset({ { repeatProperty, QStringLiteral("-"), m_repeatString } });
 }
 
 void TLRepeatInspector::initPropertiesForQML()

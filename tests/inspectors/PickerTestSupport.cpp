@@ -50,6 +50,13 @@ QStringList takeProbeLog(TLPickerPopOver *picker)
     return result.value<QJSValue>().toVariant().toStringList();
 }
 
+QStringList takeFirstSeen(TLPickerPopOver *picker)
+{
+    QStringList seen = takeProbeLog(picker);
+    seen.sort();
+    return seen;
+}
+
 void setProbeEcho(TLPickerPopOver *picker, bool echo)
 {
     QMetaObject::invokeMethod(rootItem(picker), "setEcho", Q_ARG(QVariant, echo));

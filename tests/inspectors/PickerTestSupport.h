@@ -30,6 +30,9 @@ private:
 
 // What a probe recorded since the last call (and forgets it).
 QStringList takeProbeLog(TLPickerPopOver *picker);
+// What a probe saw when it first ran, sorted: it reads the properties in
+// its own order, not in the order they were published.
+QStringList takeFirstSeen(TLPickerPopOver *picker);
 void setProbeEcho(TLPickerPopOver *picker, bool echo);
 
 QVariant contextValue(TLPickerPopOver *picker, const QString &name);

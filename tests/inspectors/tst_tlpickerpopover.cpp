@@ -77,8 +77,8 @@ private Q_SLOTS:
         QCOMPARE(focus.toInt(), 0);
         QCOMPARE(contextValue(&picker, QStringLiteral("qtPickerDirection")), QVariant(2));
         // Everything was published before the file first ran.
-        QCOMPARE(takeProbeLog(&picker),
-                 QStringList({ QStringLiteral("qtWindowGotFocus=number:0"), QStringLiteral("qtPickerDirection=number:2") }));
+        QCOMPARE(takeFirstSeen(&picker),
+                 QStringList({ QStringLiteral("qtPickerDirection=number:2"), QStringLiteral("qtWindowGotFocus=number:0") }));
     }
 
     void eachPickerLoadsItsFileAtItsSize_data()

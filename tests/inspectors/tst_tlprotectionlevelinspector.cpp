@@ -20,10 +20,7 @@ private Q_SLOTS:
     {
         ProbeFolder folder;
         TLProtectionLevelInspector picker;
-        // What the file saw when it first ran (in the order it reads them).
-        QStringList seen = takeProbeLog(&picker);
-        seen.sort();
-        QCOMPARE(seen, QStringList({ QStringLiteral("qtProtectionLevel=string:"), QStringLiteral("qtWindowGotFocus=number:0") }));
+        QCOMPARE(takeFirstSeen(&picker), QStringList({ QStringLiteral("qtProtectionLevel=string:"), QStringLiteral("qtWindowGotFocus=number:0") }));
         QCOMPARE(picker.sizeForPopOver(), QSize(360, 96));
     }
 

@@ -19,11 +19,9 @@ private Q_SLOTS:
     {
         ProbeFolder folder;
         TLRepeatInspector picker;
-        // What the file saw when it first ran (in the order it reads them).
-        QStringList seen = takeProbeLog(&picker);
-        seen.sort();
-        QCOMPARE(seen, QStringList({ QStringLiteral("qtInputDTSRepeat=string:"), QStringLiteral("qtPickerDirection=number:2"),
-                                     QStringLiteral("qtWindowGotFocus=number:0") }));
+        QCOMPARE(takeFirstSeen(&picker), QStringList({ QStringLiteral("qtInputDTSRepeat=string:"),
+                                                       QStringLiteral("qtPickerDirection=number:2"),
+                                                       QStringLiteral("qtWindowGotFocus=number:0") }));
         QCOMPARE(picker.sizeForPopOver(), QSize(250, 380));
     }
 
