@@ -202,12 +202,19 @@ private Q_SLOTS:
     {
         ProbeFolder folder;
         TLCalendarInspector picker;
-        auto *editor = new Editor;
-        picker.setLineEdits(&editor->review, &editor->start, &editor->due);
-        delete editor;
-        picker.dateSelected(QStringLiteral("2025-02-03 14:00:00 +0000"));
-        picker.startDateSelected(QStringLiteral("2025-02-03 14:00:00 +0000"));
-        picker.dueDateSelected(QStringLiteral("2025-02-03 14:00:00 +0000"));
+        auto *closed = new Editor;
+        picker.setLineEdits(&closed->review, &closed->start, &closed->due);
+        delete closed;
+        const QString chosen = QStringLiteral("2025-02-03 14:00:00 +0000");
+        picker.dateSelected(chosen);
+        picker.startDateSelected(chosen);
+        picker.dueDateSelected(chosen);
+
+        // The next editor's fields are written again.
+        Editor next;
+        picker.setLineEdits(&next.review, &next.start, &next.due);
+        picker.startDateSelected(chosen);
+        QCOMPARE(next.start.text(), chosen);
     }
 
     // The real file, worked with the mouse.

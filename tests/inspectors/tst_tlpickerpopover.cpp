@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QQuickItem>
 #include <QStandardItemModel>
 
@@ -169,7 +168,6 @@ private Q_SLOTS:
         auto *doomed = new TLRepeatInspector;
         doomed->setOwnerWidget(&owner);
         doomed->show();
-        QPointer<QWidget> guard(doomed);
         delete doomed;
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &other);
