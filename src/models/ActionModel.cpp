@@ -207,6 +207,16 @@ QStringList ActionModel::getUIDList() const
     return distinctColumnTexts(m_rootItem, ItemColumn::Uid);
 }
 
+QStringList ActionModel::uidsInTreeOrder() const
+{
+    QStringList out;
+    walkPreOrder(m_rootItem, [&out](const ActionTreeItem *item, int) {
+        out << item->data(ItemColumn::Uid).toString();
+        return false;
+    });
+    return out;
+}
+
 QStringList ActionModel::getProjectUIDList() const
 {
     return distinctColumnTexts(m_rootItem, ItemColumn::ProjectUid);

@@ -2,6 +2,7 @@
 
 #include "ActionTreeItem.h"
 #include "ItemColumn.h"
+#include "ItemPaintCache.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -107,6 +108,78 @@ public:
     bool setReviewDateForUID(const QDateTime &nextReview, const QString &uid);
     bool moveTLItemToTLProject(const QString &uid, const QString &targetUID);
 
+    // --- lookups (ActionModelLookups.cpp); each reads the database when asked ---
+    // -1 for the review lists without a status; else the stored status, 0
+    // when there is none.
+    int getProjectStatusForUID(const QString &uid) const;
+    // The review lists by their display names; any other list by its stored name.
+    QString getListNameForUID(const QString &uid) const;
+    QString getItemNameForUID(const QString &uid) const;
+    QString getProjectUIDForUID(const QString &uid) const;
+    QString getContextSubjectForUID(const QString &uid) const;
+    // Whether a direct subtask is neither completed nor deleted.
+    bool hasOpenSubtasks(const QString &uid) const;
+    // Whether a direct subtask is not deleted (completed ones count).
+    bool hasUndeletedSubtasks(const QString &uid) const;
+    // Every descendant, deleted and completed ones too, in pre-order.
+    QStringList getSubtasksUIDListForTaskUID(const QString &uid) const;
+    // Contexts linked without a role to any row of the shown tree.
+    QStringList getContextUIDList() const;
+    // Reads the row's project again and stores it through setData.
+    void reloadProjectNameForIndexFromDatabase(const QModelIndex &index);
+
+    // --- attachments (ActionModelAttachments.cpp) ---
+    // New records without parent, ordered by link; the caller owns them.
+    QList<QObject *> getAttachmentNameListForUID(const QString &uid) const;
+    int getAttachmentCountForUID(const QString &uid) const;
+    QString getAttachmentLinkForUID(const QString &attachmentUID) const;
+    // Writes the stored content to a new file in the temporary folder, which
+    // the caller removes; an empty text when there is no such attachment or
+    // the file cannot be made.
+    QString saveAttachmentToTempForUID(const QString &attachmentUID) const;
+    // A "file://" link stores the file's content, anything else the link
+    // itself; false when nothing was stored.
+    bool addAttachment(const QString &link, const QString &uid);
+    void removeAttachment(const QString &attachmentUID);
+    QString getAttachmentNamesForUID(const QString &uid) const;
+    QVariant getAttachmentForUID(const QString &attachmentUID) const;
+    // Files larger than this are not attached.
+    static constexpr qint64 kMaxAttachmentBytes = 64 * 1024 * 1024;
+
+    // --- contexts of an item (ActionModelContexts.cpp) ---
+    // [context uid, link type, subject] of each plain or role link, the
+    // roles first (type descending), then by subject.
+    QList<QStringList> getContextTokenListForUID(const QString &uid) const;
+    // Contexts linked with that type ("ALL": any type, "": plain links), by subject.
+    QStringList getContextUIDListForUID(const QString &uid, const QString &type) const;
+    // Links once per item and context, whatever the type; false when the link
+    // could not be written.
+    bool addContextToItem(const QString &contextUID, const QString &itemUID, const QString &type);
+    // Removes the link of exactly that type, if any.
+    bool removeContextFromItem(const QString &contextUID, const QString &itemUID, const QString &type);
+
+    // --- creating items (ActionModelCreation.cpp) ---
+    // A new item at the end of the child list that holds index's row (top
+    // level for an invalid index); a negative kind takes the project's
+    // default. Returns the new uid, empty when nothing was written.
+    QString appendRowAsSibling(int row, const QModelIndex &index, int kind, const QString &name,
+                               const QString &url = QString(), const QString &reviewDate = QString(),
+                               const QString &projectUID = QString(), bool addToTree = true);
+    // A subtask "untitled" of index's row (top level for an invalid index).
+    bool appendRowAsChild(int row, const QModelIndex &index);
+    // A top-level item named tag in the collection; the tree is left alone.
+    QString appendRowToCollection(const QString &collectionUID, const QString &tag, const QString &url,
+                                  const QString &nextReview);
+    // A copy of the template item with its contexts, shown beside index's row.
+    bool appendRowAsSiblingUsingTemplate(int row, const QModelIndex &index, const QString &templateUID);
+    // Project defaults of new items: the stored value when it is one
+    // character long, else "0".
+    QString getTaskTypeForProjectUID(const QString &projectUID) const;
+    QString getTaskPriorityForProjectUID(const QString &projectUID) const;
+    QString getProtectionLevelForProjectUID(const QString &projectUID) const;
+    void addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
+    void copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
+
 private:
     enum class ListColumns { Items, Count, UidOnly };
 
@@ -133,6 +206,21 @@ private:
                                                 int completionFilter, int protectionLevel,
                                                 QSet<QString> *seen) const;
 
+    // Text of the first column of the statement's last row; empty when none.
+    QString lastValueText(const QString &statement, const QVariantList &values) const;
+    QStringList columnTexts(const QString &statement, const QVariantList &values) const;
+    // The child list a new sibling of index's row goes to, and the uid of
+    // its owner (empty for the top level).
+    ActionTreeItem *receivingParent(const QModelIndex &index, QString *superUID) const;
+    // Appends a row of the given values to parentItem, told to the views.
+    void appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values);
+    QModelIndex indexForItem(ActionTreeItem *item) const;
+    // The uid of every row in pre-order, repeats and empty ones included.
+    QStringList uidsInTreeOrder() const;
+    // The painter's values of a loaded row from the cache; false for a uid
+    // the cache cannot answer.
+    bool cachedPaintValues(const QString &uid, QList<QStringList> *tokens, int *attachments) const;
+
     ActionTreeItem *itemForIndex(const QModelIndex &index) const;
     QString uidAt(int row, const QModelIndex &parent) const;
     void emitLayoutChange();
@@ -156,4 +244,6 @@ private:
     int m_protectionLevel;
     int m_sortOrder;
     QList<ActionTreeItem *> m_retired;
+    // Tokens and attachment counts of the loaded rows, for the painter.
+    mutable ItemPaintCache m_paintCache;
 };

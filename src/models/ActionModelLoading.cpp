@@ -88,6 +88,7 @@ void ActionModel::reloadItems()
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), m_listUID, m_mode, m_searchText, m_reviewFrom,
                                m_reviewTo, m_itemKindFilter, m_completionFilter, m_taskStructureFilter,
                                m_projectFilterUID, m_contextFilterUID, m_protectionLevel);
+    m_paintCache.reset();
     endResetModel();
     // No index from before the reset is valid any more.
     freeRetired();

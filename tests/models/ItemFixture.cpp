@@ -2,13 +2,17 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "DbTransaction.h"
 #include "LocalDateTime.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 
 #include <QAbstractItemModel>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 QString ItemFixture::at(int month, int day, int hour, int minute)
 {
@@ -68,4 +72,62 @@ int ItemFixture::syncLogRows(const QString &uid)
     if (uid.isEmpty())
         return TestDatabase::count(QStringLiteral("tlsynclog"));
     return TestDatabase::count(QStringLiteral("tlsynclog"), QStringLiteral("uid=?"), { uid });
+}
+
+bool ItemFixture::manyItems(const QString &prefix, const QString &project, int count)
+{
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    DbTransaction transaction(db);
+    QSqlQuery item(db), link(db), attachment(db), context(db);
+    bool ok = item.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"))
+        && link.prepare(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"))
+        && attachment.prepare(
+            QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) values (?, ?, ?, 'URL')"))
+        && context.prepare(QStringLiteral("insert into tlcontexts (uid, subject) values (?, ?)"));
+    for (int c = 0; ok && c < 7; ++c) {
+        context.addBindValue(prefix + QStringLiteral("ctx%1").arg(c));
+        context.addBindValue(QStringLiteral("subject %1").arg(6 - c));
+        ok = context.exec();
+    }
+    const QVariant types[] = { QStringLiteral(""), QStringLiteral("R"), QVariant(QMetaType::fromType<QString>()),
+                               QStringLiteral("A"), QStringLiteral("X") };
+    for (int n = 0; ok && n < count; ++n) {
+        const QString uid = prefix + QString::number(n);
+        item.addBindValue(uid);
+        item.addBindValue(QStringLiteral("item %1").arg(n));
+        item.addBindValue(project);
+        link.addBindValue(uid + QStringLiteral(">link"));
+        link.addBindValue(uid);
+        link.addBindValue(prefix + QStringLiteral("ctx%1").arg(n % 7));
+        link.addBindValue(types[n % 5]);
+        ok = item.exec() && link.exec();
+        for (int a = 0; ok && n % 3 == 0 && a < n % 4; ++a) {
+            attachment.addBindValue(uid + QStringLiteral(">att%1").arg(a));
+            attachment.addBindValue(uid);
+            attachment.addBindValue(QStringLiteral("https://example.org/%1/%2").arg(n).arg(a));
+            ok = attachment.exec();
+        }
+    }
+    return ok && transaction.commit();
+}
+
+void ItemFixture::limitBoundValues(int limit)
+{
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite3_limit(*static_cast<sqlite3 *const *>(handle.constData()), SQLITE_LIMIT_VARIABLE_NUMBER, limit);
+}
+
+QStringList ItemFixture::syncLog(const QString &uid)
+{
+    QStringList out;
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    if (BWDBHelper::exec(q, QStringLiteral("select changetype, tablename from tlsynclog where uid=? order by id"), { uid })) {
+        while (q.next())
+            out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    }
+    return out;
 }

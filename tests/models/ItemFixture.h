@@ -18,6 +18,19 @@ bool context(const QString &uid, const QString &subject);
 bool item(const QString &uid, const QVariantMap &fields);
 bool link(const QString &itemUid, const QString &contextUid, const QString &type);
 
+// count items "<prefix>0", "<prefix>1", ... in the project, in one
+// transaction. Item n is linked to context "<prefix>ctx<n % 7>" with the
+// type "", "R", NULL, "A" or "X" by n % 5 (contexts "<prefix>ctx0" to
+// "<prefix>ctx6" are written too, subjects in reverse order), and every
+// third item has n % 4 web-link attachments.
+bool manyItems(const QString &prefix, const QString &project, int count);
+// Lowers the number of values one statement may bind on SQLite (the limit
+// of older builds is 999); nothing on PostgreSQL.
+void limitBoundValues(int limit);
+// Sync-log rows of a uid with that change type and table, as
+// "INSERT tlitems" lines in written order.
+QStringList syncLog(const QString &uid);
+
 // The uids (column 2) of a tree as "a(b(c),d),e".
 QString treeText(const QAbstractItemModel &model, const QModelIndex &parent = QModelIndex());
 // A field of the first row with that uid; "<null>" for NULL.

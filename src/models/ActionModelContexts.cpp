@@ -1,0 +1,89 @@
+#include "ActionModel.h"
+
+#include "BWDBHelper.h"
+#include "Logging.h"
+#include "SqlTextReader.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kItemContext = QStringLiteral("tlitemcontext");
+
+} // namespace
+
+bool ActionModel::cachedPaintValues(const QString &uid, QList<QStringList> *tokens, int *attachments) const
+{
+    // The rows are taken when the painter first asks, not at every load.
+    if (!m_paintCache.hasRows())
+        m_paintCache.setRows(uidsInTreeOrder());
+    return m_paintCache.lookup(m_db, uid, tokens, attachments);
+}
+
+QList<QStringList> ActionModel::getContextTokenListForUID(const QString &uid) const
+{
+    QList<QStringList> tokens;
+    int attachments = 0;
+    if (cachedPaintValues(uid, &tokens, &attachments))
+        return tokens;
+    SqlTextReader::forEachRow(m_db, ItemPaintCache::tokenStatement(QStringLiteral("ic.itemuid=?")), { uid }, 0,
+                              [&tokens](const QList<QString> &texts) { tokens << ItemPaintCache::tokenFromRow(texts); });
+    return tokens;
+}
+
+QStringList ActionModel::getContextUIDListForUID(const QString &uid, const QString &type) const
+{
+    QString statement = QStringLiteral("select cs.uid from tlcontexts cs, tlitemcontext ic where cs.uid = ic.contextuid");
+    QVariantList values;
+    if (type != QLatin1String("ALL")) {
+        // An empty type takes the plain links, stored empty or null. Over
+        // coalesce, SQLite looks the links up by item, not by type.
+        statement += QStringLiteral(" and coalesce(ic.type, '') = ?");
+        values << (type.isNull() ? QString::fromLatin1("") : type);
+    }
+    statement += QStringLiteral(" and ic.itemuid=? order by cs.subject nulls first, cs.uid");
+    values << uid;
+    return columnTexts(statement, values);
+}
+
+bool ActionModel::addContextToItem(const QString &contextUID, const QString &itemUID, const QString &type)
+{
+    if (!columnTexts(QStringLiteral("select uid from tlitemcontext where itemuid=? and contextuid=?"),
+                     { itemUID, contextUID })
+             .isEmpty())
+        return true;
+    const QString linkUID = createNewUID();
+    // A plain link is stored as an empty type, never as NULL.
+    if (!runCommand(QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
+                    { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type })) {
+        qCWarning(lcModels) << "addContextToItem: link not written for" << itemUID << contextUID;
+        return false;
+    }
+    addSyncLogEntry(QStringLiteral("INSERT"), kItemContext, linkUID);
+    m_paintCache.forget(itemUID);
+    return true;
+}
+
+bool ActionModel::removeContextFromItem(const QString &contextUID, const QString &itemUID, const QString &type)
+{
+    // The type is matched here, exactly (an empty type is not a null one):
+    // in the statement SQLite would look the links up by type.
+    QString linkUID;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (BWDBHelper::exec(query,
+                         QStringLiteral("select uid, type from tlitemcontext where itemuid=? and contextuid=? order by id"),
+                         { itemUID, contextUID })) {
+        while (query.next()) {
+            if (!query.value(1).isNull() && query.value(1).toString() == type)
+                linkUID = query.value(0).toString();
+        }
+    }
+    if (linkUID.isEmpty())
+        return true;
+    if (runCommand(QStringLiteral("delete from tlitemcontext where uid=?"), { linkUID })) {
+        addSyncLogEntry(QStringLiteral("DELETE"), kItemContext, linkUID);
+        m_paintCache.forget(itemUID);
+    }
+    return true;
+}

@@ -1,0 +1,97 @@
+#include "ItemPaintCache.h"
+
+#include "Logging.h"
+#include "SqlTextReader.h"
+#include "UidChunks.h"
+
+QString ItemPaintCache::tokenStatement(const QString &itemCondition)
+{
+    // The type test is written over coalesce so that SQLite looks the links
+    // up by item, not by type (which reads most of the table). The order is
+    // spelled out so that PostgreSQL sorts like SQLite (null types last,
+    // null subjects first); the context uid settles ties, so a block read
+    // together orders each item's tokens as one read alone.
+    return QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from tlcontexts cs, tlitemcontext ic "
+                          "where cs.uid = ic.contextuid and coalesce(ic.type, '') in ('', 'R', 'A', 'C', 'I') and ")
+        + itemCondition + QStringLiteral(" order by ic.type desc nulls last, cs.subject nulls first, cs.uid");
+}
+
+QStringList ItemPaintCache::tokenFromRow(const QList<QString> &texts)
+{
+    // A null type reads as an empty one.
+    return { texts.at(1), texts.at(2).isNull() ? QString::fromLatin1("") : texts.at(2), texts.at(3) };
+}
+
+void ItemPaintCache::reset()
+{
+    m_hasRows = false;
+    m_uids.clear();
+    m_positions.clear();
+    m_entries.clear();
+}
+
+void ItemPaintCache::setRows(const QStringList &uids)
+{
+    reset();
+    m_hasRows = true;
+    m_uids.reserve(uids.size());
+    m_positions.reserve(uids.size());
+    for (const QString &uid : uids) {
+        if (uid.isEmpty() || m_positions.contains(uid))
+            continue;
+        m_positions.insert(uid, int(m_uids.size()));
+        m_uids << uid;
+    }
+}
+
+bool ItemPaintCache::lookup(const QSqlDatabase &db, const QString &uid, QList<QStringList> *tokens, int *attachments)
+{
+    auto entry = m_entries.constFind(uid);
+    if (entry == m_entries.constEnd()) {
+        const int position = m_positions.value(uid, -1);
+        if (position < 0)
+            return false;
+        // The rows of the block not read yet (all of them, or the ones dropped).
+        const int first = position - position % kBlockSize;
+        QStringList missing;
+        for (const QString &row : m_uids.mid(first, kBlockSize)) {
+            if (!m_entries.contains(row))
+                missing << row;
+        }
+        if (!read(db, missing))
+            return false;
+        entry = m_entries.constFind(uid);
+    }
+    *tokens = entry->tokens;
+    *attachments = entry->attachments;
+    return true;
+}
+
+bool ItemPaintCache::read(const QSqlDatabase &db, const QStringList &uids)
+{
+    QHash<QString, Entry> read;
+    read.reserve(uids.size());
+    for (const QString &uid : uids)
+        read.insert(uid, Entry());
+    const bool ok =
+        UidChunks::forEachRow(db, tokenStatement(QStringLiteral("ic.itemuid in (%1)")), uids, kSharedTokenColumns,
+                              [&read](const QList<QString> &texts) {
+                                  read[texts.at(0)].tokens.append(tokenFromRow(texts));
+                              })
+        && UidChunks::forEachRow(db,
+                                 QStringLiteral("select itemuid, count(*) from tlattachments where itemuid in (%1) "
+                                                "group by itemuid"),
+                                 uids, 0,
+                                 [&read](const QList<QString> &texts) { read[texts.at(0)].attachments = texts.at(1).toInt(); });
+    if (!ok) {
+        qCWarning(lcModels) << "row tokens and attachment counts not read for" << uids.size() << "rows";
+        return false;
+    }
+    m_entries.insert(read);
+    return true;
+}
+
+void ItemPaintCache::forget(const QString &uid)
+{
+    m_entries.remove(uid);
+}
