@@ -1,0 +1,265 @@
+#include "ActionModel.h"
+
+#include "BWDBHelper.h"
+#include "BWHelper.h"
+#include "Clock.h"
+#include "ItemRowReader.h"
+#include "Logging.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kInsert = QStringLiteral("INSERT");
+const QString kItems = QStringLiteral("tlitems");
+
+QString nowStored()
+{
+    return BWHelper::dateTimeToStoredString(Clock::nowUtc());
+}
+
+// A one-character project default as the number the item column holds.
+QVariant defaultValue(const QString &text)
+{
+    return text.toInt();
+}
+
+QString insertStatement(const QString &columns, qsizetype valueCount)
+{
+    return QStringLiteral("insert into tlitems (%1) values (%2)")
+        .arg(columns, QStringList(valueCount, QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+// The tree row of a new item: the given columns, every other one empty.
+QList<QVariant> newTreeRow(std::initializer_list<std::pair<int, QString>> columns)
+{
+    QList<QVariant> row(ItemColumn::Count, QVariant(QString()));
+    for (const auto &column : columns)
+        row[column.first] = column.second;
+    return row;
+}
+
+// The columns a copy takes from its template, in the item select's order
+// ("uid, name, type, tlprojects_uid, ..."); every one but the progress.
+QStringList copiedFields()
+{
+    QStringList fields;
+    for (int position = 0; position < ItemColumn::ProgressPercent; ++position) {
+        for (int column = 0; column < ItemColumn::Count; ++column) {
+            if (ItemColumn::selectPosition(column) == position)
+                fields << ItemColumn::fieldName(column);
+        }
+    }
+    return fields;
+}
+
+} // namespace
+
+QString ActionModel::getTaskTypeForProjectUID(const QString &projectUID) const
+{
+    const QString value = lastValueText(QStringLiteral("select task_type from tlprojects where uid=?"), { projectUID });
+    return value.size() == 1 ? value : QStringLiteral("0");
+}
+
+QString ActionModel::getTaskPriorityForProjectUID(const QString &projectUID) const
+{
+    const QString value =
+        lastValueText(QStringLiteral("select task_priority from tlprojects where uid=?"), { projectUID });
+    return value.size() == 1 ? value : QStringLiteral("0");
+}
+
+QString ActionModel::getProtectionLevelForProjectUID(const QString &projectUID) const
+{
+    const QString value =
+        lastValueText(QStringLiteral("select protectionlevel from tlprojects where uid=?"), { projectUID });
+    return value.size() == 1 ? value : QStringLiteral("0");
+}
+
+void ActionModel::addProjectContextsToItem(const QString &projectUID, const QString &itemUID)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!BWDBHelper::exec(query, QStringLiteral("select contextuid, type from tlprojectcontext where projectuid=? "
+                                                "order by id"),
+                          { projectUID }))
+        return;
+    QList<QPair<QString, QString>> links;
+    while (query.next())
+        links.append({ query.value(0).toString(), query.value(1).toString() });
+    for (const auto &link : std::as_const(links))
+        addContextToItem(link.first, itemUID, link.second);
+}
+
+void ActionModel::copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type)
+{
+    for (const QString &contextUID : getContextUIDListForUID(templateUID, type))
+        addContextToItem(contextUID, itemUID, type);
+}
+
+QModelIndex ActionModel::indexForItem(ActionTreeItem *item) const
+{
+    if (!item || item == m_rootItem)
+        return QModelIndex();
+    return createIndex(item->row(), 0, item);
+}
+
+ActionTreeItem *ActionModel::receivingParent(const QModelIndex &index, QString *superUID) const
+{
+    superUID->clear();
+    if (!index.isValid() || !parent(index).isValid())
+        return m_rootItem;
+    ActionTreeItem *owner = itemForIndex(index)->parentItem();
+    *superUID = owner->data(ItemColumn::Uid).toString();
+    return owner;
+}
+
+void ActionModel::appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values)
+{
+    const int row = parentItem->childCount();
+    beginInsertRows(indexForItem(parentItem), row, row);
+    parentItem->appendChild(new ActionTreeItem(values, parentItem));
+    endInsertRows();
+}
+
+QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, int kind, const QString &name,
+                                        const QString &url, const QString &reviewDate, const QString &projectUID,
+                                        bool addToTree)
+{
+    const QString project = projectUID.isEmpty() ? m_listUID : projectUID;
+    QString superUID;
+    ActionTreeItem *parentItem = receivingParent(index, &superUID);
+    const QString type = kind < 0 ? getTaskTypeForProjectUID(project) : QString::number(kind);
+    const QString priority = getTaskPriorityForProjectUID(project);
+    const QString level = getProtectionLevelForProjectUID(project);
+    const QString uid = createNewUID();
+
+    QString columns = QStringLiteral("uid, tlprojects_uid, name, super_uid, task_type, priority, protectionlevel, "
+                                     "url, created_dt");
+    QVariantList values { uid,
+                          project,
+                          name.isNull() ? QString::fromLatin1("") : name,
+                          superUID.isEmpty() ? QVariant() : QVariant(superUID),
+                          defaultValue(type),
+                          defaultValue(priority),
+                          defaultValue(level),
+                          url.isNull() ? QString::fromLatin1("") : url,
+                          nowStored() };
+    if (!reviewDate.isEmpty()) {
+        columns += QStringLiteral(", review_dt");
+        values << reviewDate;
+    }
+    if (!runCommand(insertStatement(columns, values.size()), values))
+        return QString();
+
+    if (addToTree) {
+        appendTreeRow(parentItem, newTreeRow({ { ItemColumn::Name, name },
+                                               { ItemColumn::Uid, uid },
+                                               { ItemColumn::ProjectUid, project },
+                                               { ItemColumn::Priority, priority },
+                                               { ItemColumn::TaskType, type },
+                                               { ItemColumn::ReviewDt, reviewDate },
+                                               { ItemColumn::ProtectionLevel, level } }));
+    }
+    addSyncLogEntry(kInsert, kItems, uid);
+    if (!url.isEmpty())
+        addAttachment(url, uid);
+    addProjectContextsToItem(project, uid);
+    return uid;
+}
+
+bool ActionModel::appendRowAsChild(int /*row*/, const QModelIndex &index)
+{
+    ActionTreeItem *parentItem = index.isValid() ? itemForIndex(index) : m_rootItem;
+    const QString superUID = index.isValid() ? parentItem->data(ItemColumn::Uid).toString() : QString();
+    // A subtask belongs to its parent's project: filed under a review list
+    // or a context, it would never show anywhere.
+    QString project = index.isValid() ? parentItem->data(ItemColumn::ProjectUid).toString() : QString();
+    if (project.isEmpty())
+        project = m_listUID;
+    const QString type = getTaskTypeForProjectUID(project);
+    const QString priority = getTaskPriorityForProjectUID(project);
+    const QString level = getProtectionLevelForProjectUID(project);
+    const QString uid = createNewUID();
+    const QString name = QStringLiteral("untitled");
+
+    if (!runCommand(insertStatement(QStringLiteral("uid, tlprojects_uid, name, super_uid, task_type, priority, "
+                                                   "protectionlevel, created_dt"),
+                                    8),
+                    { uid, project, name, superUID.isEmpty() ? QVariant() : QVariant(superUID), defaultValue(type),
+                      defaultValue(priority), defaultValue(level), nowStored() }))
+        return false;
+
+    appendTreeRow(parentItem, newTreeRow({ { ItemColumn::Name, name },
+                                           { ItemColumn::Uid, uid },
+                                           { ItemColumn::ProjectUid, project },
+                                           { ItemColumn::Priority, priority },
+                                           { ItemColumn::TaskType, type } }));
+    addSyncLogEntry(kInsert, kItems, uid);
+    addProjectContextsToItem(project, uid);
+    // The parent row may now show that it has subtasks.
+    const QModelIndex parentIndex = indexForItem(parentItem);
+    if (parentIndex.isValid())
+        notifyRowChanged(parentIndex);
+    emitLayoutChange();
+    return true;
+}
+
+QString ActionModel::appendRowToCollection(const QString &collectionUID, const QString &tag, const QString &url,
+                                           const QString &nextReview)
+{
+    const QString uid = createNewUID();
+    QString columns = QStringLiteral("uid, tlprojects_uid, name, url, task_type, priority, protectionlevel, created_dt");
+    QVariantList values { uid,
+                          collectionUID,
+                          tag.isNull() ? QString::fromLatin1("") : tag,
+                          url.isNull() ? QString::fromLatin1("") : url,
+                          defaultValue(getTaskTypeForProjectUID(collectionUID)),
+                          defaultValue(getTaskPriorityForProjectUID(collectionUID)),
+                          defaultValue(getProtectionLevelForProjectUID(collectionUID)),
+                          nowStored() };
+    if (!nextReview.isEmpty()) {
+        columns += QStringLiteral(", review_dt");
+        values << nextReview;
+    }
+    if (!runCommand(insertStatement(columns, values.size()), values))
+        return QString();
+    addSyncLogEntry(kInsert, kItems, uid);
+    if (!url.isEmpty())
+        addAttachment(url, uid);
+    addProjectContextsToItem(collectionUID, uid);
+    return uid;
+}
+
+bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex &index, const QString &templateUID)
+{
+    if (templateUID.isEmpty())
+        return false;
+    const QStringList fields = copiedFields();
+    const QList<QList<QVariant>> found = ItemRowReader::readAll(
+        m_db, QStringLiteral("select %1 from tlitems where uid=?").arg(fields.join(QStringLiteral(", "))),
+        { templateUID });
+    if (found.isEmpty())
+        return false;
+    QList<QVariant> row = found.first();
+    const QString uid = createNewUID();
+    row[ItemColumn::Uid] = uid;
+
+    // Every copied value as stored; an empty one as NULL.
+    QVariantList values;
+    for (const QString &field : fields) {
+        const QString text = row.at(ItemColumn::columnForFieldName(field)).toString();
+        values << (text.isEmpty() ? QVariant() : QVariant(text));
+    }
+    values << nowStored();
+    if (!runCommand(insertStatement(fields.join(QStringLiteral(", ")) + QStringLiteral(", created_dt"), values.size()),
+                    values))
+        return false;
+
+    QString superUID;
+    appendTreeRow(receivingParent(index, &superUID), row);
+    addSyncLogEntry(kInsert, kItems, uid);
+    for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C"),
+                                 QStringLiteral("I") })
+        copyContextsFromTemplate(templateUID, uid, type);
+    return true;
+}
