@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "Clock.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "UidSource.h"
@@ -132,6 +133,11 @@ QString ActionModel::createNewUID()
     const QString uid = UidSource::next(UidSource::Milliseconds);
     qCDebug(lcModels) << "createNewUID:" << uid;
     return uid;
+}
+
+QString ActionModel::nowStored()
+{
+    return BWHelper::dateTimeToStoredString(Clock::nowUtc());
 }
 
 QString ActionModel::escapeSQLQuotes(QString text)

@@ -62,6 +62,8 @@ public:
 
     QString createNewUID();
     static QString escapeSQLQuotes(QString text);
+    // The clock's current moment as a stored date-time text.
+    static QString nowStored();
     // Runs one statement with bound values on the model's connection.
     bool runCommand(const QString &statement, const QVariantList &values = QVariantList());
 
@@ -212,6 +214,9 @@ private:
     // The child list a new sibling of index's row goes to, and the uid of
     // its owner (empty for the top level).
     ActionTreeItem *receivingParent(const QModelIndex &index, QString *superUID) const;
+    // What follows the insert of a new item: its sync-log row, the link as
+    // an attachment, the project's default contexts.
+    void completeNewItem(const QString &uid, const QString &url, const QString &projectUID);
     // Appends a row of the given values to parentItem, told to the views.
     void appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values);
     QModelIndex indexForItem(ActionTreeItem *item) const;

@@ -2,7 +2,6 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
-#include "Clock.h"
 #include "Logging.h"
 
 #include <QSqlQuery>
@@ -11,11 +10,6 @@ namespace {
 
 const QString kUpdate = QStringLiteral("UPDATE");
 const QString kItems = QStringLiteral("tlitems");
-
-QString nowStored()
-{
-    return BWHelper::dateTimeToStoredString(Clock::nowUtc());
-}
 
 // Qt 6 calls a QVariant holding a null QString or QDateTime "not null":
 // ask the value itself.

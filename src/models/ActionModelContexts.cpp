@@ -72,7 +72,8 @@ bool ActionModel::removeContextFromItem(const QString &contextUID, const QString
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (BWDBHelper::exec(query,
-                         QStringLiteral("select uid, type from tlitemcontext where itemuid=? and contextuid=? order by id"),
+                         QStringLiteral("select uid, type from tlitemcontext where itemuid=? and contextuid=? "
+                                        "order by id"),
                          { itemUID, contextUID })) {
         while (query.next()) {
             if (!query.value(1).isNull() && query.value(1).toString() == type)

@@ -1,10 +1,7 @@
 #include "ActionModel.h"
 
 #include "BWDBHelper.h"
-#include "BWHelper.h"
-#include "Clock.h"
 #include "ItemRowReader.h"
-#include "Logging.h"
 
 #include <QSqlQuery>
 
@@ -13,21 +10,48 @@ namespace {
 const QString kInsert = QStringLiteral("INSERT");
 const QString kItems = QStringLiteral("tlitems");
 
-QString nowStored()
-{
-    return BWHelper::dateTimeToStoredString(Clock::nowUtc());
-}
-
 // A one-character project default as the number the item column holds.
 QVariant defaultValue(const QString &text)
 {
     return text.toInt();
 }
 
-QString insertStatement(const QString &columns, qsizetype valueCount)
+QString insertStatement(const QStringList &columns)
 {
     return QStringLiteral("insert into tlitems (%1) values (%2)")
-        .arg(columns, QStringList(valueCount, QStringLiteral("?")).join(QStringLiteral(", ")));
+        .arg(columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+// The insert of a new item: the columns (names from the code) with their
+// values, the creation time, and the review date when there is one.
+ItemListStatement itemInsert(const QList<QPair<QString, QVariant>> &columns, const QString &reviewDate = QString())
+{
+    QStringList names;
+    QVariantList values;
+    for (const auto &column : columns) {
+        names << column.first;
+        values << column.second;
+    }
+    names << QStringLiteral("created_dt");
+    values << ActionModel::nowStored();
+    if (!reviewDate.isEmpty()) {
+        names << QStringLiteral("review_dt");
+        values << reviewDate;
+    }
+    return { insertStatement(names), values };
+}
+
+// A text column's value: never NULL.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QString::fromLatin1("") : value;
+}
+
+// NULL for an empty text.
+QVariant nullIfEmpty(const QString &value)
+{
+    return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
 // The tree row of a new item: the given columns, every other one empty.
@@ -121,6 +145,14 @@ void ActionModel::appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant
     endInsertRows();
 }
 
+void ActionModel::completeNewItem(const QString &uid, const QString &url, const QString &projectUID)
+{
+    addSyncLogEntry(kInsert, kItems, uid);
+    if (!url.isEmpty())
+        addAttachment(url, uid);
+    addProjectContextsToItem(projectUID, uid);
+}
+
 QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, int kind, const QString &name,
                                         const QString &url, const QString &reviewDate, const QString &projectUID,
                                         bool addToTree)
@@ -133,22 +165,16 @@ QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, i
     const QString level = getProtectionLevelForProjectUID(project);
     const QString uid = createNewUID();
 
-    QString columns = QStringLiteral("uid, tlprojects_uid, name, super_uid, task_type, priority, protectionlevel, "
-                                     "url, created_dt");
-    QVariantList values { uid,
-                          project,
-                          name.isNull() ? QString::fromLatin1("") : name,
-                          superUID.isEmpty() ? QVariant() : QVariant(superUID),
-                          defaultValue(type),
-                          defaultValue(priority),
-                          defaultValue(level),
-                          url.isNull() ? QString::fromLatin1("") : url,
-                          nowStored() };
-    if (!reviewDate.isEmpty()) {
-        columns += QStringLiteral(", review_dt");
-        values << reviewDate;
-    }
-    if (!runCommand(insertStatement(columns, values.size()), values))
+    const ItemListStatement insert = itemInsert({ { QStringLiteral("uid"), uid },
+                                                  { QStringLiteral("tlprojects_uid"), project },
+                                                  { QStringLiteral("name"), text(name) },
+                                                  { QStringLiteral("super_uid"), nullIfEmpty(superUID) },
+                                                  { QStringLiteral("task_type"), defaultValue(type) },
+                                                  { QStringLiteral("priority"), defaultValue(priority) },
+                                                  { QStringLiteral("protectionlevel"), defaultValue(level) },
+                                                  { QStringLiteral("url"), text(url) } },
+                                                reviewDate);
+    if (!runCommand(insert.sql, insert.values))
         return QString();
 
     if (addToTree) {
@@ -160,10 +186,7 @@ QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, i
                                                { ItemColumn::ReviewDt, reviewDate },
                                                { ItemColumn::ProtectionLevel, level } }));
     }
-    addSyncLogEntry(kInsert, kItems, uid);
-    if (!url.isEmpty())
-        addAttachment(url, uid);
-    addProjectContextsToItem(project, uid);
+    completeNewItem(uid, url, project);
     return uid;
 }
 
@@ -178,15 +201,18 @@ bool ActionModel::appendRowAsChild(int /*row*/, const QModelIndex &index)
         project = m_listUID;
     const QString type = getTaskTypeForProjectUID(project);
     const QString priority = getTaskPriorityForProjectUID(project);
-    const QString level = getProtectionLevelForProjectUID(project);
     const QString uid = createNewUID();
     const QString name = QStringLiteral("untitled");
 
-    if (!runCommand(insertStatement(QStringLiteral("uid, tlprojects_uid, name, super_uid, task_type, priority, "
-                                                   "protectionlevel, created_dt"),
-                                    8),
-                    { uid, project, name, superUID.isEmpty() ? QVariant() : QVariant(superUID), defaultValue(type),
-                      defaultValue(priority), defaultValue(level), nowStored() }))
+    const ItemListStatement insert =
+        itemInsert({ { QStringLiteral("uid"), uid },
+                     { QStringLiteral("tlprojects_uid"), project },
+                     { QStringLiteral("name"), name },
+                     { QStringLiteral("super_uid"), nullIfEmpty(superUID) },
+                     { QStringLiteral("task_type"), defaultValue(type) },
+                     { QStringLiteral("priority"), defaultValue(priority) },
+                     { QStringLiteral("protectionlevel"), defaultValue(getProtectionLevelForProjectUID(project)) } });
+    if (!runCommand(insert.sql, insert.values))
         return false;
 
     appendTreeRow(parentItem, newTreeRow({ { ItemColumn::Name, name },
@@ -194,8 +220,7 @@ bool ActionModel::appendRowAsChild(int /*row*/, const QModelIndex &index)
                                            { ItemColumn::ProjectUid, project },
                                            { ItemColumn::Priority, priority },
                                            { ItemColumn::TaskType, type } }));
-    addSyncLogEntry(kInsert, kItems, uid);
-    addProjectContextsToItem(project, uid);
+    completeNewItem(uid, QString(), project);
     // The parent row may now show that it has subtasks.
     const QModelIndex parentIndex = indexForItem(parentItem);
     if (parentIndex.isValid())
@@ -208,25 +233,18 @@ QString ActionModel::appendRowToCollection(const QString &collectionUID, const Q
                                            const QString &nextReview)
 {
     const QString uid = createNewUID();
-    QString columns = QStringLiteral("uid, tlprojects_uid, name, url, task_type, priority, protectionlevel, created_dt");
-    QVariantList values { uid,
-                          collectionUID,
-                          tag.isNull() ? QString::fromLatin1("") : tag,
-                          url.isNull() ? QString::fromLatin1("") : url,
-                          defaultValue(getTaskTypeForProjectUID(collectionUID)),
-                          defaultValue(getTaskPriorityForProjectUID(collectionUID)),
-                          defaultValue(getProtectionLevelForProjectUID(collectionUID)),
-                          nowStored() };
-    if (!nextReview.isEmpty()) {
-        columns += QStringLiteral(", review_dt");
-        values << nextReview;
-    }
-    if (!runCommand(insertStatement(columns, values.size()), values))
+    const ItemListStatement insert = itemInsert(
+        { { QStringLiteral("uid"), uid },
+          { QStringLiteral("tlprojects_uid"), collectionUID },
+          { QStringLiteral("name"), text(tag) },
+          { QStringLiteral("url"), text(url) },
+          { QStringLiteral("task_type"), defaultValue(getTaskTypeForProjectUID(collectionUID)) },
+          { QStringLiteral("priority"), defaultValue(getTaskPriorityForProjectUID(collectionUID)) },
+          { QStringLiteral("protectionlevel"), defaultValue(getProtectionLevelForProjectUID(collectionUID)) } },
+        nextReview);
+    if (!runCommand(insert.sql, insert.values))
         return QString();
-    addSyncLogEntry(kInsert, kItems, uid);
-    if (!url.isEmpty())
-        addAttachment(url, uid);
-    addProjectContextsToItem(collectionUID, uid);
+    completeNewItem(uid, url, collectionUID);
     return uid;
 }
 
@@ -245,14 +263,11 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
     row[ItemColumn::Uid] = uid;
 
     // Every copied value as stored; an empty one as NULL.
-    QVariantList values;
-    for (const QString &field : fields) {
-        const QString text = row.at(ItemColumn::columnForFieldName(field)).toString();
-        values << (text.isEmpty() ? QVariant() : QVariant(text));
-    }
-    values << nowStored();
-    if (!runCommand(insertStatement(fields.join(QStringLiteral(", ")) + QStringLiteral(", created_dt"), values.size()),
-                    values))
+    QList<QPair<QString, QVariant>> columns;
+    for (const QString &field : fields)
+        columns.append({ field, nullIfEmpty(row.at(ItemColumn::columnForFieldName(field)).toString()) });
+    const ItemListStatement insert = itemInsert(columns);
+    if (!runCommand(insert.sql, insert.values))
         return false;
 
     QString superUID;

@@ -1,10 +1,9 @@
 #include "ActionModel.h"
 
-#include "BWDBHelper.h"
+#include "SqlTextReader.h"
 #include "UidChunks.h"
 #include "UidTreeWalk.h"
 
-#include <QSqlQuery>
 
 namespace {
 
@@ -32,14 +31,7 @@ QString ActionModel::lastValueText(const QString &statement, const QVariantList 
 
 QStringList ActionModel::columnTexts(const QString &statement, const QVariantList &values) const
 {
-    QStringList out;
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (BWDBHelper::exec(query, statement, values)) {
-        while (query.next())
-            out << query.value(0).toString();
-    }
-    return out;
+    return SqlTextReader::firstColumn(m_db, statement, values);
 }
 
 int ActionModel::getProjectStatusForUID(const QString &uid) const

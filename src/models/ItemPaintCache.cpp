@@ -4,6 +4,8 @@
 #include "SqlTextReader.h"
 #include "UidChunks.h"
 
+static_assert(ItemPaintCache::kBlockSize <= UidChunks::kChunkSize, "a block is read with one statement");
+
 QString ItemPaintCache::tokenStatement(const QString &itemCondition)
 {
     // The type test is written over coalesce so that SQLite looks the links
@@ -82,7 +84,9 @@ bool ItemPaintCache::read(const QSqlDatabase &db, const QStringList &uids)
                                  QStringLiteral("select itemuid, count(*) from tlattachments where itemuid in (%1) "
                                                 "group by itemuid"),
                                  uids, 0,
-                                 [&read](const QList<QString> &texts) { read[texts.at(0)].attachments = texts.at(1).toInt(); });
+                                 [&read](const QList<QString> &texts) {
+                                     read[texts.at(0)].attachments = texts.at(1).toInt();
+                                 });
     if (!ok) {
         qCWarning(lcModels) << "row tokens and attachment counts not read for" << uids.size() << "rows";
         return false;

@@ -95,6 +95,13 @@ bool SqlTextReader::forEachRow(const QSqlDatabase &db, const QString &statement,
     return readWithQuery(db, statement, values, sharedColumns, onRow);
 }
 
+QStringList SqlTextReader::firstColumn(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
+{
+    QStringList out;
+    forEachRow(db, statement, values, 0, [&out](const QList<QString> &texts) { out << texts.at(0); });
+    return out;
+}
+
 bool SqlTextReader::readWithQuery(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                                   quint64 sharedColumns, const RowHandler &onRow)
 {

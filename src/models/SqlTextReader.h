@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -25,6 +26,9 @@ public:
     // long list.
     static bool forEachRow(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                            quint64 sharedColumns, const RowHandler &onRow);
+
+    // The first column of every row; empty when the statement fails.
+    static QStringList firstColumn(const QSqlDatabase &db, const QString &statement, const QVariantList &values);
 
 private:
     static bool readWithQuery(const QSqlDatabase &db, const QString &statement, const QVariantList &values,

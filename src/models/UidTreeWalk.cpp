@@ -1,22 +1,14 @@
 #include "UidTreeWalk.h"
 
-#include "BWDBHelper.h"
+#include "SqlTextReader.h"
 
 #include <QSet>
-#include <QSqlQuery>
 
 namespace {
 
 QStringList children(const QSqlDatabase &db, const QString &statement, const QString &uid)
 {
-    QStringList out;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (BWDBHelper::exec(query, statement, { uid })) {
-        while (query.next())
-            out << query.value(0).toString();
-    }
-    return out;
+    return SqlTextReader::firstColumn(db, statement, { uid });
 }
 
 } // namespace

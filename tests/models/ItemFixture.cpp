@@ -14,6 +14,13 @@
 
 #include <sqlite3.h>
 
+ItemFixture::TestedActionModel::TestedActionModel(const QString &listUID, int mode)
+    : ActionModel(BWDBHelper::masterDatabase(), listUID, mode, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                  QString(), QString(), 4, 0),
+      m_tester(this, QAbstractItemModelTester::FailureReportingMode::QtTest)
+{
+}
+
 QString ItemFixture::at(int month, int day, int hour, int minute)
 {
     return BWHelper::dateTimeToStoredString(LocalDateTime::at(QDate(2024, month, day), QTime(hour, minute)));
@@ -125,7 +132,8 @@ QStringList ItemFixture::syncLog(const QString &uid)
 {
     QStringList out;
     QSqlQuery q(BWDBHelper::masterDatabase());
-    if (BWDBHelper::exec(q, QStringLiteral("select changetype, tablename from tlsynclog where uid=? order by id"), { uid })) {
+    if (BWDBHelper::exec(q, QStringLiteral("select changetype, tablename from tlsynclog where uid=? order by id"),
+                         { uid })) {
         while (q.next())
             out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ActionModel.h"
+
+#include <QAbstractItemModelTester>
 #include <QModelIndex>
 #include <QString>
 #include <QVariantMap>
@@ -8,6 +11,17 @@ class QAbstractItemModel;
 
 // Rows for item-model tests, written on "MASTER" with bound values.
 namespace ItemFixture {
+
+// The open items of a list as the item panel shows them, on "MASTER",
+// watched by the model tester.
+class TestedActionModel : public ActionModel
+{
+public:
+    explicit TestedActionModel(const QString &listUID, int mode = ActionModelListMode);
+
+private:
+    QAbstractItemModelTester m_tester;
+};
 
 // A local wall-clock moment in 2024 as the stored UTC text.
 QString at(int month, int day, int hour, int minute = 0);

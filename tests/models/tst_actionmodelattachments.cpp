@@ -7,7 +7,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,14 +79,11 @@ private Q_SLOTS:
         QVERIFY(ItemFixture::item(QStringLiteral("i2"), { { "tlprojects_uid", "P" }, { "name", "two" } }));
         m_files = std::make_unique<QTemporaryDir>();
         QVERIFY(m_files->isValid());
-        m_model = new ActionModel(BWDBHelper::masterDatabase(), QStringLiteral("P"), 0, QString(), QDateTime(),
-                                  QDateTime(), 7, 1, 0, QString(), QString(), 4, 0, this);
-        m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+        m_model = std::make_unique<ItemFixture::TestedActionModel>(QStringLiteral("P"));
     }
     void cleanup()
     {
-        delete m_tester;
-        delete m_model;
+        m_model.reset();
         m_files.reset();
         Clock::unpin();
     }
@@ -323,8 +319,7 @@ private Q_SLOTS:
     }
 
 private:
-    ActionModel *m_model = nullptr;
-    QAbstractItemModelTester *m_tester = nullptr;
+    std::unique_ptr<ItemFixture::TestedActionModel> m_model;
     std::unique_ptr<QTemporaryDir> m_files;
 };
 

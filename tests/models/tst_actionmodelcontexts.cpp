@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QLoggingCategory>
 
 namespace {
@@ -40,11 +39,7 @@ bool buildFixture()
     return ok;
 }
 
-ActionModel *listModel(const QString &list)
-{
-    return new ActionModel(BWDBHelper::masterDatabase(), list, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                           QString(), QString(), 4, 0);
-}
+using ItemFixture::TestedActionModel;
 
 // Link rows of an item and a context as "uid:type" ("<null>" for NULL).
 QStringList storedLinks(const QString &itemUid, const QString &contextUid)
@@ -67,13 +62,10 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
-        m_model.reset(listModel(QStringLiteral("P")));
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_model.get(),
-                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_model = std::make_unique<TestedActionModel>(QStringLiteral("P"));
     }
     void cleanup()
     {
-        m_tester.reset();
         m_model.reset();
         QLoggingCategory::setFilterRules(QString());
     }
@@ -87,8 +79,8 @@ private Q_SLOTS:
                                 { "K1", "", "Zed" },   { "K3", "", "Mid" } };
         QCOMPARE(m_model->getContextTokenListForUID(QStringLiteral("t")), expected);
         // The same outside the loaded list.
-        std::unique_ptr<ActionModel> other(listModel(QStringLiteral("nothing")));
-        QCOMPARE(other->getContextTokenListForUID(QStringLiteral("t")), expected);
+        TestedActionModel other(QStringLiteral("nothing"));
+        QCOMPARE(other.getContextTokenListForUID(QStringLiteral("t")), expected);
         QCOMPARE(m_model->getContextTokenListForUID(QStringLiteral("u")), Tokens());
     }
 
@@ -194,19 +186,18 @@ private Q_SLOTS:
     {
         QVERIFY(ItemFixture::manyItems(QStringLiteral("m"), QStringLiteral("BIG"), 1200));
         ItemFixture::limitBoundValues(999);
-        std::unique_ptr<ActionModel> big(listModel(QStringLiteral("BIG")));
-        QAbstractItemModelTester tester(big.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        std::unique_ptr<ActionModel> outside(listModel(QStringLiteral("nothing")));
-        QCOMPARE(big->rowCount(), 1200);
+        TestedActionModel big(QStringLiteral("BIG"));
+        TestedActionModel outside(QStringLiteral("nothing"));
+        QCOMPARE(big.rowCount(), 1200);
         int withTokens = 0;
         int withAttachments = 0;
-        for (int row = 0; row < big->rowCount(); ++row) {
-            const QString uid = big->index(row, ItemColumn::Uid).data().toString();
-            const Tokens tokens = big->getContextTokenListForUID(uid);
-            QCOMPARE(tokens, outside->getContextTokenListForUID(uid));
-            QCOMPARE(big->getAttachmentCountForUID(uid), outside->getAttachmentCountForUID(uid));
+        for (int row = 0; row < big.rowCount(); ++row) {
+            const QString uid = big.index(row, ItemColumn::Uid).data().toString();
+            const Tokens tokens = big.getContextTokenListForUID(uid);
+            QCOMPARE(tokens, outside.getContextTokenListForUID(uid));
+            QCOMPARE(big.getAttachmentCountForUID(uid), outside.getAttachmentCountForUID(uid));
             withTokens += tokens.isEmpty() ? 0 : 1;
-            withAttachments += big->getAttachmentCountForUID(uid) > 0 ? 1 : 0;
+            withAttachments += big.getAttachmentCountForUID(uid) > 0 ? 1 : 0;
         }
         // Link type "X" is no token: a fifth of the items have none.
         QCOMPARE(withTokens, 960);
@@ -216,12 +207,12 @@ private Q_SLOTS:
     void noStatementPerRow()
     {
         QVERIFY(ItemFixture::manyItems(QStringLiteral("m"), QStringLiteral("BIG"), 1200));
-        std::unique_ptr<ActionModel> big(listModel(QStringLiteral("BIG")));
+        TestedActionModel big(QStringLiteral("BIG"));
         const auto paintAll = [&big] {
-            for (int row = 0; row < big->rowCount(); ++row) {
-                const QString uid = big->index(row, ItemColumn::Uid).data().toString();
-                big->getContextTokenListForUID(uid);
-                big->getAttachmentCountForUID(uid);
+            for (int row = 0; row < big.rowCount(); ++row) {
+                const QString uid = big.index(row, ItemColumn::Uid).data().toString();
+                big.getContextTokenListForUID(uid);
+                big.getAttachmentCountForUID(uid);
             }
         };
         QLoggingCategory::setFilterRules(QStringLiteral("tessaly.sql.debug=true"));
@@ -259,8 +250,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<ActionModel> m_model;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<TestedActionModel> m_model;
 };
 
 TESSALY_TEST_MAIN(TestActionModelContexts)

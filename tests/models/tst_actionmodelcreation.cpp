@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
@@ -147,13 +146,11 @@ private Q_SLOTS:
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
         Clock::pin(kNow);
-        m_model = model(QStringLiteral("P"));
+        m_model = std::make_unique<ItemFixture::TestedActionModel>(QStringLiteral("P"));
     }
     void cleanup()
     {
-        m_tester.reset();
-        delete m_model;
-        m_model = nullptr;
+        m_model.reset();
         Clock::unpin();
     }
 
@@ -201,7 +198,7 @@ private Q_SLOTS:
         const QModelIndex beside = besideUid.isEmpty() ? QModelIndex() : m_model->indexForUID(besideUid);
         const QModelIndex receiving = beside.isValid() ? beside.parent() : QModelIndex();
         const int rowsBefore = m_model->rowCount(receiving);
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
 
         const QString uid = m_model->appendRowAsSibling(7, beside, kind, name, url, review, project, addToTree);
         QVERIFY(!uid.isEmpty());
@@ -266,13 +263,11 @@ private Q_SLOTS:
         QFETCH(QString, parentUid);
         QFETCH(QString, project);
         QVERIFY(ItemFixture::link(QStringLiteral("y"), QStringLiteral("K1"), QString::fromLatin1("")));
-        m_tester.reset();
-        delete m_model;
-        m_model = model(list, mode);
+        m_model = std::make_unique<ItemFixture::TestedActionModel>(list, mode);
         const QModelIndex parent = parentUid.isEmpty() ? QModelIndex() : m_model->indexForUID(parentUid);
         QCOMPARE(parent.isValid(), !parentUid.isEmpty());
         const int rowsBefore = m_model->rowCount(parent);
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
 
         QVERIFY(m_model->appendRowAsChild(3, parent));
         QCOMPARE(m_model->rowCount(parent), rowsBefore + 1);
@@ -294,7 +289,7 @@ private Q_SLOTS:
 
     void appendToCollection()
     {
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
         const QString tree = ItemFixture::treeText(*m_model);
         const QString url = QStringLiteral("https://example.org/a'b");
         const QString uid = m_model->appendRowToCollection(QStringLiteral("P"), QStringLiteral("Tag 'quoted'"), url,
@@ -315,7 +310,8 @@ private Q_SLOTS:
         QCOMPARE(ItemFixture::treeText(*m_model), tree);
         QCOMPARE(spies.total(), 0);
 
-        const QString plain = m_model->appendRowToCollection(QStringLiteral("Q"), QStringLiteral("t"), QString(), QString());
+        const QString plain =
+            m_model->appendRowToCollection(QStringLiteral("Q"), QStringLiteral("t"), QString(), QString());
         QCOMPARE(ItemFixture::stored(plain, QStringLiteral("review_dt")), kNull);
         QCOMPARE(ItemFixture::stored(plain, QStringLiteral("priority")), QStringLiteral("0"));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("itemuid=?"), { plain }), 0);
@@ -334,7 +330,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, besideUid);
         QFETCH(QString, tree);
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
         QVERIFY(m_model->appendRowAsSiblingUsingTemplate(0, m_model->indexForUID(besideUid), QStringLiteral("tpl")));
         const QStringList uids =
             TestDatabase::column(QStringLiteral("select uid from tlitems where created_dt=?"), { kNowStored });
@@ -364,7 +360,7 @@ private Q_SLOTS:
     void nothingToCopy()
     {
         const int items = TestDatabase::count(QStringLiteral("tlitems"));
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
         QVERIFY(!m_model->appendRowAsSiblingUsingTemplate(0, QModelIndex(), QString()));
         QVERIFY(!m_model->appendRowAsSiblingUsingTemplate(0, QModelIndex(), QStringLiteral("nobody")));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
@@ -376,7 +372,7 @@ private Q_SLOTS:
     {
         QVERIFY(refuseInserts(QStringLiteral("tlitems")));
         const QString tree = ItemFixture::treeText(*m_model);
-        InsertSpies spies(m_model);
+        InsertSpies spies(m_model.get());
         const QModelIndex x = m_model->indexForUID(QStringLiteral("x"));
         QCOMPARE(m_model->appendRowAsSibling(0, x, -1, QStringLiteral("a"), QStringLiteral("https://example.org"),
                                              QString(), QString(), true),
@@ -406,16 +402,7 @@ private Q_SLOTS:
     }
 
 private:
-    ActionModel *model(const QString &list, int mode = 0)
-    {
-        auto *m = new ActionModel(BWDBHelper::masterDatabase(), list, mode, QString(), QDateTime(), QDateTime(), 7, 1,
-                                  0, QString(), QString(), 4, 0);
-        m_tester = std::make_unique<QAbstractItemModelTester>(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        return m;
-    }
-
-    ActionModel *m_model = nullptr;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<ItemFixture::TestedActionModel> m_model;
 };
 
 TESSALY_TEST_MAIN(TestActionModelCreation)

@@ -5,7 +5,6 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace {
@@ -53,11 +52,7 @@ bool buildFixture()
                                                                      { "type", ProjectFixture::null() } });
 }
 
-ActionModel *listModel(const QString &list, QObject *parent)
-{
-    return new ActionModel(BWDBHelper::masterDatabase(), list, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                           QString(), QString(), 4, 0, parent);
-}
+using ItemFixture::TestedActionModel;
 
 QStringList sorted(QStringList list)
 {
@@ -77,14 +72,9 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
-        m_model = listModel(QStringLiteral("P"), this);
-        m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, this);
+        m_model = std::make_unique<TestedActionModel>(QStringLiteral("P"));
     }
-    void cleanup()
-    {
-        delete m_tester;
-        delete m_model;
-    }
+    void cleanup() { m_model.reset(); }
 
     void listNameAndStatus_data()
     {
@@ -166,13 +156,13 @@ private Q_SLOTS:
         // Only the responsible link: nothing.
         QVERIFY(ItemFixture::item(QStringLiteral("r"), { { "tlprojects_uid", "R" } }));
         QVERIFY(ItemFixture::link(QStringLiteral("r"), QStringLiteral("C3"), QStringLiteral("R")));
-        std::unique_ptr<ActionModel> roleOnly(listModel(QStringLiteral("R"), nullptr));
-        QCOMPARE(roleOnly->rowCount(), 1);
-        QCOMPARE(roleOnly->getContextUIDList(), QStringList());
+        TestedActionModel roleOnly(QStringLiteral("R"));
+        QCOMPARE(roleOnly.rowCount(), 1);
+        QCOMPARE(roleOnly.getContextUIDList(), QStringList());
 
-        std::unique_ptr<ActionModel> empty(listModel(QStringLiteral("nothing here"), nullptr));
-        QCOMPARE(empty->rowCount(), 0);
-        QCOMPARE(empty->getContextUIDList(), QStringList());
+        TestedActionModel empty(QStringLiteral("nothing here"));
+        QCOMPARE(empty.rowCount(), 0);
+        QCOMPARE(empty.getContextUIDList(), QStringList());
     }
 
     void contextsOfALongList()
@@ -181,11 +171,11 @@ private Q_SLOTS:
         // values accepts.
         QVERIFY(ItemFixture::manyItems(QStringLiteral("m"), QStringLiteral("BIG"), 10000));
         ItemFixture::limitBoundValues(999);
-        std::unique_ptr<ActionModel> big(listModel(QStringLiteral("BIG"), nullptr));
-        QCOMPARE(big->rowCount(), 10000);
+        TestedActionModel big(QStringLiteral("BIG"));
+        QCOMPARE(big.rowCount(), 10000);
         // Types "" and NULL are plain: items n % 5 of 0 and 2, every context.
         const QStringList expected { "mctx0", "mctx1", "mctx2", "mctx3", "mctx4", "mctx5", "mctx6" };
-        QCOMPARE(sorted(big->getContextUIDList()), expected);
+        QCOMPARE(sorted(big.getContextUIDList()), expected);
     }
 
     void reloadProjectName()
@@ -193,7 +183,7 @@ private Q_SLOTS:
         const QModelIndex row = m_model->indexForUID(QStringLiteral("b1a")).siblingAtColumn(ItemColumn::Name);
         QVERIFY(row.isValid());
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set tlprojects_uid='Q' where uid='b1a'")));
-        QSignalSpy changed(m_model, &QAbstractItemModel::dataChanged);
+        QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
         m_model->reloadProjectNameForIndexFromDatabase(row);
         QCOMPARE(row.siblingAtColumn(ItemColumn::ProjectUid).data().toString(), QStringLiteral("Q"));
         QCOMPARE(ItemFixture::syncLog(QStringLiteral("b1a")), QStringList { "UPDATE tlitems" });
@@ -203,8 +193,7 @@ private Q_SLOTS:
     }
 
 private:
-    ActionModel *m_model = nullptr;
-    QAbstractItemModelTester *m_tester = nullptr;
+    std::unique_ptr<TestedActionModel> m_model;
 };
 
 TESSALY_TEST_MAIN(TestActionModelLookups)
