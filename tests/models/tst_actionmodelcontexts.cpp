@@ -50,6 +50,16 @@ QStringList storedLinks(const QString &itemUid, const QString &contextUid)
         { itemUid, contextUid });
 }
 
+// Turns the per-statement trace on, whatever the environment's rules say.
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+void traceStatements(QLoggingCategory *category)
+{
+    if (g_previousFilter)
+        g_previousFilter(category);
+    if (qstrcmp(category->categoryName(), "tessaly.sql") == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
+
 } // namespace
 
 class TestActionModelContexts : public QObject
@@ -67,7 +77,10 @@ private Q_SLOTS:
     void cleanup()
     {
         m_model.reset();
-        QLoggingCategory::setFilterRules(QString());
+        if (g_previousFilter) {
+            QLoggingCategory::installFilter(g_previousFilter);
+            g_previousFilter = nullptr;
+        }
     }
 
     void tokens()
@@ -215,7 +228,7 @@ private Q_SLOTS:
                 big.getAttachmentCountForUID(uid);
             }
         };
-        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.sql.debug=true"));
+        g_previousFilter = QLoggingCategory::installFilter(traceStatements);
         LogCapture log;
         paintAll();
         // Three blocks of rows, two statements each.
