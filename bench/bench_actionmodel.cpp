@@ -26,6 +26,18 @@ struct ListCase
     QString search;
 };
 
+// What the row painter reads of the first rows of a list: their context
+// tokens and attachment counts.
+int paintRows(ActionModel &model, int rows)
+{
+    int values = 0;
+    for (int r = 0; r < std::min(rows, model.rowCount()); ++r) {
+        const QString uid = model.index(r, 2).data().toString();
+        values += int(model.getContextTokenListForUID(uid).size()) + model.getAttachmentCountForUID(uid);
+    }
+    return values;
+}
+
 int shownRows(const ActionModel &model, const QModelIndex &parent = QModelIndex())
 {
     int rows = model.rowCount(parent);
@@ -50,6 +62,7 @@ int main(int argc, char *argv[])
     spec.items = 100000;
     spec.itemLevels = 3;
     spec.largeProjectItems = 5000;
+    spec.attachedPercent = 10;
     BenchDatabaseContents contents;
     if (!environment.isValid() || !BenchDatabase::openAndFill(QStringLiteral("bench_actionmodel"), spec, &contents))
         return 1;
@@ -80,6 +93,15 @@ int main(int argc, char *argv[])
         std::unique_ptr<ActionModel> model;
         BenchTimer::measure(
             QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); }, [&] { model.reset(); });
+        // A window of 40 rows painted on a new model, then painted again.
+        BenchTimer::measure(
+            QStringLiteral("  first paint of 40 rows"), 7, [&] { paintRows(*model, 40); },
+            [&] { model.reset(build()); });
+        BenchTimer::measure(QStringLiteral("  repaint of 40 rows"), 7, [&] { paintRows(*model, 40); });
+        // Scrolling through the whole list once.
+        BenchTimer::measure(
+            QStringLiteral("  paint every top-level row once"), 3, [&] { paintRows(*model, model->rowCount()); },
+            [&] { model.reset(build()); });
     }
 
     ActionModel model(db, QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 0, 0);

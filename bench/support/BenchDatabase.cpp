@@ -44,11 +44,14 @@ QVariant nullInt()
 class Generator
 {
 public:
-    explicit Generator(const BenchDatabaseSpec &spec) : m_spec(spec), m_random(spec.seed) {}
+    explicit Generator(const BenchDatabaseSpec &spec)
+        : m_spec(spec), m_random(spec.seed), m_attachmentRandom(spec.seed + 1)
+    {
+    }
 
     bool run(BenchDatabaseContents *out)
     {
-        return projects(out) && contexts(out) && items(out);
+        return projects(out) && contexts(out) && items(out) && attachments(out);
     }
 
 private:
@@ -209,8 +212,30 @@ private:
         return true;
     }
 
+    bool attachments(BenchDatabaseContents *out)
+    {
+        if (m_spec.attachedPercent <= 0)
+            return true;
+        QSqlQuery q(BWDBHelper::masterDatabase());
+        q.prepare(QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) values (?, ?, ?, ?)"));
+        int made = 0;
+        for (const QString &item : std::as_const(m_items)) {
+            if (int(m_attachmentRandom.bounded(100)) >= m_spec.attachedPercent)
+                continue;
+            for (int n = 1 + int(m_attachmentRandom.bounded(3)); n > 0; --n, ++made) {
+                if (!exec(q, { uidAt(60000000 + qint64(made)), item,
+                               QStringLiteral("https://example.org/page/%1").arg(made), QStringLiteral("URL") }))
+                    return false;
+            }
+        }
+        if (out)
+            out->attachments = made;
+        return true;
+    }
+
     const BenchDatabaseSpec m_spec;
     QRandomGenerator m_random;
+    QRandomGenerator m_attachmentRandom;
     QStringList m_projects;
     QStringList m_contexts;
     QStringList m_items;
@@ -246,7 +271,7 @@ bool BenchDatabase::fill(const BenchDatabaseSpec &spec, BenchDatabaseContents *c
 QString BenchDatabase::summary()
 {
     QStringList parts;
-    for (const char *table : { "tlprojects", "tlcontexts", "tlitems", "tlitemcontext" }) {
+    for (const char *table : { "tlprojects", "tlcontexts", "tlitems", "tlitemcontext", "tlattachments" }) {
         // Table names from the list above.
         const QVariant n = BWDBHelper::selectValue(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
         parts << QStringLiteral("%1 %2").arg(n.toString(), QLatin1String(table));

@@ -28,6 +28,9 @@ struct BenchDatabaseSpec
     // The first items written all go to the first project (in families like
     // the rest), for a benchmark that needs one large project.
     int largeProjectItems = 0;
+    // Items with one to three web-link attachments. Drawn from a generator
+    // of their own, so that the rest of the database does not change with it.
+    int attachedPercent = 0;
     quint32 seed = 20240101;
 };
 
@@ -38,6 +41,7 @@ struct BenchDatabaseContents
     QStringList contextUids;
     QStringList itemUids;
     int links = 0;
+    int attachments = 0;
 };
 
 // Large databases for the benchmarks, on the connection "MASTER" opened the
