@@ -1,0 +1,78 @@
+// Empties a Trash of 10,000 items, each with two context links and one
+// attachment, from a database of 40,000 such items.
+#include "BenchDatabase.h"
+#include "BenchEnvironment.h"
+#include "BenchTimer.h"
+#include "BWDBHelper.h"
+#include "ProjectModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+BenchDatabaseSpec spec()
+{
+    BenchDatabaseSpec s;
+    s.projects = 500;
+    s.contexts = 200;
+    s.items = 40000;
+    s.minLinksPerItem = 2;
+    s.maxLinksPerItem = 2;
+    s.attachmentsPerItem = 1;
+    s.attachmentBytes = 1024;
+    s.deletedPercent = 0;
+    return s;
+}
+
+// A fresh database whose Trash holds exactly every fourth item.
+bool prepareTrash()
+{
+    QElapsedTimer filling;
+    filling.start();
+    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(spec())
+        || !BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where id % 4 = 0")))
+        return false;
+    const QVariant trash = BWDBHelper::selectValue(
+        QStringLiteral("select count(*) from tlitems where super_uid='GLOBAL DELETED' or deleted_flag=1"));
+    QTextStream(stdout) << "database: " << BenchDatabase::summary() << ", " << trash.toInt()
+                        << " in the Trash (filled in " << filling.elapsed() << " ms)\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::prepareApplication(app);
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
+    if (!environment.isValid()) {
+        QTextStream(stderr) << "bench_emptytrash: no private environment\n";
+        return 1;
+    }
+
+    bool prepared = true;
+    std::unique_ptr<ProjectModel> model;
+    BenchTimer::measure(
+        QStringLiteral("emptyTrash (10,000 items, 20,000 links, 10,000 attachments)"), 3,
+        [&model] { model->emptyTrash(); },
+        [&prepared, &model] {
+            model.reset();
+            prepared = prepareTrash() && prepared;
+            model = std::make_unique<ProjectModel>(BWDBHelper::masterDatabase(), QString(), QString(), 0);
+        });
+    if (!prepared) {
+        QTextStream(stderr) << "bench_emptytrash: could not build the database\n";
+        return 1;
+    }
+    QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
+                        << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
+                        << " sync-log rows\n";
+    return 0;
+}
