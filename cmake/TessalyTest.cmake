@@ -27,8 +27,11 @@ function(tessaly_add_test NAME)
   if(T_XVFB)
     list(REMOVE_ITEM _env "QT_QPA_PLATFORM=offscreen")
     list(APPEND _env "QT_QPA_PLATFORM=xcb")
+    # xvfb-run keeps its authority file in TMPDIR, which the test empties
+    # at start: give it /tmp and hand the test its own folder again.
     add_test(NAME ${NAME}
-      COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${NAME}>)
+      COMMAND env TMPDIR=/tmp xvfb-run -a -s "-screen 0 1920x1080x24"
+              env TMPDIR=${_root}/tmp $<TARGET_FILE:${NAME}>)
   elseif(T_DNSSD)
     add_test(NAME ${NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/support/dnssd-namespace.sh $<TARGET_FILE:${NAME}>)

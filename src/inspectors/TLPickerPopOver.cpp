@@ -1,0 +1,117 @@
+#include "TLPickerPopOver.h"
+
+#include "BWDeclarativeView.h"
+#include "Logging.h"
+
+#include <QEvent>
+#include <QQmlContext>
+#include <QVBoxLayout>
+
+TLPickerPopOver::TLPickerPopOver(QWidget *parent)
+    : BWPopOver(parent)
+{
+}
+
+TLPickerPopOver::~TLPickerPopOver()
+{
+    // Hidden without giving the activation back: the owner may be going too.
+    setVisible(false);
+}
+
+void TLPickerPopOver::setOwnerWidget(QWidget *owner)
+{
+    m_owner = owner;
+}
+
+QSize TLPickerPopOver::sizeForPopOver() const
+{
+    return QSize(400, 255);
+}
+
+void TLPickerPopOver::show()
+{
+    publish(QStringLiteral("qtPickerDirection"), direction());
+    setVisible(true);
+}
+
+void TLPickerPopOver::hide()
+{
+    setVisible(false);
+    if (m_owner)
+        m_owner->activateWindow();
+}
+
+TLPickerPopOver::LoadingScope::LoadingScope(TLPickerPopOver *picker)
+    : m_picker(picker)
+    , m_wasLoading(picker->m_loading)
+{
+    picker->m_loading = true;
+}
+
+TLPickerPopOver::LoadingScope::~LoadingScope()
+{
+    m_picker->m_loading = m_wasLoading;
+}
+
+void TLPickerPopOver::createPropertiesView(const QString &fileName)
+{
+    m_view = new BWDeclarativeView;
+    initPropertiesForQML();
+    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    resize(sizeForPopOver());
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    setLayout(layout);
+    m_view->loadFile(fileName);
+
+    setStyleSheet(QStringLiteral("background:transparent;"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TLPickerPopOver::publishWindowProperties()
+{
+    publish(QStringLiteral("QtWindow"), QVariant::fromValue<QObject *>(window()));
+    publish(QStringLiteral("QtHandler"), QVariant::fromValue<QObject *>(this));
+    publish(QStringLiteral("qtWindowGotFocus"), 0);
+}
+
+void TLPickerPopOver::initPropertiesForQML()
+{
+    publishWindowProperties();
+    publish(QStringLiteral("qtPickerDirection"), direction());
+}
+
+void TLPickerPopOver::publish(const QString &name, const QVariant &value)
+{
+    if (m_view)
+        m_view->rootContext()->setContextProperty(name, value);
+}
+
+void TLPickerPopOver::loadPreset(const QList<PresetValue> &values, const QList<const char *> &furtherRootFunctions)
+{
+    LoadingScope loading(this);
+    for (const PresetValue &v : values)
+        publish(v.property, v.dummy);
+    publish(QStringLiteral("qtWindowGotFocus"), 0);
+    for (const PresetValue &v : values)
+        publish(v.property, v.value);
+    invokeRootFunction("onPresetValuesCompleted");
+    for (const char *name : furtherRootFunctions)
+        invokeRootFunction(name);
+}
+
+bool TLPickerPopOver::invokeRootFunction(const char *name)
+{
+    return m_view && m_view->invokeRootFunction(name);
+}
+
+void TLPickerPopOver::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        publish(QStringLiteral("qtWindowGotFocus"), isActiveWindow() ? QStringLiteral("1") : QStringLiteral("0"));
+    BWPopOver::changeEvent(event);
+}
