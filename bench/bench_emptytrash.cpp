@@ -1,5 +1,6 @@
 // Empties a Trash of 10,000 items, each with two context links and one
-// attachment, from a database of 40,000 such items.
+// attachment: once where the Trash is the whole database, once where it is
+// every fourth item of a database of 40,000 such items.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-BenchDatabaseSpec spec()
+BenchDatabaseSpec spec(int items)
 {
     BenchDatabaseSpec s;
     s.projects = 500;
     s.contexts = 200;
-    s.items = 40000;
+    s.items = items;
     s.minLinksPerItem = 2;
     s.maxLinksPerItem = 2;
     s.attachmentsPerItem = 1;
@@ -29,13 +30,13 @@ BenchDatabaseSpec spec()
     return s;
 }
 
-// A fresh database whose Trash holds exactly every fourth item.
-bool prepareTrash()
+// A fresh database of items whose Trash holds exactly every nth item.
+bool prepareTrash(int items, int nth)
 {
     QElapsedTimer filling;
     filling.start();
-    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(spec())
-        || !BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where id % 4 = 0")))
+    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(spec(items))
+        || !BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where id % ? = 0"), { nth }))
         return false;
     const QVariant trash = BWDBHelper::selectValue(
         QStringLiteral("select count(*) from tlitems where super_uid='GLOBAL DELETED' or deleted_flag=1"));
@@ -59,20 +60,24 @@ int main(int argc, char *argv[])
 
     bool prepared = true;
     std::unique_ptr<ProjectModel> model;
-    BenchTimer::measure(
-        QStringLiteral("emptyTrash (10,000 items, 20,000 links, 10,000 attachments)"), 3,
-        [&model] { model->emptyTrash(); },
-        [&prepared, &model] {
-            model.reset();
-            prepared = prepareTrash() && prepared;
-            model = std::make_unique<ProjectModel>(BWDBHelper::masterDatabase(), QString(), QString(), 0);
-        });
+    const auto run = [&prepared, &model](const QString &name, int items, int nth) {
+        BenchTimer::measure(
+            name, 3, [&model] { model->emptyTrash(); },
+            [&prepared, &model, items, nth] {
+                model.reset();
+                prepared = prepareTrash(items, nth) && prepared;
+                model = std::make_unique<ProjectModel>(BWDBHelper::masterDatabase(), QString(), QString(), 0);
+            });
+        QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
+                            << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
+                            << " sync-log rows\n";
+    };
+    run(QStringLiteral("emptyTrash, the whole database (10,000 items, 20,000 links, 10,000 attachments)"), 10000, 1);
+    run(QStringLiteral("emptyTrash, a quarter of 40,000 items (10,000 items, 20,000 links, 10,000 attachments)"),
+        40000, 4);
     if (!prepared) {
         QTextStream(stderr) << "bench_emptytrash: could not build the database\n";
         return 1;
     }
-    QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
-                        << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
-                        << " sync-log rows\n";
     return 0;
 }
