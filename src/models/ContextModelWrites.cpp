@@ -88,10 +88,7 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex &parent)
     const QString uid = item->text(Uid);
     if (!ModelSql::changeRows(m_database, QStringLiteral("update tlcontexts set deleted_flag=1 where uid=?"), { uid }))
         return false;
-    beginRemoveRows(parent, row, row);
-    parentItem->removeChild(item);
-    endRemoveRows();
-    delete item;
+    removeRowFromView(row, parent);
     addSyncLogEntry(QStringLiteral("UPDATE"), kContexts, uid);
     return true;
 }

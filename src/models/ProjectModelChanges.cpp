@@ -117,20 +117,14 @@ bool ProjectModel::removeRows(int position, int count, const QModelIndex &parent
     const QString type = item->text(ProjectColumn::Type);
     qCDebug(lcModels) << "TreeModel::removeRows (" << type << "): delete uid" << uid << "from parent"
                       << parent.row() << parent.column();
-    if (type == ProjectNodeType::Project) {
-        if (!markDeleted(kProjects, uid))
-            return false;
-    } else if (type == ProjectNodeType::Context) {
-        if (!markDeleted(kContexts, uid))
-            return false;
-    } else {
+    QString table;
+    if (type == ProjectNodeType::Project)
+        table = kProjects;
+    else if (type == ProjectNodeType::Context)
+        table = kContexts;
+    else
         return false;
-    }
-    beginRemoveRows(parent, position, position);
-    parentItem->removeChild(item);
-    endRemoveRows();
-    delete item;
-    return true;
+    return markDeleted(table, uid) && removeRowFromView(position, parent);
 }
 
 bool ProjectModel::removeContextAssignments(const QString &contextUID)
