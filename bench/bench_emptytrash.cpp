@@ -16,7 +16,7 @@
 
 namespace {
 
-BenchDatabaseSpec spec(int items)
+BenchDatabaseSpec databaseOf(int items)
 {
     BenchDatabaseSpec s;
     s.projects = 500;
@@ -35,7 +35,7 @@ bool prepareTrash(int items, int nth)
 {
     QElapsedTimer filling;
     filling.start();
-    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(spec(items))
+    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(databaseOf(items))
         || !BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where id % ? = 0"), { nth }))
         return false;
     const QVariant trash = BWDBHelper::selectValue(
