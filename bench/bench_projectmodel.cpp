@@ -8,7 +8,6 @@
 #include "ProjectModel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -20,25 +19,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     BenchEnvironment::prepareApplication(app);
     QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
-    QTextStream out(stdout);
-    if (!environment.isValid() || !BenchDatabase::openFreshSQLite()) {
-        QTextStream(stderr) << "bench_projectmodel: could not open a database\n";
-        return 1;
-    }
-
     BenchDatabaseSpec spec;
     spec.projects = 2000;
     spec.projectLevels = 3;
     spec.contexts = 500;
     spec.items = 100000;
-    QElapsedTimer filling;
-    filling.start();
-    if (!BenchDatabase::fill(spec)) {
-        QTextStream(stderr) << "bench_projectmodel: could not fill the database\n";
+    if (!environment.isValid() || !BenchDatabase::openAndFill(QStringLiteral("bench_projectmodel"), spec))
         return 1;
-    }
-    out << "database: " << BenchDatabase::summary() << " (filled in " << filling.elapsed() << " ms)\n";
-    out.flush();
 
     const QSqlDatabase db = BWDBHelper::masterDatabase();
     BenchTimer::measure(QStringLiteral("  count all projects"), 7,

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlError>
@@ -160,10 +161,13 @@ private:
         int attachments = 0;
         int made = 0;
         while (made < m_spec.items) {
-            const QString project = chance(m_spec.inboxPercent) || m_projects.isEmpty()
+            const bool large = made < m_spec.largeProjectItems && !m_projects.isEmpty();
+            const QString project = large ? m_projects.first()
+                : chance(m_spec.inboxPercent) || m_projects.isEmpty()
                 ? QStringLiteral("GLOBAL INBOX")
                 : m_projects.at(below(int(m_projects.size())));
-            const int family = std::min(1 + below(m_spec.maxFamilySize), m_spec.items - made);
+            const int left = large ? m_spec.largeProjectItems - made : m_spec.items - made;
+            const int family = std::min({ 1 + below(m_spec.maxFamilySize), left, m_spec.items - made });
             QStringList members;
             QList<int> depth;
             for (int f = 0; f < family; ++f, ++made) {
@@ -269,4 +273,21 @@ QString BenchDatabase::summary()
         parts << QStringLiteral("%1 %2").arg(n.toString(), QLatin1String(table));
     }
     return parts.join(QStringLiteral(", "));
+}
+
+bool BenchDatabase::openAndFill(const QString &benchName, const BenchDatabaseSpec &spec,
+                                BenchDatabaseContents *contents)
+{
+    if (!openFreshSQLite()) {
+        QTextStream(stderr) << benchName << ": could not open a database\n";
+        return false;
+    }
+    QElapsedTimer filling;
+    filling.start();
+    if (!fill(spec, contents)) {
+        QTextStream(stderr) << benchName << ": could not fill the database\n";
+        return false;
+    }
+    QTextStream(stdout) << "database: " << summary() << " (filled in " << filling.elapsed() << " ms)\n";
+    return true;
 }

@@ -28,6 +28,9 @@ struct BenchDatabaseSpec
     int repeatingPercent = 5;
     int deletedProjectPercent = 2;
     int inactiveProjectPercent = 10; // on hold, cancelled or completed
+    // The first items written all go to the first project (in families like
+    // the rest), for a benchmark that needs one large project.
+    int largeProjectItems = 0;
     quint32 seed = 20240101;
 };
 
@@ -53,4 +56,9 @@ public:
     static bool fill(const BenchDatabaseSpec &spec, BenchDatabaseContents *contents = nullptr);
     // Row counts of the main tables, for the benchmark's report.
     static QString summary();
+    // openFreshSQLite and fill, then the summary and the filling time on
+    // standard output; a failure is reported on standard error under the
+    // benchmark's name.
+    static bool openAndFill(const QString &benchName, const BenchDatabaseSpec &spec,
+                            BenchDatabaseContents *contents = nullptr);
 };

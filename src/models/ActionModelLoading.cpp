@@ -1,0 +1,190 @@
+#include "ActionModel.h"
+
+#include "BWDBHelper.h"
+#include "BWHelper.h"
+#include "ItemRowReader.h"
+#include "Logging.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+
+// Project lists (the Inbox included) show subtasks under their items; every
+// other list is one level.
+bool listNests(const QString &listUID, int mode, const QString &searchText, int taskStructureFilter)
+{
+    return searchText.isEmpty() && mode == ActionModelListMode && taskStructureFilter == 0
+        && listUID != QLatin1String("GLOBAL COMPLETED") && listUID != QLatin1String("GLOBAL DELETED")
+        && !listUID.startsWith(QLatin1String("INTERNAL"));
+}
+
+using Row = QList<QVariant>;
+
+QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, bool *ok = nullptr)
+{
+    if (statement.sql.isEmpty()) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return ItemRowReader::readAll(db, statement.sql, statement.values, ok);
+}
+
+// Hangs the rows of one project under parentItem: the rows whose super_uid
+// is parentUID (empty: top level), and below each row the rows that name it
+// as their parent, in result order. A uid already on the path from the top
+// is not descended into again, so a cycle in the stored parents ends there.
+void buildSubtaskTree(const QList<Row> &rows, ActionTreeItem *parentItem, const QString &parentUID)
+{
+    QHash<QString, QList<int>> childrenOf;
+    for (int i = 0; i < rows.size(); ++i)
+        childrenOf[rows.at(i).at(ItemColumn::SuperUid).toString()].append(i);
+
+    struct Frame
+    {
+        ActionTreeItem *item;
+        const QList<int> *children;
+        int next;
+        QString uid;
+    };
+    QSet<QString> onPath;
+    if (!parentUID.isEmpty())
+        onPath.insert(parentUID);
+    const auto top = childrenOf.constFind(parentUID);
+    if (top == childrenOf.constEnd())
+        return;
+    QList<Frame> stack { { parentItem, &top.value(), 0, parentUID } };
+    while (!stack.isEmpty()) {
+        Frame &frame = stack.last();
+        if (frame.next >= frame.children->size()) {
+            onPath.remove(frame.uid);
+            stack.removeLast();
+            continue;
+        }
+        const Row &row = rows.at(frame.children->at(frame.next++));
+        auto *item = new ActionTreeItem(row, frame.item);
+        frame.item->appendChild(item);
+        const QString uid = row.at(ItemColumn::Uid).toString();
+        const auto below = childrenOf.constFind(uid);
+        if (!uid.isEmpty() && below != childrenOf.constEnd() && !onPath.contains(uid)) {
+            onPath.insert(uid);
+            stack.append({ item, &below.value(), 0, uid });
+        }
+    }
+}
+
+} // namespace
+
+void ActionModel::reloadItems()
+{
+    beginResetModel();
+    while (ActionTreeItem *child = m_rootItem->child(0)) {
+        m_rootItem->removeChild(child);
+        retire(child);
+    }
+    setupModelDataFromDatabase(m_db, m_rootItem, QString(), m_listUID, m_mode, m_searchText, m_reviewFrom,
+                               m_reviewTo, m_itemKindFilter, m_completionFilter, m_taskStructureFilter,
+                               m_projectFilterUID, m_contextFilterUID, m_protectionLevel);
+    endResetModel();
+    // No index from before the reset is valid any more.
+    freeRetired();
+}
+
+void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeItem *parentItem,
+                                             const QString &parentUID, const QString &listUID,
+                                             int mode, const QString &searchText,
+                                             const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                             int itemKindFilter, int completionFilter,
+                                             int taskStructureFilter, const QString &projectFilterUID,
+                                             const QString &contextFilterUID, int protectionLevel)
+{
+    m_listUID = listUID;
+    const bool nests = listNests(listUID, mode, searchText, taskStructureFilter);
+    // A nesting list reads all its levels with one statement (the project
+    // flat) and builds the subtask tree in memory.
+    const ItemListStatement statement =
+        buildListStatement(ListColumns::Items, parentUID, listUID, mode, searchText, reviewFrom, reviewTo,
+                           itemKindFilter, completionFilter, nests ? 1 : taskStructureFilter,
+                           projectFilterUID, contextFilterUID, protectionLevel);
+    const QList<Row> rows = readRows(db, statement);
+    if (nests) {
+        buildSubtaskTree(rows, parentItem, parentUID);
+    } else {
+        for (const Row &row : rows)
+            parentItem->appendChild(new ActionTreeItem(row, parentItem));
+    }
+
+    if (listUID == kNextSteps && reviewFrom.isValid()) {
+        QStringList shown = getUIDList();
+        QSet<QString> seen(shown.cbegin(), shown.cend());
+        for (const Row &row :
+             repeatOccurrenceRows(reviewFrom, reviewTo, completionFilter, protectionLevel, &seen))
+            parentItem->appendChild(new ActionTreeItem(row, parentItem));
+    }
+}
+
+QList<QList<QVariant>> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom,
+                                                         const QDateTime &reviewTo, int completionFilter,
+                                                         int protectionLevel, QSet<QString> *seen) const
+{
+    const ItemListStatement statement = buildRepeatSQL(reviewFrom, reviewTo, completionFilter, protectionLevel);
+    qCDebug(lcModels) << statement.sql;
+    QList<Row> out;
+    for (const Row &row : readRows(m_db, statement)) {
+        const QString uid = row.at(ItemColumn::Uid).toString();
+        if (seen->contains(uid))
+            continue;
+        const QDateTime start = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::StartDt).toString());
+        const QDateTime end = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::EndDt).toString());
+        if (BWHelper::repeatsInTimespan(start, end, row.at(ItemColumn::Repeat).toString(), reviewFrom,
+                                        reviewTo)) {
+            seen->insert(uid);
+            out << row;
+        }
+    }
+    return out;
+}
+
+int ActionModel::getItemCountForListUID(const QString &parentUID, const QString &listUID, int mode,
+                                        int /*reserved*/, const QString &searchText,
+                                        const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                        int itemKindFilter, int, const QString &, const QString &)
+{
+    const bool withOccurrences = listUID == kNextSteps && reviewFrom.isValid();
+    // With occurrences the list's own uids are needed, so that an item both
+    // listed and repeating in the range counts once.
+    const ItemListStatement statement =
+        buildListStatement(withOccurrences ? ListColumns::UidOnly : ListColumns::Count, parentUID, listUID,
+                           mode, searchText, reviewFrom, reviewTo, itemKindFilter, 1, 0, QString(), QString(),
+                           0);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (statement.sql.isEmpty() || !BWDBHelper::exec(query, statement.sql, statement.values))
+        return 0;
+    if (!withOccurrences) {
+        int count = 0;
+        while (query.next())
+            count = query.value(0).toInt();
+        return count;
+    }
+    int count = 0;
+    QSet<QString> seen;
+    while (query.next()) {
+        seen.insert(query.value(0).toString());
+        ++count;
+    }
+    return count + int(repeatOccurrenceRows(reviewFrom, reviewTo, 1, 0, &seen).size());
+}
+
+void ActionModel::addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid)
+{
+    if (uid.isEmpty())
+        return;
+    // A missing type or table is written as an empty text, not as NULL.
+    const auto text = [](const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; };
+    if (!BWDBHelper::writeSyncLog(text(changeType), text(tableName), uid, m_db))
+        qCWarning(lcModels) << "sync-log row not written for" << changeType << tableName << uid;
+}

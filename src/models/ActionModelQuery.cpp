@@ -1,0 +1,341 @@
+#include "ActionModel.h"
+
+#include "BWHelper.h"
+#include "Clock.h"
+#include "LocalDateTime.h"
+
+namespace {
+
+const QString kTrash = QStringLiteral("GLOBAL DELETED");
+const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const QString kOverdue = QStringLiteral("INTERNAL REVIEW OVERDUE");
+const QString kToday = QStringLiteral("INTERNAL REVIEW TODAY");
+const QString kThisWeek = QStringLiteral("INTERNAL REVIEW THIS WEEK");
+const QString kSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
+const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
+const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+const QString kNoContext = QStringLiteral("INTERNAL DISPLAY NONE");
+
+// Statement text with its bound values, built fragment by fragment. The
+// prefix is the table alias of the item columns ("tl." in a context list).
+class Builder
+{
+public:
+    explicit Builder(const QString &prefix) : m_prefix(prefix) {}
+
+    Builder &text(const QString &fragment)
+    {
+        m_sql += fragment;
+        return *this;
+    }
+    Builder &bound(const QString &fragment, const QVariant &value)
+    {
+        m_sql += fragment;
+        m_values << value;
+        return *this;
+    }
+    // A fragment whose %1 stands for the column prefix.
+    Builder &cols(const QString &fragment) { return text(fragment.arg(m_prefix)); }
+    Builder &cols(const QString &fragment, const QVariant &value)
+    {
+        return bound(fragment.arg(m_prefix), value);
+    }
+
+    void undeleted() { cols(QStringLiteral(" (%1deleted_flag=0 or %1deleted_flag is null)")); }
+    void completion(int filter)
+    {
+        if (filter == 1)
+            cols(QStringLiteral(" and %1completed_dt is null"));
+        else if (filter == 2)
+            cols(QStringLiteral(" and %1completed_dt is not null"));
+    }
+    void protection(int level)
+    {
+        cols(QStringLiteral(" and (%1protectionlevel is null or %1protectionlevel <= ?"
+                            " or cast(%1protectionlevel as varchar(10)) = '')"),
+             level);
+    }
+    void kind(int mask)
+    {
+        mask &= 7;
+        if (mask == 0 || mask == 7)
+            return;
+        QStringList alternatives;
+        if (mask & 1)
+            alternatives << QStringLiteral("%1task_type=0 or %1task_type is null");
+        if (mask & 2)
+            alternatives << QStringLiteral("%1task_type=1");
+        if (mask & 4)
+            alternatives << QStringLiteral("%1task_type=2");
+        cols(QStringLiteral(" and (") + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    }
+    void extraFilter(const QString &projectFilterUID, const QString &contextFilterUID)
+    {
+        if (!projectFilterUID.isEmpty())
+            cols(QStringLiteral(" and %1tlprojects_uid=?"), projectFilterUID);
+        if (contextFilterUID == kNoContext) {
+            cols(QStringLiteral(" and %1uid in (select nc.uid from tlitems nc left outer join tlitemcontext"
+                                " nct on nc.uid=nct.itemuid where nct.contextuid is null)"));
+        } else if (!contextFilterUID.isEmpty()) {
+            cols(QStringLiteral(" and %1uid in (select itemuid from tlitemcontext where contextuid=?"
+                                " and (type is null or type=''))"),
+                 contextFilterUID);
+        }
+    }
+
+    ItemListStatement statement() const { return { m_sql, m_values }; }
+
+private:
+    QString m_prefix;
+    QString m_sql;
+    QVariantList m_values;
+};
+
+// Sort keys order NULL below every value (SQLite's own order), spelled out
+// so that PostgreSQL sorts the same.
+struct SortKey
+{
+    const char *expression; // %1 stands for the column prefix
+    bool descending;
+    bool nullable;
+};
+
+QString orderBy(std::initializer_list<SortKey> keys, const QString &prefix)
+{
+    QStringList parts;
+    for (const SortKey &key : keys) {
+        QString part = QString::fromLatin1(key.expression).arg(prefix);
+        if (key.descending)
+            part += QStringLiteral(" desc");
+        if (key.nullable)
+            part += key.descending ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
+        parts << part;
+    }
+    return QStringLiteral(" order by ") + parts.join(QStringLiteral(", "));
+}
+
+const SortKey kCompletedFirst { "%1completed_dt", false, true };
+const SortKey kCompletedLatest { "%1completed_dt", true, true };
+const SortKey kFlaggedDesc { "%1flagged", true, true };
+const SortKey kPriorityDesc { "%1priority", true, true };
+const SortKey kReviewAsc { "%1review_dt", false, true };
+
+QString sortOrderClause(int sortOrder, const QString &prefix)
+{
+    switch (sortOrder) {
+    case 0:
+        return orderBy({ kCompletedFirst, kFlaggedDesc, kPriorityDesc, kReviewAsc }, prefix);
+    case 1:
+        return orderBy({ kCompletedFirst, kPriorityDesc, kReviewAsc }, prefix);
+    case 2:
+        return orderBy({ kCompletedFirst, { "%1created_dt", true, true } }, prefix);
+    case 3:
+        return orderBy({ kCompletedFirst, { "coalesce(%1review_dt, %1end_dt, 'ZZZZZ')", false, false } },
+                       prefix);
+    case 4:
+        return orderBy({ kCompletedFirst, { "upper(%1name)", false, true }, kFlaggedDesc, kPriorityDesc },
+                       prefix);
+    default:
+        return QString();
+    }
+}
+
+// Bounds are compared with the stored texts; a moment the stored form cannot
+// hold (past the year 9999 in UTC) gives no bound.
+QString boundText(const QDateTime &moment)
+{
+    return BWHelper::dateTimeToStoredString(moment);
+}
+
+bool isOpenEnd(const QDateTime &reviewTo)
+{
+    return reviewTo == LocalDateTime::at(QDate(9999, 12, 31), QTime(0, 0));
+}
+
+void nextStepsRange(Builder &b, const QDateTime &reviewFrom, const QDateTime &reviewTo)
+{
+    const QString from = reviewFrom.isValid() ? boundText(reviewFrom) : QString();
+    const bool openEnd = reviewTo.isValid() && (isOpenEnd(reviewTo) || boundText(reviewTo).isEmpty());
+    const QString to = reviewTo.isValid() && !openEnd ? boundText(reviewTo) : QString();
+    // Every alternative in parentheses, so that the later conditions hold
+    // for all rows.
+    if (!from.isEmpty()) {
+        b.bound(QStringLiteral(" and (review_dt >= ?"), from);
+        if (openEnd)
+            b.text(QStringLiteral(" or review_dt is null"));
+        else if (!to.isEmpty())
+            b.bound(QStringLiteral(" and review_dt <= ?"), to);
+        b.text(QStringLiteral(")"));
+    } else if (!to.isEmpty()) {
+        b.bound(QStringLiteral(" and review_dt <= ?"), to);
+    }
+}
+
+} // namespace
+
+ItemListStatement ActionModel::buildListSQL(bool countOnly, const QString &parentUID,
+                                            const QString &listUID, int mode,
+                                            const QString &searchText, const QDateTime &reviewFrom,
+                                            const QDateTime &reviewTo, int itemKindFilter,
+                                            int completionFilter, int taskStructureFilter,
+                                            const QString &projectFilterUID,
+                                            const QString &contextFilterUID, int protectionLevel) const
+{
+    return buildListStatement(countOnly ? ListColumns::Count : ListColumns::Items, parentUID, listUID,
+                              mode, searchText, reviewFrom, reviewTo, itemKindFilter, completionFilter,
+                              taskStructureFilter, projectFilterUID, contextFilterUID, protectionLevel);
+}
+
+ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QString &parentUID,
+                                                  const QString &listUID, int mode,
+                                                  const QString &searchText,
+                                                  const QDateTime &reviewFrom,
+                                                  const QDateTime &reviewTo, int itemKindFilter,
+                                                  int completionFilter, int taskStructureFilter,
+                                                  const QString &projectFilterUID,
+                                                  const QString &contextFilterUID,
+                                                  int protectionLevel) const
+{
+    const bool contextList = searchText.isEmpty() && mode == ActionModelContextMode;
+    if (searchText.isEmpty() && !contextList && mode != ActionModelListMode && mode != ActionModelTileMode)
+        return {};
+
+    const QString prefix = contextList ? QStringLiteral("tl.") : QString();
+    Builder b(prefix);
+    b.text(QStringLiteral("select "));
+    switch (columns) {
+    case ListColumns::Items:
+        b.text(ItemColumn::selectList(prefix));
+        break;
+    case ListColumns::Count:
+        b.text(QStringLiteral("count(*)"));
+        break;
+    case ListColumns::UidOnly:
+        b.cols(QStringLiteral("%1uid"));
+        break;
+    }
+    // A count has no sort clause: PostgreSQL refuses one beside an aggregate.
+    const bool sorted = columns != ListColumns::Count;
+
+    if (!searchText.isEmpty()) {
+        const QString pattern = QLatin1Char('%') + searchText.toUpper() + QLatin1Char('%');
+        b.text(QStringLiteral(" from tlitems where ("));
+        const char *const fields[] = { "name", "location", "task", "task_owner", "delegatedto",
+                                       "informonprogress" };
+        bool first = true;
+        for (const char *field : fields) {
+            b.bound(QStringLiteral("%1upper(%2) like ?")
+                        .arg(first ? QString() : QStringLiteral(" or "), QLatin1String(field)),
+                    pattern);
+            first = false;
+        }
+        b.text(QStringLiteral(") and"));
+        b.undeleted();
+        b.completion(completionFilter);
+        b.extraFilter(projectFilterUID, contextFilterUID);
+        b.protection(protectionLevel);
+        if (sorted)
+            b.text(sortOrderClause(m_sortOrder, QString()));
+        return b.statement();
+    }
+
+    if (contextList) {
+        b.text(QStringLiteral(" from tlitems tl, tlitemcontext ac where"));
+        b.undeleted();
+        b.completion(completionFilter);
+        b.bound(QStringLiteral(" and ac.itemuid=tl.uid and ac.contextuid=?"), listUID);
+        b.extraFilter(projectFilterUID, contextFilterUID);
+        b.protection(protectionLevel);
+        b.kind(itemKindFilter);
+        if (sorted)
+            b.text(sortOrderClause(m_sortOrder, prefix));
+        return b.statement();
+    }
+
+    const QDate today = Clock::today();
+    const auto dayStart = [](const QDate &d) { return boundText(LocalDateTime::at(d, QTime(0, 0))); };
+    const auto dayEnd = [](const QDate &d) { return boundText(LocalDateTime::at(d, QTime(23, 59))); };
+
+    b.text(QStringLiteral(" from tlitems where"));
+    if (listUID == kTrash) {
+        // In parentheses, so that level, kind and filters hold for every row.
+        b.text(QStringLiteral(" (super_uid='GLOBAL DELETED' or deleted_flag=1)"));
+    } else if (listUID == kCompleted) {
+        b.text(QStringLiteral(" completed_dt is not null and"));
+        b.undeleted();
+    } else if (listUID == kNextSteps || listUID == kOverdue || listUID == kToday || listUID == kThisWeek
+               || listUID == kSomeday || listUID == kFlagged || listUID == kEverything) {
+        b.undeleted();
+        b.completion(completionFilter);
+        if (listUID == kNextSteps) {
+            nextStepsRange(b, reviewFrom, reviewTo);
+        } else if (listUID == kOverdue) {
+            b.bound(QStringLiteral(" and review_dt <= ?"), dayStart(today));
+        } else if (listUID == kToday) {
+            b.bound(QStringLiteral(" and review_dt >= ?"), dayStart(today));
+            b.bound(QStringLiteral(" and review_dt <= ?"), dayEnd(today));
+        } else if (listUID == kThisWeek) {
+            // Sunday before today (a week back on a Sunday) to the coming Sunday.
+            const int d = today.dayOfWeek();
+            b.bound(QStringLiteral(" and review_dt >= ?"), dayStart(today.addDays(-d)));
+            b.bound(QStringLiteral(" and review_dt <= ?"), dayEnd(today.addDays(7 - d)));
+        } else if (listUID == kSomeday) {
+            b.text(QStringLiteral(" and review_dt is null"));
+        } else if (listUID == kFlagged) {
+            b.text(QStringLiteral(" and flagged=1"));
+        }
+    } else {
+        // A project, the Inbox included.
+        if (taskStructureFilter == 0) {
+            if (parentUID.isEmpty())
+                b.text(QStringLiteral(" (super_uid='' or super_uid is null) and"));
+            else
+                b.bound(QStringLiteral(" super_uid=? and"), parentUID);
+        }
+        b.undeleted();
+        if (completionFilter == 1)
+            b.text(QStringLiteral(" and (completed_dt='' or completed_dt is null)"));
+        else if (completionFilter == 2)
+            b.text(QStringLiteral(" and completed_dt is not null"));
+        b.bound(QStringLiteral(" and tlprojects_uid=?"), listUID);
+    }
+    b.extraFilter(projectFilterUID, contextFilterUID);
+    b.protection(protectionLevel);
+    b.kind(itemKindFilter);
+
+    if (sorted) {
+        if (listUID == kCompleted)
+            b.text(orderBy({ kCompletedLatest }, QString()));
+        else if (mode == ActionModelTileMode && completionFilter == 2)
+            b.text(orderBy({ kCompletedLatest }, QString()) + QStringLiteral(" limit 5"));
+        else if (mode == ActionModelTileMode)
+            b.text(orderBy({ kCompletedFirst, kFlaggedDesc, kPriorityDesc, { "%1end_dt", false, true } },
+                           QString())
+                   + QStringLiteral(" limit 5"));
+        else
+            b.text(sortOrderClause(m_sortOrder, QString()));
+    }
+    return b.statement();
+}
+
+ItemListStatement ActionModel::buildRepeatSQL(const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                              int completionFilter, int protectionLevel) const
+{
+    Builder b{ QString() };
+    b.text(QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where"));
+    b.text(QStringLiteral(" repeat is not null and repeat <> ''"));
+    const bool openEnd = isOpenEnd(reviewTo) || boundText(reviewTo).isEmpty();
+    if (reviewTo.isValid() && !openEnd)
+        b.bound(QStringLiteral(" and start_dt <= ?"), boundText(reviewTo));
+    else
+        b.text(QStringLiteral(" and start_dt is not null"));
+    b.bound(QStringLiteral(" and (end_dt is null or end_dt = '' or end_dt >= ?)"), boundText(reviewFrom));
+    b.completion(completionFilter);
+    b.text(QStringLiteral(" and"));
+    b.undeleted();
+    b.protection(protectionLevel);
+    // Occurrences follow the list in its own order.
+    b.text(sortOrderClause(m_sortOrder, QString()));
+    return b.statement();
+}

@@ -1,0 +1,314 @@
+#include "ActionModel.h"
+#include "BWDBHelper.h"
+#include "Clock.h"
+#include "ItemFixture.h"
+#include "LocalDateTime.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QAbstractItemModelTester>
+
+using ItemFixture::at;
+
+namespace {
+
+const QString P1 = QStringLiteral("P1");
+const QString P2 = QStringLiteral("P2");
+const QString P3 = QStringLiteral("P3");
+const QString C1 = QStringLiteral("C1");
+const QString C2 = QStringLiteral("C2");
+const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+
+QDateTime local(int year, int month, int day, int hour, int minute)
+{
+    return LocalDateTime::at(QDate(year, month, day), QTime(hour, minute));
+}
+
+// Projects P1-P3, contexts C1 and C2, and items of every kind of mark.
+// Today is Wednesday 2024-03-13; the week runs from Sunday the 10th to
+// Sunday the 17th.
+bool buildFixture()
+{
+    using ItemFixture::item;
+    const auto in = [](const QString &project, QVariantMap fields) {
+        fields.insert(QStringLiteral("tlprojects_uid"), project);
+        return fields;
+    };
+    bool ok = ItemFixture::project(P1, QStringLiteral("Alpha")) && ItemFixture::project(P2, QStringLiteral("Beta"))
+        && ItemFixture::project(P3, QStringLiteral("Gamma"))
+        && ItemFixture::context(C1, QStringLiteral("Home")) && ItemFixture::context(C2, QStringLiteral("Office"));
+    ok = ok
+        && item("a-call", in(P1, { { "name", "Call O'Brien" }, { "review_dt", at(3, 13, 9) }, { "priority", 2 },
+                                   { "flagged", 1 }, { "task_type", 0 }, { "created_dt", at(3, 1, 12) } }))
+        && item("a-sub1", in(P1, { { "super_uid", "a-call" }, { "name", "sub one" }, { "review_dt", at(3, 15, 12) },
+                                   { "end_dt", at(3, 15, 18) }, { "priority", 1 }, { "task_type", 0 },
+                                   { "created_dt", at(3, 2, 12) } }))
+        && item("a-sub1x", in(P1, { { "super_uid", "a-sub1" }, { "name", "sub sub" }, { "priority", 2 },
+                                    { "task_type", 0 }, { "created_dt", at(3, 3, 12) } }))
+        && item("a-sub2", in(P1, { { "super_uid", "a-call" }, { "name", "sub deleted" }, { "deleted_flag", 1 },
+                                   { "deleted_dt", at(3, 12, 8) }, { "priority", 2 }, { "created_dt", at(3, 4, 12) } }))
+        && item("a-info", in(P1, { { "name", "buy milk" }, { "task_type", 1 }, { "review_dt", at(3, 14, 8) },
+                                   { "end_dt", at(3, 18, 12) }, { "priority", 1 }, { "created_dt", at(3, 5, 12) } }))
+        && item("a-done", in(P1, { { "name", "done thing" }, { "completed_dt", at(3, 12, 15) },
+                                   { "review_dt", at(3, 12, 9) }, { "priority", 1 }, { "task_type", 0 },
+                                   { "created_dt", at(3, 6, 12) } }))
+        && item("a-secret", in(P1, { { "name", "secret plan" }, { "protectionlevel", 3 }, { "review_dt", at(3, 13, 11) },
+                                     { "end_dt", at(3, 13, 18) }, { "priority", 1 }, { "created_dt", at(3, 7, 12) } }))
+        && item("a-decide", in(P1, { { "name", "Decide venue" }, { "task_type", 2 }, { "end_dt", at(3, 20, 12) },
+                                     { "priority", 3 }, { "created_dt", at(3, 8, 12) } }))
+        && item("a-blankdone", in(P1, { { "name", "blank completion" }, { "completed_dt", "" }, { "priority", 0 },
+                                        { "created_dt", at(3, 9, 12) } }))
+        && item("b-overdue", in(P2, { { "name", "overdue thing" }, { "location", "Brien Street" },
+                                      { "review_dt", at(3, 8, 10) }, { "end_dt", at(3, 9, 10) }, { "priority", 1 },
+                                      { "created_dt", at(2, 20, 12) } }))
+        && item("b-repeat", in(P2, { { "name", "water plants" }, { "repeat", "d01" }, { "start_dt", at(3, 1, 8) },
+                                     { "priority", 1 }, { "created_dt", at(2, 21, 12) } }))
+        && item("b-reprev", in(P2, { { "name", "standup" }, { "repeat", "d01" }, { "start_dt", at(3, 1, 9, 30) },
+                                     { "review_dt", at(3, 13, 9, 30) }, { "priority", 1 },
+                                     { "created_dt", at(2, 22, 12) } }))
+        && item("b-repsecret", in(P2, { { "name", "secret repeat" }, { "repeat", "d01" }, { "start_dt", at(3, 1, 7) },
+                                        { "protectionlevel", 5 }, { "task_type", 2 }, { "priority", 4 },
+                                        { "created_dt", at(2, 23, 12) } }))
+        && item("b-deleted", in(P2, { { "name", "gone" }, { "deleted_flag", 1 }, { "review_dt", at(3, 13, 10, 30) },
+                                      { "flagged", 1 }, { "priority", 1 }, { "created_dt", at(2, 24, 12) } }))
+        // A loop through a second row with the same uid, and an orphan.
+        && item("c-top", in(P3, { { "name", "top" }, { "review_dt", at(3, 31, 10) }, { "priority", 1 } }))
+        && item("c-loop", in(P3, { { "super_uid", "c-top" }, { "name", "loop" }, { "review_dt", at(4, 1, 10) },
+                                   { "priority", 1 } }))
+        && item("c-top", in(P3, { { "super_uid", "c-loop" }, { "name", "top again" }, { "review_dt", at(4, 2, 10) },
+                                  { "priority", 1 } }))
+        && item("c-orphan", in(P3, { { "super_uid", "no-such-item" }, { "name", "orphan" },
+                                     { "review_dt", at(4, 3, 10) }, { "priority", 1 } }))
+        && item("i-inbox", in(QStringLiteral("GLOBAL INBOX"),
+                              { { "name", "inbox note" }, { "review_dt", at(3, 16, 10) }, { "end_dt", at(3, 22, 10) },
+                                { "priority", 1 }, { "created_dt", at(3, 10, 12) } }))
+        && item("t-secret", in(P2, { { "super_uid", "GLOBAL DELETED" }, { "name", "trashed secret" },
+                                     { "protectionlevel", 4 }, { "priority", 0 } }));
+    return ok && ItemFixture::link("a-call", C1, QString()) && ItemFixture::link("i-inbox", C1, QStringLiteral("R"))
+        && ItemFixture::link("b-overdue", C2, QString()) && ItemFixture::link("a-decide", C2, QStringLiteral("R"));
+}
+
+struct ListArgs
+{
+    QString listUID;
+    int mode = 0;
+    QString search;
+    QDateTime from;
+    QDateTime to;
+    int kind = 7;
+    int completion = 1;
+    int structure = 0;
+    QString projectFilter;
+    QString contextFilter;
+    int sortOrder = 0;
+    int level = 0;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListArgs)
+
+class TestActionModelLists : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void initTestCase() { Clock::pin(local(2024, 3, 13, 10, 0)); }
+    void cleanupTestCase() { Clock::unpin(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QVERIFY(buildFixture());
+    }
+
+    void lists_data();
+    void lists();
+    void sortOrders_data();
+    void sortOrders();
+    void weekOnSunday();
+};
+
+void TestActionModelLists::lists_data()
+{
+    QTest::addColumn<ListArgs>("args");
+    QTest::addColumn<QString>("expected");
+    // Whether the count of the list (open items, level 0, no filters) must
+    // equal the rows shown.
+    QTest::addColumn<bool>("countable");
+
+    const auto list = [](const QString &uid) {
+        ListArgs a;
+        a.listUID = uid;
+        return a;
+    };
+    const auto with = [](ListArgs a, auto change) {
+        change(a);
+        return a;
+    };
+    const QDateTime todayStart = local(2024, 3, 13, 0, 0), todayEnd = local(2024, 3, 13, 23, 59);
+    const QString everything = QStringLiteral(
+        "a-call,a-decide,a-sub1x,b-repeat,b-overdue,b-reprev,a-info,a-sub1,i-inbox,c-top,c-loop,c-top,c-orphan");
+
+    QTest::newRow("project with subtasks") << list(P1) << "a-call(a-sub1(a-sub1x)),a-decide,a-info,a-blankdone" << true;
+    QTest::newRow("project flat") << with(list(P1), [](ListArgs &a) { a.structure = 1; })
+                                  << "a-call,a-decide,a-sub1x,a-info,a-sub1,a-blankdone" << false;
+    QTest::newRow("project with a parent loop") << list(P3) << "c-top(c-loop(c-top))" << true;
+    QTest::newRow("project with a parent loop, flat") << with(list(P3), [](ListArgs &a) { a.structure = 1; })
+                                                      << "c-top,c-loop,c-top,c-orphan" << false;
+    QTest::newRow("inbox") << list(QStringLiteral("GLOBAL INBOX")) << "i-inbox" << true;
+
+    QTest::newRow("today") << list(QStringLiteral("INTERNAL REVIEW TODAY")) << "a-call,b-reprev" << true;
+    QTest::newRow("today, level 5") << with(list(QStringLiteral("INTERNAL REVIEW TODAY")),
+                                            [](ListArgs &a) { a.level = 5; })
+                                    << "a-call,b-reprev,a-secret" << false;
+    QTest::newRow("this week") << list(QStringLiteral("INTERNAL REVIEW THIS WEEK"))
+                               << "a-call,b-reprev,a-info,a-sub1,i-inbox" << true;
+    QTest::newRow("overdue") << list(QStringLiteral("INTERNAL REVIEW OVERDUE")) << "b-overdue" << true;
+    QTest::newRow("someday") << list(QStringLiteral("INTERNAL REVIEW SOMEDAY")) << "a-decide,a-sub1x,b-repeat" << true;
+    QTest::newRow("flagged") << list(QStringLiteral("INTERNAL REVIEW FLAGGED")) << "a-call" << true;
+    QTest::newRow("everything") << list(kEverything) << everything << true;
+    QTest::newRow("completed") << list(QStringLiteral("GLOBAL COMPLETED")) << "a-done,a-blankdone" << false;
+    QTest::newRow("trash") << list(QStringLiteral("GLOBAL DELETED")) << "b-deleted,a-sub2" << false;
+    QTest::newRow("trash, level 5") << with(list(QStringLiteral("GLOBAL DELETED")), [](ListArgs &a) { a.level = 5; })
+                                    << "b-deleted,a-sub2,t-secret" << false;
+
+    QTest::newRow("search with a quote") << with(list(QString()), [](ListArgs &a) { a.search = "o'brien"; })
+                                         << "a-call" << true;
+    QTest::newRow("search in other fields") << with(list(QString()), [](ListArgs &a) { a.search = "brien"; })
+                                            << "a-call,b-overdue" << true;
+    QTest::newRow("search is flat") << with(list(P1), [](ListArgs &a) { a.search = "sub"; }) << "a-sub1x,a-sub1"
+                                    << true;
+    QTest::newRow("search beats list and mode")
+        << with(list(QStringLiteral("GLOBAL DELETED")), [](ListArgs &a) { a.search = "O'Brien"; a.mode = 1; })
+        << "a-call" << false;
+    QTest::newRow("search, protected hidden") << with(list(QString()), [](ListArgs &a) { a.search = "secret"; })
+                                              << "" << true;
+    QTest::newRow("search, level 3") << with(list(QString()), [](ListArgs &a) { a.search = "secret"; a.level = 3; })
+                                     << "a-secret" << false;
+    QTest::newRow("search, level 5") << with(list(QString()), [](ListArgs &a) { a.search = "secret"; a.level = 5; })
+                                     << "b-repsecret,a-secret,t-secret" << false;
+
+    const ListArgs flat = with(list(P1), [](ListArgs &a) { a.structure = 1; });
+    QTest::newRow("kind 0") << with(flat, [](ListArgs &a) { a.kind = 0; })
+                            << "a-call,a-decide,a-sub1x,a-info,a-sub1,a-blankdone" << false;
+    QTest::newRow("kind 1") << with(flat, [](ListArgs &a) { a.kind = 1; }) << "a-call,a-sub1x,a-sub1,a-blankdone"
+                            << false;
+    QTest::newRow("kind 2") << with(flat, [](ListArgs &a) { a.kind = 2; }) << "a-info" << false;
+    QTest::newRow("kind 4") << with(flat, [](ListArgs &a) { a.kind = 4; }) << "a-decide" << false;
+    QTest::newRow("kind 3") << with(flat, [](ListArgs &a) { a.kind = 3; })
+                            << "a-call,a-sub1x,a-info,a-sub1,a-blankdone" << false;
+    QTest::newRow("kind 6") << with(flat, [](ListArgs &a) { a.kind = 6; }) << "a-decide,a-info" << false;
+    QTest::newRow("kind 2, nested") << with(list(P1), [](ListArgs &a) { a.kind = 2; }) << "a-info" << false;
+
+    QTest::newRow("context, any role") << with(list(C1), [](ListArgs &a) { a.mode = 1; }) << "a-call,i-inbox" << true;
+    QTest::newRow("context 2") << with(list(C2), [](ListArgs &a) { a.mode = 1; }) << "a-decide,b-overdue" << true;
+    QTest::newRow("context, filtered to plain links")
+        << with(list(C1), [](ListArgs &a) { a.mode = 1; a.contextFilter = C1; }) << "a-call" << false;
+    QTest::newRow("context filter") << with(list(kEverything), [](ListArgs &a) { a.contextFilter = C1; }) << "a-call"
+                                    << false;
+    QTest::newRow("no context at all")
+        << with(flat, [](ListArgs &a) { a.contextFilter = QStringLiteral("INTERNAL DISPLAY NONE"); })
+        << "a-sub1x,a-info,a-sub1,a-blankdone" << false;
+    QTest::newRow("project filter") << with(list(kEverything), [](ListArgs &a) { a.projectFilter = P2; })
+                                    << "b-repeat,b-overdue,b-reprev" << false;
+    QTest::newRow("dashboard tile, limit 5")
+        << with(list(QStringLiteral("INTERNAL REVIEW THIS WEEK")), [](ListArgs &a) { a.mode = 2; a.level = 5; })
+        << "a-call,b-reprev,a-secret,a-sub1,a-info" << false;
+
+    QTest::newRow("next steps, no range") << list(kNextSteps) << everything << true;
+    QTest::newRow("next steps, today")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.from = todayStart; a.to = todayEnd; })
+        << "a-call,b-reprev,b-repeat" << true;
+    QTest::newRow("next steps, today, level 5, actions only")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.from = todayStart; a.to = todayEnd; a.level = 5; a.kind = 1; })
+        << "a-call,b-reprev,a-secret,b-repsecret,b-repeat" << false;
+    QTest::newRow("next steps, this week")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.from = local(2024, 3, 10, 0, 0); a.to = local(2024, 3, 17, 23, 59); })
+        << "a-call,b-reprev,a-info,a-sub1,i-inbox,b-repeat" << true;
+    QTest::newRow("next steps, today onwards")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.from = todayStart; a.to = local(9999, 12, 31, 0, 0); })
+        << "a-call,a-decide,a-sub1x,b-repeat,b-reprev,a-info,a-sub1,i-inbox,c-top,c-loop,c-top,c-orphan" << true;
+    QTest::newRow("next steps, today to 4000")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.from = todayStart; a.to = local(4000, 12, 31, 0, 0); })
+        << "a-call,b-reprev,a-info,a-sub1,i-inbox,c-top,c-loop,c-top,c-orphan,b-repeat" << true;
+    QTest::newRow("next steps, up to today")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.to = todayEnd; }) << "a-call,b-overdue,b-reprev" << true;
+    QTest::newRow("next steps, only the open end")
+        << with(list(kNextSteps), [=](ListArgs &a) { a.to = local(9999, 12, 31, 0, 0); }) << everything << true;
+    QTest::newRow("display none as list") << list(QStringLiteral("INTERNAL DISPLAY NONE")) << "" << true;
+}
+
+void TestActionModelLists::lists()
+{
+    QFETCH(ListArgs, args);
+    QFETCH(QString, expected);
+    QFETCH(bool, countable);
+
+    ActionModel model(BWDBHelper::masterDatabase(), args.listUID, args.mode, args.search, args.from, args.to,
+                      args.kind, args.completion, args.structure, args.projectFilter, args.contextFilter,
+                      args.sortOrder, args.level);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(ItemFixture::treeText(model), expected);
+    if (countable)
+        QCOMPARE(model.getItemCountForListUID(QString(), args.listUID, args.mode, 0, args.search, args.from, args.to,
+                                              args.kind),
+                 model.rowCount());
+
+    // Loading again gives the same tree.
+    model.reloadItems();
+    QCOMPARE(ItemFixture::treeText(model), expected);
+}
+
+void TestActionModelLists::sortOrders_data()
+{
+    QTest::addColumn<int>("sortOrder");
+    QTest::addColumn<QString>("expected");
+    // Open items first, then completed ones (an empty completion text before
+    // a time), on both backends.
+    QTest::newRow("0 flagged, priority, review")
+        << 0 << "a-call,a-decide,a-sub1x,a-secret,a-info,a-sub1,a-blankdone,a-done";
+    QTest::newRow("1 priority, review") << 1 << "a-decide,a-sub1x,a-call,a-secret,a-info,a-sub1,a-blankdone,a-done";
+    QTest::newRow("2 latest entry") << 2 << "a-decide,a-secret,a-info,a-sub1x,a-sub1,a-call,a-blankdone,a-done";
+    QTest::newRow("3 due next") << 3 << "a-call,a-secret,a-info,a-sub1,a-decide,a-sub1x,a-blankdone,a-done";
+    QTest::newRow("4 by name") << 4 << "a-info,a-call,a-decide,a-secret,a-sub1,a-sub1x,a-blankdone,a-done";
+    QTest::newRow("7 none") << 7 << "a-blankdone,a-call,a-decide,a-done,a-info,a-secret,a-sub1,a-sub1x";
+}
+
+void TestActionModelLists::sortOrders()
+{
+    QFETCH(int, sortOrder);
+    QFETCH(QString, expected);
+    ActionModel model(BWDBHelper::masterDatabase(), P1, 0, QString(), QDateTime(), QDateTime(), 7, 3, 1, QString(),
+                      QString(), sortOrder, 5);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QString shown = ItemFixture::treeText(model);
+    if (sortOrder == 7) {
+        QStringList uids = shown.split(QLatin1Char(','));
+        uids.sort();
+        shown = uids.join(QLatin1Char(','));
+    }
+    QCOMPARE(shown, expected);
+}
+
+void TestActionModelLists::weekOnSunday()
+{
+    // On a Sunday the week runs from the Sunday before to the same day.
+    QVERIFY(ItemFixture::item("sun-before", { { "review_dt", at(3, 10, 0, 30) } }));
+    QVERIFY(ItemFixture::item("sun-today", { { "review_dt", at(3, 17, 23, 30) } }));
+    QVERIFY(ItemFixture::item("sun-before-start", { { "review_dt", at(3, 9, 23, 30) } }));
+    QVERIFY(ItemFixture::item("mon-after", { { "review_dt", at(3, 18, 0, 30) } }));
+    Clock::pin(local(2024, 3, 17, 12, 0));
+    ActionModel model(BWDBHelper::masterDatabase(), QStringLiteral("INTERNAL REVIEW THIS WEEK"), 0, QString(),
+                      QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 3, 0);
+    Clock::pin(local(2024, 3, 13, 10, 0));
+    QStringList uids = ItemFixture::treeText(model).split(QLatin1Char(','));
+    QVERIFY(uids.contains(QStringLiteral("sun-before")));
+    QVERIFY(uids.contains(QStringLiteral("sun-today")));
+    QVERIFY(!uids.contains(QStringLiteral("sun-before-start")));
+    QVERIFY(!uids.contains(QStringLiteral("mon-after")));
+}
+
+TESSALY_TEST_MAIN(TestActionModelLists)
+#include "tst_actionmodellists.moc"
