@@ -1,3 +1,4 @@
+#include "ActionModel.h"
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "ModelWriteChecks.h"
@@ -6,6 +7,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QTimeZone>
 
 using namespace ProjectFixture;
@@ -20,10 +22,16 @@ QPair<QString, QVariant> field(const QString &name, const QVariant &value)
     return { name, value };
 }
 
-// The Trash list of the item model at any protection level and kind.
-int trashListCount()
+// The uids of the item model's Trash list at the universal protection
+// level, every kind, completed or not.
+QStringList trashList()
 {
-    return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("super_uid='GLOBAL DELETED' or deleted_flag=1"));
+    ActionModel model(master(), QStringLiteral("GLOBAL DELETED"), 0, QString(), QDateTime(), QDateTime(), 7, 0, 0,
+                      QString(), QString(), 0, 99);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList uids = model.getUIDList();
+    uids.sort();
+    return uids;
 }
 
 // "project|deleted|completed|super" of one item.
@@ -156,10 +164,11 @@ private Q_SLOTS:
                 && predecessor(QStringLiteral("P2"), QStringLiteral("t3"), QStringLiteral("k2"))
                 && predecessor(QStringLiteral("KP"), QStringLiteral("k2"), QStringLiteral("k1")));
 
+        QCOMPARE(trashList(), (QStringList { QStringLiteral("t1"), QStringLiteral("t1a"), QStringLiteral("t2"), QStringLiteral("t3") }));
         TestedProjectModel model;
         const QStringList tree = dump(model);
         QVERIFY(model.emptyTrash());
-        QCOMPARE(trashListCount(), 0);
+        QCOMPARE(trashList(), QStringList());
         QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitems order by uid")),
                  (QStringList { QStringLiteral("k1"), QStringLiteral("k2") }));
         QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitemcontext")), QStringList { QStringLiteral("K1") });
@@ -184,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop table tlsynclog")));
         TestedProjectModel model;
         QVERIFY(!model.emptyTrash());
-        QCOMPARE(trashListCount(), 1);
+        QCOMPARE(trashList(), QStringList { QStringLiteral("t1") });
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext")), 1);
     }
 };
