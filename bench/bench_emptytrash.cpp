@@ -8,7 +8,6 @@
 #include "ProjectModel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -33,15 +32,12 @@ BenchDatabaseSpec databaseOf(int items)
 // A fresh database of items whose Trash holds exactly every nth item.
 bool prepareTrash(int items, int nth)
 {
-    QElapsedTimer filling;
-    filling.start();
-    if (!BenchDatabase::openFreshSQLite() || !BenchDatabase::fill(databaseOf(items))
+    if (!BenchDatabase::openAndFill(QStringLiteral("bench_emptytrash"), databaseOf(items))
         || !BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where id % ? = 0"), { nth }))
         return false;
     const QVariant trash = BWDBHelper::selectValue(
         QStringLiteral("select count(*) from tlitems where super_uid='GLOBAL DELETED' or deleted_flag=1"));
-    QTextStream(stdout) << "database: " << BenchDatabase::summary() << ", " << trash.toInt()
-                        << " in the Trash (filled in " << filling.elapsed() << " ms)\n";
+    QTextStream(stdout) << "  " << trash.toInt() << " of them in the Trash\n";
     return true;
 }
 
@@ -75,9 +71,5 @@ int main(int argc, char *argv[])
     run(QStringLiteral("emptyTrash, the whole database (10,000 items, 20,000 links, 10,000 attachments)"), 10000, 1);
     run(QStringLiteral("emptyTrash, a quarter of 40,000 items (10,000 items, 20,000 links, 10,000 attachments)"),
         40000, 4);
-    if (!prepared) {
-        QTextStream(stderr) << "bench_emptytrash: could not build the database\n";
-        return 1;
-    }
-    return 0;
+    return prepared ? 0 : 1;
 }
