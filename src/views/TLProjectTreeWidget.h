@@ -90,9 +90,12 @@ private:
     // projectStatusChanged.
     void setCurrentProjectColumn(int column, const QString &value);
 
-    // The drop rules' verdicts.
-    void acceptDrop(QDropEvent *event, Qt::DropAction action, const QModelIndex &target);
-    void refuseDrop(QDropEvent *event);
+    // Accepts the drop with the action, or refuses it for IgnoreAction.
+    void decide(QDropEvent *event, Qt::DropAction action, const QModelIndex &target);
+    // The rule for a dragged project (context): false when the data or the
+    // target is not for it, else the event is judged.
+    bool judgeFiling(QDropEvent *event, const QString &format, const QString &nodeType,
+                     const QString &sectionUID, const QModelIndex &target);
     // Whether a dragged project (context) may be filed under the target
     // row: it must be a row of the tree, and neither the target nor one of
     // its ancestors.

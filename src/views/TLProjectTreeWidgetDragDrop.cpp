@@ -138,77 +138,61 @@ void TLProjectTreeWidget::checkEvent(QDropEvent *event)
     const QString uid = ProjectRowText::uid(target);
     const QMimeData *data = event->mimeData();
     if (!data) {
-        refuseDrop(event);
+        decide(event, Qt::IgnoreAction, target);
         return;
     }
     const bool hasUrls = !data->urls().isEmpty();
 
-    // Items: onto a project or any fixed list.
+    // The first rule whose data and target fit decides.
     if (data->hasFormat(UidDragPayload::ItemsFormat)
         && (type == ProjectNodeType::Project || type == ProjectNodeType::FixedList)) {
-        if (UidDragPayload::read(data, UidDragPayload::ItemsFormat).isEmpty())
-            refuseDrop(event);
-        else
-            acceptDrop(event, Qt::MoveAction, target);
-        return;
+        const bool named = !UidDragPayload::read(data, UidDragPayload::ItemsFormat).isEmpty();
+        decide(event, named ? Qt::MoveAction : Qt::IgnoreAction, target);
+    } else if (judgeFiling(event, UidDragPayload::ProjectsFormat, ProjectNodeType::Project,
+                           ProjectTreeUid::ProjectsSection, target)) {
+        // judged there
+    } else if (hasUrls && type == ProjectNodeType::Project) {
+        decide(event, Qt::CopyAction, target);
+    } else if (judgeFiling(event, UidDragPayload::ContextsFormat, ProjectNodeType::Context,
+                           ProjectTreeUid::ContextsSection, target)) {
+        // judged there
+    } else if (hasUrls) {
+        const bool takesUrls = type == ProjectNodeType::Context
+            || (type == ProjectNodeType::FixedList && uid == ProjectTreeUid::Inbox);
+        decide(event, takesUrls ? Qt::CopyAction : Qt::IgnoreAction, target);
+    } else if (data->hasText() && type == ProjectNodeType::Context) {
+        // A vCard for the import, which reads it.
+        decide(event, isVCard(data->text()) ? Qt::CopyAction : Qt::IgnoreAction, target);
+    } else {
+        decide(event, Qt::IgnoreAction, target);
     }
-    // Projects: under another project, or to the top of PROJECTS.
-    if (data->hasFormat(UidDragPayload::ProjectsFormat)
-        && (type == ProjectNodeType::Project
-            || (type == ProjectNodeType::Section && uid == ProjectTreeUid::ProjectsSection))) {
-        if (canFileUnder(UidDragPayload::read(data, UidDragPayload::ProjectsFormat), ProjectNodeType::Project,
-                         target))
-            acceptDrop(event, Qt::MoveAction, target);
-        else
-            refuseDrop(event);
-        return;
-    }
-    if (hasUrls && type == ProjectNodeType::Project) {
-        acceptDrop(event, Qt::CopyAction, target);
-        return;
-    }
-    // Contexts: under another context, or to the top of CONTEXTS.
-    if (data->hasFormat(UidDragPayload::ContextsFormat)
-        && (type == ProjectNodeType::Context
-            || (type == ProjectNodeType::Section && uid == ProjectTreeUid::ContextsSection))) {
-        if (canFileUnder(UidDragPayload::read(data, UidDragPayload::ContextsFormat), ProjectNodeType::Context,
-                         target))
-            acceptDrop(event, Qt::MoveAction, target);
-        else
-            refuseDrop(event);
-        return;
-    }
-    if (hasUrls) {
-        if (type == ProjectNodeType::Context || (type == ProjectNodeType::FixedList && uid == ProjectTreeUid::Inbox))
-            acceptDrop(event, Qt::CopyAction, target);
-        else
-            refuseDrop(event);
-        return;
-    }
-    // A vCard dropped on a context; the import reads it.
-    if (data->hasText() && type == ProjectNodeType::Context) {
-        if (isVCard(data->text()))
-            acceptDrop(event, Qt::CopyAction, target);
-        else
-            refuseDrop(event);
-        return;
-    }
-    refuseDrop(event);
 }
 
-void TLProjectTreeWidget::acceptDrop(QDropEvent *event, Qt::DropAction action, const QModelIndex &target)
+bool TLProjectTreeWidget::judgeFiling(QDropEvent *event, const QString &format, const QString &nodeType,
+                                      const QString &sectionUID, const QModelIndex &target)
+{
+    const QString type = ProjectRowText::type(target);
+    // Under a row of the same kind, or to the top of its section.
+    if (!event->mimeData()->hasFormat(format)
+        || (type != nodeType && !(type == ProjectNodeType::Section && ProjectRowText::uid(target) == sectionUID)))
+        return false;
+    const bool allowed = canFileUnder(UidDragPayload::read(event->mimeData(), format), nodeType, target);
+    decide(event, allowed ? Qt::MoveAction : Qt::IgnoreAction, target);
+    return true;
+}
+
+void TLProjectTreeWidget::decide(QDropEvent *event, Qt::DropAction action, const QModelIndex &target)
 {
     event->setDropAction(action);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        // No row is highlighted for a refused drop.
+        m_dragTarget = QPersistentModelIndex();
+        return;
+    }
     event->accept();
     if (m_inDragOperation)
         viewport()->repaint(visualRect(target));
-}
-
-void TLProjectTreeWidget::refuseDrop(QDropEvent *event)
-{
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    m_dragTarget = QPersistentModelIndex();
 }
 
 bool TLProjectTreeWidget::canFileUnder(const QString &draggedUID, const QString &nodeType,
