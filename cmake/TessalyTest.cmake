@@ -6,6 +6,7 @@ function(tessaly_add_test NAME)
   cmake_parse_arguments(T "XVFB;DNSSD" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE tessaly_testsupport Qt6::Test ${T_LIBS})
+  target_precompile_headers(${NAME} REUSE_FROM tessaly_test_pch)
   add_dependencies(${NAME} tessaly_qml)
   set(_root ${CMAKE_BINARY_DIR}/test-env/${NAME})
   set(_env

@@ -151,8 +151,17 @@ private:
             "created_dt) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QSqlQuery link(db);
         link.prepare(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values (?, ?, ?, ?)"));
+        QSqlQuery attachment(db);
+        attachment.prepare(QStringLiteral(
+            "insert into tlattachments (uid, itemuid, link, comment, attachment, updatedts, att_type) "
+            "values (?, ?, ?, ?, ?, ?, ?)"));
+        const QByteArray blob(m_spec.attachmentBytes, 'a');
+        // More links than contexts cannot be made distinct.
+        const int minLinks = std::min<int>(m_spec.minLinksPerItem, int(m_contexts.size()));
+        const int maxLinks = std::max(minLinks, m_spec.maxLinksPerItem);
 
         int links = 0;
+        int attachments = 0;
         int made = 0;
         while (made < m_spec.items) {
             const bool large = made < m_spec.largeProjectItems && !m_projects.isEmpty();
@@ -191,23 +200,35 @@ private:
                                       : nullText(),
                                   QStringLiteral("0:1:30"), storedTime(kBase.addSecs(-made)) }))
                     return false;
-                const int linkCount = m_contexts.isEmpty() ? 0 : below(m_spec.maxLinksPerItem + 1);
+                const int linkCount = m_contexts.isEmpty() ? 0 : minLinks + below(maxLinks - minLinks + 1);
                 QStringList linked;
                 for (int l = 0; l < linkCount; ++l) {
                     const QString context = m_contexts.at(below(int(m_contexts.size())));
-                    if (linked.contains(context))
+                    if (linked.contains(context)) {
+                        // Draw again only to reach the minimum.
+                        if (linked.size() < minLinks)
+                            --l;
                         continue;
+                    }
                     linked << context;
                     if (!exec(link, { uidAt(40000000 + qint64(links)), uid, context,
                                       QString::fromLatin1(linkTypes[below(5)]) }))
                         return false;
                     ++links;
                 }
+                for (int a = 0; a < m_spec.attachmentsPerItem; ++a) {
+                    if (!exec(attachment, { uidAt(60000000 + qint64(attachments)), uid,
+                                            QStringLiteral("notes-%1.txt").arg(attachments), QString(), blob,
+                                            storedTime(kBase), QStringLiteral("text/plain") }))
+                        return false;
+                    ++attachments;
+                }
             }
         }
         if (out) {
             out->itemUids = m_items;
             out->links = links;
+            out->attachments = attachments;
         }
         return true;
     }

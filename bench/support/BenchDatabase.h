@@ -15,7 +15,10 @@ struct BenchDatabaseSpec
     int items = 100000;
     int itemLevels = 3;     // an item with subtasks with subtasks
     int maxFamilySize = 8;  // items sharing one top-level item
-    int maxLinksPerItem = 3; // each item is linked to 0 .. this many contexts
+    int maxLinksPerItem = 3; // each item is linked to minLinksPerItem .. this many contexts
+    int minLinksPerItem = 0;
+    int attachmentsPerItem = 0;
+    int attachmentBytes = 1024; // size of each attachment's blob
     int inboxPercent = 5;
     int datedPercent = 60;
     int flaggedPercent = 10;

@@ -7,6 +7,7 @@
 #include <QModelIndexList>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantList>
 
 class ProjectTreeItem;
 
@@ -65,6 +66,66 @@ public:
     QStringList getTrashItemsUIDList() const;
     static QString escapeSQLQuotes(const QString &text);
 
+    // Creating projects and contexts. The reference row decides the kind
+    // and the parent: for a sibling the row above the index, for a child the
+    // index's row (PROJECTS for an invalid index, with the given type). The
+    // count and text arguments are not used. The new row is named as given
+    // and announced with the insert notifications; nothing is created next
+    // to or under a fixed list, a review list or a section that takes no
+    // rows, and the result then says so (false, an empty uid).
+    bool appendRowAsSibling(int count, const QModelIndex &index, const QString &name,
+                            const QString &text, const QString &type);
+    QString appendRowAsChild(int count, const QModelIndex &index, const QString &name,
+                             const QString &text, const QString &type);
+    bool tryAppendRowAsChild(int count, const QModelIndex &index, const QString &name,
+                             const QString &text, const QString &type);
+
+    // The model's writers on its own connection. The sync-log row is left
+    // out for an empty uid.
+    static QString createNewUID();
+    bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
+    bool runCommand(const QString &statement, const QVariantList &values = {});
+
+    // Edits: column 0 renames a project or context, columns 4 to 7 set a
+    // project's category, flag, status and run status. Only project and
+    // context rows take edits; every role writes.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Marks the one project or context at position deleted and takes its
+    // row (with the rows below it) out of the tree; count must be 1.
+    bool removeRows(int position, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Mark deleted without touching the tree.
+    bool markProjectAsDeleted(const QString &uid);
+    bool markContextAsDeleted(const QString &uid);
+    // Deletes every item and project link of the context; true when all
+    // deletes succeeded.
+    bool removeContextAssignments(const QString &contextUID);
+    // Files the dropped project (context) under the target row, or at the
+    // top level for the PROJECTS (CONTEXTS) section row, and reloads that
+    // section. Refused for the row itself, one of its descendants and a
+    // target of another kind. The first two arguments are not used.
+    bool setSuperUIDForProjectUID(const QModelIndex &target, const QString &text, const QString &projectUID,
+                                  const QString &targetUID);
+    bool setSuperUIDForContextUID(const QModelIndex &target, const QString &text, const QString &contextUID,
+                                  const QString &targetUID);
+    // The subtree to the debug stream, one "+" per level.
+    void printModel(const ProjectTreeItem *item, int depth) const;
+    // Takes the row out of the tree only; the database is not touched.
+    bool removeRowFromView(int row, const QModelIndex &parent);
+
+    // Items dropped on, or cleaned up from, the tree. A move to
+    // "GLOBAL DELETED" trashes the item, to "GLOBAL COMPLETED" completes it
+    // now, to any other uid files it there (undelete: also out of the Trash
+    // and Completed). clearSuperUID makes a subtask a top-level item.
+    // False when the update failed or no item has the uid.
+    bool moveTLItemToTLProject(const QString &itemUID, const QString &targetUID, bool clearSuperUID,
+                               bool undelete);
+    // Trashes every completed item, in one transaction.
+    bool moveAllCompletedToTrash();
+    // Removes every item of the Trash list, whatever its protection level,
+    // with its context links, attachments and predecessor rows, in one
+    // transaction; then compacts the database.
+    bool emptyTrash();
+
 public Q_SLOTS:
     void recountItemsForAllProjects();
     void recountItemsForAllContexts();
@@ -103,6 +164,9 @@ private:
     // the views, and emits projectListDidReload.
     void replaceSectionRows(ProjectTreeItem *section, ProjectTreeItem *newRows);
     bool isSameOrSuper(const QString &table, const QString &candidateUID, const QString &uid) const;
+    QString createRow(const QModelIndex &index, bool sibling, const QString &name, const QString &type);
+    bool setSuperUID(bool contexts, const QString &uid, const QString &targetUID);
+    bool markDeleted(const QString &table, const QString &uid);
 
     QSqlDatabase m_database;
     QString m_selectedProjectUID;

@@ -1,24 +1,13 @@
 #include "ProjectModel.h"
 
 #include "BWDBHelper.h"
+#include "ModelSql.h"
 #include "ProjectTreeItem.h"
 
 #include <QSet>
 #include <QSqlQuery>
 
 namespace {
-
-QStringList columnTexts(QSqlDatabase db, const QString &statement, const QVariantList &values = {})
-{
-    QStringList out;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (BWDBHelper::exec(q, statement, values)) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
-}
 
 // The uids that the statement lists for a uid, then, for each of them in
 // turn, the uids it lists for that one (pre-order). Empty uids and uids met
@@ -33,7 +22,7 @@ QStringList walkDown(QSqlDatabase db, const QString &childStatement, const QStri
         QStringList uids;
         int next = 0;
     };
-    QList<Level> stack { { columnTexts(db, childStatement, { rootUID }) } };
+    QList<Level> stack { { ModelSql::texts(db, childStatement, { rootUID }) } };
     while (!stack.isEmpty()) {
         Level &level = stack.last();
         if (level.next >= level.uids.size()) {
@@ -45,7 +34,7 @@ QStringList walkDown(QSqlDatabase db, const QString &childStatement, const QStri
             continue;
         seen.insert(uid);
         out << uid;
-        stack.append({ columnTexts(db, childStatement, { uid }) });
+        stack.append({ ModelSql::texts(db, childStatement, { uid }) });
     }
     return out;
 }
@@ -103,7 +92,7 @@ QStringList ProjectModel::getTasksUIDListForProjectUID(const QString &projectUID
 QString ProjectModel::getProjectUIDForItemUID(const QString &itemUID) const
 {
     const QStringList found =
-        columnTexts(m_database, QStringLiteral("select tlprojects_uid from tlitems where uid=?"), { itemUID });
+        ModelSql::texts(m_database, QStringLiteral("select tlprojects_uid from tlitems where uid=?"), { itemUID });
     return found.isEmpty() ? QString() : found.last();
 }
 
@@ -120,7 +109,7 @@ QString ProjectModel::getContextListForProjectUID(const QString &projectUID, con
     }
     statement += QStringLiteral(" and ic.projectuid=? order by cs.subject");
     values << projectUID;
-    return columnTexts(m_database, statement, values).join(QStringLiteral(", "));
+    return ModelSql::texts(m_database, statement, values).join(QStringLiteral(", "));
 }
 
 QModelIndexList ProjectModel::getIndexListForInactiveProjects() const
@@ -146,12 +135,12 @@ QModelIndexList ProjectModel::getIndexListForRunStatus(const ProjectTreeItem *it
 
 QStringList ProjectModel::getCompletedItemsUIDList() const
 {
-    return columnTexts(m_database, QStringLiteral("select uid from tlitems where completed_dt is not null "
+    return ModelSql::texts(m_database, QStringLiteral("select uid from tlitems where completed_dt is not null "
                                                   "and (deleted_flag=0 or deleted_flag is null)"));
 }
 
 QStringList ProjectModel::getTrashItemsUIDList() const
 {
-    return columnTexts(m_database, QStringLiteral("select uid from tlitems where super_uid='GLOBAL DELETED' "
+    return ModelSql::texts(m_database, QStringLiteral("select uid from tlitems where super_uid='GLOBAL DELETED' "
                                                   "or (deleted_flag=1 and super_uid is null)"));
 }

@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "TestMain.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>

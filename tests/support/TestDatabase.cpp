@@ -4,6 +4,7 @@
 #include "SecretStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlError>
@@ -14,6 +15,28 @@
 namespace {
 QString g_lastName;
 QString g_lastError;
+
+// SQLite files of tests live in memory-backed /dev/shm when there is one:
+// every commit there costs no disk sync. The folder goes when the test ends.
+struct SqliteFolder {
+    QString path;
+    SqliteFolder()
+    {
+        const QString shm = QStringLiteral("/dev/shm");
+        const QString base = QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+        path = base + QStringLiteral("/tessaly-test-%1-%2")
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        QDir().mkpath(path);
+    }
+    ~SqliteFolder() { QDir(path).removeRecursively(); }
+};
+
+QString sqliteFolder()
+{
+    static SqliteFolder folder;
+    return folder.path;
+}
 
 QString newName()
 {
@@ -94,7 +117,7 @@ bool TestDatabase::configureFresh(int backend, Content content)
         SecretStore::write(QStringLiteral("prefDBLoginPassword"), pgPassword());
         g_lastName = name;
     } else {
-        const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
+        const QString folder = sqliteFolder() + QLatin1Char('/') + name;
         QDir().mkpath(folder);
         const QString path = folder + QStringLiteral("/tessaly.tdb");
         settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,151 @@
+#include "ContextModel.h"
+
+#include "BWDBHelper.h"
+#include "ContextTreeItem.h"
+#include "Logging.h"
+#include "ModelSql.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kContexts = QStringLiteral("tlcontexts");
+
+} // namespace
+
+void ContextModel::switchSelectionOnItem(int numIndex)
+{
+    qCDebug(lcModels) << "void ContextModel::switchSelectionOnItem(int)" << numIndex;
+    ContextTreeItem *item = rootItem->child(numIndex);
+    if (!item)
+        return;
+    const QString contextUID = item->text(Uid);
+    const QString link = item->text(LinkUid);
+    const QString table = linkTable();
+    // Table and column names come from the two fixed choices of linkTable.
+    const QString owner = forProject ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
+    if (link.isEmpty()) {
+        const QString newLink = createNewUID();
+        // A plain link keeps an empty text as its type, not NULL.
+        QSqlQuery q(m_database);
+        if (BWDBHelper::exec(q,
+                             QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)")
+                                 .arg(table, owner),
+                             { ModelSql::nonNull(_thisModelSelectedItemUID), contextUID, newLink,
+                               ModelSql::nonNull(contextType) })) {
+            item->setData(LinkUid, newLink);
+            addSyncLogEntry(QStringLiteral("INSERT"), table, newLink);
+        }
+    } else {
+        // Owner and context narrow the delete to this row even where an
+        // older link uid was made twice.
+        QSqlQuery q(m_database);
+        if (BWDBHelper::exec(q, QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?").arg(table, owner),
+                             { link, ModelSql::nonNull(_thisModelSelectedItemUID), contextUID })) {
+            // A link removed elsewhere meanwhile is gone all the same, but
+            // only a deleted row is logged.
+            item->setData(LinkUid, QStringLiteral(""));
+            if (q.numRowsAffected() > 0)
+                addSyncLogEntry(QStringLiteral("DELETE"), table, link);
+        }
+    }
+    const QModelIndex changed = index(numIndex, 0);
+    emit dataChanged(changed, changed);
+}
+
+void ContextModel::switchSelectionOnIndex(const QModelIndex &index)
+{
+    Q_UNUSED(index)
+    qCDebug(lcModels) << "void ContextModel::switchSelectionOnIndex(const QModelIndex &index)";
+}
+
+bool ContextModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    Q_UNUSED(role)
+    if (!index.isValid() || index.model() != this)
+        return false;
+    ContextTreeItem *item = itemForIndex(index);
+    const QString uid = item->text(Uid);
+    const bool renamed = ModelSql::changeRows(m_database, QStringLiteral("update tlcontexts set subject=? where uid=?"),
+                                              { ModelSql::nonNull(value.toString()), uid });
+    if (renamed) {
+        // The subject is what every column edit stores, so the row shows it
+        // in the subject column.
+        item->setData(Subject, value);
+        addSyncLogEntry(QStringLiteral("UPDATE"), kContexts, uid);
+    }
+    // Also after a failure, so that a view drops an edit it showed early.
+    emit dataChanged(index.siblingAtColumn(Subject), index);
+    return renamed;
+}
+
+bool ContextModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    ContextTreeItem *parentItem = itemForIndex(parent);
+    ContextTreeItem *item = parentItem->child(row);
+    if (count != 1 || !item)
+        return false;
+    const QString uid = item->text(Uid);
+    if (!ModelSql::changeRows(m_database, QStringLiteral("update tlcontexts set deleted_flag=1 where uid=?"), { uid }))
+        return false;
+    removeRowFromView(row, parent);
+    addSyncLogEntry(QStringLiteral("UPDATE"), kContexts, uid);
+    return true;
+}
+
+bool ContextModel::removeRowFromView(int row, const QModelIndex &parent)
+{
+    ContextTreeItem *parentItem = itemForIndex(parent);
+    ContextTreeItem *item = parentItem->child(row);
+    if (!item)
+        return false;
+    beginRemoveRows(parent, row, row);
+    parentItem->removeChild(item);
+    endRemoveRows();
+    delete item;
+    return true;
+}
+
+QString ContextModel::insertContext(ContextTreeItem *parentItem, const QString &subject, const QString &superUID,
+                                    int depth)
+{
+    const QString uid = createNewUID();
+    QSqlQuery q(m_database);
+    if (!BWDBHelper::exec(q, QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"),
+                          { uid, ModelSql::nonNull(subject),
+                            superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID) }))
+        return QString();
+    // A new row has a depth and an empty link like a loaded one, so that it
+    // can be shown and switched the same way.
+    const int at = parentItem->childCount();
+    beginInsertRows(indexForItem(parentItem), at, at);
+    parentItem->appendChild(new ContextTreeItem({ subject, QStringLiteral(""), uid, depth, QStringLiteral("") },
+                                                parentItem));
+    endInsertRows();
+    addSyncLogEntry(QStringLiteral("INSERT"), kContexts, uid);
+    return uid;
+}
+
+QString ContextModel::appendRowAsChild(int position, const QModelIndex &parent, const QString &subject)
+{
+    Q_UNUSED(position)
+    if (!parent.isValid() || parent.model() != this)
+        return insertContext(rootItem, subject, QString(), 0);
+    ContextTreeItem *parentItem = itemForIndex(parent);
+    return insertContext(parentItem, subject, parentItem->text(Uid), parentItem->data(Level).toInt() + 1);
+}
+
+QString ContextModel::appendRowAsSibling(int position, const QModelIndex &index, const QString &subject)
+{
+    Q_UNUSED(position)
+    if (!index.isValid() || index.model() != this)
+        return insertContext(rootItem, subject, QString(), 0);
+    const ContextTreeItem *item = itemForIndex(index);
+    // The flat list does not keep parents: the stored row has it.
+    const QStringList parents = ModelSql::texts(
+        m_database, QStringLiteral("select super_uid from tlcontexts where uid=?"), { item->text(Uid) });
+    QString superUID = parents.isEmpty() ? QString() : parents.first();
+    if (superUID == QLatin1String("0"))
+        superUID.clear();
+    return insertContext(item->parentItem(), subject, superUID, item->data(Level).toInt());
+}

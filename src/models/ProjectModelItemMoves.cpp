@@ -1,0 +1,92 @@
+#include "ProjectModel.h"
+
+#include "BWHelper.h"
+#include "Clock.h"
+#include "DbTransaction.h"
+#include "Logging.h"
+#include "ModelSql.h"
+
+namespace {
+
+const QString kItems = QStringLiteral("tlitems");
+
+// The item lists' own conditions: Completed as getCompletedItemsUIDList
+// reads it, and the Trash list as the item model shows it at any
+// protection level (deleted subtasks included).
+const QString kCompleted = QStringLiteral("completed_dt is not null and (deleted_flag=0 or deleted_flag is null)");
+const QString kTrash = QStringLiteral("super_uid='GLOBAL DELETED' or deleted_flag=1");
+
+} // namespace
+
+bool ProjectModel::moveTLItemToTLProject(const QString &itemUID, const QString &targetUID, bool clearSuperUID,
+                                         bool undelete)
+{
+    if (itemUID.isEmpty() || targetUID.isEmpty()) {
+        qCWarning(lcModels) << "An item move needs an item and a target:" << itemUID << targetUID;
+        return false;
+    }
+    QString assignments;
+    QVariantList values;
+    if (targetUID == ProjectTreeUid::Trash) {
+        assignments = QStringLiteral("deleted_flag=1");
+    } else if (targetUID == ProjectTreeUid::Completed) {
+        assignments = QStringLiteral("completed_dt=?");
+        values << BWHelper::dateTimeToStoredString(Clock::nowUtc());
+    } else {
+        assignments = QStringLiteral("tlprojects_uid=?");
+        values << targetUID;
+        if (undelete)
+            assignments += QStringLiteral(", deleted_flag=null, completed_dt=null");
+    }
+    if (clearSuperUID)
+        assignments += QStringLiteral(", super_uid = null");
+    values << itemUID;
+    if (!ModelSql::changeRows(m_database, QStringLiteral("update tlitems set %1 where uid=?").arg(assignments),
+                              values))
+        return false;
+    addSyncLogEntry(QStringLiteral("UPDATE"), kItems, itemUID);
+    return true;
+}
+
+bool ProjectModel::moveAllCompletedToTrash()
+{
+    DbTransaction transaction(m_database);
+    if (!transaction.isActive())
+        return false;
+    const QStringList uids = ModelSql::texts(m_database, QStringLiteral("select uid from tlitems where ") + kCompleted);
+    if (uids.isEmpty())
+        return true;
+    qCDebug(lcModels) << "Moving" << uids.size() << "completed items to the Trash";
+    if (!runCommand(QStringLiteral("update tlitems set deleted_flag=1 where ") + kCompleted)
+        || !ModelSql::writeSyncLogRows(m_database, QStringLiteral("UPDATE"), kItems, uids))
+        return false;
+    return transaction.commit();
+}
+
+bool ProjectModel::emptyTrash()
+{
+    bool emptied = true;
+    {
+        DbTransaction transaction(m_database);
+        if (!transaction.isActive())
+            return false;
+        const QString select = QStringLiteral("select uid from tlitems where ") + kTrash;
+        const QStringList uids = ModelSql::texts(m_database, select);
+        if (!uids.isEmpty()) {
+            qCDebug(lcModels) << "Deleting" << uids.size() << "items from the Trash";
+            const QString trashed = QStringLiteral(" in (") + select + QLatin1Char(')');
+            // The item rows go last: the other statements find them by it.
+            emptied = runCommand(QStringLiteral("delete from tlitemcontext where itemuid") + trashed)
+                && runCommand(QStringLiteral("delete from tlattachments where itemuid") + trashed)
+                && runCommand(QStringLiteral("delete from tlitempredecessors where itemuid") + trashed
+                              + QStringLiteral(" or predecessoruid") + trashed)
+                && runCommand(QStringLiteral("delete from tlitems where ") + kTrash)
+                && ModelSql::writeSyncLogRows(m_database, QStringLiteral("DELETE"), kItems, uids)
+                && transaction.commit();
+        }
+    }
+    // Outside the transaction: neither backend compacts inside one.
+    if (!runCommand(QStringLiteral("vacuum")))
+        qCWarning(lcModels) << "The database could not be compacted after emptying the Trash";
+    return emptied;
+}

@@ -1,0 +1,96 @@
+#include "TLProjectTreeWidget.h"
+
+#include "BWStyledItemDelegate.h"
+#include "Logging.h"
+#include "ProjectModel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TLProjectTreeWidget::TLProjectTreeWidget(QWidget *parent)
+    : QTreeView(parent)
+{
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
+    setIconSize(QSize(22, 22));
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &point) { showContextMenu(point); });
+
+    // Owned by the tree, so it outlives every editor the tree closes.
+    m_delegate = new BWStyledItemDelegate(this);
+    setItemDelegate(m_delegate);
+}
+
+TLProjectTreeWidget::~TLProjectTreeWidget() = default;
+
+ProjectModel *TLProjectTreeWidget::projectModel() const
+{
+    return qobject_cast<ProjectModel *>(model());
+}
+
+void TLProjectTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    qCDebug(lcViews) << "void TLProjectTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
+    // A space is the quick-look key, never the start of a keyboard search.
+    if (event->text() == QLatin1String(" ")) {
+        emit toggleQuicklook();
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const QModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        // The main window shows the list of a row it is told was clicked.
+        if (currentIndex() != before)
+            emit clicked(currentIndex());
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The delegate opens an editor only on a project or context.
+        edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
+        event->accept();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        emit delSelectedItem();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        } else {
+            emit escapePressed();
+        }
+        event->accept();
+        return;
+    default:
+        QTreeView::keyPressEvent(event);
+    }
+}
+
+void TLProjectTreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPosition = event->position().toPoint();
+    m_inDragOperation = false;
+    m_dragTarget = QPersistentModelIndex();
+    QTreeView::mousePressEvent(event);
+}
+
+void TLProjectTreeWidget::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->repaint();
+}
+
+void TLProjectTreeWidget::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->repaint();
+}

@@ -1,0 +1,79 @@
+#include "ProjectTreeFixture.h"
+
+#include "TLProjectTreeWidget.h"
+
+#include <QMenu>
+#include <QTest>
+
+namespace ProjectTreeFixture {
+
+bool fillRows()
+{
+    using namespace ProjectFixture;
+    return project(QStringLiteral("p"), QStringLiteral("Plan"))
+        && project(QStringLiteral("p1"), QStringLiteral("Part"), QStringLiteral("p"))
+        && project(QStringLiteral("p11"), QStringLiteral("Piece"), QStringLiteral("p1"))
+        && project(QStringLiteral("q"), QStringLiteral("Quest"))
+        && context(QStringLiteral("x"), QStringLiteral("Work"))
+        && context(QStringLiteral("x1"), QStringLiteral("Desk"), QStringLiteral("x"))
+        && context(QStringLiteral("y"), QStringLiteral("Yard"));
+}
+
+bool showTree(TLProjectTreeWidget *tree, std::unique_ptr<ProjectFixture::TestedProjectModel> &model)
+{
+    model = std::make_unique<ProjectFixture::TestedProjectModel>();
+    tree->setModel(model.get());
+    for (int c = 1; c < model->columnCount(); ++c)
+        tree->setColumnHidden(c, true);
+    tree->setHeaderHidden(true);
+    tree->expandAll();
+    tree->resize(260, 560);
+    tree->show();
+    return QTest::qWaitForWindowExposed(tree);
+}
+
+QModelIndex row(const TLProjectTreeWidget &tree, const QString &uid)
+{
+    const auto *model = qobject_cast<const ProjectModel *>(tree.model());
+    return model ? model->indexForUID(uid) : QModelIndex();
+}
+
+QPoint centreOf(const TLProjectTreeWidget &tree, const QString &uid)
+{
+    return tree.visualRect(row(tree, uid)).center();
+}
+
+QStringList describe(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            out << QStringLiteral("-");
+        else if (action->menu())
+            out << action->text() + QLatin1Char('>');
+        else if (action->isCheckable())
+            out << action->text() + (action->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]"));
+        else
+            out << action->text();
+    }
+    return out;
+}
+
+QAction *entry(const QMenu *menu, const QString &path)
+{
+    const QStringList steps = path.split(QLatin1Char('/'));
+    const QMenu *level = menu;
+    for (int i = 0; level && i < steps.size(); ++i) {
+        QAction *found = nullptr;
+        for (QAction *action : level->actions()) {
+            if (action->text() == steps.at(i))
+                found = action;
+        }
+        if (!found || i == steps.size() - 1)
+            return found;
+        level = found->menu();
+    }
+    return nullptr;
+}
+
+}
