@@ -1,0 +1,328 @@
+#include "TLActionTreeWidget.h"
+
+#include "ActionModel.h"
+#include "BWActionBarButton.h"
+#include "BWTokenizedLineEdit.h"
+#include "Logging.h"
+#include "TLActionDetailsViewDelegate.h"
+#include "TLProtectionLevelInspector.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+
+TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
+    : QTreeView(parent)
+{
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    setDropIndicatorShown(true);
+
+    setUniformRowHeights(false);
+    setAlternatingRowColors(false);
+    setWordWrap(true);
+    header()->hide();
+    setRootIsDecorated(false);
+    setIndentation(14);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                    | QAbstractItemView::EditKeyPressed);
+
+    // Kept for the tree's whole life and deleted with it; the base view
+    // itself ties the delegate's closeEditor to the closeEditor override.
+    _delegate = new TLActionDetailsViewDelegate(nullptr);
+    _delegate->setWidth(float(width()));
+    setItemDelegate(_delegate);
+
+    connect(_delegate, &TLActionDetailsViewDelegate::contextModelInvalidated, this,
+            &TLActionTreeWidget::setContextModelInvalidated);
+    connect(_delegate, &TLActionDetailsViewDelegate::itemCountForContextUIDChanged, this,
+            &TLActionTreeWidget::setItemCountForContextUIDChanged);
+    connect(_delegate, &TLActionDetailsViewDelegate::scopeBarNeedsReloadForContexts, this,
+            &TLActionTreeWidget::scopeBarReloadForContexts);
+    connect(_delegate, &TLActionDetailsViewDelegate::updateCalculationsRequested, this,
+            &TLActionTreeWidget::editorUpdateCalculations);
+    connect(_delegate, &TLActionDetailsViewDelegate::updateSaveStateRequested, this,
+            &TLActionTreeWidget::editorUpdateSaveState);
+    if (TLProtectionLevelInspector *levels = _delegate->protectionLevelPicker())
+        connect(levels, &TLProtectionLevelInspector::protectionLevelChanged, this,
+                &TLActionTreeWidget::currentListNeedsRecount);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TLActionTreeWidget::scrollBarMoved);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &point) { showContextMenu(point); });
+
+    _slowClick = false;
+    _displayStyle = TLActionTreeListStyle;
+}
+
+TLActionTreeWidget::~TLActionTreeWidget()
+{
+    setItemDelegate(nullptr);
+    delete _delegate;
+}
+
+ActionModel *TLActionTreeWidget::actionModel() const
+{
+    return qobject_cast<ActionModel *>(model());
+}
+
+void TLActionTreeWidget::setDisplayStyle(int style)
+{
+    const bool dashboard = style == TLActionTreeDashboardStyle;
+    _delegate->setDisplayStyle(dashboard ? TLActionDetailsViewDelegate::DashboardRowStyle
+                                         : TLActionDetailsViewDelegate::ListRowStyle);
+    setAcceptDrops(!dashboard);
+    setDragEnabled(!dashboard);
+    setDropIndicatorShown(!dashboard);
+    _displayStyle = style;
+}
+
+void TLActionTreeWidget::setCurrentProjectUID(const QString &uid, int loadFlag)
+{
+    _currentProjectUID = uid;
+    _currentProjectLoadFlag = loadFlag;
+    _delegate->setState(TLActionDetailsViewDelegate::IdleState);
+}
+
+void TLActionTreeWidget::resize(const QSize &size)
+{
+    _delegate->setWidth(float(size.width()));
+    resizeColumnToContents(1);
+    QWidget::resize(size);
+}
+
+QModelIndex TLActionTreeWidget::rowAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    return index.isValid() ? index.siblingAtColumn(0) : QModelIndex();
+}
+
+bool TLActionTreeWidget::isCurrentRow(const QModelIndex &row) const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && row.isValid() && current.row() == row.row() && current.parent() == row.parent();
+}
+
+void TLActionTreeWidget::selectRow(const QModelIndex &row)
+{
+    if (isCurrentRow(row))
+        return;
+    prepareModelChange();
+    setCurrentIndex(row);
+    emit clicked(row);
+}
+
+QString TLActionTreeWidget::fieldText(const QModelIndex &row, const QString &field, int role) const
+{
+    const int column = ActionModel::columnForFieldName(field);
+    if (!row.isValid() || column < 0)
+        return QString();
+    return row.siblingAtColumn(column).data(role).toString();
+}
+
+bool TLActionTreeWidget::setField(const QModelIndex &row, const QString &field, const QVariant &value)
+{
+    const int column = ActionModel::columnForFieldName(field);
+    QAbstractItemModel *items = model();
+    if (!items || !row.isValid() || column < 0)
+        return false;
+    return items->setData(row.siblingAtColumn(column), value, Qt::EditRole);
+}
+
+int TLActionTreeWidget::depthOf(const QModelIndex &row)
+{
+    int depth = 0;
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    return depth;
+}
+
+QWidget *TLActionTreeWidget::currentEditor() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? indexWidget(current) : nullptr;
+}
+
+// --- the inline editor ---
+
+void TLActionTreeWidget::edit(const QModelIndex &index)
+{
+    qCDebug(lcViews) << "void TLActionTreeWidget::edit(QModelIndex)";
+    if (index != currentIndex())
+        setCurrentIndex(index);
+    QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    // The edited row is taller than the others.
+    doItemsLayout();
+    if (QWidget *editor = indexWidget(index)) {
+        if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"))) {
+            title->selectAll();
+            title->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void TLActionTreeWidget::edit()
+{
+    edit(currentIndex());
+}
+
+void TLActionTreeWidget::prepareModelChange()
+{
+    QWidget *editor = currentEditor();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TLActionTreeWidget::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    qCDebug(lcViews) << "void TLActionTreeWidget::closeEditor(QWidget*,QAbstractItemDelegate::EndEditHint)";
+    if (editor) {
+        if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit")))
+            contexts->closePicker();
+        for (const char *name : { "dateLineCalendarButton", "protectionLevelPopUpButton", "repeatPopUpButton" }) {
+            if (auto *button = editor->findChild<BWActionBarButton *>(QLatin1String(name)))
+                button->closePicker();
+        }
+    }
+    _delegate->setState(TLActionDetailsViewDelegate::IdleState);
+    QTreeView::closeEditor(editor, hint);
+    setFocus(Qt::OtherFocusReason);
+    emit itemEditorClosed();
+    emit activated(currentIndex());
+}
+
+void TLActionTreeWidget::deselectCurrentIndex()
+{
+    clearSelection();
+    setCurrentIndex(QModelIndex());
+    if (selectionModel())
+        selectionModel()->clear();
+    prepareModelChange();
+    if (ActionModel *items = actionModel())
+        items->reload();
+    _delegate->setState(TLActionDetailsViewDelegate::IdleState);
+}
+
+void TLActionTreeWidget::editorUpdateCalculations()
+{
+    if (QWidget *editor = currentEditor())
+        _delegate->updateCalculations(editor);
+}
+
+void TLActionTreeWidget::editorUpdateSaveState()
+{
+    if (QWidget *editor = currentEditor())
+        _delegate->setModelData(editor, model(), currentIndex());
+}
+
+// --- relayed signals ---
+
+void TLActionTreeWidget::forceRefreshOfCurrentIndex()
+{
+    viewport()->repaint();
+}
+
+void TLActionTreeWidget::setContextModelInvalidated()
+{
+    emit contextModelInvalidated();
+}
+
+void TLActionTreeWidget::setItemCountForContextUIDChanged(QString contextUID)
+{
+    emit itemCountForContextUIDChanged(contextUID);
+}
+
+void TLActionTreeWidget::scopeBarReloadForContexts()
+{
+    emit scopeBarNeedsReloadForContexts();
+}
+
+void TLActionTreeWidget::currentListNeedsRecount()
+{
+    const QModelIndex current = currentIndex();
+    emit itemCountInListChanged(current.isValid() ? current.siblingAtColumn(2).data().toString() : QString());
+}
+
+// --- keys, focus, size ---
+
+void TLActionTreeWidget::keyPressEvent(QKeyEvent *event)
+{
+    qCDebug(lcViews) << "void TLActionTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
+    // A space is the quick-look key, never the start of a keyboard search.
+    if (event->text() == QLatin1String(" ")) {
+        emit toggleQuicklook();
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const QPersistentModelIndex before = currentIndex();
+        QTreeView::keyPressEvent(event);
+        if (currentIndex() != before)
+            emit clicked(currentIndex());
+        event->accept();
+        return;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (_displayStyle == TLActionTreeDashboardStyle) {
+            event->ignore();
+            return;
+        }
+        edit(currentIndex());
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        delSelectedItem();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        if (QWidget *editor = currentEditor())
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        else
+            emit escapePressed();
+        event->accept();
+        return;
+    default:
+        QTreeView::keyPressEvent(event);
+    }
+}
+
+void TLActionTreeWidget::keyboardSearch(const QString &search)
+{
+    QTreeView::keyboardSearch(search);
+}
+
+void TLActionTreeWidget::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    _delegate->setHasFocus(true);
+    viewport()->repaint();
+}
+
+void TLActionTreeWidget::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    _delegate->setHasFocus(false);
+    viewport()->repaint();
+}
+
+void TLActionTreeWidget::resizeEvent(QResizeEvent *event)
+{
+    _delegate->setWidth(float(viewport()->width()));
+    QTreeView::resizeEvent(event);
+    event->accept();
+    _delegate->closeAllPickers();
+    doItemsLayout();
+}
+
+void TLActionTreeWidget::scrollBarMoved(int /*value*/)
+{
+    _delegate->closeAllPickers();
+}

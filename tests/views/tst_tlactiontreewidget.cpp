@@ -1,0 +1,456 @@
+#include "ActionTreeFixture.h"
+#include "BWDBHelper.h"
+#include "DialogDriver.h"
+#include "ItemFixture.h"
+#include "ItemListNotice.h"
+#include "TLActionDetailsViewDelegate.h"
+#include "TLActionTreeWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "WidgetTestSupport.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+using namespace ActionTreeFixture;
+
+namespace {
+
+// Plan (p): Alpha (a, priority 3, an Action) with the subtask Charlie (c),
+// and Bravo (b, flagged, an Information); the Inbox holds Ivy (i).
+bool fillItems()
+{
+    return ItemFixture::project(QStringLiteral("p"), QStringLiteral("Plan"))
+        && ItemFixture::item(QStringLiteral("a"),
+                             { { "name", "Alpha" }, { "tlprojects_uid", "p" }, { "priority", 3 },
+                               { "flagged", 0 }, { "task_type", 0 } })
+        && ItemFixture::item(QStringLiteral("c"),
+                             { { "name", "Charlie" }, { "tlprojects_uid", "p" }, { "super_uid", "a" },
+                               { "priority", 0 }, { "flagged", 0 }, { "task_type", 0 } })
+        && ItemFixture::item(QStringLiteral("b"),
+                             { { "name", "Bravo" }, { "tlprojects_uid", "p" }, { "priority", 0 }, { "flagged", 1 },
+                               { "task_type", 1 } })
+        && ItemFixture::item(QStringLiteral("i"), { { "name", "Ivy" }, { "tlprojects_uid", "GLOBAL INBOX" } });
+}
+
+// What a clicked() argument was: "-" for an invalid index, else the uid.
+QStringList clickedUids(const QSignalSpy &spy)
+{
+    QStringList uids;
+    for (const QList<QVariant> &args : spy) {
+        const QModelIndex index = args.at(0).value<QModelIndex>();
+        uids << (index.isValid() ? index.siblingAtColumn(2).data().toString() : QStringLiteral("-"));
+    }
+    return uids;
+}
+
+void sendKey(TLActionTreeWidget *tree, int key, const QString &text = QString())
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(tree, &event);
+}
+
+} // namespace
+
+class TestTLActionTreeWidget : public QObject
+{
+    Q_OBJECT
+    TLActionTreeWidget *tree = nullptr;
+    std::unique_ptr<TreeModel> model;
+
+    bool showPlan() { return showList(tree, model, { QStringLiteral("p") }); }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void initTestCase() { useQmlBesideTests(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QVERIFY(fillItems());
+        tree = new TLActionTreeWidget;
+    }
+    void cleanup()
+    {
+        delete tree;
+        tree = nullptr;
+        model.reset();
+    }
+
+    void constructionAndDisplayStyles()
+    {
+        QVERIFY(tree->acceptDrops());
+        QVERIFY(tree->dragEnabled());
+        QVERIFY(tree->showDropIndicator());
+        QVERIFY(tree->header()->isHidden());
+        QVERIFY(!tree->rootIsDecorated());
+        QCOMPARE(tree->indentation(), 14);
+        QVERIFY(!tree->uniformRowHeights());
+        QVERIFY(tree->wordWrap());
+        QCOMPARE(tree->editTriggers(), QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                           | QAbstractItemView::EditKeyPressed);
+        QCOMPARE(tree->contextMenuPolicy(), Qt::CustomContextMenu);
+        QCOMPARE(tree->itemDelegate(), tree->rowDelegate());
+        QCOMPARE(tree->rowDelegate()->displayStyle(), int(TLActionDetailsViewDelegate::ListRowStyle));
+
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        QCOMPARE(tree->rowDelegate()->displayStyle(), int(TLActionDetailsViewDelegate::DashboardRowStyle));
+        QVERIFY(!tree->acceptDrops());
+        QVERIFY(!tree->dragEnabled());
+        QVERIFY(!tree->showDropIndicator());
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeListStyle);
+        QCOMPARE(tree->rowDelegate()->displayStyle(), int(TLActionDetailsViewDelegate::ListRowStyle));
+        QVERIFY(tree->acceptDrops());
+
+        tree->setCurrentProjectUID(QStringLiteral("x"), 1);
+        QCOMPARE(tree->currentProjectUID(), QStringLiteral("x"));
+        QCOMPARE(tree->currentProjectLoadFlag(), 1);
+
+        tree->resize(QSize(321, 200));
+        QCOMPARE(tree->size(), QSize(321, 200));
+        QCOMPARE(tree->rowDelegate()->width(), 321.0f);
+    }
+
+    void pressRegions_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("startCurrent");
+        QTest::addColumn<int>("dx"); // from the row's left edge, from its right edge when negative
+        QTest::addColumn<int>("dy"); // from the row's top, from its bottom when negative
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("field");    // the field the press writes, or ""
+        QTest::addColumn<QString>("expected"); // its stored value; "*" for any moment
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("clicked");
+        QTest::addColumn<QString>("goTo");
+        const int left = Qt::LeftButton;
+        const int middle = Qt::MiddleButton;
+        const QStringList none;
+        const QStringList invalid { QStringLiteral("-") };
+        // clang-format off
+        QTest::newRow("check box") << "b" << "" << 13 << 10 << left << "completed_dt" << "*" << "b" << QStringList { "b" } << "";
+        QTest::newRow("check box, far corner") << "b" << "" << 32 << 27 << left << "completed_dt" << "*" << "b" << QStringList { "b" } << "";
+        QTest::newRow("priority 3 steps up to 0") << "a" << "" << 17 << 29 << left << "priority" << "0" << "a" << QStringList { "a" } << "";
+        QTest::newRow("priority 0 steps down to 3") << "b" << "b" << 32 << -1 << middle << "priority" << "3" << "b" << none << "";
+        QTest::newRow("kind A") << "b" << "" << 12 << -10 << left << "task_type" << "0" << "b" << QStringList { "b" } << "";
+        QTest::newRow("kind I") << "a" << "" << 21 << -14 << left << "task_type" << "1" << "a" << QStringList { "a" } << "";
+        QTest::newRow("kind D") << "a" << "" << 34 << -5 << left << "task_type" << "2" << "a" << QStringList { "a" } << "";
+        QTest::newRow("between A and I") << "a" << "" << 20 << -14 << left << "task_type" << "0" << "a" << QStringList { "a" } << "";
+        QTest::newRow("unflagged ribbon") << "a" << "" << -39 << 3 << left << "flagged" << "1" << "a" << invalid << "";
+        QTest::newRow("below the unflagged ribbon") << "a" << "" << -30 << 13 << left << "flagged" << "0" << "a" << QStringList { "a" } << "";
+        QTest::newRow("lower part of a flagged ribbon") << "b" << "" << -18 << 24 << left << "flagged" << "0" << "b" << QStringList { "b" } << "";
+        QTest::newRow("project label") << "a" << "b" << -155 << 3 << left << "" << "" << "b" << none << "p";
+        QTest::newRow("project label, far corner") << "a" << "" << -46 << 20 << left << "" << "" << "" << none << "p";
+        QTest::newRow("check column") << "a" << "" << 9 << 5 << left << "" << "" << "a" << QStringList { "a" } << "";
+        QTest::newRow("left border of a subtask") << "c" << "a" << 8 << 5 << left << "" << "" << "" << invalid << "";
+        QTest::newRow("right border") << "a" << "a" << -7 << 20 << left << "" << "" << "" << invalid << "";
+        QTest::newRow("middle of a row") << "a" << "b" << 200 << 20 << left << "" << "" << "a" << QStringList { "a" } << "";
+        QTest::newRow("right button") << "a" << "" << 13 << 10 << int(Qt::RightButton) << "completed_dt" << "<null>" << "" << none << "";
+        // clang-format on
+    }
+    void pressRegions()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, startCurrent);
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(int, button);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QFETCH(QString, current);
+        QFETCH(QStringList, clicked);
+        QFETCH(QString, goTo);
+        QVERIFY(showPlan());
+        if (!startCurrent.isEmpty())
+            tree->setCurrentIndex(row(*tree, startCurrent));
+        const int logBefore = ItemFixture::syncLogRows(uid);
+        const QString before = field.isEmpty() ? QString() : ItemFixture::stored(uid, field);
+        QSignalSpy clicks(tree, &QAbstractItemView::clicked);
+        QSignalSpy goToProject(tree, &TLActionTreeWidget::goToProjectRequested);
+
+        press(tree, at(*tree, uid, dx, dy), Qt::MouseButton(button));
+
+        QCOMPARE(currentUid(*tree), current);
+        QCOMPARE(clickedUids(clicks), clicked);
+        QCOMPARE(goToProject.size(), goTo.isEmpty() ? 0 : 1);
+        if (!goTo.isEmpty())
+            QCOMPARE(goToProject.first().first().toString(), goTo);
+        if (field.isEmpty())
+            return;
+        const QString stored = ItemFixture::stored(uid, field);
+        if (expected == QLatin1String("*"))
+            QVERIFY2(stored.size() == 25, qPrintable(stored));
+        else
+            QCOMPARE(stored, expected);
+        // A write leaves a sync-log row, and the row shows the new value.
+        QCOMPARE(ItemFixture::syncLogRows(uid) > logBefore, stored != before);
+        if (stored != QLatin1String("<null>"))
+            QCOMPARE(row(*tree, uid).siblingAtColumn(ActionModel::columnForFieldName(field)).data().toString(),
+                     stored);
+    }
+
+    void pressBelowTheRowsDeselects()
+    {
+        QVERIFY(showPlan());
+        tree->setCurrentIndex(row(*tree, QStringLiteral("b")));
+        QSignalSpy clicks(tree, &QAbstractItemView::clicked);
+        press(tree, QPoint(100, 390));
+        QCOMPARE(currentUid(*tree), QString());
+        QCOMPARE(clickedUids(clicks), QStringList { QStringLiteral("-") });
+    }
+
+    void secondClickOnTheCurrentRowOpensTheEditor()
+    {
+        QVERIFY(showPlan());
+        QSignalSpy doubleClicks(tree, &QAbstractItemView::doubleClicked);
+        const QPoint middle = at(*tree, QStringLiteral("a"), 200, 20);
+        click(tree, middle);
+        QCOMPARE(currentUid(*tree), QStringLiteral("a"));
+        QCOMPARE(doubleClicks.size(), 0);
+
+        // Released in the check box band: nothing.
+        press(tree, middle);
+        release(tree, QPoint(20, middle.y()));
+        QCOMPARE(doubleClicks.size(), 0);
+
+        click(tree, middle);
+        QCOMPARE(doubleClicks.size(), 1);
+        QCOMPARE(doubleClicks.first().first().value<QModelIndex>(), row(*tree, QStringLiteral("a")));
+
+        // A dashboard tile announces every release as a click and edits nothing.
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        QSignalSpy clicks(tree, &QAbstractItemView::clicked);
+        click(tree, middle);
+        doubleClick(tree, middle);
+        QCOMPARE(doubleClicks.size(), 1);
+        QVERIFY(clicks.size() >= 2);
+    }
+
+    void doubleClickInTheCheckBandActsLikeAPress()
+    {
+        QVERIFY(showPlan());
+        // Priority of b steps 0 -> 1 at the press, 1 -> 2 at the double click.
+        doubleClick(tree, at(*tree, QStringLiteral("b"), 20, 32));
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("priority")), QStringLiteral("2"));
+
+        // Outside the band: once, for a row that was not current.
+        tree->setCurrentIndex(QModelIndex());
+        QSignalSpy doubleClicks(tree, &QAbstractItemView::doubleClicked);
+        doubleClick(tree, at(*tree, QStringLiteral("b"), 200, 20));
+        QCOMPARE(doubleClicks.size(), 1);
+    }
+
+    void keys()
+    {
+        QVERIFY(showPlan());
+        QSignalSpy clicks(tree, &QAbstractItemView::clicked);
+        QSignalSpy quicklook(tree, &TLActionTreeWidget::toggleQuicklook);
+        QSignalSpy escape(tree, &TLActionTreeWidget::escapePressed);
+
+        const QModelIndex first = tree->model()->index(0, 0);
+        tree->setCurrentIndex(first);
+        sendKey(tree, Qt::Key_Up);
+        QCOMPARE(clicks.size(), 0);
+        sendKey(tree, Qt::Key_Down);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.first().first().value<QModelIndex>(), tree->currentIndex());
+        QVERIFY(tree->currentIndex() != first);
+
+        sendKey(tree, Qt::Key_Space, QStringLiteral(" "));
+        QCOMPARE(quicklook.size(), 1);
+        sendKey(tree, Qt::Key_Escape);
+        QCOMPARE(escape.size(), 1);
+
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(tree, &enter);
+        QVERIFY(enter.isAccepted());
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        QKeyEvent ignored(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(tree, &ignored);
+        QVERIFY(!ignored.isAccepted());
+
+        // Delete still deletes in a tile.
+        tree->setCurrentIndex(row(*tree, QStringLiteral("b")));
+        sendKey(tree, Qt::Key_Delete);
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
+        QVERIFY(!row(*tree, QStringLiteral("b")).isValid());
+    }
+
+    void contextMenu_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("uid"); // "" for below the rows
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("goTo");
+        const QStringList full { "Edit", "-", "Go to Project", "-", "Add Action", "Add Information",
+                                 "Add Decision", "-", "Delete" };
+        QTest::newRow("on a row") << "p" << "b" << full << "p";
+        QTest::newRow("Inbox item") << "GLOBAL INBOX" << "i" << full << "GLOBAL INBOX";
+        QTest::newRow("below the rows") << "p" << ""
+                                        << QStringList { "Add Action", "Add Information", "Add Decision" } << "";
+    }
+    void contextMenu()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, uid);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, goTo);
+        QVERIFY(showList(tree, model, { list }));
+        const QPoint point = uid.isEmpty() ? QPoint(100, 390) : at(*tree, uid, 200, 20);
+        // The right button's press clears the current row below the rows.
+        press(tree, point, Qt::RightButton);
+        QSignalSpy activated(tree, &QAbstractItemView::activated);
+        QSignalSpy goToProject(tree, &TLActionTreeWidget::goToProjectRequested);
+        QStringList shown;
+        auto answered = DialogDriver::answerNextPopup([&](QWidget *popup) {
+            auto *menu = qobject_cast<QMenu *>(popup);
+            QVERIFY(menu);
+            shown = describe(menu);
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QLatin1String("Go to Project"))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        tree->showContextMenu(point);
+        QTRY_VERIFY(*answered);
+        QCOMPARE(shown, entries);
+        QCOMPARE(currentUid(*tree), uid);
+        QCOMPARE(activated.size(), uid.isEmpty() ? 0 : 1);
+        QCOMPARE(goToProject.size(), goTo.isEmpty() ? 0 : 1);
+        if (!goTo.isEmpty())
+            QCOMPARE(goToProject.first().first().toString(), goTo);
+    }
+
+    void contextMenuEntriesEmitTheirSignals()
+    {
+        QVERIFY(showPlan());
+        QSignalSpy action(tree, &TLActionTreeWidget::newItemAsAction);
+        QSignalSpy information(tree, &TLActionTreeWidget::newItemAsInformation);
+        QSignalSpy decision(tree, &TLActionTreeWidget::newItemAsDecision);
+        for (const char *entry : { "Add Action", "Add Information", "Add Decision", "Delete" }) {
+            auto answered = DialogDriver::answerNextPopup([&](QWidget *popup) {
+                auto *menu = qobject_cast<QMenu *>(popup);
+                QVERIFY(menu);
+                for (QAction *a : menu->actions()) {
+                    if (a->text() == entry)
+                        a->trigger();
+                }
+                menu->close();
+            });
+            tree->showContextMenu(at(*tree, QStringLiteral("b"), 200, 20));
+            QTRY_VERIFY(*answered);
+        }
+        QCOMPARE(action.size(), 1);
+        QCOMPARE(information.size(), 1);
+        QCOMPARE(decision.size(), 1);
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
+
+        // A dashboard tile shows no menu.
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        bool popped = false;
+        auto watcher = DialogDriver::answerNextPopup(
+            [&](QWidget *popup) {
+                popped = true;
+                popup->close();
+            },
+            200);
+        tree->showContextMenu(at(*tree, QStringLiteral("a"), 200, 20));
+        QTest::qWait(300);
+        QVERIFY(!popped);
+    }
+
+    void noticeChoice_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("kindMask");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("search") << "p" << "abc" << 7 << "No search results"
+                                << "There are no items containing 'abc'.\n\nHint:";
+        QTest::newRow("next steps") << "INTERNAL REVIEW NEXT STEPS" << "" << 7 << "No review items"
+                                    << "There are no more items for review";
+        QTest::newRow("empty project") << "q" << "" << 7 << "Empty List" << "This list contains no entries.";
+        QTest::newRow("today") << "INTERNAL REVIEW TODAY" << "" << 7 << "Empty List"
+                               << "This list contains no entries.";
+        QTest::newRow("filtered") << "p" << "" << 4 << "All items filtered"
+                                  << "This list contains items that are not shown";
+    }
+    void noticeChoice()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, search);
+        QFETCH(int, kindMask);
+        QFETCH(QString, title);
+        QFETCH(QString, textStart);
+        if (list.startsWith(QLatin1String("INTERNAL REVIEW"))) {
+            // Review lists show every open item without a review date.
+            QSqlQuery query(BWDBHelper::masterDatabase());
+            QVERIFY(BWDBHelper::exec(query, QStringLiteral("update tlitems set completed_dt=?"),
+                                     { QStringLiteral("2024-01-02 08:00:00 +0000") }));
+        }
+        ListOptions options { list };
+        options.searchText = search;
+        options.kindMask = kindMask;
+        options.completionFilter = 1;
+        QVERIFY(showList(tree, model, options));
+        QCOMPARE(model->rowCount(), 0);
+        const ItemListNotice notice = ItemListNotice::forList(model.get(), list);
+        QCOMPARE(notice.title, title);
+        QVERIFY2(notice.text.startsWith(textStart), qPrintable(notice.text));
+    }
+
+    void noticeBox_data()
+    {
+        QTest::addColumn<QSize>("viewport");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("600 x 400") << QSize(600, 400) << QRect(109, 43, 380, 180);
+        QTest::newRow("300 high: clamped to the top") << QSize(600, 300) << QRect(109, 10, 380, 180);
+    }
+    void noticeBox()
+    {
+        QFETCH(QSize, viewport);
+        QFETCH(QRect, box);
+        QCOMPARE(ItemListNotice::boxRect(viewport), box);
+    }
+
+    void noticeIsPaintedOnlyInTheList()
+    {
+        QVERIFY(showList(tree, model, { QStringLiteral("q") }));
+        const QRect box = ItemListNotice::boxRect(tree->viewport()->size());
+        const QImage image = TestEnvironment::grab(tree->viewport(), QStringLiteral("actiontree-empty-notice.png"));
+        const QColor background = image.pixelColor(5, image.height() - 5);
+        // The box's translucent fill lies over the background, framed in white.
+        const QColor fill = image.pixelColor(box.left() + 200, box.bottom() - 10);
+        QVERIFY2(fill != background, qPrintable(fill.name()));
+        QVERIFY(fill.blue() > fill.red());
+        QCOMPARE(image.pixelColor(box.left() - 3, box.top() + 100), background);
+        QCOMPARE(image.pixelColor(box.left() + 3, box.top() + 100), fill);
+        // White title text left of the box's middle.
+        const int whiteTitle = WidgetTestSupport::countPixels(
+            image, QRect(box.left() + 80, box.top() + 25, 200, 22),
+            [](QRgb c) { return qRed(c) > 240 && qGreen(c) > 240 && qBlue(c) > 240; });
+        QVERIFY(whiteTitle > 20);
+
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        const QImage tile = TestEnvironment::grab(tree->viewport());
+        QCOMPARE(tile.pixelColor(box.left() + 200, box.bottom() - 10), background);
+    }
+
+    void listScreenshot()
+    {
+        QVERIFY(showPlan());
+        tree->setCurrentIndex(row(*tree, QStringLiteral("a")));
+        const QImage image = TestEnvironment::grab(tree, QStringLiteral("actiontree-list.png"));
+        QVERIFY(!image.isNull());
+        // The subtask's row starts one indentation further right.
+        QCOMPARE(tree->visualRect(row(*tree, QStringLiteral("c"))).left(),
+                 tree->visualRect(row(*tree, QStringLiteral("a"))).left() + 14);
+    }
+};
+
+TESSALY_TEST_MAIN(TestTLActionTreeWidget)
+#include "tst_tlactiontreewidget.moc"
