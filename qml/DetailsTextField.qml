@@ -12,7 +12,7 @@ Item {
     property string placeholder: ""
     property int labelWidth: 80
     // The text last shown or sent; an edit is what differs from it.
-    property string baseline: ""
+    property string shownText: ""
     readonly property alias text: input.text
     readonly property bool editing: input.activeFocus
 
@@ -28,12 +28,12 @@ Item {
 
     function show(newValue) {
         input.text = newValue
-        baseline = newValue
+        shownText = newValue
         invalid = false
     }
 
     function commit() {
-        if (input.text === baseline)
+        if (input.text === shownText)
             return
         var sent = input.text
         if (convert) {
@@ -44,7 +44,7 @@ Item {
             }
         }
         invalid = false
-        baseline = input.text
+        shownText = input.text
         QtHandler.ReviewDataChangedForField(fieldId, sent)
     }
 
@@ -90,7 +90,7 @@ Item {
             color: "#202830"
             onAccepted: field.commit()
             onActiveFocusChanged: if (!activeFocus) field.commit()
-            Keys.onEscapePressed: field.show(field.baseline)
+            Keys.onEscapePressed: field.show(field.shownText)
         }
         Text {
             x: 5

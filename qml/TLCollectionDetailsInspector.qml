@@ -16,7 +16,6 @@ Item {
     property string panel: ""
     // The link role whose contexts the list shows: "", "R", "A", "C" or "I".
     property string roleType: ""
-    property bool loadingItem: false
 
     readonly property bool windowFocused: qtWindowGotFocus == "1"
     readonly property var levelNames: [qsTr("Unclassified"), qsTr("Controlled Unclassified"), qsTr("Restricted"),
@@ -29,8 +28,8 @@ Item {
         { letter: "I", name: qsTr("Informed"), linked: qtInputRACIInformed }
     ]
 
+    // Nothing to prepare: every field of the new row is published after it.
     function loadItemStarting() {
-        loadingItem = true
     }
 
     function updatePanelSelection() {
@@ -40,7 +39,6 @@ Item {
     }
 
     function activateFirstInputOnPanel() {
-        loadingItem = false
         if (panel === "P")
             projectTitle.focusInput()
         else if (panel === "C")
@@ -466,6 +464,16 @@ Item {
             DetailsTextField { objectName: "locationCity"; width: parent.width; label: qsTr("City"); fieldId: "location_city"; value: qtInputLocationCity }
             DetailsTextField { objectName: "locationZIP"; width: parent.width; label: qsTr("ZIP"); fieldId: "location_zip"; value: qtInputLocationZIP }
             DetailsTextField { objectName: "locationCountry"; width: parent.width; label: qsTr("Country"); fieldId: "location_country"; value: qtInputLocationCountry }
+        }
+
+        Text {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("Changes are saved when you press Return or leave a field; Escape takes an edit back.")
+            font.family: "Arial"
+            font.pixelSize: 10
+            color: "#8a94a2"
         }
     }
 
