@@ -1,69 +1,48 @@
 #include "DetailsTestSupport.h"
 
-#include "AppGlobals.h"
 #include "BWDeclarativeView.h"
-#include "TLCollectionDetailsInspector.h"
-#include "TestEnvironment.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QJSValue>
+#include <QLocale>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QTimeZone>
 
 namespace DetailsTestSupport {
 
 DetailsProbeFolder::DetailsProbeFolder(Contents contents)
+    : QuickViewTestSupport::ProbeFolder(QStringLiteral("DetailsProbe.qml"),
+                                        contents == Probe
+                                            ? QStringList { QStringLiteral("TLCollectionDetailsInspector.qml") }
+                                            : QStringList())
 {
-    if (contents == Probe) {
-        QDir().mkpath(m_dir.path() + QStringLiteral("/QML"));
-        QFile::copy(TestEnvironment::sourcePath(QStringLiteral("tests/inspectors/probe/DetailsProbe.qml")),
-                    m_dir.path() + QStringLiteral("/QML/TLCollectionDetailsInspector.qml"));
-    }
-    setAppDirPath(m_dir.path());
 }
 
-DetailsProbeFolder::~DetailsProbeFolder()
+WindowOnModel::WindowOnModel(bool shown)
 {
-    setAppDirPath(QCoreApplication::applicationDirPath());
+    window.setModel(&model);
+    if (shown)
+        window.show();
 }
 
-namespace {
-QQuickItem *root(TLCollectionDetailsInspector *window)
+void WindowOnModel::select(const QString &uid)
 {
-    return window->view() ? window->view()->rootObject() : nullptr;
-}
-
-QQuickItem *findBelow(QQuickItem *item, const QString &objectName)
-{
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findBelow(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
+    window.loadItemFromIndex(model.indexForUID(uid));
 }
 
 QStringList takeLog(TLCollectionDetailsInspector *window)
 {
-    QVariant result;
-    if (!root(window) || !QMetaObject::invokeMethod(root(window), "takeLog", Q_RETURN_ARG(QVariant, result)))
-        return { QStringLiteral("no probe") };
-    return result.value<QJSValue>().toVariant().toStringList();
+    return QuickViewTestSupport::takeProbeLog(window->view());
 }
 
 void setEcho(TLCollectionDetailsInspector *window, bool echo)
 {
-    QMetaObject::invokeMethod(root(window), "setEcho", Q_ARG(QVariant, echo));
+    QuickViewTestSupport::setProbeEcho(window->view(), echo);
 }
 
 bool raiseContextAssignmentChanged(TLCollectionDetailsInspector *window)
 {
-    return root(window) && QMetaObject::invokeMethod(root(window), "contextAssignmentChanged");
+    QQuickItem *root = window->view()->rootObject();
+    return root && QMetaObject::invokeMethod(root, "contextAssignmentChanged");
 }
 
 QVariant published(TLCollectionDetailsInspector *window, const QString &name)
@@ -73,8 +52,24 @@ QVariant published(TLCollectionDetailsInspector *window, const QString &name)
 
 QQuickItem *findItem(TLCollectionDetailsInspector *window, const QString &objectName)
 {
-    QQuickItem *top = root(window);
-    return top ? findBelow(top, objectName) : nullptr;
+    return QuickViewTestSupport::findItem(window->view(), objectName);
+}
+
+QDateTime localMoment(const QString &stored)
+{
+    QDateTime utc = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    utc.setTimeZone(QTimeZone::utc());
+    return utc.toLocalTime();
+}
+
+QString localText(const QString &stored)
+{
+    return localMoment(stored).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString displayText(const QString &stored)
+{
+    return QLocale().toString(localMoment(stored), QLocale::ShortFormat);
 }
 
 }
