@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -152,4 +153,7 @@ private:
     float _selectedRowOpacity = 1.0f;
     float _rowOpacity = 1.0f;
     int _rowStyle = ListRowStyle;
+    // The newest editor frame: an older one closing later must not hide
+    // or clear the pickers that the newer one uses.
+    mutable QPointer<QWidget> _editorFrame;
 };
