@@ -1,40 +1,22 @@
 #include "PickerTestSupport.h"
 
-#include "AppGlobals.h"
 #include "BWDeclarativeView.h"
 #include "TLPickerPopOver.h"
-#include "TestEnvironment.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QJSValue>
 #include <QLayout>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QTest>
 
 namespace PickerTestSupport {
 
-void useBuiltQmlFolder()
-{
-    setAppDirPath(QCoreApplication::applicationDirPath());
-}
-
 ProbeFolder::ProbeFolder(Contents contents)
+    : QuickViewTestSupport::ProbeFolder(QStringLiteral("PickerProbe.qml"),
+                                        contents == Probes ? QStringList { QStringLiteral("TLCalendarPicker.qml"),
+                                                                           QStringLiteral("TLProtectionLevelPicker.qml"),
+                                                                           QStringLiteral("TLRepeatPicker.qml") }
+                                                           : QStringList())
 {
-    if (contents == Probes) {
-        QDir().mkpath(m_dir.path() + QStringLiteral("/QML"));
-        const QString probe = TestEnvironment::sourcePath(QStringLiteral("tests/inspectors/probe/PickerProbe.qml"));
-        for (const char *name : { "TLCalendarPicker.qml", "TLProtectionLevelPicker.qml", "TLRepeatPicker.qml" })
-            QFile::copy(probe, m_dir.path() + QStringLiteral("/QML/") + QLatin1String(name));
-    }
-    setAppDirPath(m_dir.path());
-}
-
-ProbeFolder::~ProbeFolder()
-{
-    useBuiltQmlFolder();
 }
 
 QQuickItem *rootItem(TLPickerPopOver *picker)
@@ -44,10 +26,7 @@ QQuickItem *rootItem(TLPickerPopOver *picker)
 
 QStringList takeProbeLog(TLPickerPopOver *picker)
 {
-    QVariant result;
-    if (!QMetaObject::invokeMethod(rootItem(picker), "takeLog", Q_RETURN_ARG(QVariant, result)))
-        return { QStringLiteral("no probe") };
-    return result.value<QJSValue>().toVariant().toStringList();
+    return QuickViewTestSupport::takeProbeLog(picker->view());
 }
 
 QStringList takeFirstSeen(TLPickerPopOver *picker)
@@ -59,7 +38,7 @@ QStringList takeFirstSeen(TLPickerPopOver *picker)
 
 void setProbeEcho(TLPickerPopOver *picker, bool echo)
 {
-    QMetaObject::invokeMethod(rootItem(picker), "setEcho", Q_ARG(QVariant, echo));
+    QuickViewTestSupport::setProbeEcho(picker->view(), echo);
 }
 
 QVariant contextValue(TLPickerPopOver *picker, const QString &name)
@@ -67,24 +46,9 @@ QVariant contextValue(TLPickerPopOver *picker, const QString &name)
     return picker->view()->rootContext()->contextProperty(name);
 }
 
-namespace {
-QQuickItem *findBelow(QQuickItem *item, const QString &objectName)
-{
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem *found = findBelow(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-}
-
 QQuickItem *findItem(TLPickerPopOver *picker, const QString &objectName)
 {
-    QQuickItem *root = rootItem(picker);
-    return root ? findBelow(root, objectName) : nullptr;
+    return QuickViewTestSupport::findItem(picker->view(), objectName);
 }
 
 void showAndLayOut(TLPickerPopOver *picker)
@@ -97,20 +61,13 @@ void showAndLayOut(TLPickerPopOver *picker)
 
 bool clickItem(TLPickerPopOver *picker, const QString &objectName)
 {
-    QQuickItem *item = findItem(picker, objectName);
-    if (!item || !item->isVisible())
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(picker->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
+    return QuickViewTestSupport::clickItem(picker->view(), objectName);
 }
 
 QImage grabPicker(TLPickerPopOver *picker, const QString &artifactName)
 {
     // The view fills the whole pop-over, which paints nothing of its own.
-    const QImage image = picker->view()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
-    TestEnvironment::saveArtifact(image, artifactName);
-    return image;
+    return QuickViewTestSupport::grabView(picker->view(), artifactName);
 }
 
 }

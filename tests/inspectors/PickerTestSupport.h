@@ -1,8 +1,9 @@
 #pragma once
 
+#include "QuickViewTestSupport.h"
+
 #include <QPoint>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 class QQuickItem;
@@ -10,22 +11,15 @@ class TLPickerPopOver;
 
 namespace PickerTestSupport {
 
-// The build's QML folder beside the test binary holds the real files.
-void useBuiltQmlFolder();
+using QuickViewTestSupport::useBuiltQmlFolder;
 
 // While it lives, the program's folder is a temporary one whose QML folder
 // holds a probe under each picker's file name (or no QML folder at all).
-class ProbeFolder
+class ProbeFolder : public QuickViewTestSupport::ProbeFolder
 {
 public:
     enum Contents { Probes, NoQmlFolder };
     explicit ProbeFolder(Contents contents = Probes);
-    ~ProbeFolder();
-    ProbeFolder(const ProbeFolder &) = delete;
-    ProbeFolder &operator=(const ProbeFolder &) = delete;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // What a probe recorded since the last call (and forgets it).
