@@ -81,6 +81,8 @@ public:
     // The selected row painting saw last, and the row under edit.
     QModelIndex currentIndex() const { return _currentIndex; }
     QModelIndex editedIndex() const { return _editedIndex; }
+    // Makes index's row the row under edit (createEditor and setEditorData do).
+    void setEditedIndex(const QModelIndex &index);
     // Whether index lies in the row whose editor exists (never in a dashboard tile).
     bool isEditedRow(const QModelIndex &index) const;
 
