@@ -77,10 +77,15 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
             model->setData(cell(column), value, Qt::EditRole);
     };
 
-    if (hasField(editor, "titleLineEdit")) {
-        const QString title = fieldText(editor, "titleLineEdit");
-        writeIfChanged(ItemColumn::Name, title, rowText(index, ItemColumn::Name), title);
-    }
+    // A text field stored as it stands.
+    const auto copyText = [&](const char *name, int column) {
+        if (!hasField(editor, name))
+            return;
+        const QString text = fieldText(editor, name);
+        writeIfChanged(column, text, rowText(index, column), text);
+    };
+
+    copyText("titleLineEdit", ItemColumn::Name);
     if (const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))) {
         const QString text = comment->toPlainText();
         writeIfChanged(ItemColumn::Comment, text, rowText(index, ItemColumn::Comment), text);
@@ -96,14 +101,8 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
                 model->setData(cell(ItemColumn::ReviewDt), stored.isEmpty() ? QString() : stored, Qt::EditRole);
         }
     }
-    if (hasField(editor, "dateLineEdit2")) {
-        const QString start = fieldText(editor, "dateLineEdit2");
-        writeIfChanged(ItemColumn::StartDt, start, rowText(index, ItemColumn::StartDt), start);
-    }
-    if (hasField(editor, "dateLineEdit3")) {
-        const QString due = fieldText(editor, "dateLineEdit3");
-        writeIfChanged(ItemColumn::EndDt, due, rowText(index, ItemColumn::EndDt), due);
-    }
+    copyText("dateLineEdit2", ItemColumn::StartDt);
+    copyText("dateLineEdit3", ItemColumn::EndDt);
     if (hasField(editor, "durationLineEdit")) {
         const QString typed = fieldText(editor, "durationLineEdit");
         writeIfChanged(ItemColumn::Duration, typed,
@@ -116,14 +115,8 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         if (level != current)
             model->setData(cell(ItemColumn::ProtectionLevel), level, Qt::EditRole);
     }
-    if (hasField(editor, "repeatEdit")) {
-        const QString repeat = fieldText(editor, "repeatEdit");
-        writeIfChanged(ItemColumn::Repeat, repeat, rowText(index, ItemColumn::Repeat), repeat);
-    }
-    if (hasField(editor, "locationLineEdit")) {
-        const QString location = fieldText(editor, "locationLineEdit");
-        writeIfChanged(ItemColumn::Location, location, rowText(index, ItemColumn::Location), location);
-    }
+    copyText("repeatEdit", ItemColumn::Repeat);
+    copyText("locationLineEdit", ItemColumn::Location);
     if (hasField(editor, "progressLineEdit")) {
         const QString typed = fieldText(editor, "progressLineEdit");
         int progress = 0;

@@ -117,50 +117,44 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     QLineEdit *start = addHiddenField(frame, QStringLiteral("dateLineEdit2"));
     QLineEdit *due = addHiddenField(frame, QStringLiteral("dateLineEdit3"));
 
+    const QString closeImage = QStringLiteral(":icons2/TLDelegate/PreviewIconCloseButton12px.png");
+    const auto tiePicker = [](BWActionBarButton *button, TLPickerPopOver *picker) {
+        button->setPicker(picker);
+        picker->setOwnerWidget(button->window());
+    };
+
     BWActionBarButton *calendarButton =
         addButton(frame, QStringLiteral("dateLineCalendarButton"), 2,
-                  QStringLiteral(":icons2/TLDelegate/PreviewIconCalendarButton12px.png"));
-    calendarButton->setAttribute(Qt::WA_OpaquePaintEvent);
-    calendarButton->setGeometry(151, k + 1, 14, 15);
-    calendarButton->setPicker(_calendarPicker);
+                  QStringLiteral(":icons2/TLDelegate/PreviewIconCalendarButton12px.png"), QRect(151, k + 1, 14, 15));
     _calendarPicker->setLineEdits(review, start, due);
-    _calendarPicker->setOwnerWidget(calendarButton->window());
+    tiePicker(calendarButton, _calendarPicker);
 
-    BWActionBarButton *reviewClear = addButton(frame, QStringLiteral("dateLineClearButton"), 2,
-                                               QStringLiteral(":icons2/TLDelegate/PreviewIconCloseButton12px.png"));
-    reviewClear->setAttribute(Qt::WA_OpaquePaintEvent);
-    reviewClear->setGeometry(165, k + 1, 14, 15);
+    BWActionBarButton *reviewClear =
+        addButton(frame, QStringLiteral("dateLineClearButton"), 2, closeImage, QRect(165, k + 1, 14, 15));
     reviewClear->setLineEdit(review);
 
     QLineEdit *duration = addField(frame, QStringLiteral("durationLineEdit"), QStringLiteral("Duration (h)"),
                                    _detailFont, dateStyleSheet());
     duration->setGeometry(185, k + 1, 69, 16);
-
     BWActionBarButton *durationClear =
-        addButton(frame, QStringLiteral("durationLineClearButton"), 2,
-                  QStringLiteral(":icons2/TLDelegate/PreviewIconCloseButton12px.png"));
-    durationClear->setAttribute(Qt::WA_OpaquePaintEvent);
-    durationClear->setGeometry(239, k + 1, 14, 15);
+        addButton(frame, QStringLiteral("durationLineClearButton"), 2, closeImage, QRect(239, k + 1, 14, 15));
     durationClear->setLineEdit(duration);
 
     QLineEdit *repeat = addHiddenField(frame, QStringLiteral("repeatEdit"));
-    BWActionBarButton *repeatButton = addButton(frame, QStringLiteral("repeatPopUpButton"), 3,
-                                                QStringLiteral(":icons2/TLDelegate/PreviewRepeatButton16px.png"));
-    repeatButton->setAttribute(Qt::WA_OpaquePaintEvent);
-    repeatButton->setGeometry(284, k + 1, 20, 16);
-    repeatButton->setPicker(_repeatPicker);
+    BWActionBarButton *repeatButton =
+        addButton(frame, QStringLiteral("repeatPopUpButton"), 3,
+                  QStringLiteral(":icons2/TLDelegate/PreviewRepeatButton16px.png"), QRect(284, k + 1, 20, 16));
     _repeatPicker->setLineEdit(repeat);
-    _repeatPicker->setOwnerWidget(repeatButton->window());
+    tiePicker(repeatButton, _repeatPicker);
 
     addSummaryLabel(frame, QStringLiteral("repeatHRLabel"), fontForType(5));
 
     QLineEdit *level = addHiddenField(frame, QStringLiteral("protectionLevelEdit"));
-    BWActionBarButton *levelButton = addButton(frame, QStringLiteral("protectionLevelPopUpButton"), 3,
-                                               QStringLiteral(":icons2/TLDelegate/PreviewLockButton16px.png"));
-    levelButton->setGeometry(259, k + 1, 20, 16);
-    levelButton->setPicker(_protectionLevelPicker);
+    BWActionBarButton *levelButton =
+        addButton(frame, QStringLiteral("protectionLevelPopUpButton"), 3,
+                  QStringLiteral(":icons2/TLDelegate/PreviewLockButton16px.png"), QRect(259, k + 1, 20, 16), false);
     _protectionLevelPicker->setLineEdit(level);
-    _protectionLevelPicker->setOwnerWidget(levelButton->window());
+    tiePicker(levelButton, _protectionLevelPicker);
 
     addSummaryLabel(frame, QStringLiteral("protectionLevelHRLabel"), fontForType(5));
 
