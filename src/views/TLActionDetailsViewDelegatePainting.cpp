@@ -64,35 +64,14 @@ void drawImage(QPainter *painter, const QRect &target, const QString &path)
         painter->drawPixmap(target, image);
 }
 
-QString priorityImage(int priority)
-{
-    switch (priority) {
-    case 0:
-        return QStringLiteral(":icons/PriorityDotsLow.png");
-    case 1:
-        return QStringLiteral(":icons/PriorityDotsNormal.png");
-    case 2:
-        return QStringLiteral(":icons/PriorityDotsMedium.png");
-    case 3:
-        return QStringLiteral(":icons/PriorityDotsHigh.png");
-    default:
-        return QString();
-    }
-}
-
-QString kindImage(int kind)
-{
-    switch (kind) {
-    case 0:
-        return QStringLiteral(":icons2/aid-box-action.png");
-    case 1:
-        return QStringLiteral(":icons2/aid-box-information.png");
-    case 2:
-        return QStringLiteral(":icons2/aid-box-decision.png");
-    default:
-        return QString();
-    }
-}
+// By priority 0 to 3 and by kind 0 to 2; other values have no image.
+const QStringList kPriorityImages { QStringLiteral(":icons/PriorityDotsLow.png"),
+                                    QStringLiteral(":icons/PriorityDotsNormal.png"),
+                                    QStringLiteral(":icons/PriorityDotsMedium.png"),
+                                    QStringLiteral(":icons/PriorityDotsHigh.png") };
+const QStringList kKindImages { QStringLiteral(":icons2/aid-box-action.png"),
+                                QStringLiteral(":icons2/aid-box-information.png"),
+                                QStringLiteral(":icons2/aid-box-decision.png") };
 
 void setSmoothHints(QPainter *painter, bool on)
 {
@@ -212,11 +191,11 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
     drawImage(painter, ItemRowGeometry::checkBoxRect(rect),
               row.completed ? QStringLiteral(":icons2/ActionCheckboxOn.png")
                             : QStringLiteral(":icons2/ActionCheckboxOff.png"));
-    const QString dots = priorityImage(row.priority);
+    const QString dots = kPriorityImages.value(row.priority);
     if (!dots.isEmpty())
         drawImage(painter, ItemRowGeometry::priorityDotsRect(rect, dashboard), dots);
     if (edited) {
-        const QString kindBox = kindImage(row.kind);
+        const QString kindBox = kKindImages.value(row.kind);
         if (!kindBox.isEmpty())
             drawImage(painter, ItemRowGeometry::kindBoxRect(rect, B), kindBox);
     }

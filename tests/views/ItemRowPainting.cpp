@@ -26,6 +26,12 @@ QImage paintRow(const TLActionDetailsViewDelegate &delegate, const QModelIndex &
     return image;
 }
 
+QColor listCard(int y)
+{
+    const int level = qRound(255 - 5 * (y - 3) / 38.0);
+    return QColor(level, level, level);
+}
+
 QColor over(const QColor &top, const QColor &bottom)
 {
     const qreal a = top.alphaF();

@@ -22,6 +22,9 @@ extern const QColor kBackground;
 QImage paintRow(const TLActionDetailsViewDelegate &delegate, const QModelIndex &index, const QRect &rect,
                 QStyle::State state, const QString &artifact);
 
+// The open card of a list row at y, fading from white at y 3 to 250 at y 41.
+QColor listCard(int y);
+
 // Colour of top laid over bottom.
 QColor over(const QColor &top, const QColor &bottom);
 

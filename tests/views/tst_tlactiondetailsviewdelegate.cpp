@@ -54,13 +54,6 @@ int textHeight(const QString &text, int width)
         .height();
 }
 
-// Pixels of the open card in the list look, which fades from white to 250.
-QColor listCard(int y)
-{
-    const int level = qRound(255 - 5 * (y - 3) / 38.0);
-    return QColor(level, level, level);
-}
-
 const QColor kCheckBlue(60, 120, 210);
 const QColor kDotGray(205, 208, 214);
 const QColor kDotNormal(90, 110, 140);

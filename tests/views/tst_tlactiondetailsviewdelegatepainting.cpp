@@ -6,6 +6,7 @@
 #include "ItemRowPainting.h"
 #include "LogCapture.h"
 #include "ProjectFixture.h"
+#include "StatementTrace.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -71,22 +72,6 @@ private:
     QAbstractItemModelTester m_tester;
 };
 
-// The card of a list row fades from white at y 3 to 250 at y 41.
-QColor listCard(int y)
-{
-    const int level = qRound(255 - 5 * (y - 3) / 38.0);
-    return QColor(level, level, level);
-}
-
-// Turns the per-statement trace on, whatever the environment's rules say.
-QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
-void traceStatements(QLoggingCategory *category)
-{
-    if (g_previousFilter)
-        g_previousFilter(category);
-    if (qstrcmp(category->categoryName(), "tessaly.sql") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
 
 } // namespace
 
@@ -107,10 +92,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_model.reset();
-        if (g_previousFilter) {
-            QLoggingCategory::installFilter(g_previousFilter);
-            g_previousFilter = nullptr;
-        }
     }
 
     void paintsModelRows_data()
@@ -228,7 +209,7 @@ private Q_SLOTS:
             }
         };
         paintAll();
-        g_previousFilter = QLoggingCategory::installFilter(traceStatements);
+        StatementTrace trace;
         LogCapture log;
         paintAll();
         QCOMPARE(log.count(QStringLiteral("SQL: ")), 0);
