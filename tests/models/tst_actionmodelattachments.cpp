@@ -305,6 +305,26 @@ private Q_SLOTS:
         QCOMPARE(ItemFixture::syncLogRows(), rows);
     }
 
+    void removeOnlyFromTheItemThatHoldsIt()
+    {
+        QVERIFY(addRow(QStringLiteral("a1"), QStringLiteral("i1"), "https://one.example", "URL"));
+        QVERIFY(addRow(QStringLiteral("a2"), QStringLiteral("i2"), "https://two.example", "URL"));
+        const int rows = ItemFixture::syncLogRows();
+
+        // Another item's attachment stays, and no peer is told to drop it.
+        QVERIFY(!m_model->removeAttachmentOfItem(QStringLiteral("a2"), QStringLiteral("i1")));
+        QVERIFY(!m_model->removeAttachmentOfItem(QStringLiteral("a2"), QString()));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments")), 2);
+        QCOMPARE(ItemFixture::syncLogRows(), rows);
+
+        QVERIFY(m_model->removeAttachmentOfItem(QStringLiteral("a1"), QStringLiteral("i1")));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlattachments")), QStringList { "a2" });
+        QCOMPARE(ItemFixture::syncLog(QStringLiteral("a1")), QStringList { "DELETE tlattachments" });
+        // A uid without a row goes the plain way.
+        QVERIFY(m_model->removeAttachmentOfItem(QStringLiteral("gone"), QStringLiteral("i1")));
+        QCOMPARE(ItemFixture::syncLog(QStringLiteral("gone")), QStringList { "DELETE tlattachments" });
+    }
+
     void storedContent()
     {
         QVERIFY(addRow(QStringLiteral("att"), QStringLiteral("i1"), "f.bin", "FILE", kContent));
