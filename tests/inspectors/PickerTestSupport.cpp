@@ -23,13 +23,24 @@ void useBuiltQmlFolder()
 
 ProbeFolder::ProbeFolder(Contents contents)
 {
-    if (contents == Probes) {
-        QDir().mkpath(m_dir.path() + QStringLiteral("/QML"));
-        const QString probe = TestEnvironment::sourcePath(QStringLiteral("tests/inspectors/probe/PickerProbe.qml"));
-        for (const char *name : { "TLCalendarPicker.qml", "TLProtectionLevelPicker.qml", "TLRepeatPicker.qml" })
-            QFile::copy(probe, m_dir.path() + QStringLiteral("/QML/") + QLatin1String(name));
-    }
+    if (contents == Probes)
+        fill(QStringLiteral("tests/inspectors/probe/PickerProbe.qml"),
+             { QStringLiteral("TLCalendarPicker.qml"), QStringLiteral("TLProtectionLevelPicker.qml"),
+               QStringLiteral("TLRepeatPicker.qml") });
     setAppDirPath(m_dir.path());
+}
+
+ProbeFolder::ProbeFolder(const QString &probe, const QStringList &fileNames)
+{
+    fill(probe, fileNames);
+    setAppDirPath(m_dir.path());
+}
+
+void ProbeFolder::fill(const QString &probe, const QStringList &fileNames)
+{
+    QDir().mkpath(m_dir.path() + QStringLiteral("/QML"));
+    for (const QString &name : fileNames)
+        QFile::copy(TestEnvironment::sourcePath(probe), m_dir.path() + QStringLiteral("/QML/") + name);
 }
 
 ProbeFolder::~ProbeFolder()
@@ -42,12 +53,17 @@ QQuickItem *rootItem(TLPickerPopOver *picker)
     return picker->view() ? picker->view()->rootObject() : nullptr;
 }
 
-QStringList takeProbeLog(TLPickerPopOver *picker)
+QStringList takeProbeLog(BWDeclarativeView *view)
 {
     QVariant result;
-    if (!QMetaObject::invokeMethod(rootItem(picker), "takeLog", Q_RETURN_ARG(QVariant, result)))
+    if (!QMetaObject::invokeMethod(view->rootObject(), "takeLog", Q_RETURN_ARG(QVariant, result)))
         return { QStringLiteral("no probe") };
     return result.value<QJSValue>().toVariant().toStringList();
+}
+
+QStringList takeProbeLog(TLPickerPopOver *picker)
+{
+    return takeProbeLog(picker->view());
 }
 
 QStringList takeFirstSeen(TLPickerPopOver *picker)
@@ -81,36 +97,56 @@ QQuickItem *findBelow(QQuickItem *item, const QString &objectName)
 }
 }
 
+QQuickItem *findItem(BWDeclarativeView *view, const QString &objectName)
+{
+    QQuickItem *root = view ? view->rootObject() : nullptr;
+    return root ? findBelow(root, objectName) : nullptr;
+}
+
 QQuickItem *findItem(TLPickerPopOver *picker, const QString &objectName)
 {
-    QQuickItem *root = rootItem(picker);
-    return root ? findBelow(root, objectName) : nullptr;
+    return findItem(picker->view(), objectName);
+}
+
+void layOut(QWidget *window)
+{
+    if (window->layout())
+        window->layout()->activate();
+    QCoreApplication::processEvents();
 }
 
 void showAndLayOut(TLPickerPopOver *picker)
 {
     picker->show();
-    if (picker->layout())
-        picker->layout()->activate();
-    QCoreApplication::processEvents();
+    layOut(picker);
+}
+
+bool clickItem(BWDeclarativeView *view, const QString &objectName)
+{
+    QQuickItem *item = findItem(view, objectName);
+    if (!item || !item->isVisible())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
 }
 
 bool clickItem(TLPickerPopOver *picker, const QString &objectName)
 {
-    QQuickItem *item = findItem(picker, objectName);
-    if (!item || !item->isVisible())
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(picker->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
+    return clickItem(picker->view(), objectName);
+}
+
+QImage grabView(BWDeclarativeView *view, const QString &artifactName)
+{
+    const QImage image = view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    TestEnvironment::saveArtifact(image, artifactName);
+    return image;
 }
 
 QImage grabPicker(TLPickerPopOver *picker, const QString &artifactName)
 {
     // The view fills the whole pop-over, which paints nothing of its own.
-    const QImage image = picker->view()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
-    TestEnvironment::saveArtifact(image, artifactName);
-    return image;
+    return grabView(picker->view(), artifactName);
 }
 
 }
