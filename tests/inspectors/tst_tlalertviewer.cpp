@@ -97,6 +97,19 @@ private Q_SLOTS:
         QVERIFY2(log.lines().filter(QStringLiteral(".qml:")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
     }
 
+    void withoutItsFileTheWindowStillShows()
+    {
+        ProbeFolder folder(ProbeFolder::NoQmlFolder);
+        LogCapture log;
+        TLAlertViewer alert;
+        QVERIFY(!alert.view()->rootObject());
+        QCOMPARE(log.lines().filter(QStringLiteral("++++++++++++")).size(), 1);
+        alert.showAlertWithMessage(QStringLiteral("Pairing"), QStringLiteral("Code 4711"));
+        QVERIFY(alert.isVisible());
+        QCOMPARE(alert.size(), QSize(300, 140));
+        QCOMPARE(published(&alert, QStringLiteral("qtAlertMessage")), QStringLiteral("Code 4711"));
+    }
+
     void dragsByThePointersOffset()
     {
         TLAlertViewer alert;

@@ -155,6 +155,20 @@ private Q_SLOTS:
                  qPrintable(imports.join(QLatin1Char(' '))));
     }
 
+    void withoutItsFileTheWindowStillWorks()
+    {
+        ProbeFolder folder(ProbeFolder::NoQmlFolder);
+        LogCapture log;
+        TLAttachmentsPreview preview;
+        QVERIFY(!preview.view()->rootObject());
+        QCOMPARE(log.lines().filter(QStringLiteral("++++++++++++")).size(), 1);
+        preview.loadItemFromUID(QStringLiteral("i1"));
+        preview.show();
+        QCOMPARE(publishedRecords(&preview).size(), 3);
+        preview.hide();
+        QVERIFY(!preview.isVisible());
+    }
+
     void showWithoutAnItemSaysSo()
     {
         ProbedPreview probed;
