@@ -5,6 +5,7 @@
 #include "BWDeclarativeView.h"
 #include "ItemColumn.h"
 #include "Logging.h"
+#include "ScreenPlacement.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -93,9 +94,9 @@ void TLAttachmentsPreview::readSettings()
 {
     const QSettings settings;
     const QVariant stored = settings.value(kGeometryKey);
-    // Restoring brings a window kept on a screen that is gone back onto one.
     if (!stored.isValid() || !restoreGeometry(stored.toByteArray()))
         setGeometry(defaultGeometry(screen()->geometry()));
+    ScreenPlacement::keepOnScreen(this);
 }
 
 void TLAttachmentsPreview::writeSettings()
@@ -108,6 +109,8 @@ void TLAttachmentsPreview::show()
 {
     qCDebug(lcInspectors) << "void TLAttachmentsPreview::show()";
     displayItemFromUID(m_currentItemUID);
+    // A screen may have gone since it was last shown.
+    ScreenPlacement::keepOnScreen(this);
     setVisible(true);
 }
 

@@ -1,13 +1,13 @@
 #include "BWDeclarativeView.h"
 #include "LogCapture.h"
-#include "PickerTestSupport.h"
+#include "QuickViewTestSupport.h"
 #include "TLAlertViewer.h"
 #include "TestMain.h"
 
 #include <QQuickItem>
 #include <QUrl>
 
-using namespace PickerTestSupport;
+using namespace QuickViewTestSupport;
 
 namespace {
 
@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void withoutItsFileTheWindowStillShows()
     {
-        ProbeFolder folder(ProbeFolder::NoQmlFolder);
+        ProbeFolder folder(QString(), {});
         LogCapture log;
         TLAlertViewer alert;
         QVERIFY(!alert.view()->rootObject());

@@ -3,7 +3,7 @@
 #include "DataObject.h"
 #include "ItemFixture.h"
 #include "LogCapture.h"
-#include "PickerTestSupport.h"
+#include "QuickViewTestSupport.h"
 #include "ProjectFixture.h"
 #include "TLAttachmentsPreview.h"
 #include "TestDatabase.h"
@@ -22,7 +22,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 
-using namespace PickerTestSupport;
+using namespace QuickViewTestSupport;
 
 namespace {
 
@@ -90,7 +90,7 @@ QStringList displayLog(const QString &title, const QString &uids)
 struct ProbedPreview
 {
     ProbedPreview()
-        : folder(QStringLiteral("tests/inspectors/probe/AttachmentsPreviewProbe.qml"), { kPreviewFile })
+        : folder(QStringLiteral("AttachmentsPreviewProbe.qml"), { kPreviewFile })
         , preview(&mainWindow)
     {
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void withoutItsFileTheWindowStillWorks()
     {
-        ProbeFolder folder(ProbeFolder::NoQmlFolder);
+        ProbeFolder folder(QString(), {});
         LogCapture log;
         TLAttachmentsPreview preview;
         QVERIFY(!preview.view()->rootObject());
@@ -421,6 +421,13 @@ private Q_SLOTS:
             QCOMPARE(probed.preview.size(), QSize(500, 300));
             QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(probed.preview.geometry()),
                      qPrintable(QDebug::toString(probed.preview.geometry())));
+        }
+        // Shown again after its screen went away, it comes back to this one.
+        {
+            ProbedPreview probed;
+            probed.preview.move(screen.right() + 500, screen.top() + 100);
+            probed.preview.show();
+            QCOMPARE(probed.preview.pos(), QPoint(screen.right() + 1 - probed.preview.width(), screen.top() + 100));
         }
         // Bytes that are no geometry give the default as well.
         QSettings().setValue(QStringLiteral("AttachmentsPreviewWindow/geometry"), QByteArray("no geometry"));

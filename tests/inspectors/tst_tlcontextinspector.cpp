@@ -20,10 +20,10 @@ namespace {
 
 // The program's QML folder holds the recording probe as the context
 // picker's file.
-struct ContextProbeFolder : ProbeFolder
+struct ContextProbeFolder : QuickViewTestSupport::ProbeFolder
 {
     ContextProbeFolder()
-        : ProbeFolder(QStringLiteral("tests/inspectors/probe/ContextPickerProbe.qml"), { QStringLiteral("TLContextPicker.qml") })
+        : ProbeFolder(QStringLiteral("ContextPickerProbe.qml"), { QStringLiteral("TLContextPicker.qml") })
     {
     }
 };

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "WindowDrag.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+class BWDeclarativeView;
+class ContextModel;
+class ProjectModel;
+struct TLCollectionDetailsField;
+
+// The details window of the project or context selected in the project
+// tree: a frameless tool window whose whole face is the declarative view
+// "TLCollectionDetailsInspector.qml". It publishes the selected row's
+// fields as context properties, and writes each field the view changes
+// back through the project model, with its sync-log row. The project links
+// by RACI role are edited in the view on a context model the window builds
+// on request.
+class TLCollectionDetailsInspector : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TLCollectionDetailsInspector(QWidget *parent = nullptr);
+    ~TLCollectionDetailsInspector() override;
+
+    // The project tree's model. The main window hands over every new model;
+    // the loaded row is then found again in it by its uid. Not owned.
+    void setModel(ProjectModel *model);
+    ProjectModel *model() const;
+    // Activated again when the window hides; not owned.
+    void setMainWindow(QWidget *window);
+
+    // Keeps the index as the selection and shows it at once when visible.
+    void loadItemFromIndex(const QModelIndex &index);
+    // Publishes the project or context of the index.
+    void displayItemFromIndex(const QModelIndex &index);
+
+    void setWindowTitle(const QString &title);
+
+    void createPropertiesView();
+    void readSettings();
+    void writeSettings();
+
+    BWDeclarativeView *view() const { return m_view; }
+    bool isLoading() const { return m_loading; }
+    QString uid() const { return m_uid; }
+    QString itemType() const { return m_itemType; }
+    QString contextType() const { return m_contextType; }
+    QModelIndex currentIndex() const { return m_currentIndex; }
+    QModelIndex selectedIndex() const { return m_selectedIndex; }
+    ContextModel *contextModel() const;
+
+Q_SIGNALS:
+    void contextChanged();
+    void itemTypeChanged();
+    void activateFirstInputOnPanel();
+    void loadItemStarting();
+    void projectStatusChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+public Q_SLOTS:
+    void Resize(const QSize &size);
+    void ReviewDataChangedForField(const QString &fieldId, const QString &value);
+    void ReviewDataChanged();
+    void CloseButtonClicked();
+    void setContextModelNeedsRefreshWithType(const QString &contextType);
+    void contextAssignmentChanged();
+    void startMoveTrigger(int x, int y);
+    void moveTrigger(int x, int y);
+    void show();
+    void hide();
+
+    // A typed local date (and time) as the stored UTC text; empty when it
+    // is no date. The view converts its date fields with it.
+    QString storedDateTimeForInput(const QString &typed) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void loadProject(const QModelIndex &index, const QString &uid);
+    void loadContext(const QModelIndex &index, const QString &uid);
+    void publishContextTexts();
+    void connectRootObject();
+    // The tree row of the loaded project or context in the current model,
+    // found again by uid when the kept index went with a reload.
+    QModelIndex currentRow();
+    bool writeField(const QString &table, const TLCollectionDetailsField &field, const QVariant &bound);
+    void refreshProjectField(const TLCollectionDetailsField &field, const QString &value);
+
+    BWDeclarativeView *m_view = nullptr;
+    QPointer<ProjectModel> m_model;
+    QPersistentModelIndex m_selectedIndex;
+    QPersistentModelIndex m_currentIndex;
+    QString m_uid;
+    QString m_contextType;
+    QString m_itemType;
+    // The uid of the row displayed last, read or not.
+    QString m_shownUid;
+    WindowDrag m_drag;
+    QPointer<QWidget> m_mainWindow;
+    bool m_loading = false;
+    bool m_rootConnected = false;
+    QPointer<ContextModel> m_contextModel;
+};

@@ -1,0 +1,324 @@
+#include "BWDBHelper.h"
+#include "ContextModel.h"
+#include "DetailsTestSupport.h"
+#include "LogCapture.h"
+#include "ModelWriteChecks.h"
+#include "ProjectFixture.h"
+#include "TLCollectionDetailsInspector.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QSignalSpy>
+
+using namespace DetailsTestSupport;
+using namespace ProjectFixture;
+using namespace ModelWriteChecks;
+
+namespace {
+
+bool fillRows()
+{
+    return project("p1", "Garden", null(),
+                   { { "category", 1 }, { "flagged", 1 }, { "status", 2 }, { "runstatus", 1 },
+                     { "start_dt", "2024-03-05 13:30:00 +0000" }, { "end_dt", "2024-04-01 08:00:00 +0000" },
+                     { "task_priority", 3 }, { "task_type", 2 }, { "protectionlevel", 4 } })
+        && project("p2", "Bare") && context("c1", "Work") && context("c3", "Alice", null(), { { "adr_email", "a@b.c" } })
+        && context("c4", "Bob") && projectLink("l3", "p1", "c3", "R");
+}
+
+// A shown window with one row loaded, recording what the view sees up to
+// each projectStatusChanged and the signal's arguments.
+struct Shown : WindowOnModel
+{
+    explicit Shown(const QString &uid)
+    {
+        select(uid);
+        takeLog(&window);
+        QObject::connect(&window, &TLCollectionDetailsInspector::projectStatusChanged,
+                         [this](const QModelIndex &a, const QModelIndex &b) {
+                             events += takeLog(&window);
+                             events << QStringLiteral("projectStatusChanged");
+                             signalled << a << b;
+                         });
+    }
+    QStringList takeEvents()
+    {
+        QStringList out = events + takeLog(&window);
+        events.clear();
+        return out;
+    }
+    // The tree's text for the row and column.
+    QString tree(const QString &uid, int column) const
+    {
+        return model.indexForUID(uid).siblingAtColumn(column).data().toString();
+    }
+
+    QStringList events;
+    QList<QModelIndex> signalled;
+};
+
+} // namespace
+
+class TestTLCollectionDetailsWriting : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QVERIFY(fillRows());
+    }
+
+    void everyFieldIsStoredLoggedAndShown_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("logRows");
+        QTest::addColumn<int>("treeColumn");   // -1: the tree shows no such value
+        QTest::addColumn<QStringList>("seen"); // what the view sees, in order
+
+        const QString moment = QStringLiteral("2024-06-01 07:00:00 +0000");
+        const QString display = displayText(moment);
+        const QString local = localText(moment);
+        const QStringList signal { QStringLiteral("projectStatusChanged") };
+        // A field the tree shows is written by the tree model first, then by the window.
+        QTest::newRow("name, quoted") << "p1" << "name" << "Bob's \"big\" garden" << "Bob's \"big\" garden" << 2 << 0
+                                      << signal;
+        QTest::newRow("category") << "p1" << "category" << "2" << "2" << 2 << 4
+                                  << QStringList { "qtInputFolderType=string:2", "projectStatusChanged" };
+        QTest::newRow("category cleared") << "p1" << "category" << "" << "<null>" << 2 << 4
+                                          << QStringList { "qtInputFolderType=string:", "projectStatusChanged" };
+        QTest::newRow("flagged") << "p1" << "flagged" << "0" << "0" << 2 << 5
+                                 << QStringList { "qtInputFolderFlagged=string:0", "projectStatusChanged" };
+        QTest::newRow("status") << "p1" << "status" << "1" << "1" << 2 << 6
+                                << QStringList { "qtInputTrafficLight=string:1", "projectStatusChanged" };
+        QTest::newRow("runstatus") << "p1" << "runstatus" << "3" << "3" << 2 << 7
+                                   << QStringList { "qtInputDTSActivity=string:3", "projectStatusChanged" };
+        QTest::newRow("task_priority") << "p1" << "task_priority" << "1" << "1" << 2 << 8
+                                       << QStringList { "qtInputDefaultItemPriority=string:1", "projectStatusChanged" };
+        QTest::newRow("task_type") << "p1" << "task_type" << "0" << "0" << 2 << 9
+                                   << QStringList { "qtInputDefaultItemType=string:0", "projectStatusChanged" };
+        // Loading publishes the level as a number; a write publishes the text.
+        QTest::newRow("protectionlevel") << "p1" << "protectionlevel" << "5" << "5" << 1 << -1
+                                         << QStringList { "qtInputDefaultItemSecurity=string:5", "projectStatusChanged" };
+        QTest::newRow("start_dt") << "p1" << "start_dt" << moment << moment << 1 << -1
+                                  << QStringList { "qtInputDTSStart=string:" + display,
+                                                   "qtInputDTSStartSQLDate=string:" + local, "projectStatusChanged" };
+        QTest::newRow("end_dt") << "p1" << "end_dt" << moment << moment << 1 << -1
+                                << QStringList { "qtInputDTSDue=string:" + display,
+                                                 "qtInputDTSDueSQLDate=string:" + local, "projectStatusChanged" };
+        QTest::newRow("end_dt cleared") << "p1" << "end_dt" << "" << "" << 1 << -1
+                                        << QStringList { "qtInputDTSDue=string:", "qtInputDTSDueSQLDate=string:",
+                                                         "projectStatusChanged" };
+        // Contexts: nothing refreshed, nothing signalled.
+        QTest::newRow("subject, quoted") << "c3" << "subject" << "Jo's desk" << "Jo's desk" << 2 << 0 << QStringList();
+        const char *contextFields[] = { "adr_acronym", "adr_email", "adr_phone", "adr_company", "adr_division",
+                                        "location_name", "location_street", "location_city", "location_zip",
+                                        "location_country" };
+        for (const char *field : contextFields)
+            QTest::newRow(field) << "c3" << field << "l'Église 3" << "l'Église 3" << 1 << -1 << QStringList();
+    }
+    void everyFieldIsStoredLoggedAndShown()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, stored);
+        QFETCH(int, logRows);
+        QFETCH(int, treeColumn);
+        QFETCH(QStringList, seen);
+        Shown shown(uid);
+        const bool isProject = uid.startsWith(QLatin1Char('p'));
+        const QString table = isProject ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
+
+        shown.window.ReviewDataChangedForField(field, value);
+        QCOMPARE(ModelWriteChecks::stored(table, field, uid), stored);
+        QCOMPARE(syncLog(), QStringList(logRows, QStringLiteral("UPDATE %1 %2").arg(table, uid)));
+        QCOMPARE(shown.takeEvents(), seen);
+        if (isProject)
+            QCOMPARE(shown.signalled, QList<QModelIndex>({ shown.window.currentIndex(), shown.window.currentIndex() }));
+        if (treeColumn >= 0)
+            QCOMPARE(shown.tree(uid, treeColumn), value);
+        // The other row is left alone.
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p2"), QStringLiteral("Bare"));
+    }
+
+    void refusedWritesLeaveEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a column not on show") << "p1" << "super_uid" << "p2";
+        QTest::newRow("the uid") << "p1" << "uid" << "p9";
+        QTest::newRow("the tree's type") << "p1" << "type" << "C";
+        QTest::newRow("the tree's count") << "p1" << "COUNT" << "7";
+        QTest::newRow("SQL in the field id") << "p1" << "name='x', deleted_flag" << "1";
+        QTest::newRow("a context field on a project") << "p1" << "adr_email" << "x@y.z";
+        QTest::newRow("a project field on a context") << "c3" << "name" << "Bob";
+        QTest::newRow("the tree's category on a context") << "c3" << "category" << "1";
+        QTest::newRow("a word for a number") << "p1" << "category" << "two";
+        QTest::newRow("a fraction for a number") << "p1" << "protectionlevel" << "1.5";
+    }
+    void refusedWritesLeaveEverythingAsItWas()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        Shown shown(uid);
+        const QStringList before = shown.model.indexForUID(uid).isValid() ? dump(shown.model) : QStringList();
+        LogCapture log;
+        shown.window.ReviewDataChangedForField(field, value);
+        QVERIFY(log.contains(QStringLiteral("Details window")));
+        QCOMPARE(syncLog(), QStringList());
+        QCOMPARE(shown.takeEvents(), QStringList());
+        QCOMPARE(dump(shown.model), before);
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p1"), QStringLiteral("Garden"));
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), QStringLiteral("1"));
+        QCOMPARE(ModelWriteChecks::stored("tlcontexts", "subject", "c3"), QStringLiteral("Alice"));
+        QCOMPARE(TestDatabase::count("tlprojects", "deleted_flag=1"), 0);
+    }
+
+    void aFailedWriteIsNotReportedAsDone_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("project date") << "p1" << "start_dt" << "2024-06-01 07:00:00 +0000";
+        QTest::newRow("project category") << "p1" << "category" << "2";
+        QTest::newRow("context email") << "c3" << "adr_email" << "x@y.z";
+    }
+    void aFailedWriteIsNotReportedAsDone()
+    {
+        QFETCH(QString, uid);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        Shown shown(uid);
+        const QString table = uid.startsWith(QLatin1Char('p')) ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
+        // The table is away for a moment: every statement on it fails.
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table %1 rename to away").arg(table)));
+        LogCapture log;
+        shown.window.ReviewDataChangedForField(field, value);
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table away rename to %1").arg(table)));
+        QVERIFY(log.contains(QStringLiteral("could not store")));
+        QCOMPARE(syncLog(), QStringList());
+        QCOMPARE(shown.takeEvents(), QStringList());
+        QVERIFY(ModelWriteChecks::stored(table, field, uid) != value);
+    }
+
+    void nothingIsWrittenForARowNotOnShow()
+    {
+        Shown shown("p1");
+        // Nothing loaded yet.
+        {
+            DetailsProbeFolder folder;
+            TLCollectionDetailsInspector fresh;
+            fresh.setModel(&shown.model);
+            fresh.ReviewDataChangedForField("name", "Fresh");
+        }
+        // A fixed list selected after the project.
+        shown.window.loadItemFromIndex(shown.model.indexForUID("GLOBAL INBOX"));
+        shown.window.ReviewDataChangedForField("name", "Inbox?");
+        // A project that could not be read, after the one shown.
+        QVERIFY(BWDBHelper::runCommand("delete from tlprojects where uid=?", { "p2" }));
+        shown.window.loadItemFromIndex(shown.model.indexForUID("p2"));
+        shown.window.ReviewDataChangedForField("name", "Gone?");
+        QCOMPARE(syncLog(), QStringList());
+        QCOMPARE(shown.signalled.size(), 0);
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p1"), QStringLiteral("Garden"));
+        QCOMPARE(shown.tree("p1", 0), QStringLiteral("Garden"));
+        QCOMPARE(shown.tree("GLOBAL INBOX", 0), shown.model.indexForUID("GLOBAL INBOX").data().toString());
+        QVERIFY(shown.tree("GLOBAL INBOX", 0) != QStringLiteral("Inbox?"));
+
+        // Showing the project again makes it writable again.
+        shown.window.loadItemFromIndex(shown.model.indexForUID("p1"));
+        shown.window.ReviewDataChangedForField("name", "Yard");
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p1"), QStringLiteral("Yard"));
+    }
+
+    void writesFollowTheModelHandedOver()
+    {
+        Shown shown("p1");
+        // Without a model nothing is written.
+        shown.window.setModel(nullptr);
+        shown.window.ReviewDataChangedForField("category", "2");
+        QCOMPARE(syncLog(), QStringList());
+
+        // A new model after a sync: the loaded row is found in it by uid.
+        auto *rebuilt = new TestedProjectModel;
+        shown.window.setModel(rebuilt);
+        QCOMPARE(shown.window.currentIndex().model(), rebuilt);
+        shown.window.ReviewDataChangedForField("category", "2");
+        QCOMPARE(rebuilt->indexForUID("p1").siblingAtColumn(4).data().toString(), QStringLiteral("2"));
+        QCOMPARE(shown.tree("p1", 4), QStringLiteral("1"));
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), QStringLiteral("2"));
+        QCOMPARE(syncLog().size(), 2);
+
+        // The model goes away: the window notices and writes nothing.
+        delete rebuilt;
+        QVERIFY(!shown.window.model());
+        QVERIFY(!shown.window.currentIndex().isValid());
+        shown.window.ReviewDataChangedForField("category", "0");
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), QStringLiteral("2"));
+        QCOMPARE(syncLog().size(), 2);
+    }
+
+    void writesReachTheRowAfterASectionReload()
+    {
+        Shown shown("p1");
+        shown.model.reloadProjects();
+        shown.window.ReviewDataChangedForField("status", "0");
+        QCOMPARE(shown.tree("p1", 6), QStringLiteral("0"));
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "status", "p1"), QStringLiteral("0"));
+        QCOMPARE(shown.signalled.value(0), shown.model.indexForUID("p1"));
+    }
+
+    void aFreshContextModelForEachRole()
+    {
+        Shown shown("p1");
+        QPointer<ContextModel> plain = shown.window.contextModel();
+        shown.window.setContextModelNeedsRefreshWithType("R");
+        QPointer<ContextModel> responsible = shown.window.contextModel();
+        shown.window.setContextModelNeedsRefreshWithType("A");
+        QCOMPARE(shown.window.contextType(), QStringLiteral("A"));
+        QCOMPARE(published(&shown.window, "contextModel").value<QObject *>(), shown.window.contextModel());
+        QCOMPARE(takeLog(&shown.window), QStringList({ "contextModel=object:model", "contextModel=object:model" }));
+        // The replaced models go once the view let go of them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!plain);
+        QVERIFY(!responsible);
+        QVERIFY(shown.window.contextModel());
+    }
+
+    void switchedLinksRepublishTheRoleTexts()
+    {
+        Shown shown("p1");
+        shown.window.setContextModelNeedsRefreshWithType("R");
+        ContextModel *links = shown.window.contextModel();
+        // Rows by subject: Alice, Bob, Work.
+        QCOMPARE(links->index(1, 0).data().toString(), QStringLiteral("Bob"));
+        links->switchSelectionOnItem(1);
+        takeLog(&shown.window);
+        QVERIFY(raiseContextAssignmentChanged(&shown.window));
+        QCOMPARE(takeLog(&shown.window),
+                 QStringList({ "qtInputDefaultContext=string:", "qtInputRACIResponsible=string:Alice, Bob",
+                               "qtInputRACIAccountible=string:", "qtInputRACIConsulted=string:",
+                               "qtInputRACIInformed=string:" }));
+        QCOMPARE(syncLog().size(), 1);
+
+        // A context has no project links of its own.
+        shown.window.loadItemFromIndex(shown.model.indexForUID("c3"));
+        takeLog(&shown.window);
+        shown.window.contextAssignmentChanged();
+        QCOMPARE(takeLog(&shown.window),
+                 QStringList({ "qtInputDefaultContext=string:", "qtInputRACIResponsible=string:",
+                               "qtInputRACIAccountible=string:", "qtInputRACIConsulted=string:",
+                               "qtInputRACIInformed=string:" }));
+    }
+};
+
+TESSALY_TEST_MAIN(TestTLCollectionDetailsWriting)
+#include "tst_tlcollectiondetailswriting.moc"
