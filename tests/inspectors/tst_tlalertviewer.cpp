@@ -3,6 +3,7 @@
 #include "QuickViewTestSupport.h"
 #include "TLAlertViewer.h"
 #include "TestMain.h"
+#include "WidgetTestSupport.h"
 
 #include <QQuickItem>
 #include <QUrl>
@@ -20,14 +21,6 @@ QString shownText(TLAlertViewer *alert, const QString &objectName)
 QString published(TLAlertViewer *alert, const QString &name)
 {
     return alert->view()->published(name).toString();
-}
-
-void colourNear(const QImage &image, int x, int y, const QColor &expected, int tolerance = 10)
-{
-    const QColor seen = image.pixelColor(x, y);
-    QVERIFY2(qAbs(seen.red() - expected.red()) <= tolerance && qAbs(seen.green() - expected.green()) <= tolerance
-                 && qAbs(seen.blue() - expected.blue()) <= tolerance && seen.alpha() == 255,
-             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(seen.name(QColor::HexArgb)).arg(x).arg(y)));
 }
 
 } // namespace
@@ -135,14 +128,12 @@ private Q_SLOTS:
         // Rounded corners let the desktop through; the panel runs from the
         // dark bar's top colour to its bottom colour.
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-        colourNear(image, 5, 3, QColor(109, 119, 132));
-        colourNear(image, 5, 137, QColor(49, 54, 58));
+        QCOMPARE_PIXEL(image, 5, 3, QColor(109, 119, 132), 10);
+        QCOMPARE_PIXEL(image, 5, 137, QColor(49, 54, 58), 10);
         // The title is written in white near the top left.
-        bool white = false;
-        for (int x = 14; x < 100 && !white; ++x)
-            for (int y = 10; y < 26 && !white; ++y)
-                white = image.pixelColor(x, y).lightness() > 240;
-        QVERIFY(white);
+        QVERIFY(WidgetTestSupport::countPixels(image, QRect(14, 10, 86, 16),
+                                               [](QRgb pixel) { return qGray(pixel) > 240; })
+                > 10);
 
         QVERIFY(clickItem(alert.view(), QStringLiteral("closeButton")));
         QVERIFY(!alert.isVisible());

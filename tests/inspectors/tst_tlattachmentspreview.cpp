@@ -4,10 +4,10 @@
 #include "ItemFixture.h"
 #include "LogCapture.h"
 #include "QuickViewTestSupport.h"
-#include "ProjectFixture.h"
 #include "TLAttachmentsPreview.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WidgetTestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,16 +41,6 @@ QByteArray pictureBytes()
     return bytes;
 }
 
-bool attachment(const QString &uid, const QString &itemUid, const QString &link, const QString &type,
-                const QByteArray &content = QByteArray())
-{
-    QList<QPair<QString, QVariant>> columns { { "uid", uid }, { "itemuid", itemUid }, { "link", link },
-                                              { "att_type", type } };
-    if (!content.isNull())
-        columns.append({ "attachment", content.toBase64() });
-    return ProjectFixture::insert(QStringLiteral("tlattachments"), columns);
-}
-
 // i1 holds a file, a web link and a picture; i2 a web link of its own;
 // i3 has none.
 bool buildFixture()
@@ -58,13 +48,13 @@ bool buildFixture()
     return ItemFixture::item(QStringLiteral("i1"), { { "tlprojects_uid", "P" }, { "name", "Trip photos" } })
         && ItemFixture::item(QStringLiteral("i2"), { { "tlprojects_uid", "P" }, { "name", "Read later" } })
         && ItemFixture::item(QStringLiteral("i3"), { { "tlprojects_uid", "P" }, { "name", "Bare" } })
-        && attachment(QStringLiteral("a-pic"), QStringLiteral("i1"), QStringLiteral("photo.jpg"),
+        && ItemFixture::attachment(QStringLiteral("a-pic"), QStringLiteral("i1"), QStringLiteral("photo.jpg"),
                       QStringLiteral("PictureMemo"), pictureBytes())
-        && attachment(QStringLiteral("a-web"), QStringLiteral("i1"), QStringLiteral("https://example.org/notes"),
+        && ItemFixture::attachment(QStringLiteral("a-web"), QStringLiteral("i1"), QStringLiteral("https://example.org/notes"),
                       QStringLiteral("URL"))
-        && attachment(QStringLiteral("a-file"), QStringLiteral("i1"), QStringLiteral("file:///tmp/report.pdf"),
+        && ItemFixture::attachment(QStringLiteral("a-file"), QStringLiteral("i1"), QStringLiteral("file:///tmp/report.pdf"),
                       QStringLiteral("FILE"), QByteArray("%PDF-1.4 report"))
-        && attachment(QStringLiteral("b-web"), QStringLiteral("i2"), QStringLiteral("https://example.net"),
+        && ItemFixture::attachment(QStringLiteral("b-web"), QStringLiteral("i2"), QStringLiteral("https://example.net"),
                       QStringLiteral("URL"));
 }
 
@@ -98,14 +88,6 @@ struct ProbedPreview
     QWidget mainWindow;
     TLAttachmentsPreview preview;
 };
-
-void colourNear(const QImage &image, const QPoint &at, const QColor &expected, int tolerance = 12)
-{
-    const QColor seen = image.pixelColor(at);
-    QVERIFY2(qAbs(seen.red() - expected.red()) <= tolerance && qAbs(seen.green() - expected.green()) <= tolerance
-                 && qAbs(seen.blue() - expected.blue()) <= tolerance,
-             qPrintable(QStringLiteral("%1 at (%2, %3)").arg(seen.name()).arg(at.x()).arg(at.y())));
-}
 
 } // namespace
 
@@ -495,8 +477,8 @@ private Q_SLOTS:
         QCOMPARE(QUrl(picture->property("source").toUrl()).toLocalFile(), preview.tempFiles().first());
         QCoreApplication::processEvents();
         const QImage shown = grabView(view, QStringLiteral("attachments-preview-picture.png"));
-        const QPointF middle = picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2));
-        colourNear(shown, middle.toPoint(), kPictureColour);
+        const QPoint middle = picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).toPoint();
+        QCOMPARE_PIXEL(shown, middle.x(), middle.y(), kPictureColour, 12);
         // The window itself paints nothing outside its rounded panel.
         QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(shown.pixel(shown.width() / 2, 10)), 255);
