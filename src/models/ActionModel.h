@@ -114,7 +114,8 @@ public:
     // -1 for the review lists without a status; else the stored status, 0
     // when there is none.
     int getProjectStatusForUID(const QString &uid) const;
-    // The review lists by their display names; any other list by its stored name.
+    // The review lists by their display names; any other list by its stored
+    // name, read once until the next load.
     QString getListNameForUID(const QString &uid) const;
     QString getItemNameForUID(const QString &uid) const;
     QString getProjectUIDForUID(const QString &uid) const;
@@ -253,6 +254,7 @@ private:
     int m_protectionLevel;
     int m_sortOrder;
     QList<ActionTreeItem *> m_retired;
-    // Tokens and attachment counts of the loaded rows, for the painter.
+    // Tokens and attachment counts of the loaded rows and the names of
+    // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;
 };

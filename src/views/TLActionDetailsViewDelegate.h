@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QFocusEvent;
+class QKeyEvent;
+class QPainter;
+class TLCalendarInspector;
+class TLPickerPopOver;
+class TLProtectionLevelInspector;
+class TLRepeatInspector;
+
+// Paints the rows of an item tree as cards (check box, priority dots,
+// title, indicators, context tags, list name, review date, flag) in the
+// list look or the dashboard look, and edits one item in place: the edited
+// row grows with its comment and carries an editor frame of named fields.
+// The three date, repeat and level pickers are made once and shared by
+// every editor the delegate opens.
+//
+// Files: construction, setters, sizes, fonts, tags and the summary labels
+// here; painting in TLActionDetailsViewDelegatePainting.cpp; the editor in
+// TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp.
+class TLActionDetailsViewDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // Only the idle state is in use: it forgets the selected and the edited row.
+    enum State { IdleState = 0 };
+    // What setDisplayStyle takes.
+    enum RowStyle { ListRowStyle = 0, DashboardRowStyle = 3 };
+
+    // Height of every row that is not under edit.
+    static constexpr int kRowHeight = 42;
+    // Comment area plus title, tags and date line of the edited row.
+    static constexpr int kEditedRowExtraHeight = 55;
+
+    explicit TLActionDetailsViewDelegate(QObject *parent = nullptr);
+    ~TLActionDetailsViewDelegate() override;
+
+    bool eventFilter(QObject *object, QEvent *event) override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+    // --- calls of the item tree ---
+    void setHasFocus(bool focus);
+    bool hasFocus() const { return _hasFocus; }
+    // The tree's width, used when a style option carries none.
+    void setWidth(float width);
+    float width() const { return _width; }
+    // ListRowStyle for an item list, DashboardRowStyle for a dashboard tile.
+    void setDisplayStyle(int style);
+    int displayStyle() const { return _rowStyle; }
+    void setState(State state);
+    // Stores the layout width w, w - 5 and w - 155.
+    void setLayoutWidth(float width);
+    float layoutWidth() const { return _layoutWidth; }
+    float layoutInnerWidth() const { return _layoutInnerWidth; }
+    float layoutFieldWidth() const { return _layoutFieldWidth; }
+    // Measures the comment at the layout width; stores its bottom and the
+    // top of the line below it.
+    void updateCommentLayout(const QString &text);
+    float commentBottom() const { return _commentBottom; }
+    float commentLineTop() const { return _commentLineTop; }
+    // Refreshes the editor's repeat and protection-level summary labels
+    // from its hidden fields.
+    void updateCalculations(QWidget *editor) const;
+
+    // The selected row painting saw last, and the row under edit.
+    QModelIndex currentIndex() const { return _currentIndex; }
+    QModelIndex editedIndex() const { return _editedIndex; }
+    // Makes index's row the row under edit (createEditor and setEditorData do).
+    void setEditedIndex(const QModelIndex &index);
+    // Whether index lies in the row whose editor exists (never in a dashboard tile).
+    bool isEditedRow(const QModelIndex &index) const;
+
+    TLCalendarInspector *calendarPicker() const { return _calendarPicker; }
+    TLProtectionLevelInspector *protectionLevelPicker() const { return _protectionLevelPicker; }
+    TLRepeatInspector *repeatPicker() const { return _repeatPicker; }
+
+    // 1 row texts (Arial 9 bold), 2 Arial 7, 3 tags and the contexts field
+    // (Arial 8), 4 texts laid out with options (Arial 8), any other the
+    // summary labels (Arial 7).
+    static QFont fontForType(int type);
+    // Draws an item's context tokens ([uid, role, subject]) from the left
+    // of rect, clipped to it; a selected row's tags take the hovered look.
+    static void paintContextTags(QPainter *painter, const QRect &rect, const QList<QStringList> &tokens,
+                                 bool selected);
+
+    // The comment followed by one spare line, measured word-wrapped in the
+    // comment font inside measuringRect (380 high); the box's height is
+    // not capped.
+    QRect commentBox(const QString &comment, const QRect &measuringRect) const;
+    // The tallest comment box the edited row shows (the height cap less 55).
+    int commentBoxHeightCap() const;
+
+    // Write their signature to the debug stream only.
+    void keyPressEvent(QKeyEvent *event);
+    void focusInEvent(QFocusEvent *event);
+    void focusOutEvent(QFocusEvent *event);
+
+Q_SIGNALS:
+    void contextModelInvalidated();
+    void scopeBarNeedsReloadForContexts();
+    void itemCountForContextUIDChanged(QString contextUID);
+    void closeContextPickers();
+    void updateCalculationsRequested();
+    void updateSaveStateRequested();
+
+public Q_SLOTS:
+    void commitAndCloseEditor();
+    void closeAllPickers();
+
+private Q_SLOTS:
+    void setItemCountForContextUIDChanged(QString contextUID);
+    void checkEditorInput();
+    void updateRepeatString(QString update);
+    void contextPickerTriggered(TLPickerPopOver *picker);
+
+private:
+    // The display text of the sibling of index in column, in the same row.
+    static QString rowText(const QModelIndex &index, int column);
+
+    TLCalendarInspector *_calendarPicker = nullptr;
+    TLProtectionLevelInspector *_protectionLevelPicker = nullptr;
+    TLRepeatInspector *_repeatPicker = nullptr;
+    float _maxRowHeight = 280.0f;
+    bool _hasFocus = false;
+    QFont _titleFont;   // the editor's title
+    QFont _fieldFont;   // location and progress fields
+    QFont _commentFont; // the comment field and every measurement of the comment
+    QFont _detailFont;  // date and duration fields; list name, review date and attachment count
+    float _width = 0.0f;
+    // Persistent: every list reload builds a new model, and a kept index
+    // must not outlive its model or follow a row number into another item.
+    mutable QPersistentModelIndex _currentIndex;
+    mutable QPersistentModelIndex _editedIndex;
+    float _layoutWidth = 0.0f;
+    float _layoutInnerWidth = 0.0f;
+    float _layoutFieldWidth = 0.0f;
+    float _commentBottom = 0.0f;
+    float _commentLineTop = 0.0f;
+    float _selectedRowOpacity = 1.0f;
+    float _rowOpacity = 1.0f;
+    int _rowStyle = ListRowStyle;
+};
