@@ -143,7 +143,11 @@ public:
     // A "file://" link stores the file's content, anything else the link
     // itself; false when nothing was stored.
     bool addAttachment(const QString &link, const QString &uid);
-    void removeAttachment(const QString &attachmentUID);
+    // False when the delete failed.
+    bool removeAttachment(const QString &attachmentUID);
+    // Removes the attachment only when no other item holds it; false when
+    // it belongs to another item or the delete failed.
+    bool removeAttachmentOfItem(const QString &attachmentUID, const QString &itemUID);
     QString getAttachmentNamesForUID(const QString &uid) const;
     QVariant getAttachmentForUID(const QString &attachmentUID) const;
     // Files larger than this are not attached.
