@@ -3,9 +3,11 @@
 #include "AppGlobals.h"
 #include "Logging.h"
 
+#include <QQmlContext>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QUrl>
+#include <QVBoxLayout>
 
 BWDeclarativeView::BWDeclarativeView(QWidget *parent)
     : QQuickWidget(parent)
@@ -44,6 +46,32 @@ void BWDeclarativeView::setTranslucent(bool translucent)
 {
     setStyleSheet(translucent ? QStringLiteral("background:transparent") : QString());
     setAttribute(Qt::WA_TranslucentBackground, translucent);
+}
+
+void BWDeclarativeView::publish(const QString &name, const QVariant &value)
+{
+    rootContext()->setContextProperty(name, value);
+}
+
+QVariant BWDeclarativeView::published(const QString &name) const
+{
+    return rootContext()->contextProperty(name);
+}
+
+void BWDeclarativeView::dressHostWindow(QWidget *host, Qt::WindowFlags flags)
+{
+    host->setStyleSheet(QStringLiteral("background:transparent;"));
+    host->setAttribute(Qt::WA_TranslucentBackground);
+    host->setWindowFlags(flags);
+}
+
+void BWDeclarativeView::fillHost(QWidget *host)
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(this);
+    host->setLayout(layout);
 }
 
 void BWDeclarativeView::watchRootObject()

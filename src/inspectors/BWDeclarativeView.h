@@ -3,6 +3,7 @@
 #include <QQuickWidget>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 // The declarative face of the pickers and tool windows: a Qt Quick view
 // that loads its file from the QML folder beside the executable, clears to
@@ -29,6 +30,17 @@ public:
     // The transparent style ("background:transparent") and the translucent
     // attribute, for windows whose own background must not show through.
     void setTranslucent(bool translucent);
+
+    // Sets a context property on the root context.
+    void publish(const QString &name, const QVariant &value);
+    QVariant published(const QString &name) const;
+
+    // Makes the window that hosts a view show only what the view paints:
+    // transparent style, translucent background and the given window flags.
+    static void dressHostWindow(QWidget *host, Qt::WindowFlags flags);
+    // Makes the view the only content of the host, through a vertical box
+    // layout without margins or spacing.
+    void fillHost(QWidget *host);
 
 Q_SIGNALS:
     void sceneResized(QSize size);

@@ -75,8 +75,10 @@ bool TLCalendarInspector::acceptsCallBack(const QLineEdit *edit) const
 void TLCalendarInspector::dateSelected(const QString &sqldts)
 {
     qCDebug(lcInspectors) << "void TLCalendarInspector::dateSelected(QString)" << sqldts;
-    if (acceptsCallBack(m_reviewEdit))
+    if (acceptsCallBack(m_reviewEdit)) {
+        Q_EMIT reviewDateSelected(sqldts);
         m_reviewEdit->setText(BWHelper::storedToDisplayString(sqldts));
+    }
 }
 
 void TLCalendarInspector::startDateSelected(const QString &sqldts)

@@ -26,6 +26,11 @@ public:
     // date only when the preset is for another row.
     void loadValues(bool anotherRow);
 
+Q_SIGNALS:
+    // The stored text of a picked review date, sent before the review field
+    // gets its display form (which carries a two-digit year).
+    void reviewDateSelected(const QString &stored);
+
 public Q_SLOTS:
     void dateSelected(const QString &sqldts);
     void startDateSelected(const QString &sqldts);

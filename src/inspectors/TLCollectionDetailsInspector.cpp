@@ -5,14 +5,11 @@
 #include "ContextModel.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "ScreenPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QQmlContext>
 #include <QQuickItem>
-#include <QScreen>
 #include <QSettings>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -70,53 +67,37 @@ void TLCollectionDetailsInspector::setMainWindow(QWidget *window)
     m_mainWindow = window;
 }
 
-void TLCollectionDetailsInspector::publish(const QString &name, const QVariant &value)
-{
-    m_view->rootContext()->setContextProperty(name, value);
-}
-
-QVariant TLCollectionDetailsInspector::published(const QString &name) const
-{
-    return m_view->rootContext()->contextProperty(name);
-}
-
 void TLCollectionDetailsInspector::createPropertiesView()
 {
     m_loading = true;
     m_view = new BWDeclarativeView;
-    publish(QStringLiteral("QtWindow"), QVariant::fromValue<QObject *>(window()));
-    publish(QStringLiteral("QtHandler"), QVariant::fromValue<QObject *>(this));
+    m_view->publish(QStringLiteral("QtWindow"), QVariant::fromValue<QObject *>(window()));
+    m_view->publish(QStringLiteral("QtHandler"), QVariant::fromValue<QObject *>(this));
 
     const QString empty = QStringLiteral("");
-    publish(QStringLiteral("contextModel"), empty);
-    publish(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
-    publish(QStringLiteral("qtWindowGotFocus"), QStringLiteral("0"));
-    publish(QStringLiteral("qtPlatformID"), QStringLiteral("WIN"));
+    m_view->publish(QStringLiteral("contextModel"), empty);
+    m_view->publish(QStringLiteral("qtInputTitle"), QStringLiteral("untitled"));
+    m_view->publish(QStringLiteral("qtWindowGotFocus"), QStringLiteral("0"));
+    m_view->publish(QStringLiteral("qtPlatformID"), QStringLiteral("WIN"));
     for (const char *name : { "qtItemType", "qtItemUID", "qtInputFolderType", "qtInputFolderFlagged",
                               "qtInputTrafficLight", "qtInputDTSActivity", "qtInputDTSStart",
                               "qtInputDTSStartSQLDate", "qtInputDTSDue", "qtInputDTSDueSQLDate",
                               "qtInputDefaultItemPriority", "qtInputDefaultItemType" })
-        publish(QLatin1String(name), empty);
-    publish(QStringLiteral("qtInputDefaultItemSecurity"), 0);
+        m_view->publish(QLatin1String(name), empty);
+    m_view->publish(QStringLiteral("qtInputDefaultItemSecurity"), 0);
     for (const char *name : { "qtInputDefaultContext", "qtInputRACIResponsible", "qtInputRACIAccountible",
                               "qtInputRACIConsulted", "qtInputRACIInformed", "qtInputContactName",
                               "qtInputContactEmail", "qtInputContactPhone", "qtInputContactOrganization",
                               "qtInputContactDivision", "qtInputLocationName", "qtInputLocationStreet",
                               "qtInputLocationCity", "qtInputLocationZIP", "qtInputLocationCountry" })
-        publish(QLatin1String(name), empty);
+        m_view->publish(QLatin1String(name), empty);
 
     m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
-    setLayout(layout);
+    m_view->fillHost(this);
     m_view->loadFile(QStringLiteral("TLCollectionDetailsInspector.qml"));
 
     // The view itself is frameless and clears to transparent already.
-    setStyleSheet(QStringLiteral("background:transparent;"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    BWDeclarativeView::dressHostWindow(this, Qt::Tool | Qt::FramelessWindowHint);
     connect(m_view, &BWDeclarativeView::sceneResized, this, &TLCollectionDetailsInspector::Resize);
 
     m_uid = QString();
@@ -138,26 +119,10 @@ void TLCollectionDetailsInspector::writeSettings()
     settings.setValue(kGeometryKey, saveGeometry());
 }
 
-void TLCollectionDetailsInspector::keepOnScreen()
-{
-    QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!shown)
-        return;
-    QList<QRect> screens;
-    const QList<QScreen *> siblings = shown->virtualSiblings();
-    for (const QScreen *s : siblings)
-        screens << s->geometry();
-    const QPoint position = positionOnScreens(frameGeometry(), screens);
-    if (position != frameGeometry().topLeft()) {
-        qCDebug(lcInspectors) << "Details window brought back on screen at" << position;
-        move(position);
-    }
-}
-
 void TLCollectionDetailsInspector::show()
 {
     resize(kShownSize);
-    keepOnScreen();
+    ScreenPlacement::keepOnScreen(this);
     setVisible(true);
     connectRootObject();
     displayItemFromIndex(m_selectedIndex);
@@ -196,13 +161,13 @@ void TLCollectionDetailsInspector::Resize(const QSize &size)
 void TLCollectionDetailsInspector::ReviewDataChanged()
 {
     qCDebug(lcInspectors) << "TLCollectionDetailsInspector::ReviewDataChanged"
-                          << published(QStringLiteral("qtInputRACIResponsible")).toString();
+                          << m_view->published(QStringLiteral("qtInputRACIResponsible")).toString();
 }
 
 void TLCollectionDetailsInspector::setWindowTitle(const QString &title)
 {
-    qCDebug(lcInspectors) << "previous title:" << published(QStringLiteral("qtInputTitle")).toString();
-    publish(QStringLiteral("qtInputTitle"), title);
+    qCDebug(lcInspectors) << "previous title:" << m_view->published(QStringLiteral("qtInputTitle")).toString();
+    m_view->publish(QStringLiteral("qtInputTitle"), title);
 }
 
 QString TLCollectionDetailsInspector::storedDateTimeForInput(const QString &typed) const
@@ -212,21 +177,13 @@ QString TLCollectionDetailsInspector::storedDateTimeForInput(const QString &type
 
 void TLCollectionDetailsInspector::startMoveTrigger(int x, int y)
 {
-    m_moveStartX = x;
-    m_moveStartY = y;
-    m_windowXAtMoveStart = window()->x();
-    m_windowYAtMoveStart = window()->y();
+    m_drag.start(x, y);
 }
 
 void TLCollectionDetailsInspector::moveTrigger(int x, int y)
 {
     qCDebug(lcInspectors) << "TLCollectionDetailsInspector::moveTrigger" << x << y;
-    if (x == m_moveStartX && y == m_moveStartY)
-        return;
-    // The view moves with the window, so the offset from the start point is
-    // the distance still to go.
-    QWidget *w = window();
-    w->move(w->x() + x - m_moveStartX, w->y() + y - m_moveStartY);
+    m_drag.move(window(), x, y);
 }
 
 void TLCollectionDetailsInspector::closeEvent(QCloseEvent *event)
@@ -238,6 +195,6 @@ void TLCollectionDetailsInspector::closeEvent(QCloseEvent *event)
 void TLCollectionDetailsInspector::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange)
-        publish(QStringLiteral("qtWindowGotFocus"), isActiveWindow() ? QStringLiteral("1") : QStringLiteral("0"));
+        m_view->publish(QStringLiteral("qtWindowGotFocus"), isActiveWindow() ? QStringLiteral("1") : QStringLiteral("0"));
     QWidget::changeEvent(event);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QList>
+#include "WindowDrag.h"
+
 #include <QPersistentModelIndex>
-#include <QPoint>
 #include <QPointer>
-#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -55,11 +54,6 @@ public:
     QModelIndex selectedIndex() const { return m_selectedIndex; }
     ContextModel *contextModel() const;
 
-    // Where a window with this geometry is placed so that its top edge,
-    // where it is dragged, lies on one of the screens: unchanged when it
-    // does, else moved into the screen nearest to it.
-    static QPoint positionOnScreens(const QRect &window, const QList<QRect> &screens);
-
 Q_SIGNALS:
     void contextChanged();
     void itemTypeChanged();
@@ -88,8 +82,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void publish(const QString &name, const QVariant &value);
-    QVariant published(const QString &name) const;
     void loadProject(const QModelIndex &index, const QString &uid);
     void loadContext(const QModelIndex &index, const QString &uid);
     void publishContextTexts();
@@ -99,7 +91,6 @@ private:
     QModelIndex currentRow();
     bool writeField(const QString &table, const TLCollectionDetailsField &field, const QVariant &bound);
     void refreshProjectField(const TLCollectionDetailsField &field, const QString &value);
-    void keepOnScreen();
 
     BWDeclarativeView *m_view = nullptr;
     QPointer<ProjectModel> m_model;
@@ -110,10 +101,7 @@ private:
     QString m_itemType;
     // The uid of the row displayed last, read or not.
     QString m_shownUid;
-    int m_moveStartX = 0;
-    int m_windowXAtMoveStart = 0;
-    int m_moveStartY = 0;
-    int m_windowYAtMoveStart = 0;
+    WindowDrag m_drag;
     QPointer<QWidget> m_mainWindow;
     bool m_loading = false;
     bool m_rootConnected = false;

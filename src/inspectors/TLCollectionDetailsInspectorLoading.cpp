@@ -66,8 +66,8 @@ void TLCollectionDetailsInspector::displayItemFromIndex(const QModelIndex &index
     m_itemType = index.siblingAtColumn(ProjectColumn::Type).data(Qt::DisplayRole).toString();
     const QString uid = index.siblingAtColumn(ProjectColumn::Uid).data(Qt::DisplayRole).toString();
     m_shownUid = uid;
-    publish(QStringLiteral("qtItemType"), m_itemType);
-    publish(QStringLiteral("qtItemUID"), uid);
+    m_view->publish(QStringLiteral("qtItemType"), m_itemType);
+    m_view->publish(QStringLiteral("qtItemUID"), uid);
     Q_EMIT itemTypeChanged();
     if (m_itemType == ProjectNodeType::Project)
         loadProject(index, uid);
@@ -108,10 +108,10 @@ void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const Q
         q.value(9).toInt(),
     };
     for (const char *name : kProjectProperties)
-        publish(QLatin1String(name), kDummy);
+        m_view->publish(QLatin1String(name), kDummy);
     int at = 0;
     for (const char *name : kProjectProperties)
-        publish(QLatin1String(name), values.at(at++));
+        m_view->publish(QLatin1String(name), values.at(at++));
 
     m_currentIndex = index;
     m_uid = uid;
@@ -135,9 +135,9 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
         return;
     }
     for (const auto &pair : kContextColumns)
-        publish(QLatin1String(pair[1]), kDummy);
+        m_view->publish(QLatin1String(pair[1]), kDummy);
     for (const auto &pair : kContextColumns)
-        publish(QLatin1String(pair[1]), textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
+        m_view->publish(QLatin1String(pair[1]), textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
     m_currentIndex = index;
     m_uid = uid;
 }
@@ -146,7 +146,7 @@ void TLCollectionDetailsInspector::publishContextTexts()
 {
     for (const auto &pair : kRoleProperties) {
         const QString text = m_model ? m_model->getContextListForProjectUID(m_uid, QLatin1String(pair[0])) : QString();
-        publish(QLatin1String(pair[1]), text.isNull() ? QStringLiteral("") : text);
+        m_view->publish(QLatin1String(pair[1]), text.isNull() ? QStringLiteral("") : text);
     }
 }
 

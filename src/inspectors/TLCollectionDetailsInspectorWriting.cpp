@@ -1,6 +1,7 @@
 #include "TLCollectionDetailsInspector.h"
 
 #include "BWDBHelper.h"
+#include "BWDeclarativeView.h"
 #include "BWHelper.h"
 #include "ContextModel.h"
 #include "Logging.h"
@@ -84,10 +85,10 @@ void TLCollectionDetailsInspector::refreshProjectField(const TLCollectionDetails
     if (field.shownIn.isEmpty())
         return;
     if (field.isDate()) {
-        publish(field.shownIn, BWHelper::storedToDisplayString(text));
-        publish(field.shownInLocal, BWHelper::storedToLocalString(text));
+        m_view->publish(field.shownIn, BWHelper::storedToDisplayString(text));
+        m_view->publish(field.shownInLocal, BWHelper::storedToLocalString(text));
     } else {
-        publish(field.shownIn, text);
+        m_view->publish(field.shownIn, text);
     }
 }
 
@@ -96,7 +97,7 @@ void TLCollectionDetailsInspector::setContextModelNeedsRefreshWithType(const QSt
     auto *model = new ContextModel(BWDBHelper::masterDatabase(), m_uid, contextType, this, true);
     QPointer<ContextModel> replaced = m_contextModel;
     m_contextModel = model;
-    publish(QStringLiteral("contextModel"), QVariant::fromValue<QObject *>(model));
+    m_view->publish(QStringLiteral("contextModel"), QVariant::fromValue<QObject *>(model));
     m_contextType = contextType;
     model->setNeedsRefresh();
     // The view has let go of the old model once the new one is published;

@@ -4,8 +4,6 @@
 #include "Logging.h"
 
 #include <QEvent>
-#include <QQmlContext>
-#include <QVBoxLayout>
 
 TLPickerPopOver::TLPickerPopOver(QWidget *parent)
     : BWPopOver(parent)
@@ -59,16 +57,10 @@ void TLPickerPopOver::createPropertiesView(const QString &fileName)
     initPropertiesForQML();
     m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
     resize(sizeForPopOver());
-    auto *layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
-    setLayout(layout);
+    m_view->fillHost(this);
     m_view->loadFile(fileName);
 
-    setStyleSheet(QStringLiteral("background:transparent;"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    BWDeclarativeView::dressHostWindow(this, Qt::ToolTip | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -88,7 +80,7 @@ void TLPickerPopOver::initPropertiesForQML()
 void TLPickerPopOver::publish(const QString &name, const QVariant &value)
 {
     if (m_view)
-        m_view->rootContext()->setContextProperty(name, value);
+        m_view->publish(name, value);
 }
 
 void TLPickerPopOver::loadPreset(const QList<PresetValue> &values, const QList<const char *> &furtherRootFunctions)

@@ -114,7 +114,8 @@ public:
     // -1 for the review lists without a status; else the stored status, 0
     // when there is none.
     int getProjectStatusForUID(const QString &uid) const;
-    // The review lists by their display names; any other list by its stored name.
+    // The review lists by their display names; any other list by its stored
+    // name, read once until the next load.
     QString getListNameForUID(const QString &uid) const;
     QString getItemNameForUID(const QString &uid) const;
     QString getProjectUIDForUID(const QString &uid) const;
@@ -142,7 +143,11 @@ public:
     // A "file://" link stores the file's content, anything else the link
     // itself; false when nothing was stored.
     bool addAttachment(const QString &link, const QString &uid);
-    void removeAttachment(const QString &attachmentUID);
+    // False when the delete failed.
+    bool removeAttachment(const QString &attachmentUID);
+    // Removes the attachment only when no other item holds it; false when
+    // it belongs to another item or the delete failed.
+    bool removeAttachmentOfItem(const QString &attachmentUID, const QString &itemUID);
     QString getAttachmentNamesForUID(const QString &uid) const;
     QVariant getAttachmentForUID(const QString &attachmentUID) const;
     // Files larger than this are not attached.
@@ -249,6 +254,7 @@ private:
     int m_protectionLevel;
     int m_sortOrder;
     QList<ActionTreeItem *> m_retired;
-    // Tokens and attachment counts of the loaded rows, for the painter.
+    // Tokens and attachment counts of the loaded rows and the names of
+    // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;
 };

@@ -184,17 +184,31 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     return true;
 }
 
-void ActionModel::removeAttachment(const QString &attachmentUID)
+bool ActionModel::removeAttachment(const QString &attachmentUID)
 {
     qCDebug(lcModels) << "ActionModel::removeAttachment:" << attachmentUID;
     const QStringList owners = columnTexts(QStringLiteral("select itemuid from tlattachments where uid=?"),
                                            { attachmentUID });
     // A uid without a row is logged all the same: a peer may still hold it.
     if (!runCommand(QStringLiteral("delete from tlattachments where uid=?"), { attachmentUID }))
-        return;
+        return false;
     addSyncLogEntry(QStringLiteral("DELETE"), kAttachments, attachmentUID);
     for (const QString &owner : owners)
         m_paintCache.forget(owner);
+    return true;
+}
+
+bool ActionModel::removeAttachmentOfItem(const QString &attachmentUID, const QString &itemUID)
+{
+    const QStringList owners = columnTexts(QStringLiteral("select itemuid from tlattachments where uid=?"),
+                                           { attachmentUID });
+    for (const QString &owner : owners) {
+        if (owner != itemUID) {
+            qCWarning(lcModels) << "removeAttachmentOfItem: attachment" << attachmentUID << "is not one of" << itemUID;
+            return false;
+        }
+    }
+    return removeAttachment(attachmentUID);
 }
 
 QString ActionModel::getAttachmentNamesForUID(const QString &uid) const

@@ -46,7 +46,13 @@ QString ActionModel::getListNameForUID(const QString &uid) const
     const auto review = reviewListNames().constFind(uid);
     if (review != reviewListNames().constEnd())
         return review.value();
-    return lastValueText(QStringLiteral("select name from tlprojects where uid=?"), { uid });
+    // Every painted row asks for its list's name: read once per load.
+    QString name;
+    if (m_paintCache.listName(uid, &name))
+        return name;
+    name = lastValueText(QStringLiteral("select name from tlprojects where uid=?"), { uid });
+    m_paintCache.keepListName(uid, name);
+    return name;
 }
 
 QString ActionModel::getItemNameForUID(const QString &uid) const

@@ -30,6 +30,7 @@ void ItemPaintCache::reset()
     m_uids.clear();
     m_positions.clear();
     m_entries.clear();
+    m_listNames.clear();
 }
 
 void ItemPaintCache::setRows(const QStringList &uids)
@@ -98,4 +99,18 @@ bool ItemPaintCache::read(const QSqlDatabase &db, const QStringList &uids)
 void ItemPaintCache::forget(const QString &uid)
 {
     m_entries.remove(uid);
+}
+
+bool ItemPaintCache::listName(const QString &listUID, QString *name) const
+{
+    const auto kept = m_listNames.constFind(listUID);
+    if (kept == m_listNames.constEnd())
+        return false;
+    *name = kept.value();
+    return true;
+}
+
+void ItemPaintCache::keepListName(const QString &listUID, const QString &name)
+{
+    m_listNames.insert(listUID, name);
 }

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // What the row painter asks of every shown row on every repaint: the
-// item's context tokens and its number of attachments. The rows of one
+// item's context tokens, its number of attachments and the name of its list. The rows of one
 // load are read in blocks of neighbouring rows, one statement of each kind
 // per block, when a row of the block is first asked for; a list of tens of
 // thousands of rows thus costs nothing where it is not shown. An entry the
@@ -37,6 +37,9 @@ public:
     // false for a uid outside the load or when the read failed.
     bool lookup(const QSqlDatabase &db, const QString &uid, QList<QStringList> *tokens, int *attachments);
     void forget(const QString &uid);
+    // List names by list uid, kept until the next load.
+    bool listName(const QString &listUID, QString *name) const;
+    void keepListName(const QString &listUID, const QString &name);
 
 private:
     struct Entry
@@ -50,4 +53,5 @@ private:
     QStringList m_uids;
     QHash<QString, int> m_positions;
     QHash<QString, Entry> m_entries;
+    QHash<QString, QString> m_listNames;
 };

@@ -70,6 +70,11 @@ void TLActionDetailsViewDelegate::setState(State state)
     _editedIndex = QPersistentModelIndex();
 }
 
+void TLActionDetailsViewDelegate::setEditedIndex(const QModelIndex &index)
+{
+    _editedIndex = index;
+}
+
 void TLActionDetailsViewDelegate::setLayoutWidth(float width)
 {
     _layoutWidth = width;

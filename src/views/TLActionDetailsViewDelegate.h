@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QList>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -80,6 +81,8 @@ public:
     // The selected row painting saw last, and the row under edit.
     QModelIndex currentIndex() const { return _currentIndex; }
     QModelIndex editedIndex() const { return _editedIndex; }
+    // Makes index's row the row under edit (createEditor and setEditorData do).
+    void setEditedIndex(const QModelIndex &index);
     // Whether index lies in the row whose editor exists (never in a dashboard tile).
     bool isEditedRow(const QModelIndex &index) const;
 
@@ -152,4 +155,7 @@ private:
     float _selectedRowOpacity = 1.0f;
     float _rowOpacity = 1.0f;
     int _rowStyle = ListRowStyle;
+    // The newest editor frame: an older one closing later must not hide
+    // or clear the pickers that the newer one uses.
+    mutable QPointer<QWidget> _editorFrame;
 };

@@ -3,8 +3,6 @@
 #include "BWDeclarativeView.h"
 #include "TLPickerPopOver.h"
 
-#include <QCoreApplication>
-#include <QLayout>
 #include <QQmlContext>
 #include <QQuickItem>
 
@@ -54,9 +52,7 @@ QQuickItem *findItem(TLPickerPopOver *picker, const QString &objectName)
 void showAndLayOut(TLPickerPopOver *picker)
 {
     picker->show();
-    if (picker->layout())
-        picker->layout()->activate();
-    QCoreApplication::processEvents();
+    QuickViewTestSupport::layOut(picker);
 }
 
 bool clickItem(TLPickerPopOver *picker, const QString &objectName)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJSValue>
+#include <QLayout>
 #include <QQuickItem>
 #include <QTest>
 
@@ -91,6 +92,13 @@ QImage grabView(BWDeclarativeView *view, const QString &artifactName)
     const QImage image = view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     TestEnvironment::saveArtifact(image, artifactName);
     return image;
+}
+
+void layOut(QWidget *window)
+{
+    if (window->layout())
+        window->layout()->activate();
+    QCoreApplication::processEvents();
 }
 
 }

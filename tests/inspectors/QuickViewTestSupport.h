@@ -6,6 +6,7 @@
 
 class BWDeclarativeView;
 class QQuickItem;
+class QWidget;
 
 // What the tests of the declarative windows do with a view, whichever
 // window hosts it.
@@ -39,5 +40,7 @@ void setProbeEcho(BWDeclarativeView *view, bool echo);
 bool clickItem(BWDeclarativeView *view, const QString &objectName);
 // Renders the view's scene and saves the picture as an artifact.
 QImage grabView(BWDeclarativeView *view, const QString &artifactName);
+// Lays out a shown window that holds a view.
+void layOut(QWidget *window);
 
 }

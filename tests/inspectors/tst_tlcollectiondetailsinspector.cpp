@@ -1,6 +1,7 @@
 #include "BWDeclarativeView.h"
 #include "DetailsTestSupport.h"
 #include "LogCapture.h"
+#include "ScreenPlacement.h"
 #include "TLCollectionDetailsInspector.h"
 #include "TestMain.h"
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QRect, window);
         QFETCH(QList<QRect>, screens);
         QFETCH(QPoint, expected);
-        QCOMPARE(TLCollectionDetailsInspector::positionOnScreens(window, screens), expected);
+        QCOMPARE(ScreenPlacement::positionOnScreens(window, screens), expected);
     }
 
     void showAndHideFollowTheToggle()

@@ -1,5 +1,4 @@
 #include "ActionModel.h"
-#include "AppGlobals.h"
 #include "BWDBHelper.h"
 #include "ContextModel.h"
 #include "ItemFixture.h"
@@ -12,32 +11,21 @@
 #include "TestMain.h"
 
 #include <QAbstractItemModelTester>
-#include <QDir>
-#include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace PickerTestSupport;
 
 namespace {
 
-// While it lives, the program's QML folder holds the recording probe as the
-// context picker's file.
-class ContextProbeFolder
+// The program's QML folder holds the recording probe as the context
+// picker's file.
+struct ContextProbeFolder : QuickViewTestSupport::ProbeFolder
 {
-public:
     ContextProbeFolder()
+        : ProbeFolder(QStringLiteral("ContextPickerProbe.qml"), { QStringLiteral("TLContextPicker.qml") })
     {
-        QDir().mkpath(m_dir.path() + QStringLiteral("/QML"));
-        QFile::copy(TestEnvironment::sourcePath(QStringLiteral("tests/inspectors/probe/ContextPickerProbe.qml")),
-                    m_dir.path() + QStringLiteral("/QML/TLContextPicker.qml"));
-        setAppDirPath(m_dir.path());
     }
-    ~ContextProbeFolder() { useBuiltQmlFolder(); }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Home with Garden below it, and Office; the item i1 of project P is

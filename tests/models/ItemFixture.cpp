@@ -53,6 +53,16 @@ bool ItemFixture::link(const QString &itemUid, const QString &contextUid, const 
                                     { QStringLiteral("type"), type } });
 }
 
+bool ItemFixture::attachment(const QString &uid, const QString &itemUid, const QVariant &link, const QVariant &type,
+                             const QByteArray &content)
+{
+    QList<QPair<QString, QVariant>> columns { { QStringLiteral("uid"), uid }, { QStringLiteral("itemuid"), itemUid },
+                                              { QStringLiteral("link"), link }, { QStringLiteral("att_type"), type } };
+    if (!content.isNull())
+        columns.append({ QStringLiteral("attachment"), content.toBase64() });
+    return ProjectFixture::insert(QStringLiteral("tlattachments"), columns);
+}
+
 QString ItemFixture::treeText(const QAbstractItemModel &model, const QModelIndex &parent)
 {
     QStringList parts;

@@ -31,6 +31,10 @@ bool context(const QString &uid, const QString &subject);
 // Field names are the test's own literals.
 bool item(const QString &uid, const QVariantMap &fields);
 bool link(const QString &itemUid, const QString &contextUid, const QString &type);
+// An attachment row; content that is not null is stored as Base64, as the
+// program stores it.
+bool attachment(const QString &uid, const QString &itemUid, const QVariant &link, const QVariant &type,
+                const QByteArray &content = QByteArray());
 
 // count items "<prefix>0", "<prefix>1", ... in the project, in one
 // transaction. Item n is linked to context "<prefix>ctx<n % 7>" with the

@@ -51,16 +51,6 @@ QString uidOfAttachment(const QString &link)
     return uids.isEmpty() ? QString() : uids.first();
 }
 
-bool addRow(const QString &uid, const QString &itemUid, const QVariant &link, const QVariant &type,
-            const QByteArray &content = QByteArray())
-{
-    QList<QPair<QString, QVariant>> columns { { "uid", uid }, { "itemuid", itemUid }, { "link", link },
-                                              { "att_type", type } };
-    if (!content.isNull())
-        columns.append({ "attachment", content.toBase64() });
-    return ProjectFixture::insert(QStringLiteral("tlattachments"), columns);
-}
-
 const QString kPictureIcon = QStringLiteral("qrc:Pictorium Desktop/build/InspectorIconPictureMemo32.png");
 const QString kClipIcon = QStringLiteral("qrc:Pictorium Desktop/build/InspectorIconPaperClip32.png");
 
@@ -198,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QString, label);
         QFETCH(QString, icon);
-        QVERIFY(addRow(QStringLiteral("att"), QStringLiteral("i1"), link, type));
+        QVERIFY(ItemFixture::attachment(QStringLiteral("att"), QStringLiteral("i1"), link, type));
         const QList<QObject *> records = m_model->getAttachmentNameListForUID(QStringLiteral("i1"));
         QCOMPARE(records.size(), 1);
         auto *record = qobject_cast<DataObject *>(records.first());
@@ -215,9 +205,9 @@ private Q_SLOTS:
 
     void linksInOrder()
     {
-        QVERIFY(addRow("a1", "i1", "https://b.example", "URL"));
-        QVERIFY(addRow("a2", "i1", "https://a.example", "URL"));
-        QVERIFY(addRow("a3", "i2", "https://c.example", "URL"));
+        QVERIFY(ItemFixture::attachment("a1", "i1", "https://b.example", "URL"));
+        QVERIFY(ItemFixture::attachment("a2", "i1", "https://a.example", "URL"));
+        QVERIFY(ItemFixture::attachment("a3", "i2", "https://c.example", "URL"));
         const QList<QObject *> records = m_model->getAttachmentNameListForUID(QStringLiteral("i1"));
         QCOMPARE(records.size(), 2);
         QCOMPARE(qobject_cast<DataObject *>(records.at(0))->uid(), QStringLiteral("a2"));
@@ -256,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(QByteArray, content);
         QFETCH(QString, extension);
-        QVERIFY(addRow(QStringLiteral("att"), QStringLiteral("i1"), link, type, content));
+        QVERIFY(ItemFixture::attachment(QStringLiteral("att"), QStringLiteral("i1"), link, type, content));
         Clock::pin(QDateTime(QDate(2024, 3, 13), QTime(10, 0, 5, 7), Qt::UTC));
 
         // Two copies in the same millisecond are two files.
@@ -305,9 +295,29 @@ private Q_SLOTS:
         QCOMPARE(ItemFixture::syncLogRows(), rows);
     }
 
+    void removeOnlyFromTheItemThatHoldsIt()
+    {
+        QVERIFY(ItemFixture::attachment(QStringLiteral("a1"), QStringLiteral("i1"), "https://one.example", "URL"));
+        QVERIFY(ItemFixture::attachment(QStringLiteral("a2"), QStringLiteral("i2"), "https://two.example", "URL"));
+        const int rows = ItemFixture::syncLogRows();
+
+        // Another item's attachment stays, and no peer is told to drop it.
+        QVERIFY(!m_model->removeAttachmentOfItem(QStringLiteral("a2"), QStringLiteral("i1")));
+        QVERIFY(!m_model->removeAttachmentOfItem(QStringLiteral("a2"), QString()));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments")), 2);
+        QCOMPARE(ItemFixture::syncLogRows(), rows);
+
+        QVERIFY(m_model->removeAttachmentOfItem(QStringLiteral("a1"), QStringLiteral("i1")));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlattachments")), QStringList { "a2" });
+        QCOMPARE(ItemFixture::syncLog(QStringLiteral("a1")), QStringList { "DELETE tlattachments" });
+        // A uid without a row goes the plain way.
+        QVERIFY(m_model->removeAttachmentOfItem(QStringLiteral("gone"), QStringLiteral("i1")));
+        QCOMPARE(ItemFixture::syncLog(QStringLiteral("gone")), QStringList { "DELETE tlattachments" });
+    }
+
     void storedContent()
     {
-        QVERIFY(addRow(QStringLiteral("att"), QStringLiteral("i1"), "f.bin", "FILE", kContent));
+        QVERIFY(ItemFixture::attachment(QStringLiteral("att"), QStringLiteral("i1"), "f.bin", "FILE", kContent));
         QCOMPARE(QByteArray::fromBase64(m_model->getAttachmentForUID(QStringLiteral("att")).toByteArray()), kContent);
     }
 

@@ -2,11 +2,11 @@
 #include "BWDBHelper.h"
 #include "ItemFixture.h"
 #include "LogCapture.h"
+#include "StatementTrace.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QLoggingCategory>
 
 namespace {
 
@@ -50,16 +50,6 @@ QStringList storedLinks(const QString &itemUid, const QString &contextUid)
         { itemUid, contextUid });
 }
 
-// Turns the per-statement trace on, whatever the environment's rules say.
-QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
-void traceStatements(QLoggingCategory *category)
-{
-    if (g_previousFilter)
-        g_previousFilter(category);
-    if (qstrcmp(category->categoryName(), "tessaly.sql") == 0)
-        category->setEnabled(QtDebugMsg, true);
-}
-
 } // namespace
 
 class TestActionModelContexts : public QObject
@@ -77,10 +67,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_model.reset();
-        if (g_previousFilter) {
-            QLoggingCategory::installFilter(g_previousFilter);
-            g_previousFilter = nullptr;
-        }
     }
 
     void tokens()
@@ -228,7 +214,7 @@ private Q_SLOTS:
                 big.getAttachmentCountForUID(uid);
             }
         };
-        g_previousFilter = QLoggingCategory::installFilter(traceStatements);
+        StatementTrace trace;
         LogCapture log;
         paintAll();
         // Three blocks of rows, two statements each.

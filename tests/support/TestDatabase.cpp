@@ -3,6 +3,7 @@
 #include "DBHandler.h"
 #include "SecretStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,6 +16,38 @@
 namespace {
 QString g_lastName;
 QString g_lastError;
+QStringList g_pgCreated;
+
+QSqlDatabase openPgAdmin()
+{
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("TESTADMIN"));
+    admin.setHostName(TestDatabase::pgHost());
+    admin.setPort(TestDatabase::pgPort());
+    admin.setUserName(TestDatabase::pgUser());
+    admin.setPassword(TestDatabase::pgPassword());
+    admin.setDatabaseName(QStringLiteral("postgres"));
+    admin.open();
+    return admin;
+}
+
+// Runs when the application object goes: the databases of this test process
+// are dropped, else a long series of runs fills the cluster's disk.
+void dropCreatedPgDatabases()
+{
+    if (g_pgCreated.isEmpty())
+        return;
+    {
+        QSqlDatabase admin = openPgAdmin();
+        if (admin.isOpen()) {
+            QSqlQuery q(admin);
+            for (const QString &name : std::as_const(g_pgCreated))
+                q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+            admin.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("TESTADMIN"));
+    g_pgCreated.clear();
+}
 
 // SQLite files of tests live in memory-backed /dev/shm when there is one:
 // every commit there costs no disk sync. The folder goes when the test ends.
@@ -54,13 +87,8 @@ bool createPgDatabase(const QString &name, TestDatabase::Content content)
     }
     bool ok;
     {
-        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("TESTADMIN"));
-        admin.setHostName(TestDatabase::pgHost());
-        admin.setPort(TestDatabase::pgPort());
-        admin.setUserName(TestDatabase::pgUser());
-        admin.setPassword(TestDatabase::pgPassword());
-        admin.setDatabaseName(QStringLiteral("postgres"));
-        ok = admin.open();
+        QSqlDatabase admin = openPgAdmin();
+        ok = admin.isOpen();
         if (!ok) {
             g_lastError = admin.lastError().text();
         } else {
@@ -72,6 +100,11 @@ bool createPgDatabase(const QString &name, TestDatabase::Content content)
             if (!ok)
                 g_lastError = q.lastError().text();
             admin.close();
+            if (ok) {
+                if (g_pgCreated.isEmpty())
+                    qAddPostRoutine(dropCreatedPgDatabases);
+                g_pgCreated << name;
+            }
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("TESTADMIN"));

@@ -1,9 +1,15 @@
-#include "TLCollectionDetailsInspector.h"
+#include "ScreenPlacement.h"
+
+#include "Logging.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 namespace {
 
-// The window has no title bar: it is dragged by the top of its face, so
-// that much of it must lie on a screen.
+// The windows have no title bar: they are dragged by the top of their face,
+// so that much of them must lie on a screen.
 const int kGripHeight = 24;
 const int kGripWidth = 60;
 
@@ -25,7 +31,7 @@ int clampedStart(int start, int length, int areaStart, int areaLength)
 
 } // namespace
 
-QPoint TLCollectionDetailsInspector::positionOnScreens(const QRect &window, const QList<QRect> &screens)
+QPoint ScreenPlacement::positionOnScreens(const QRect &window, const QList<QRect> &screens)
 {
     const QRect grip(window.x(), window.y(), window.width(), qMin(kGripHeight, window.height()));
     const int needWidth = qMin(kGripWidth, grip.width());
@@ -49,4 +55,21 @@ QPoint TLCollectionDetailsInspector::positionOnScreens(const QRect &window, cons
         return window.topLeft();
     return QPoint(clampedStart(window.x(), window.width(), nearest->x(), nearest->width()),
                   clampedStart(window.y(), window.height(), nearest->y(), nearest->height()));
+}
+
+void ScreenPlacement::keepOnScreen(QWidget *window)
+{
+    QScreen *shown = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    QList<QRect> screens;
+    const QList<QScreen *> siblings = shown->virtualSiblings();
+    for (const QScreen *s : siblings)
+        screens << s->geometry();
+    const QRect frame = window->frameGeometry();
+    const QPoint position = positionOnScreens(frame, screens);
+    if (position != frame.topLeft()) {
+        qCDebug(lcInspectors) << window->metaObject()->className() << "brought back on screen at" << position;
+        window->move(position);
+    }
 }

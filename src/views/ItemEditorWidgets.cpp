@@ -1,0 +1,101 @@
+#include "ItemEditorWidgets.h"
+
+#include "BWActionBarButton.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+
+namespace ItemEditorWidgets {
+
+QPalette transparentPalette(const QPalette &base)
+{
+    QPalette palette(base);
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        palette.setBrush(group, QPalette::Window, QBrush(Qt::transparent, Qt::SolidPattern));
+        palette.setBrush(group, QPalette::Base, QBrush(Qt::transparent, Qt::SolidPattern));
+        palette.setBrush(group, QPalette::Text, QBrush(Qt::black, Qt::SolidPattern));
+    }
+    return palette;
+}
+
+QString titleStyleSheet()
+{
+    return QStringLiteral("QLineEdit {margin: -1px; margin-bottom: 0px;} QLineEdit:hover {background:")
+        + kHoverColour + QStringLiteral(";}");
+}
+
+QString dateStyleSheet()
+{
+    return QStringLiteral("QLineEdit {margin: -1px; border-left: 2px solid lightgray; border-right: 2px solid "
+                          "lightgray;} QLineEdit:hover {background:")
+        + kHoverColour
+        + QStringLiteral("; border-left: 2px solid darkgray; border-right: 2px solid darkgray;}");
+}
+
+QString detailStyleSheet()
+{
+    return QStringLiteral("QLineEdit {margin: -1px; } QLineEdit:hover {background:") + kHoverColour
+        + QStringLiteral("; }");
+}
+
+QString commentStyleSheet()
+{
+    // The pale yellow is written as rgb(): Qt 6 reads no three-value rgba().
+    return QStringLiteral(
+        "QTextEdit {margin: 0px; border-width: 0px; padding-top: -5px; padding-left: -3px; background: "
+        "rgb(255,255,235); border-right: 2px solid rgb(255,255,204); border-top: 1px solid "
+        "rgb(255,255,204); } QTextEdit:hover, QTextEdit:focus {background: rgb(255,255,204);}");
+}
+
+QLineEdit *addField(QFrame *frame, const QString &name, const QString &placeholder, const QFont &font,
+                    const QString &styleSheet)
+{
+    auto *edit = new QLineEdit(frame);
+    edit->setObjectName(name);
+    edit->setFrame(false);
+    edit->setPlaceholderText(placeholder);
+    edit->setFont(font);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setStyleSheet(styleSheet);
+    edit->setAttribute(Qt::WA_OpaquePaintEvent);
+    return edit;
+}
+
+QLineEdit *addHiddenField(QFrame *frame, const QString &name)
+{
+    auto *edit = new QLineEdit(frame);
+    edit->setObjectName(name);
+    edit->hide();
+    return edit;
+}
+
+BWActionBarButton *addButton(QFrame *frame, const QString &name, int type, const QString &imagePath,
+                             const QRect &rect, bool opaque)
+{
+    auto *button = new BWActionBarButton(type, QString(), QPixmap(imagePath), frame);
+    button->setObjectName(name);
+    button->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    button->setGeometry(rect);
+    return button;
+}
+
+QLabel *addSummaryLabel(QFrame *frame, const QString &name, const QFont &font)
+{
+    auto *label = new QLabel(frame);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: black;"));
+    return label;
+}
+
+void place(QWidget *frame, const QString &name, const QRect &rect)
+{
+    if (QWidget *child = frame->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect);
+}
+
+}
