@@ -403,6 +403,8 @@ private Q_SLOTS:
     void highlightFollowsTheTarget()
     {
         QVERIFY(show(QStringLiteral("p")));
+        // Rows have highlight-blue pixels of their own (a ticked check box).
+        const int unmarked = countHighlight(TestEnvironment::grab(tree->viewport()), tree->viewport()->rect());
         std::unique_ptr<QMimeData> item(mimeData(QStringLiteral("items"), "b"));
         const QRect c = tree->visualRect(row(*tree, QStringLiteral("c")));
 
@@ -424,12 +426,13 @@ private Q_SLOTS:
         tree->setCurrentProjectUID(QStringLiteral("GLOBAL COMPLETED"), 0);
         dragTo(*tree, item.get(), QPoint(40, c.center().y()));
         image = TestEnvironment::grab(tree->viewport());
-        QCOMPARE(countHighlight(image, image.rect()), 0);
+        QCOMPARE(countHighlight(image, image.rect()), unmarked);
     }
 
     void dropEndsTheHighlightAndIsHandedOn()
     {
         QVERIFY(show(QStringLiteral("p")));
+        const int unmarked = countHighlight(TestEnvironment::grab(tree->viewport()), tree->viewport()->rect());
         std::unique_ptr<QMimeData> item(mimeData(QStringLiteral("items"), "b"));
         const QPoint point = at(*tree, QStringLiteral("a"), 100, 20);
         dragTo(*tree, item.get(), point);
@@ -447,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(seen, Qt::MoveAction);
         QVERIFY(!tree->isInDragOperation());
         const QImage image = TestEnvironment::grab(tree->viewport());
-        QCOMPARE(countHighlight(image, image.rect()), 0);
+        QCOMPARE(countHighlight(image, image.rect()), unmarked);
 
         // Leaving ends it too.
         dragTo(*tree, item.get(), point);
