@@ -125,6 +125,12 @@ bool DBHandler::openConnection()
         return false;
     }
 
+    if (selection == 0) {
+        // SQLite's default page cache is 2 MB: large lists would read most
+        // pages from the file again on every reload.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("pragma cache_size=-65536"));
+    }
     qCDebug(lcDb).noquote() << "DB connection opened to: "
                             << ('"' + db.hostName() + "\"/\"" + db.databaseName() + '"');
     logLastInsertIdSupport(db);

@@ -19,10 +19,16 @@ class QSqlQuery;
 enum ActionModelMode { ActionModelListMode = 0, ActionModelContextMode = 1, ActionModelTileMode = 2 };
 
 // An item list statement with the values bound to its placeholders.
+// A sorted list of item rows also carries the same list split in two, both
+// with the same values: the row ids alone in list order (keySql), and the
+// id followed by the item columns unsorted (dataSql). SQLite sorts the
+// narrow rows several times faster than whole item rows.
 struct ItemListStatement
 {
     QString sql;
     QVariantList values;
+    QString keySql;
+    QString dataSql;
 };
 
 // The items of one list (a project with its subtasks, a context, a review

@@ -39,7 +39,7 @@ ItemListStatement itemInsert(const QList<QPair<QString, QVariant>> &columns, con
         names << QStringLiteral("review_dt");
         values << reviewDate;
     }
-    return { insertStatement(names), values };
+    return { insertStatement(names), values, QString(), QString() };
 }
 
 // A text column's value: never NULL.

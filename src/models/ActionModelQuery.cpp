@@ -84,10 +84,28 @@ public:
         }
     }
 
-    ItemListStatement statement() const { return { m_sql, m_values }; }
+    // Marks the end of the select list: the statement's own " from ..." follows.
+    void fromStartsHere() { m_fromAt = int(m_sql.size()); }
+    // Appends the sort clause; item rows sorted without a limit also get
+    // their split form.
+    void sortBy(const QString &clause, const QString &selectList, bool splittable)
+    {
+        const QString from = m_sql.mid(m_fromAt);
+        m_sql += clause;
+        if (!splittable || m_fromAt < 0)
+            return;
+        const QString id = m_prefix + QStringLiteral("id");
+        m_keySql = QStringLiteral("select ") + id + from + clause;
+        m_dataSql = QStringLiteral("select ") + id + QStringLiteral(", ") + selectList + from;
+    }
+
+    ItemListStatement statement() const { return { m_sql, m_values, m_keySql, m_dataSql }; }
 
 private:
     QString m_prefix;
+    int m_fromAt = -1;
+    QString m_keySql;
+    QString m_dataSql;
     QString m_sql;
     QVariantList m_values;
 };
@@ -204,9 +222,10 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     const QString prefix = contextList ? QStringLiteral("tl.") : QString();
     Builder b(prefix);
     b.text(QStringLiteral("select "));
+    const QString itemColumns = ItemColumn::selectList(prefix);
     switch (columns) {
     case ListColumns::Items:
-        b.text(ItemColumn::selectList(prefix));
+        b.text(itemColumns);
         break;
     case ListColumns::Count:
         b.text(QStringLiteral("count(*)"));
@@ -215,8 +234,10 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
         b.cols(QStringLiteral("%1uid"));
         break;
     }
+    b.fromStartsHere();
     // A count has no sort clause: PostgreSQL refuses one beside an aggregate.
     const bool sorted = columns != ListColumns::Count;
+    const bool items = columns == ListColumns::Items;
 
     if (!searchText.isEmpty()) {
         const QString pattern = QLatin1Char('%') + searchText.toUpper() + QLatin1Char('%');
@@ -236,7 +257,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
         b.extraFilter(projectFilterUID, contextFilterUID);
         b.protection(protectionLevel);
         if (sorted)
-            b.text(sortOrderClause(m_sortOrder, QString()));
+            b.sortBy(sortOrderClause(m_sortOrder, QString()), itemColumns, items);
         return b.statement();
     }
 
@@ -249,7 +270,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
         b.protection(protectionLevel);
         b.kind(itemKindFilter);
         if (sorted)
-            b.text(sortOrderClause(m_sortOrder, prefix));
+            b.sortBy(sortOrderClause(m_sortOrder, prefix), itemColumns, items);
         return b.statement();
     }
 
@@ -306,7 +327,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
 
     if (sorted) {
         if (listUID == kCompleted)
-            b.text(orderBy({ kCompletedLatest }, QString()));
+            b.sortBy(orderBy({ kCompletedLatest }, QString()), itemColumns, items);
         else if (mode == ActionModelTileMode && completionFilter == 2)
             b.text(orderBy({ kCompletedLatest }, QString()) + QStringLiteral(" limit 5"));
         else if (mode == ActionModelTileMode)
@@ -314,7 +335,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
                            QString())
                    + QStringLiteral(" limit 5"));
         else
-            b.text(sortOrderClause(m_sortOrder, QString()));
+            b.sortBy(sortOrderClause(m_sortOrder, QString()), itemColumns, items);
     }
     return b.statement();
 }

@@ -3,6 +3,7 @@
 #include "ItemColumn.h"
 #include "SqlTextReader.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -44,6 +45,19 @@ quint64 pooledPositions()
     return mask;
 }
 
+// The 25 column texts of a result row whose item columns start at offset.
+ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset)
+{
+    const int available = int(texts.size());
+    ItemRowReader::Row row;
+    row.reserve(ItemColumn::Count);
+    for (int column = 0; column < ItemColumn::Count; ++column) {
+        const int pos = ItemColumn::selectPosition(column) + offset;
+        row << QVariant(pos < available ? texts.at(pos) : QString());
+    }
+    return row;
+}
+
 } // namespace
 
 QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const QString &statement,
@@ -52,15 +66,60 @@ QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const Q
     QList<Row> rows;
     static const quint64 pooled = pooledPositions();
     const bool ran = SqlTextReader::forEachRow(db, statement, values, pooled, [&rows](const QList<QString> &texts) {
-        const int available = int(texts.size());
-        Row row;
-        row.reserve(ItemColumn::Count);
-        for (int column = 0; column < ItemColumn::Count; ++column) {
-            const int pos = ItemColumn::selectPosition(column);
-            row << QVariant(pos < available ? texts.at(pos) : QString());
-        }
-        rows << row;
+        rows << rowFromTexts(texts, 0);
     });
+    if (ok)
+        *ok = ran;
+    return rows;
+}
+
+QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
+                                                           const QString &dataStatement,
+                                                           const QVariantList &values, bool *ok,
+                                                           int fetchByIdLimit)
+{
+    constexpr int kIdsPerStatement = 500; // below every SQLite's bound-value limit
+    static const quint64 pooled = pooledPositions() << 1;
+
+    QSqlDatabase connection = db;
+    const bool ownTransaction = connection.transaction();
+    QList<qint64> ids;
+    bool ran = SqlTextReader::forEachRow(connection, keyStatement, values, 0, [&ids](const QList<QString> &texts) {
+        ids << texts.value(0).toLongLong();
+    });
+    QHash<qint64, Row> byId;
+    byId.reserve(int(ids.size()));
+    const auto keep = [&byId](const QList<QString> &texts) {
+        byId.insert(texts.value(0).toLongLong(), rowFromTexts(texts, 1));
+    };
+    if (ran && ids.size() > fetchByIdLimit) {
+        ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
+    } else if (ran) {
+        static const QString head =
+            QStringLiteral("select id, ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where id in (");
+        for (qsizetype from = 0; ran && from < ids.size(); from += kIdsPerStatement) {
+            const QList<qint64> part = ids.mid(from, kIdsPerStatement);
+            QVariantList bound;
+            bound.reserve(part.size());
+            for (qint64 id : part)
+                bound << id;
+            QString marks = QStringLiteral("?");
+            marks += QStringLiteral(",?").repeated(part.size() - 1);
+            ran = SqlTextReader::forEachRow(connection, head + marks + QLatin1Char(')'), bound, pooled, keep);
+        }
+    }
+    if (ownTransaction)
+        connection.commit();
+
+    QList<Row> rows;
+    if (ran) {
+        rows.reserve(ids.size());
+        for (qint64 id : std::as_const(ids)) {
+            const auto found = byId.constFind(id);
+            if (found != byId.constEnd())
+                rows << found.value();
+        }
+    }
     if (ok)
         *ok = ran;
     return rows;

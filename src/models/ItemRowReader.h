@@ -22,6 +22,15 @@ public:
     // positions give empty texts.
     static QList<Row> readAll(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                               bool *ok = nullptr);
+    // The rows of a list given split in two, both statements with the same
+    // values: keyStatement selects the row ids in list order, dataStatement
+    // the id followed by the item columns in any order. Both run in one read
+    // transaction where none is open, so they see the same rows. Up to
+    // fetchByIdLimit rows are then fetched by id; longer lists run
+    // dataStatement rather than look up every row on its own.
+    static QList<Row> readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
+                                        const QString &dataStatement, const QVariantList &values,
+                                        bool *ok = nullptr, int fetchByIdLimit = 4000);
     // The row a query stands on, read by result position; NULL and missing
     // positions give empty texts.
     static Row readRow(const QSqlQuery &query);

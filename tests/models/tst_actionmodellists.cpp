@@ -1,7 +1,9 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "ItemColumn.h"
 #include "ItemFixture.h"
+#include "ItemRowReader.h"
 #include "LocalDateTime.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void sortOrders_data();
     void sortOrders();
     void weekOnSunday();
+    void splitReadMatchesOneStatement_data();
+    void splitReadMatchesOneStatement();
 };
 
 void TestActionModelLists::lists_data()
@@ -311,4 +315,60 @@ void TestActionModelLists::weekOnSunday()
 }
 
 TESSALY_TEST_MAIN(TestActionModelLists)
+void TestActionModelLists::splitReadMatchesOneStatement_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("a project")
+        << " from tlitems where (deleted_flag=0 or deleted_flag is null) and tlprojects_uid=?"
+        << " order by priority desc nulls last, name" << QVariantList { P1 } << "";
+    QTest::newRow("two rows with one uid") << " from tlitems where tlprojects_uid=?" << " order by name desc"
+                                            << QVariantList { P3 } << "";
+    QTest::newRow("a context, one item linked twice")
+        << " from tlitems tl, tlitemcontext ac where ac.itemuid=tl.uid and ac.contextuid=?"
+        << " order by tl.name, ac.type nulls first" << QVariantList { C1 } << "tl.";
+    QTest::newRow("nothing") << " from tlitems where name=?" << " order by name" << QVariantList { "no such" } << "";
+}
+
+void TestActionModelLists::splitReadMatchesOneStatement()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, order);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, prefix);
+    QVERIFY(ItemFixture::link("a-call", C1, QStringLiteral("A")));
+    const QString columns = ItemColumn::selectList(prefix);
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+
+    bool ok = false;
+    const QList<ItemRowReader::Row> whole =
+        ItemRowReader::readAll(db, QStringLiteral("select ") + columns + from + order, values, &ok);
+    QVERIFY(ok);
+    const QString keys = QStringLiteral("select ") + prefix + QStringLiteral("id") + from + order;
+    const QString data = QStringLiteral("select ") + prefix + QStringLiteral("id, ") + columns + from;
+    // Fetched by id, and read through the data statement.
+    for (int fetchByIdLimit : { 1000, 0 }) {
+        ok = false;
+        const QList<ItemRowReader::Row> split =
+            ItemRowReader::readAllInKeyOrder(db, keys, data, values, &ok, fetchByIdLimit);
+        QVERIFY(ok);
+        QCOMPARE(split, whole);
+    }
+    if (QByteArray(QTest::currentDataTag()) == "a context, one item linked twice")
+        QCOMPARE(whole.size(), 3);
+
+    // A statement that fails gives no rows.
+    const QString broken = QStringLiteral("select no_such_column") + from;
+    ok = true;
+    QVERIFY(ItemRowReader::readAllInKeyOrder(db, broken + order, data, values, &ok).isEmpty());
+    QVERIFY(!ok);
+    if (!whole.isEmpty()) {
+        ok = true;
+        QVERIFY(ItemRowReader::readAllInKeyOrder(db, keys, broken, values, &ok, 0).isEmpty());
+        QVERIFY(!ok);
+    }
+}
+
 #include "tst_actionmodellists.moc"
