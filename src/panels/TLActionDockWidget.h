@@ -1,0 +1,256 @@
+#pragma once
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class ActionModel;
+class BWActionBarButton;
+class BWDateSegmentControl;
+class BWScopeBar;
+class BWSearchField;
+class BWSegmentControl;
+class QAction;
+class QDropEvent;
+class QHBoxLayout;
+class QMenu;
+class QStackedWidget;
+class TLActionTreeWidget;
+class TLProjectDashboardWidget;
+
+// What one rebuild of the item list hands the item model.
+struct ItemListRequest
+{
+    QString listUID;
+    int listMode = 0;
+    QString searchText;
+    QDateTime from;
+    QDateTime to;
+    int kindMask = 7;
+    int completion = 1;
+    int flat = 0;
+    QString projectFilterUID;
+    QString contextFilterUID;
+    int sortOrder = 0;
+    int protectionLevel = 0;
+};
+
+// The central item panel: the item tree of the list chosen in the project
+// panel, with the date strip above it, the scope bar and search field, the
+// reschedule, trash and completed bars and the dark action bar below, and
+// the project dashboard as the second page of its stack. Every change of
+// list or filter builds a fresh item model; the replaced one is released
+// once the tree shows the new one.
+//
+// Files: construction, the action, completed and trash bars and the small
+// accessors here; switching lists, rebuilding the model, the scope bar,
+// search, protection level and deletion by uid in
+// TLActionDockWidgetLists.cpp; the layout per list and the date strip in
+// TLActionDockWidgetLayout.cpp; the reschedule bar and the daybreak update
+// in TLActionDockWidgetReschedule.cpp; adding items in
+// TLActionDockWidgetAdding.cpp; drops in TLActionDockWidgetDrops.cpp; mail
+// and export in TLActionDockWidgetMail.cpp.
+class TLActionDockWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    TLActionDockWidget(const QSqlDatabase &database, QWidget *parent = nullptr);
+    ~TLActionDockWidget() override;
+
+    // --- accessors (TLActionDockWidget.cpp) ---
+    int rescheduleDisplayBarType() const;
+    // Takes effect at the next relayout or daybreak update.
+    void setRescheduleDisplayBarType(int type);
+    bool filterCompletedMenuStatus() const;
+    bool filterTaskStructureMenuStatus() const;
+    bool filterShareMenuStatus() const;
+    QString currentListUID() const { return _currentListUID; }
+    // The model the tree shows now; replaced by every rebuild.
+    ActionModel *itemModel() const;
+    TLActionTreeWidget *actionTree() const { return _actionTree; }
+
+    // --- lists and filters (TLActionDockWidgetLists.cpp) ---
+    // The second argument is not read.
+    void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
+    void setProtectionLevel(int level, bool reload);
+    void setItemSortOrder(int order);
+
+    // --- layout and date strip (TLActionDockWidgetLayout.cpp) ---
+    void composeAndSetLayout(bool filterByDay);
+    // Range and review date of a date segment at this moment, by the strip
+    // the settings choose; null outside the table.
+    QDateTime startDTSForSegment(int segment) const;
+    QDateTime endDTSForSegment(int segment) const;
+    QDateTime reviewDTSForDateSegment(int segment) const;
+    static QString shortDayName(const QDate &date);
+
+Q_SIGNALS:
+    void rescheduleDisplayBarTypeChanged();
+    void emptyTrash();
+    void restoreItemFromTrash();
+    void moveAllCompletedToTrash();
+    void archiveCompleted();
+    void toggleCompletedTriggered();
+    void toggleTaskStructureTriggered();
+    void requestAuthenticationTriggered();
+    void shareTriggered();
+    void previewTriggered();
+    void inspectorTriggered();
+    void itemCountInListChanged(QString uid);
+    void itemCountForContextUIDChanged(QString uid);
+    void itemSelectionChanged(QModelIndex index);
+    void itemDateChanged();
+    void itemListNeedsReload();
+    void filterCompletedMenuStatusChanged();
+    void filterTaskStructureMenuStatusChanged();
+    void filterShareMenuStatusChanged();
+    void deactivateFirstRun();
+
+public Q_SLOTS:
+    // --- drops (TLActionDockWidgetDrops.cpp) ---
+    void addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview, QString contextUID);
+    void addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview);
+    void addURLsDroppedOnProject(QDropEvent *event, QString uid);
+
+    // --- adding items (TLActionDockWidgetAdding.cpp) ---
+    void addNewItemAsDefault();
+    void addNewItemAsAction();
+    void addNewItemAsInformation();
+    void addNewItemAsDecision();
+    void addNewItem(int aidType);
+    void addNewItem();
+    void addNewItem(QUrl url, QString title);
+
+    // --- drops (TLActionDockWidgetDrops.cpp) ---
+    void addNewDropItem(QDropEvent *event);
+
+    // --- adding items (TLActionDockWidgetAdding.cpp) ---
+    void addNewSubitem();
+
+    // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
+    void moveDropItemToDateSegment(QDropEvent *event, int segment);
+
+    // --- lists and filters (TLActionDockWidgetLists.cpp) ---
+    void toggleViewCompleted();
+    void toggleViewTaskStructure();
+    void requestViewAuthentication();
+    void delSelectedItem();
+    void deleteItemWithUID(QString uid);
+    void undoDeleteItemWithUID(QString uid);
+    void startSearch();
+    void resetSearch(bool reload);
+    void resetSearch();
+    void updateAIDByMenuSelection(bool action, bool information, bool decision);
+    void updateCompletedByMenuSelection(bool show);
+    void updateTaskStructureByMenuSelection(bool show);
+
+    // --- layout and date strip (TLActionDockWidgetLayout.cpp) ---
+    void updateDateSegment(int unused);
+
+    // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
+    void clickedReviewSegment(int segment);
+    void clickedReviewSegmentRescheduleToHourMenu(QAction *action);
+    void clickedReviewSegmentRescheduleToDateMenu(QAction *action);
+
+    // --- completed and trash bars (TLActionDockWidget.cpp) ---
+    void clickedReviewTrashSegment(int segment);
+    void clickedReviewCompletedSegment(int segment);
+
+    // --- lists and filters (TLActionDockWidgetLists.cpp) ---
+    void scopebarSelectionChanged();
+    void scopebarFilterChanged();
+    void reloadScopeBarForContexts(bool unused);
+    void reloadScopeBarForContexts();
+    void reloadScopeBarForProjects(bool unused);
+    void reloadScopeBarForProjects();
+    // true drops the scope filter and refills the scope bar; false keeps
+    // the selected scope filter.
+    void reloadWithFilterApplied(bool resetScope);
+    void reloadWithFilterApplied();
+
+    // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
+    void dayBreakUpdate(bool reloadRange);
+    void dayBreakUpdate();
+
+    // --- mail and export (TLActionDockWidgetMail.cpp) ---
+    void sendCurrentItemByEmail();
+    void sendCurrentListByEmail();
+    void exportCurrentList();
+
+private Q_SLOTS:
+    // --- action bar (TLActionDockWidget.cpp) ---
+    void eventForwarderShareTriggered();
+    void eventForwarderPreviewTriggered();
+
+protected:
+    // --- lists and filters (TLActionDockWidgetLists.cpp) ---
+    // Builds the model of one rebuild on the database; every rebuild after
+    // construction comes through here.
+    virtual ActionModel *createItemModel(const QSqlDatabase &database, const ItemListRequest &request);
+
+private:
+    // --- construction and bars (TLActionDockWidget.cpp) ---
+    QHBoxLayout *createActionBar();
+    QWidget *createCompletedBar();
+    QWidget *createTrashBar();
+    // Both bars alike: two push segments in a padded row.
+    QWidget *createPushSegmentBar(BWSegmentControl *control, const QString &first, const QString &second);
+    void hideDetailColumns();
+
+    // --- lists and filters (TLActionDockWidgetLists.cpp) ---
+    ItemListRequest currentRequest(bool resetScope) const;
+    // Shows a new model in the tree and releases the one it replaces.
+    void showItemModel(ActionModel *model);
+    void refreshViewButtons();
+    // Selects a review list's date segment, which rebuilds the list; sets
+    // the segment's range and rebuilds directly when the strip lacks it.
+    void selectReviewSegment(int segment);
+
+    // --- layout and date strip (TLActionDockWidgetLayout.cpp) ---
+    QHBoxLayout *createDateStrip();
+    void setDateStripVisible(bool visible);
+    void paintDateBadges(int lastDaySegment);
+    // The strip's selected segment, -1 when none is selected.
+    int selectedDateSegment() const;
+
+    // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
+    QWidget *createRescheduleBar();
+
+    int _aidFilter = 0;
+    int _sortOrder = 0;
+    int _completedFilter = 1;
+    int _taskStructureFilter = 0;
+    int _isContextList = 0;
+    int _protectionLevel = 0;
+    QDateTime _fromDate;
+    QDateTime _toDate;
+    BWSearchField *_searchField = nullptr;
+    BWScopeBar *_scopeBar = nullptr;
+    QWidget *_filterBar = nullptr;
+    QHBoxLayout *_dateStripLayout = nullptr;
+    QWidget *_rescheduleBar = nullptr;
+    QWidget *_trashBar = nullptr;
+    QWidget *_completedBar = nullptr;
+    QHBoxLayout *_actionBarLayout = nullptr;
+    BWDateSegmentControl *_dateSegmentControl = nullptr;
+    BWSegmentControl *_rescheduleSegmentControl = nullptr;
+    BWSegmentControl *_trashSegmentControl = nullptr;
+    BWSegmentControl *_completedSegmentControl = nullptr;
+    TLActionTreeWidget *_actionTree = nullptr;
+    QPointer<ActionModel> _actionModel;
+    TLProjectDashboardWidget *_dashboard = nullptr;
+    QStackedWidget *_stack = nullptr;
+    QString _currentListUID;
+    bool _filterCompletedMenuStatus = false;
+    bool _filterTaskStructureMenuStatus = false;
+    bool _filterShareMenuStatus = false;
+    int _rescheduleDisplayBarType = 2;
+    BWActionBarButton *_showCompletedButton = nullptr;
+    BWActionBarButton *_showStructureButton = nullptr;
+    BWActionBarButton *_authorizeButton = nullptr;
+    BWActionBarButton *_shareButton = nullptr;
+};

@@ -1,0 +1,363 @@
+#include "TLActionDockWidget.h"
+
+#include "ActionModel.h"
+#include "BWActionBarButton.h"
+#include "BWDBHelper.h"
+#include "BWDateSegmentControl.h"
+#include "BWScopeBar.h"
+#include "BWSearchField.h"
+#include "Logging.h"
+#include "TLActionTreeWidget.h"
+#include "TLProjectDashboardWidget.h"
+
+#include <QHash>
+#include <QSettings>
+
+namespace {
+
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
+const QString kDisplayAll = QStringLiteral("INTERNAL DISPLAY ALL");
+const QString kDisplayNone = QStringLiteral("INTERNAL DISPLAY NONE");
+
+// The date segment a review list selects, in the short and the long strip.
+struct ReviewSegments
+{
+    int shortStrip;
+    int longStrip;
+};
+
+const QHash<QString, ReviewSegments> &reviewSegments()
+{
+    static const QHash<QString, ReviewSegments> segments {
+        { kNextSteps, { 4, 6 } },
+        { QStringLiteral("INTERNAL REVIEW OVERDUE"), { 3, 3 } },
+        { QStringLiteral("INTERNAL REVIEW TODAY"), { 5, 6 } },
+        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), { 2, 2 } },
+        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), { 7, 11 } },
+    };
+    return segments;
+}
+
+QString lockPixmapForLevel(int level)
+{
+    switch (level) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 99:
+        return QStringLiteral(":icons2/actionBarIconLockL%1_21px.png").arg(level);
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+// --- switching lists ---
+
+void TLActionDockWidget::reloadItemsBySelection(const QString &uid, int, int isContext, int aidMask,
+                                                int sortOrder)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::reloadItemsBySelection(QString,int,int,int,int)" << uid;
+    _currentListUID = uid;
+    _actionTree->setCurrentProjectUID(uid, isContext);
+    _fromDate = QDateTime();
+    _toDate = QDateTime();
+    for (int segment = 0; segment < _dateSegmentControl->count(); ++segment)
+        _dateSegmentControl->setSegmentSelected(segment, false, false);
+    _aidFilter = aidMask;
+    _sortOrder = sortOrder;
+    _isContextList = isContext;
+
+    const auto review = reviewSegments().constFind(uid);
+    if (review != reviewSegments().constEnd()) {
+        const bool shortStrip = QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt() == 1;
+        composeAndSetLayout(true);
+        // The rebuild runs under the requested uid; later rebuilds of this
+        // view list the next steps of the selected range.
+        selectReviewSegment(shortStrip ? review->shortStrip : review->longStrip);
+        _currentListUID = kNextSteps;
+        return;
+    }
+
+    composeAndSetLayout(false);
+    reloadWithFilterApplied(true);
+    if (uid == kDashboard)
+        _dashboard->composeLayout();
+}
+
+void TLActionDockWidget::selectReviewSegment(int segment)
+{
+    const bool stripShown = QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt() != 0;
+    if (stripShown && segment < _dateSegmentControl->count()) {
+        // The strip reports the selection to updateDateSegment, which sets
+        // the range and rebuilds.
+        _dateSegmentControl->setSegmentSelected(segment, true, true);
+        return;
+    }
+    // Without a strip to ask, the range comes from the segment table all the
+    // same, and the list is rebuilt for it.
+    _dateSegmentControl->setSegmentSelected(segment, true, false);
+    _fromDate = startDTSForSegment(segment);
+    _toDate = endDTSForSegment(segment);
+    reloadWithFilterApplied(true);
+}
+
+// --- rebuilding the list ---
+
+ItemListRequest TLActionDockWidget::currentRequest(bool resetScope) const
+{
+    ItemListRequest request;
+    if (_scopeBar->selectedFilterSegment() > 0 && !resetScope) {
+        if (_scopeBar->selectedScopeSegment() == 0)
+            request.projectFilterUID = _scopeBar->selectedFilterKey();
+        else if (_scopeBar->selectedScopeSegment() == 1)
+            request.contextFilterUID = _scopeBar->selectedFilterKey();
+    }
+    request.listUID = _currentListUID;
+    request.listMode = _isContextList;
+    request.searchText = _searchField->text();
+    request.from = _fromDate;
+    request.to = _toDate;
+    request.kindMask = _aidFilter;
+    request.completion = _completedFilter;
+    request.flat = _taskStructureFilter;
+    request.sortOrder = _sortOrder;
+    request.protectionLevel = _protectionLevel;
+    return request;
+}
+
+ActionModel *TLActionDockWidget::createItemModel(const QSqlDatabase &database, const ItemListRequest &request)
+{
+    return new ActionModel(database, request.listUID, request.listMode, request.searchText, request.from,
+                           request.to, request.kindMask, request.completion, request.flat,
+                           request.projectFilterUID, request.contextFilterUID, request.sortOrder,
+                           request.protectionLevel, nullptr);
+}
+
+void TLActionDockWidget::reloadWithFilterApplied()
+{
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::reloadWithFilterApplied(bool resetScope)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::reloadWithFilterApplied(bool)" << resetScope;
+    // An edit still open in the tree belongs to the model being replaced:
+    // write it there first, so that the new model reads it back.
+    _actionTree->prepareModelChange();
+    ActionModel *model = createItemModel(BWDBHelper::masterDatabase(), currentRequest(resetScope));
+    showItemModel(model);
+
+    if (resetScope) {
+        if (_scopeBar->selectedScopeSegment() == 0)
+            reloadScopeBarForProjects();
+        else
+            reloadScopeBarForContexts();
+    }
+    refreshViewButtons();
+}
+
+void TLActionDockWidget::showItemModel(ActionModel *model)
+{
+    QPointer<ActionModel> replaced = _actionModel;
+    _actionModel = model;
+    // The delegate forgets the rows of the old model before the tree lets go of it.
+    _actionTree->setCurrentProjectUID(_currentListUID, _isContextList);
+    _actionTree->setModel(model);
+    hideDetailColumns();
+    _actionTree->expandAll();
+    _actionTree->clearSelection();
+    // A receiver of the old model's signals may still be on the stack.
+    if (replaced && replaced != model)
+        replaced->deleteLater();
+}
+
+void TLActionDockWidget::refreshViewButtons()
+{
+    if (_completedFilter & 2) {
+        _showCompletedButton->setText(tr("Hide Completed"));
+        _showCompletedButton->setPixmap(QPixmap(QStringLiteral(":icons2/actionBarIconCheckboxOff21px.png")));
+    } else {
+        _showCompletedButton->setText(tr("Show Completed"));
+        _showCompletedButton->setPixmap(QPixmap(QStringLiteral(":icons2/actionBarIconCheckboxOn21px.png")));
+    }
+    if (_taskStructureFilter == 0) {
+        _showStructureButton->setText(tr("Hide Structure"));
+        _showStructureButton->setPixmap(QPixmap(QStringLiteral(":icons2/actionBarIconStructureOff21px.png")));
+    } else {
+        _showStructureButton->setText(tr("Show Structure"));
+        _showStructureButton->setPixmap(QPixmap(QStringLiteral(":icons2/actionBarIconStructureOn21px.png")));
+    }
+    _showCompletedButton->setEnabled(_filterCompletedMenuStatus);
+    _showStructureButton->setEnabled(_filterTaskStructureMenuStatus);
+    _showCompletedButton->update();
+    _showStructureButton->update();
+}
+
+// --- the scope bar ---
+
+void TLActionDockWidget::scopebarSelectionChanged()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::scopebarSelectionChanged()";
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::scopebarFilterChanged()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::scopebarFilterChanged()";
+    reloadWithFilterApplied(false);
+}
+
+void TLActionDockWidget::reloadScopeBarForProjects(bool)
+{
+    reloadScopeBarForProjects();
+}
+
+void TLActionDockWidget::reloadScopeBarForProjects()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForProjects()";
+    _scopeBar->clearFilters();
+    _scopeBar->addFilter(QStringLiteral("All"), kDisplayAll);
+    if (_actionModel) {
+        for (const QString &uid : _actionModel->getProjectUIDList())
+            _scopeBar->addFilter(_actionModel->getListNameForUID(uid), uid);
+    }
+    _scopeBar->setSelectedFilterSegment(0);
+    _scopeBar->update();
+}
+
+void TLActionDockWidget::reloadScopeBarForContexts(bool)
+{
+    reloadScopeBarForContexts();
+}
+
+void TLActionDockWidget::reloadScopeBarForContexts()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForContexts()";
+    _scopeBar->clearFilters();
+    _scopeBar->addFilter(QStringLiteral("All"), kDisplayAll);
+    _scopeBar->addFilter(QStringLiteral("None"), kDisplayNone);
+    if (_actionModel) {
+        for (const QString &uid : _actionModel->getContextUIDList())
+            _scopeBar->addFilter(_actionModel->getContextSubjectForUID(uid), uid);
+    }
+    _scopeBar->setSelectedFilterSegment(0);
+    _scopeBar->update();
+}
+
+// --- search ---
+
+void TLActionDockWidget::startSearch()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::startSearch()";
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::resetSearch()
+{
+    resetSearch(true);
+}
+
+void TLActionDockWidget::resetSearch(bool reload)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::resetSearch(bool)" << reload;
+    _searchField->setText(QString());
+    if (reload)
+        reloadWithFilterApplied(true);
+}
+
+// --- filters ---
+
+void TLActionDockWidget::updateAIDByMenuSelection(bool action, bool information, bool decision)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::updateAIDByMenuSelection(bool,bool,bool)";
+    _aidFilter = (action ? 1 : 0) + (information ? 2 : 0) + (decision ? 4 : 0);
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::updateCompletedByMenuSelection(bool show)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::updateCompletedByMenuSelection(bool)" << show;
+    _completedFilter = show ? 3 : 1;
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::updateTaskStructureByMenuSelection(bool show)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::updateTaskStructureByMenuSelection(bool)" << show;
+    _taskStructureFilter = show ? 0 : 1;
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::setItemSortOrder(int order)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::setItemSortOrder(int)" << order;
+    if (order == _sortOrder)
+        return;
+    _sortOrder = order;
+    reloadWithFilterApplied(true);
+}
+
+void TLActionDockWidget::setProtectionLevel(int level, bool reload)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::setProtectionLevel(int,bool)" << level << reload;
+    _protectionLevel = level;
+    const QString lock = lockPixmapForLevel(level);
+    if (!lock.isEmpty()) {
+        _authorizeButton->setPixmap(QPixmap(lock));
+        _authorizeButton->update();
+    }
+    if (reload)
+        reloadWithFilterApplied(true);
+}
+
+// --- commands forwarded to the main window and the tree ---
+
+void TLActionDockWidget::toggleViewCompleted()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::toggleViewCompleted()";
+    emit toggleCompletedTriggered();
+}
+
+void TLActionDockWidget::toggleViewTaskStructure()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::toggleViewTaskStructure()";
+    emit toggleTaskStructureTriggered();
+}
+
+void TLActionDockWidget::requestViewAuthentication()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::requestViewAuthentication()";
+    emit requestAuthenticationTriggered();
+}
+
+void TLActionDockWidget::delSelectedItem()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::delSelectedItem()";
+    _actionTree->delSelectedItem();
+}
+
+// --- deletion by uid, for undo and redo ---
+
+void TLActionDockWidget::deleteItemWithUID(QString uid)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::deleteItemWithUID(QString)";
+    _actionModel->checkAndMarkAsDeleted(uid);
+    if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
+        reloadWithFilterApplied(true);
+    emit itemCountInListChanged(uid);
+}
+
+void TLActionDockWidget::undoDeleteItemWithUID(QString uid)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::undoDeleteItemWithUID(QString)";
+    _actionModel->undeleteItem(uid);
+    if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
+        reloadWithFilterApplied(true);
+    emit itemCountInListChanged(uid);
+}
