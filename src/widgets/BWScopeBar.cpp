@@ -52,6 +52,14 @@ void BWScopeBar::addFilter(const QString &label, const QString &key)
     layoutLabels();
 }
 
+void BWScopeBar::addFilters(const QStringList &labels, const QStringList &keys)
+{
+    const qsizetype n = qMin(labels.size(), keys.size());
+    m_filterLabels.append(labels.mid(0, n));
+    m_filterKeys.append(keys.mid(0, n));
+    layoutLabels();
+}
+
 void BWScopeBar::clearFilters()
 {
     m_filterLabels.clear();

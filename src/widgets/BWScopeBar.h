@@ -26,6 +26,9 @@ public:
     void addScope(const QString &label, const QString &key);
     void clearScopes();
     void addFilter(const QString &label, const QString &key);
+    // Many filters with one layout pass: a list may name thousands of
+    // projects. Labels without a key are left out.
+    void addFilters(const QStringList &labels, const QStringList &keys);
     // Keeps the selected filter index; the owner sets a new one.
     void clearFilters();
 

@@ -146,6 +146,28 @@ private Q_SLOTS:
         QCOMPARE(bar.selectedFilterKey(), QStringLiteral("INTERNAL DISPLAY ALL"));
     }
 
+    void manyFiltersAtOnceLayOutAsOneByOne()
+    {
+        BWScopeBar one(nullptr);
+        fill(one, 600);
+        BWScopeBar many(nullptr);
+        many.resize(600, 23);
+        many.setCaption(QStringLiteral("Scope:"));
+        many.addScope(QStringLiteral("Projects"), QStringLiteral("INTERNAL PROJECTS"));
+        many.addScope(QStringLiteral("Contexts"), QStringLiteral("INTERNAL CONTEXTS"));
+        many.addFilter(filterNames.first(), QStringLiteral("uid-0"));
+        QStringList keys;
+        for (int i = 1; i < filterNames.size(); ++i)
+            keys << QStringLiteral("uid-%1").arg(i);
+        // A label without a key is left out.
+        many.addFilters(filterNames.mid(1) << QStringLiteral("Stray"), keys);
+        QCOMPARE(many.filterRects(), one.filterRects());
+        QCOMPARE(many.lastVisibleFilter(), one.lastVisibleFilter());
+        QCOMPARE(many.indexOfFilterKey(QStringLiteral("uid-7")), 7);
+        many.setSelectedFilterSegment(7);
+        QCOMPARE(many.selectedFilterKey(), QStringLiteral("uid-7"));
+    }
+
     void overflowMenuListsTheHiddenFilters()
     {
         BWScopeBar bar(nullptr);
