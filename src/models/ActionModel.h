@@ -123,6 +123,9 @@ public:
     // The review lists by their display names; any other list by its stored
     // name, read once until the next load.
     QString getListNameForUID(const QString &uid) const;
+    // getListNameForUID of each uid, in order; the names not yet kept are
+    // read in a few statements rather than one per list.
+    QStringList getListNamesForUIDs(const QStringList &uids) const;
     QString getItemNameForUID(const QString &uid) const;
     QString getProjectUIDForUID(const QString &uid) const;
     QString getContextSubjectForUID(const QString &uid) const;

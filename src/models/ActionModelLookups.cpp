@@ -55,6 +55,32 @@ QString ActionModel::getListNameForUID(const QString &uid) const
     return name;
 }
 
+QStringList ActionModel::getListNamesForUIDs(const QStringList &uids) const
+{
+    QStringList unread;
+    QString name;
+    for (const QString &uid : uids) {
+        if (!reviewListNames().contains(uid) && !m_paintCache.listName(uid, &name) && !unread.contains(uid))
+            unread << uid;
+    }
+    if (!unread.isEmpty()) {
+        QHash<QString, QString> names;
+        const bool read = UidChunks::forEachRow(
+            m_db, QStringLiteral("select uid, name from tlprojects where uid in (%1)"), unread, 0,
+            [&names](const QList<QString> &texts) { names.insert(texts.at(0), texts.at(1)); });
+        // A list without a row has an empty name, as when asked alone.
+        for (const QString &uid : std::as_const(unread)) {
+            if (read)
+                m_paintCache.keepListName(uid, names.value(uid));
+        }
+    }
+    QStringList out;
+    out.reserve(uids.size());
+    for (const QString &uid : uids)
+        out << getListNameForUID(uid);
+    return out;
+}
+
 QString ActionModel::getItemNameForUID(const QString &uid) const
 {
     return lastValueText(QStringLiteral("select name from tlitems where uid=?"), { uid });

@@ -106,6 +106,18 @@ private Q_SLOTS:
         QCOMPARE(m_model->getProjectStatusForUID(uid), status);
     }
 
+    void listNamesAtOnce()
+    {
+        // Asked together, the names are those asked for one by one; one is
+        // already kept from a single lookup.
+        QCOMPARE(m_model->getListNameForUID(QStringLiteral("N")), QStringLiteral("No status"));
+        const QStringList uids { "INTERNAL REVIEW FLAGGED", "GLOBAL INBOX", "P", "it's", "nobody' or '1'='1", "N",
+                                 "P", "INTERNAL REVIEW NEXT STEPS" };
+        QCOMPARE(m_model->getListNamesForUIDs(uids),
+                 QStringList({ "Flagged", "Inbox", "Project P", "Quote's", "", "No status", "Project P", "" }));
+        QCOMPARE(m_model->getListNamesForUIDs({}), QStringList());
+    }
+
     void itemAndContextValues()
     {
         QCOMPARE(m_model->getItemNameForUID(QStringLiteral("a")), QStringLiteral("Alpha"));
