@@ -221,12 +221,15 @@ void TLActionDockWidget::reloadScopeBarForProjects(bool)
 void TLActionDockWidget::reloadScopeBarForProjects()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForProjects()";
-    _scopeBar->clearFilters();
-    _scopeBar->addFilter(QStringLiteral("All"), kDisplayAll);
+    QStringList labels { QStringLiteral("All") };
+    QStringList keys { kDisplayAll };
     if (_actionModel) {
-        for (const QString &uid : _actionModel->getProjectUIDList())
-            _scopeBar->addFilter(_actionModel->getListNameForUID(uid), uid);
+        const QStringList projects = _actionModel->getProjectUIDList();
+        labels << _actionModel->getListNamesForUIDs(projects);
+        keys << projects;
     }
+    _scopeBar->clearFilters();
+    _scopeBar->addFilters(labels, keys);
     _scopeBar->setSelectedFilterSegment(0);
     _scopeBar->update();
 }
@@ -239,13 +242,16 @@ void TLActionDockWidget::reloadScopeBarForContexts(bool)
 void TLActionDockWidget::reloadScopeBarForContexts()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForContexts()";
-    _scopeBar->clearFilters();
-    _scopeBar->addFilter(QStringLiteral("All"), kDisplayAll);
-    _scopeBar->addFilter(QStringLiteral("None"), kDisplayNone);
+    QStringList labels { QStringLiteral("All"), QStringLiteral("None") };
+    QStringList keys { kDisplayAll, kDisplayNone };
     if (_actionModel) {
-        for (const QString &uid : _actionModel->getContextUIDList())
-            _scopeBar->addFilter(_actionModel->getContextSubjectForUID(uid), uid);
+        for (const QString &uid : _actionModel->getContextUIDList()) {
+            labels << _actionModel->getContextSubjectForUID(uid);
+            keys << uid;
+        }
     }
+    _scopeBar->clearFilters();
+    _scopeBar->addFilters(labels, keys);
     _scopeBar->setSelectedFilterSegment(0);
     _scopeBar->update();
 }
