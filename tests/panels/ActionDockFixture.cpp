@@ -84,15 +84,39 @@ int badgeNumber(const QIcon &icon)
     return -2;
 }
 
-bool continuesPreviousRow(int backend)
+bool SharedRows::keepDatabase(int backend, const QList<QByteArray> &readOnlyFunctions)
 {
-    static QByteArray lastFunction;
-    static int lastBackend = -1;
     const QByteArray function = QTest::currentTestFunction();
-    const bool continues = function == lastFunction && backend == lastBackend;
-    lastFunction = function;
-    lastBackend = backend;
-    return continues;
+    const bool continues = function == m_lastFunction && backend == m_lastBackend;
+    m_lastFunction = function;
+    m_lastBackend = backend;
+    if (continues && readOnlyFunctions.contains(function))
+        return true;
+    reset();
+    return false;
+}
+
+RecordingPanel *SharedRows::panel(int key)
+{
+    if (!m_panel || m_key != key) {
+        m_panel = std::make_unique<RecordingPanel>();
+        m_key = key;
+    }
+    m_panel->requests.clear();
+    return m_panel.get();
+}
+
+void SharedRows::release(RecordingPanel *&panel)
+{
+    if (panel != m_panel.get())
+        delete panel;
+    panel = nullptr;
+}
+
+void SharedRows::reset()
+{
+    m_panel.reset();
+    m_key = -1;
 }
 
 void releaseReplacedModels()

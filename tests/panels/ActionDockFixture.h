@@ -2,9 +2,12 @@
 
 #include "TLActionDockWidget.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class ActionModel;
 class BWActionBarButton;
@@ -14,6 +17,12 @@ class QIcon;
 // The item panel on "MASTER" for tests: every rebuild's request is kept,
 // and each model it builds is watched by the model tester.
 namespace ActionDockFixture {
+
+inline const QString kInbox = QStringLiteral("GLOBAL INBOX");
+inline const QString kTrash = QStringLiteral("GLOBAL DELETED");
+inline const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
+inline const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+inline const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
 
 class RecordingPanel : public TLActionDockWidget
 {
@@ -55,11 +64,30 @@ bool showsPixmap(const BWActionBarButton *button, const QString &resource);
 // The number a count badge shows; -1 for no badge.
 int badgeNumber(const QIcon &icon);
 
-// Whether this row of a data-driven test continues the previous row: the
-// same test function on the same backend. Rows that only read may then
-// keep the database and the panel of the row before (a fresh PostgreSQL
-// database and a panel with its pickers each take a good part of a second).
-bool continuesPreviousRow(int backend);
+// Rows of a data-driven test that only read share one database and one
+// panel: a panel with its pickers and a fresh PostgreSQL database each take
+// a good part of a second.
+class SharedRows
+{
+public:
+    // First thing in init(): true when the row continues the previous row
+    // of one of the read-only functions on the same backend, and keeps its
+    // database; otherwise the shared panel is dropped and the caller opens
+    // a fresh database.
+    bool keepDatabase(int backend, const QList<QByteArray> &readOnlyFunctions);
+    // The shared panel with no requests recorded; made anew when the key (a
+    // setting the panel reads when it is made) differs from the last one.
+    RecordingPanel *panel(int key = 0);
+    // Deletes a panel of the row's own and forgets it; the shared one stays.
+    void release(RecordingPanel *&panel);
+    void reset();
+
+private:
+    std::unique_ptr<RecordingPanel> m_panel;
+    int m_key = -1;
+    QByteArray m_lastFunction;
+    int m_lastBackend = -1;
+};
 
 // Lets the released models go.
 void releaseReplacedModels();

@@ -21,11 +21,6 @@ using namespace ActionDockFixture;
 
 namespace {
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-
 QString todayAt(int hour)
 {
     return BWHelper::dateTimeToStoredString(QDateTime(Clock::today(), QTime(hour, 0)));

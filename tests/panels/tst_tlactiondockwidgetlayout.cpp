@@ -11,13 +11,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 
-#include <memory>
 
 using namespace ActionDockFixture;
 
 namespace {
-
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
 
 QDateTime local(int year, int month, int day, int hour, int minute)
 {
@@ -65,16 +62,13 @@ class TestTLActionDockWidgetLayout : public QObject
 {
     Q_OBJECT
     RecordingPanel *panel = nullptr;
-    // Rows that only read share one panel; it is laid out again for each.
-    std::unique_ptr<RecordingPanel> shared;
+    // Rows that only read share one panel, laid out again for each.
+    SharedRows shared;
 
     void useSharedPanel()
     {
-        if (shared)
-            shared->composeAndSetLayout(false);
-        else
-            shared.reset(new RecordingPanel);
-        panel = shared.get();
+        panel = shared.panel();
+        panel->composeAndSetLayout(false);
     }
 
     BWDateSegmentControl *strip() const { return part<BWDateSegmentControl>(*panel, "dateStrip"); }
@@ -107,19 +101,14 @@ private Q_SLOTS:
     {
         QFETCH_GLOBAL(int, backend);
         Clock::pin(local(2026, 12, 16, 14, 37));
-        const QByteArray function = QTest::currentTestFunction();
-        const bool readsOnly = function == "stripNumbersLabelsAndBadges" || function == "rangesOfTheSegments";
-        if (continuesPreviousRow(backend) && readsOnly)
+        if (shared.keepDatabase(backend, { "stripNumbersLabelsAndBadges", "rangesOfTheSegments" }))
             return;
-        shared.reset();
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(fillReviewItems());
     }
     void cleanup()
     {
-        if (panel != shared.get())
-            delete panel;
-        panel = nullptr;
+        shared.release(panel);
         releaseReplacedModels();
         Clock::unpin();
     }

@@ -19,23 +19,17 @@
 #include <QTimeZone>
 
 #include <functional>
-#include <memory>
 
 using namespace ActionDockFixture;
 
 namespace {
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
 const QString kOverdue = QStringLiteral("INTERNAL REVIEW OVERDUE");
 const QString kToday = QStringLiteral("INTERNAL REVIEW TODAY");
 const QString kThisWeek = QStringLiteral("INTERNAL REVIEW THIS WEEK");
 const QString kSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
 const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
 const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
-const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
 
 QString stored(const QDate &date, int hour)
 {
@@ -101,20 +95,8 @@ class TestTLActionDockWidgetLists : public QObject
 {
     Q_OBJECT
     RecordingPanel *panel = nullptr;
-    // Rows of a table that only reads share a panel (per strip setting in
-    // the list table).
-    std::unique_ptr<RecordingPanel> shared;
-    int sharedKey = -1;
-
-    RecordingPanel *sharedPanel(int key)
-    {
-        if (!shared || sharedKey != key) {
-            shared.reset(new RecordingPanel);
-            sharedKey = key;
-        }
-        shared->requests.clear();
-        return shared.get();
-    }
+    // The list table's rows share a panel per strip setting.
+    SharedRows shared;
 
     BWSearchField *search() const { return part<BWSearchField>(*panel, "searchField"); }
     BWScopeBar *scope() const { return part<BWScopeBar>(*panel, "scopeBar"); }
@@ -137,20 +119,15 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         // A Wednesday afternoon.
         Clock::pin(QDateTime(QDate(2026, 12, 16), QTime(14, 37)));
-        const QByteArray function = QTest::currentTestFunction();
-        const bool readsOnly = function == "selectingAListSetsTheBarsAndRebuildsOnce" || function == "kindFilterMasks"
-            || function == "protectionLevelSetsTheLock";
-        if (continuesPreviousRow(backend) && readsOnly)
+        if (shared.keepDatabase(backend, { "selectingAListSetsTheBarsAndRebuildsOnce", "kindFilterMasks",
+                                           "protectionLevelSetsTheLock" }))
             return;
-        shared.reset();
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(fillItems());
     }
     void cleanup()
     {
-        if (panel != shared.get())
-            delete panel;
-        panel = nullptr;
+        shared.release(panel);
         releaseReplacedModels();
         Clock::unpin();
     }
@@ -214,7 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, uid);
         QFETCH(int, isContext);
         setReviewTimeSelection(setting);
-        panel = sharedPanel(setting);
+        panel = shared.panel(setting);
         QVERIFY(show(panel));
         QSignalSpy completedFlag(panel, &TLActionDockWidget::filterCompletedMenuStatusChanged);
         QSignalSpy structureFlag(panel, &TLActionDockWidget::filterTaskStructureMenuStatusChanged);
@@ -351,7 +328,7 @@ private Q_SLOTS:
         QFETCH(bool, action);
         QFETCH(bool, information);
         QFETCH(bool, decision);
-        panel = sharedPanel(0);
+        panel = shared.panel();
         panel->reloadItemsBySelection(QStringLiteral("p"), 0, 0, 3, 0);
         QCOMPARE(panel->requests.last().kindMask, 3);
         panel->updateAIDByMenuSelection(action, information, decision);
@@ -437,7 +414,7 @@ private Q_SLOTS:
         QFETCH(int, level);
         QFETCH(bool, reload);
         QFETCH(QString, lock);
-        panel = sharedPanel(0);
+        panel = shared.panel();
         panel->setProtectionLevel(1, false);
         QVERIFY(panel->requests.isEmpty());
         panel->setProtectionLevel(level, reload);
