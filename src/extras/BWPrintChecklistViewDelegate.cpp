@@ -49,7 +49,8 @@ void BWPrintChecklistViewDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->drawRoundedRect(QRect(x + 7 * s, y + 3 * s, w - 12 * s, 36 * s), 3, 3, Qt::AbsoluteSize);
     painter->setBackgroundMode(Qt::TransparentMode);
 
-    paintMarks(painter, row, { qreal(s), QFont(), QFont(), 0 }, item);
+    const Style style { qreal(s), FontWeight::arial(9, 75), FontWeight::arial(7), 0, &m_images };
+    paintMarks(painter, row, style, item);
 
     // The divider's hairlines stay one device pixel wide and sharp.
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -59,7 +60,6 @@ void BWPrintChecklistViewDelegate::paint(QPainter *painter, const QStyleOptionVi
     painter->setPen(QPen(kDivider, 0));
     painter->drawLine(x + 37 * s, y + 3 * s, x + 37 * s, y + 38 * s);
 
-    const Style style { qreal(s), FontWeight::arial(9, 75), FontWeight::arial(7), 0 };
     paintColumns(painter, row, style, item);
     painter->restore();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintRowPainting.h"
+
 #include <QStyledItemDelegate>
 
 // One item as a row of the printed checklist: a frame with the check box
@@ -20,6 +22,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
+    PrintRowPainting::Images m_images;
     float m_width = 0;
     int m_scale = 4;
 };

@@ -133,7 +133,7 @@ void BWPrintTasklistViewDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->setBackgroundMode(Qt::TransparentMode);
 
     const int b = baseSize();
-    const Style style { s, FontWeight::arial(b + 1), FontWeight::arial(b), textOffset() };
+    const Style style { s, FontWeight::arial(b + 1), FontWeight::arial(b), textOffset(), &m_images };
     paintMarks(painter, row, style, item);
     paintColumns(painter, row, style, item);
 

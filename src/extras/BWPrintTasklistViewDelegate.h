@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintRowPainting.h"
+
 #include <QStyledItemDelegate>
 
 class QPaintDevice;
@@ -37,6 +39,7 @@ private:
     int noteLines() const;
     bool showsNote(const QString &note) const;
 
+    PrintRowPainting::Images m_images;
     float m_width = 0;
     float m_scale = 3.0f;
     int m_fontSize = 1;

@@ -17,12 +17,6 @@ const QColor kTitle(0, 18, 44);
 // taller than its box, and clipping would cut off the descenders.
 constexpr int kTextFlags = Qt::AlignLeft | Qt::TextDontClip;
 
-// By priority 0 to 3; other values have no image.
-const QStringList kPriorityImages { QStringLiteral(":icons/PriorityDotsLow.png"),
-                                    QStringLiteral(":icons/PriorityDotsNormal.png"),
-                                    QStringLiteral(":icons/PriorityDotsMedium.png"),
-                                    QStringLiteral(":icons/PriorityDotsHigh.png") };
-
 QString columnText(const QModelIndex &index, int column)
 {
     return index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
@@ -83,9 +77,23 @@ void setRenderHints(QPainter *painter)
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
-void drawImage(QPainter *painter, const QRectF &target, const QString &path)
+Images::Images()
+    : checkOn(QStringLiteral(":icons2/ActionCheckboxOn.png"))
+    , checkOff(QStringLiteral(":icons2/ActionCheckboxOff.png"))
+    , priorities { QPixmap(QStringLiteral(":icons/PriorityDotsLow.png")),
+                   QPixmap(QStringLiteral(":icons/PriorityDotsNormal.png")),
+                   QPixmap(QStringLiteral(":icons/PriorityDotsMedium.png")),
+                   QPixmap(QStringLiteral(":icons/PriorityDotsHigh.png")) }
+    , attachment(QStringLiteral(":icons2/TLDelegate/PreviewAttachmentIconMono14px.png"))
+    , folder(QStringLiteral(":icons2/TLDelegate/PreviewFolderMono14px.png"))
+    , clock(QStringLiteral(":icons2/TLDelegate/PreviewClockMono14px.png"))
+    , flagOn(QStringLiteral(":icons2/TLDelegate/PreviewFlagOn22px.png"))
+    , flagOff(QStringLiteral(":icons2/TLDelegate/PreviewFlagOff22px.png"))
 {
-    const QPixmap image(path);
+}
+
+void drawImage(QPainter *painter, const QRectF &target, const QPixmap &image)
+{
     if (!image.isNull())
         painter->drawPixmap(target, image, QRectF(image.rect()));
 }
@@ -95,12 +103,9 @@ void paintMarks(QPainter *painter, const QRect &row, const Style &style, const I
     const qreal s = style.scale;
     const qreal x = row.left();
     const qreal y = row.top();
-    drawImage(painter, QRectF(x + 13 * s, y + 7 * s, 19 * s, 19 * s),
-              item.completed ? QStringLiteral(":icons2/ActionCheckboxOn.png")
-                             : QStringLiteral(":icons2/ActionCheckboxOff.png"));
-    const QString dots = kPriorityImages.value(item.priority);
-    if (!dots.isEmpty())
-        drawImage(painter, QRectF(x + 14 * s, y + 24 * s, 16 * s, 16 * s), dots);
+    const Images &images = *style.images;
+    drawImage(painter, QRectF(x + 13 * s, y + 7 * s, 19 * s, 19 * s), item.completed ? images.checkOn : images.checkOff);
+    drawImage(painter, QRectF(x + 14 * s, y + 24 * s, 16 * s, 16 * s), images.priorities.value(item.priority));
 }
 
 void paintColumns(QPainter *painter, const QRect &row, const Style &style, const Item &item)
@@ -110,6 +115,7 @@ void paintColumns(QPainter *painter, const QRect &row, const Style &style, const
     const qreal x = row.left();
     const qreal y = row.top();
     const qreal w = row.width();
+    const Images &images = *style.images;
 
     setRenderHints(painter);
     painter->setPen(QPen(Qt::black, 0));
@@ -119,8 +125,7 @@ void paintColumns(QPainter *painter, const QRect &row, const Style &style, const
     qreal attachmentWidth = 0;
     if (item.attachments > 0) {
         attachmentWidth = 14 * s;
-        drawImage(painter, QRectF(x + w - 170 * s + 4, y + 14 * s, 14 * s, 14 * s),
-                  QStringLiteral(":icons2/TLDelegate/PreviewAttachmentIconMono14px.png"));
+        drawImage(painter, QRectF(x + w - 170 * s + 4, y + 14 * s, 14 * s, 14 * s), images.attachment);
     }
 
     const qreal titleWidth = w - 194 * s - attachmentWidth - 2 * s;
@@ -137,21 +142,17 @@ void paintColumns(QPainter *painter, const QRect &row, const Style &style, const
     painter->setPen(QPen(Qt::black, 0));
     painter->setFont(style.listFont);
     painter->setOpacity(1);
-    drawImage(painter, QRectF(x + w - 148 * s, y + 5 * s, 14 * s, 14 * s),
-              QStringLiteral(":icons2/TLDelegate/PreviewFolderMono14px.png"));
+    drawImage(painter, QRectF(x + w - 148 * s, y + 5 * s, 14 * s, 14 * s), images.folder);
     painter->drawText(QRectF(x + w - 131 * s, y + 6 * s + v, 128 * s, 14 * s), kTextFlags,
                       elided(painter, style.listFont, item.listName, 128 * s));
 
-    drawImage(painter, QRectF(x + w - 149 * s, y + 21 * s, 15 * s, 14 * s),
-              QStringLiteral(":icons2/TLDelegate/PreviewClockMono14px.png"));
+    drawImage(painter, QRectF(x + w - 149 * s, y + 21 * s, 15 * s, 14 * s), images.clock);
     painter->drawText(QRectF(x + w - 131 * s, y + 22 * s + v, 154 * s, 14 * s), kTextFlags,
                       BWHelper::storedToDisplayString(item.reviewDate));
 
-    const QPixmap flag(item.flagged ? QStringLiteral(":icons2/TLDelegate/PreviewFlagOn22px.png")
-                                    : QStringLiteral(":icons2/TLDelegate/PreviewFlagOff22px.png"));
-    if (!flag.isNull())
-        painter->drawPixmap(QRectF(x + w - 40 * s, y + 3 * s, flag.width() * s, flag.height() * s), flag,
-                            QRectF(flag.rect()));
+    // At the picture's own size times the scale.
+    const QPixmap &flag = item.flagged ? images.flagOn : images.flagOff;
+    drawImage(painter, QRectF(x + w - 40 * s, y + 3 * s, flag.width() * s, flag.height() * s), flag);
 }
 
 void paintTokens(QPainter *painter, const QRect &strip, const QList<QStringList> &tokens)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,22 @@ QString note(const QModelIndex &index);
 // less 14 for every level of nesting.
 qreal rowWidth(const QStyleOptionViewItem &option, const QModelIndex &index, qreal availableWidth);
 
+// The pictures of a row, loaded once per delegate: loading a picture by
+// name looks at the file's time every time.
+struct Images
+{
+    Images();
+    QPixmap checkOn;
+    QPixmap checkOff;
+    // By priority 0 to 3; other values have no picture.
+    QList<QPixmap> priorities;
+    QPixmap attachment;
+    QPixmap folder;
+    QPixmap clock;
+    QPixmap flagOn;
+    QPixmap flagOff;
+};
+
 // How one layout dresses the shared columns.
 struct Style
 {
@@ -49,12 +66,13 @@ struct Style
     QFont listFont;
     // Moves the title, list name and review date down (up when negative).
     qreal textOffset = 0;
+    const Images *images = nullptr;
 };
 
 // Turns on the hints every printed row paints with.
 void setRenderHints(QPainter *painter);
-// The whole image scaled into target; an image that does not load draws nothing.
-void drawImage(QPainter *painter, const QRectF &target, const QString &path);
+// The whole picture scaled into target; one that did not load draws nothing.
+void drawImage(QPainter *painter, const QRectF &target, const QPixmap &image);
 
 // The check box and the priority mark at the row's left.
 void paintMarks(QPainter *painter, const QRect &row, const Style &style, const Item &item);

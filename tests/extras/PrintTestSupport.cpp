@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "ItemFixture.h"
+#include "TestDatabase.h"
 #include "TestEnvironment.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPdfSelection>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTest>
 
 namespace PrintTestSupport {
 
@@ -94,6 +96,23 @@ bool buildList()
                                    QStringLiteral("https://example.org/fence"), QStringLiteral("URL"))
         && item(QStringLiteral("roses"), inP({ { "name", "Water the roses" }, { "priority", 4 } }))
         && item(QStringLiteral("weeds"), inP({ { "name", "Pull the weeds" }, { "comment", paragraph } }));
+}
+
+bool openList(int backend)
+{
+    static QString opened;
+    const QString key = QString::fromLatin1(QTest::currentTestFunction()) + QString::number(backend);
+    if (key == opened)
+        return true;
+    opened.clear();
+    if (!TestDatabase::openFresh(backend)) {
+        qWarning() << TestDatabase::lastError();
+        return false;
+    }
+    if (!buildList())
+        return false;
+    opened = key;
+    return true;
 }
 
 ListModel::ListModel(const QString &listUID)

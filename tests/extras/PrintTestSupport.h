@@ -28,6 +28,10 @@ namespace PrintTestSupport {
 //   roses     "Water the roses": priority 4, no note
 //   weeds     "Pull the weeds": a note of one long paragraph
 bool buildList();
+// A fresh database of the backend holding that list, once per test function
+// and backend: the data rows of one function share it, so they must leave
+// the list as it was.
+bool openList(int backend);
 // The note of "catalog", line n reading "Catalogue note line n".
 QString catalogNoteLine(int n);
 

@@ -97,8 +97,7 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
-        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
-        QVERIFY(buildList());
+        QVERIFY(openList(backend));
         m_temp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_temp->isValid());
         m_urls.opened.clear();

@@ -41,8 +41,7 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
-        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
-        QVERIFY(buildList());
+        QVERIFY(openList(backend));
         m_model = std::make_unique<ListModel>();
         QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("seeds(catalog(nursery)),roses,weeds,fence"));
     }
