@@ -81,8 +81,11 @@ QAction *RibbonGroup::addAction(QAction *action, Qt::ToolButtonStyle style, QMen
     connect(action, &QObject::destroyed, this, &RibbonGroup::relayout, Qt::QueuedConnection);
     if (RibbonBar *bar = RibbonBar::barOf(this)) {
         bar->keepShortcut(action);
-        if (menu)
+        if (menu) {
+            // The menu's entries too, through the menu's own action.
+            bar->keepShortcut(menu->menuAction());
             bar->themeMenuWhenShown(menu);
+        }
         if (action->menu())
             bar->themeMenuWhenShown(action->menu());
     }
@@ -263,7 +266,8 @@ void RibbonGroup::updateCollapsedButton()
             break;
         }
     }
-    m_collapsedButton->setIcon(icon);
+    if (icon.cacheKey() != m_collapsedButton->icon().cacheKey())
+        m_collapsedButton->setIcon(icon);
 }
 
 void RibbonGroup::showPopup()

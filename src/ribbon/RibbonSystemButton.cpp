@@ -41,6 +41,20 @@ bool RibbonSystemButton::isOpen() const
     return isDown() || (m && m->isVisible());
 }
 
+void RibbonSystemButton::stateColours(QColor *top, QColor *bottom) const
+{
+    const RibbonTheme &theme = RibbonBar::themeOf(this);
+    *top = theme.systemTop;
+    *bottom = theme.systemBottom;
+    if (isOpen()) {
+        *top = top->darker(112);
+        *bottom = bottom->darker(114);
+    } else if (underMouse()) {
+        *top = top->lighter(110);
+        *bottom = bottom->lighter(120);
+    }
+}
+
 void RibbonSystemButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -56,15 +70,8 @@ void RibbonSystemButton::paintRound(QPainter &p)
     const RibbonTheme &theme = RibbonBar::themeOf(this);
     const qreal d = qMin(width(), height()) - 2;
     const QRectF circle((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-    QColor top = theme.systemTop;
-    QColor bottom = theme.systemBottom;
-    if (isOpen()) {
-        top = top.darker(112);
-        bottom = bottom.darker(115);
-    } else if (underMouse()) {
-        top = top.lighter(110);
-        bottom = bottom.lighter(125);
-    }
+    QColor top, bottom;
+    stateColours(&top, &bottom);
     // Body: dark in the middle, a glow rising from the bottom.
     QLinearGradient body(circle.topLeft(), circle.bottomLeft());
     body.setColorAt(0, top);
@@ -104,15 +111,8 @@ void RibbonSystemButton::paintTab(QPainter &p)
 {
     const RibbonTheme &theme = RibbonBar::themeOf(this);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0.5);
-    QColor top = theme.systemTop;
-    QColor bottom = theme.systemBottom;
-    if (isOpen()) {
-        top = top.darker(112);
-        bottom = bottom.darker(112);
-    } else if (underMouse()) {
-        top = top.lighter(112);
-        bottom = bottom.lighter(112);
-    }
+    QColor top, bottom;
+    stateColours(&top, &bottom);
     QPainterPath shape;
     shape.addRoundedRect(r, 2.5, 2.5);
     QLinearGradient fill(r.topLeft(), r.bottomLeft());

@@ -25,6 +25,8 @@ private:
     void paintRound(QPainter &p);
     void paintTab(QPainter &p);
     bool isOpen() const;
+    // The gradient's ends, lighter under the mouse, darker while open.
+    void stateColours(QColor *top, QColor *bottom) const;
 };
 
 } // namespace Ribbon

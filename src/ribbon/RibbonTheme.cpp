@@ -19,7 +19,6 @@ void officeHighlights(RibbonTheme &t)
     t.checkedBorder = QColor(194, 138, 48);
     t.buttonTextDisabled = QColor(150, 150, 150);
     t.menuBackground = QColor(250, 250, 250);
-    t.menuBorder = QColor(134, 134, 134);
 }
 
 RibbonTheme office2007Blue()
@@ -27,7 +26,6 @@ RibbonTheme office2007Blue()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2007 Blue");
     t.frame = QColor(191, 219, 255);
-    t.frameDark = QColor(141, 178, 227);
     t.quickAccessTop = QColor(227, 237, 251);
     t.quickAccessBottom = QColor(197, 217, 243);
     t.tabText = QColor(21, 66, 139);
@@ -61,7 +59,6 @@ RibbonTheme office2007Black()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2007 Black");
     t.frame = QColor(68, 68, 68);
-    t.frameDark = QColor(38, 38, 38);
     t.quickAccessTop = QColor(92, 92, 92);
     t.quickAccessBottom = QColor(56, 56, 56);
     t.tabText = QColor(255, 255, 255);
@@ -95,7 +92,6 @@ RibbonTheme office2007Silver()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2007 Silver");
     t.frame = QColor(208, 212, 221);
-    t.frameDark = QColor(148, 154, 166);
     t.quickAccessTop = QColor(232, 234, 239);
     t.quickAccessBottom = QColor(205, 209, 217);
     t.tabText = QColor(76, 83, 92);
@@ -129,7 +125,6 @@ RibbonTheme office2007Aqua()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2007 Aqua");
     t.frame = QColor(196, 226, 232);
-    t.frameDark = QColor(110, 170, 185);
     t.quickAccessTop = QColor(224, 241, 245);
     t.quickAccessBottom = QColor(190, 222, 230);
     t.tabText = QColor(22, 84, 100);
@@ -164,7 +159,6 @@ RibbonTheme windows7Scenic()
     RibbonTheme t;
     t.name = QStringLiteral("Windows 7 Scenic");
     t.frame = QColor(219, 230, 244);
-    t.frameDark = QColor(160, 180, 210);
     t.quickAccessTop = QColor(234, 241, 250);
     t.quickAccessBottom = QColor(214, 226, 243);
     t.tabText = QColor(30, 57, 91);
@@ -199,7 +193,6 @@ RibbonTheme windows7Scenic()
     t.systemBorder = QColor(20, 62, 128);
     t.systemText = Qt::white;
     t.menuBackground = QColor(252, 253, 255);
-    t.menuBorder = QColor(150, 170, 200);
     t.menuText = QColor(30, 30, 30);
     return t;
 }
@@ -217,7 +210,6 @@ void office2010Highlights(RibbonTheme &t)
     t.checkedBorder = QColor(194, 150, 50);
     t.buttonTextDisabled = QColor(150, 150, 150);
     t.menuBackground = QColor(252, 252, 252);
-    t.menuBorder = QColor(160, 160, 160);
 }
 
 RibbonTheme office2010Silver()
@@ -225,7 +217,6 @@ RibbonTheme office2010Silver()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2010 Silver");
     t.frame = QColor(224, 228, 233);
-    t.frameDark = QColor(170, 176, 184);
     t.quickAccessTop = QColor(236, 239, 243);
     t.quickAccessBottom = QColor(221, 225, 230);
     t.tabText = QColor(59, 59, 59);
@@ -259,7 +250,6 @@ RibbonTheme office2010Blue()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2010 Blue");
     t.frame = QColor(207, 221, 238);
-    t.frameDark = QColor(140, 166, 198);
     t.quickAccessTop = QColor(222, 233, 246);
     t.quickAccessBottom = QColor(200, 216, 236);
     t.tabText = QColor(30, 57, 91);
@@ -293,7 +283,6 @@ RibbonTheme office2010Black()
     RibbonTheme t;
     t.name = QStringLiteral("Office 2010 Black");
     t.frame = QColor(71, 71, 71);
-    t.frameDark = QColor(36, 36, 36);
     t.quickAccessTop = QColor(88, 88, 88);
     t.quickAccessBottom = QColor(62, 62, 62);
     t.tabText = QColor(240, 240, 240);

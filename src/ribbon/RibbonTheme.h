@@ -12,7 +12,6 @@ struct RibbonTheme
     QString name;
     // Window frame and the row behind the tabs.
     QColor frame;
-    QColor frameDark;
     // The row of the quick access bar.
     QColor quickAccessTop;
     QColor quickAccessBottom;
@@ -54,7 +53,6 @@ struct RibbonTheme
     QColor systemText;
     // Menus the ribbon shows.
     QColor menuBackground;
-    QColor menuBorder;
     QColor menuText;
 
     // Themes 0..count()-1; any other number gives theme 0.

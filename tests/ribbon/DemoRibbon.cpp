@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStatusBar>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace Ribbon;
@@ -94,6 +95,12 @@ RibbonBar *DemoRibbon::bar() const
 QAction *DemoRibbon::action(const QString &key) const
 {
     return m_actions.value(key);
+}
+
+bool DemoRibbon::show()
+{
+    m_window.show();
+    return QTest::qWaitForWindowExposed(&m_window);
 }
 
 void DemoRibbon::applyTheme(int optionStyle)

@@ -29,6 +29,9 @@ public:
     QAction *action(const QString &key) const;
     QAction *minimizeToggle() const { return m_minimize; }
 
+    // Shows the window and waits until it is on the screen.
+    bool show();
+
     // What a theme choice does in the program: set the option style and
     // give the style to the window again.
     void applyTheme(int optionStyle);

@@ -116,7 +116,10 @@ private Q_SLOTS:
     void optionStyleNumbers();
     void themeChangeRepaints_data();
     void themeChangeRepaints();
-    void menusTakeTheTheme();
+    void buttonStatesPaintTheirHighlights_data();
+    void buttonStatesPaintTheirHighlights();
+    void systemButtonFollowsItsStyle();
+    void systemMenu();
     void screenshots_data();
     void screenshots();
 };
@@ -238,7 +241,7 @@ void tst_RibbonBar::sharedCommandHasOneState()
 void tst_RibbonBar::hiddenCommandLeavesTheLayout()
 {
     DemoRibbon demo;
-    demo.window().show();
+    QVERIFY(demo.show());
     RibbonGroup *tasks = groupNamed(demo.bar(), "&Start", "Tasks");
     QAction *add = demo.action("&Add Task");
     const int width = tasks->width();
@@ -258,8 +261,7 @@ void tst_RibbonBar::hiddenCommandLeavesTheLayout()
 void tst_RibbonBar::minimiseAndExpandSignalOncePerChange()
 {
     DemoRibbon demo;
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonBar *bar = demo.bar();
     QSignalSpy spy(bar, &RibbonBar::minimizationChanged);
     const int expandedHeight = bar->height();
@@ -308,8 +310,7 @@ void tst_RibbonBar::minimiseAndExpandSignalOncePerChange()
 void tst_RibbonBar::tabsOfMinimisedRibbonPopUpTheirPage()
 {
     DemoRibbon demo;
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonBar *bar = demo.bar();
     bar->setMinimized(true);
     QSignalSpy spy(bar, &RibbonBar::minimizationChanged);
@@ -356,8 +357,7 @@ void tst_RibbonBar::pressOnTabWhilePageIsPoppedUp()
     // A pop-up takes every press while it is open: one on a tab reaches
     // the pop-up first, which hands it to the bar.
     DemoRibbon demo;
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonBar *bar = demo.bar();
     bar->setMinimized(true);
     QSignalSpy spy(bar, &RibbonBar::minimizationChanged);
@@ -388,8 +388,7 @@ void tst_RibbonBar::narrowPageCollapsesGroups()
 {
     DemoRibbon demo;
     demo.window().resize(1600, 600);
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonBar *bar = demo.bar();
     const QList<RibbonGroup *> groups = bar->pages().first()->groups();
     for (RibbonGroup *g : groups)
@@ -430,8 +429,7 @@ void tst_RibbonBar::narrowPageCollapsesGroups()
 void tst_RibbonBar::splitButtonOpensMenuFromItsArrow()
 {
     DemoRibbon demo;
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonGroup *edit = groupNamed(demo.bar(), "&Start", "Edit");
     auto *command = new QAction(QStringLiteral("&Mark"), &demo.window());
     auto *menu = new QMenu(&demo.window());
@@ -460,8 +458,7 @@ void tst_RibbonBar::splitButtonOpensMenuFromItsArrow()
 void tst_RibbonBar::quickAccessCustomizeMenu()
 {
     DemoRibbon demo;
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     RibbonQuickAccessBar *quick = demo.bar()->getQuickAccessBar();
     QMenu *customize = quick->actionCustomizeButton()->menu();
     Q_EMIT customize->aboutToShow();
@@ -530,8 +527,7 @@ void tst_RibbonBar::themeChangeRepaints()
     DemoRibbon demo;
     if (!styleSheet)
         demo.window().setStyleSheet(QString());
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     QCOMPARE(RibbonStyle::behind(demo.window().style()), demo.style());
     RibbonBar *bar = demo.bar();
     QCOMPARE(bar->ribbonStyle(), demo.style());
@@ -576,12 +572,102 @@ void tst_RibbonBar::themeChangeRepaints()
     check(3);
 }
 
-void tst_RibbonBar::menusTakeTheTheme()
+void tst_RibbonBar::buttonStatesPaintTheirHighlights_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("state");
+    for (const char *state : { "normal", "hover", "pressed", "checked", "checked hover", "disabled" }) {
+        QTest::addRow("large, %s", state) << "group" << "&Show Completed" << state;
+        QTest::addRow("small, %s", state) << "group" << "&Filter Actions" << state;
+    }
+    QTest::newRow("quick access, hover") << "quick access" << "&Redo" << "hover";
+    QTest::newRow("quick access, pressed") << "quick access" << "&Redo" << "pressed";
+    QTest::newRow("quick access, normal") << "quick access" << "&Redo" << "normal";
+}
+
+void tst_RibbonBar::buttonStatesPaintTheirHighlights()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, command);
+    QFETCH(QString, state);
+    DemoRibbon demo;
+    demo.applyTheme(6);
+    QVERIFY(demo.show());
+    const RibbonTheme &theme = RibbonTheme::forOptionStyle(6);
+    QAction *action = demo.action(command);
+    QToolButton *button = place == QLatin1String("group") ? groupNamed(demo.bar(), "&Start", "Filter")->button(action)
+                                                          : qobject_cast<QToolButton *>(
+                                                              demo.bar()->getQuickAccessBar()->widgetForAction(action));
+    QVERIFY(button);
+    if (state.contains(QLatin1String("checked")))
+        action->setChecked(true);
+    if (state.contains(QLatin1String("hover")))
+        button->setAttribute(Qt::WA_UnderMouse, true);
+    if (state == QLatin1String("pressed"))
+        button->setDown(true);
+    if (state == QLatin1String("disabled"))
+        action->setEnabled(false);
+
+    // The lower half of the panel, clear of icon and text: the right end
+    // of a small button, the bottom left corner of a large one.
+    QWidget *surface = place == QLatin1String("group") ? button->parentWidget()->parentWidget() : demo.bar();
+    const QPoint at = button->mapTo(surface, button->width() > 40 && button->height() > 40
+                                                 ? QPoint(3, button->height() - 4)
+                                                 : QPoint(button->width() - 3, button->height() - 4));
+    const QImage image = TestEnvironment::grab(surface, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")).replace(' ', '-').prepend(QLatin1String("ribbon-button-")));
+    const QColor c = image.pixelColor(at);
+    QColor low, high;
+    if (state == QLatin1String("normal") || state == QLatin1String("disabled")) {
+        low = place == QLatin1String("group") ? theme.groupTop : theme.quickAccessTop;
+        high = place == QLatin1String("group") ? theme.captionBottom : theme.quickAccessBottom;
+    } else if (state == QLatin1String("hover")) {
+        low = theme.hoverBottom;
+        high = theme.hoverBottom.lighter(106);
+    } else if (state == QLatin1String("pressed")) {
+        low = theme.pressedBottom;
+        high = theme.pressedBottom.lighter(106);
+    } else {
+        low = theme.checkedBottom;
+        high = theme.checkedBottom.lighter(106);
+    }
+    QVERIFY2(between(c, low, high), qPrintable(QStringLiteral("%1 at (%2, %3), expected between %4 and %5")
+                                                   .arg(rgb(c)).arg(at.x()).arg(at.y()).arg(rgb(low), rgb(high))));
+}
+
+void tst_RibbonBar::systemButtonFollowsItsStyle()
+{
+    DemoRibbon demo;
+    QVERIFY(demo.show());
+    RibbonBar *bar = demo.bar();
+    RibbonSystemButton *system = bar->getSystemButton();
+    QVERIFY(system->isRound());
+    // Round: across the quick access row and the tab row, left of both.
+    QVERIFY(system->geometry().top() < Metrics::QuickAccessRowHeight);
+    QVERIFY(system->geometry().bottom() > Metrics::QuickAccessRowHeight);
+    QVERIFY(bar->tabBar()->x() > system->geometry().right());
+    QVERIFY(bar->getQuickAccessBar()->x() > system->geometry().right());
+
+    demo.applyTheme(6);
+    QTRY_VERIFY(system->geometry().top() >= Metrics::QuickAccessRowHeight);
+    QVERIFY(!system->isRound());
+    QVERIFY(bar->tabBar()->x() > system->geometry().right());
+    QVERIFY(bar->getQuickAccessBar()->x() < system->geometry().right());
+    // Its colours come from the theme.
+    const QImage image = TestEnvironment::grab(system);
+    const RibbonTheme &theme = RibbonTheme::forOptionStyle(6);
+    QVERIFY2(between(image.pixelColor(4, image.height() / 2), theme.systemTop, theme.systemBottom),
+             qPrintable(rgb(image.pixelColor(4, image.height() / 2))));
+
+    demo.applyTheme(0);
+    QTRY_VERIFY(system->isRound() && system->geometry().top() < Metrics::QuickAccessRowHeight);
+}
+
+void tst_RibbonBar::systemMenu()
 {
     DemoRibbon demo;
     demo.applyTheme(1);
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     const RibbonTheme &theme = RibbonTheme::forOptionStyle(1);
     RibbonSystemPopupBar *popup = demo.bar()->systemPopupBar();
     popup->popup(demo.bar()->getSystemButton()->mapToGlobal(QPoint(0, demo.bar()->getSystemButton()->height())));
@@ -594,7 +680,12 @@ void tst_RibbonBar::menusTakeTheTheme()
     QVERIFY(exit->geometry().top() > popup->actionGeometry(popup->actions().last()).bottom());
     QVERIFY(exit->geometry().right() < popup->width());
     TestEnvironment::grab(popup, QStringLiteral("ribbon-system-menu-office-2007-black"));
-    popup->close();
+
+    // A button of the bottom row runs its command and closes the menu.
+    QSignalSpy triggered(demo.action("&Exit Tessaly"), &QAction::triggered);
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(triggered.count(), 1);
+    QVERIFY(!popup->isVisible());
 }
 
 void tst_RibbonBar::screenshots_data()
@@ -609,8 +700,7 @@ void tst_RibbonBar::screenshots()
     QFETCH(int, optionStyle);
     DemoRibbon demo;
     demo.applyTheme(optionStyle);
-    demo.window().show();
-    QVERIFY(QTest::qWaitForWindowExposed(&demo.window()));
+    QVERIFY(demo.show());
     const QString name = RibbonTheme::forOptionStyle(optionStyle).name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
     const QImage image = TestEnvironment::grab(&demo.window(), QStringLiteral("ribbon-demo-") + name);
     // The theme's frame colour behind the tabs.

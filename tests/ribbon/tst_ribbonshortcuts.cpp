@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void commandFiresWhereverItSits();
     void minimiseToggleByItsShortcut();
     void disabledCommandDoesNotFire();
+    void menuEntryOfAButtonOnHiddenPage();
 
 private:
     DemoRibbon *m_demo = nullptr;
@@ -130,6 +132,19 @@ void tst_RibbonShortcuts::disabledCommandDoesNotFire()
     QTest::keySequence(&m_demo->window(), action->shortcut());
     action->setEnabled(true);
     QTest::keySequence(&m_demo->window(), action->shortcut());
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_RibbonShortcuts::menuEntryOfAButtonOnHiddenPage()
+{
+    RibbonGroup *help = m_demo->bar()->pages().at(3)->groups().last();
+    auto *menu = new QMenu(&m_demo->window());
+    QAction *entry = menu->addAction(QStringLiteral("&Release Notes"));
+    entry->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    help->addAction(new QAction(QStringLiteral("&More Help"), &m_demo->window()), Qt::ToolButtonTextBesideIcon, menu);
+    m_demo->bar()->setCurrentPageIndex(0);
+    QSignalSpy spy(entry, &QAction::triggered);
+    QTest::keySequence(&m_demo->window(), entry->shortcut());
     QCOMPARE(spy.count(), 1);
 }
 
