@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SyncApplyResult.h"
 #include "SyncPolicy.h"
 
 #include <QByteArray>
@@ -68,6 +69,26 @@ public:
     // Base64 of the text's UTF-8 bytes (padded, no line breaks).
     static QString encodeSyncValue(const QString &text);
 
+    // --- FL1SyncControllerApply.cpp: a received document
+
+    // Applies a received document in one transaction, row by row by uid,
+    // and records the partner's sync at syncStartedAt (the moment of the
+    // document sent to it in this exchange; without one nothing is
+    // recorded). A document that is refused, or that the database fails
+    // on, changes nothing. The cloud service's engine also collects the
+    // attachment uids the documents list (postProcessGetAttachmentList);
+    // the partner server takes them from the result.
+    SyncApplyResult applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
+                                                const QDateTime &syncStartedAt);
+    // The attachment uids of every document this engine applied, in order.
+    QStringList postProcessGetAttachmentList() const;
+    // Base64 text to text: characters outside the alphabet are passed over,
+    // the text ends at the first zero byte.
+    static QString decodeSyncValue(const QString &value);
+    // The largest document that is read (setting "syncMaxDocumentBytes",
+    // 256 MiB by default).
+    static qint64 maxDocumentBytes();
+
 private:
     enum class RowFilter { EveryRow, WebLinksOnly };
 
@@ -81,4 +102,5 @@ private:
 
     SyncPolicy m_policy;
     QSqlDatabase m_db;
+    QStringList m_serverSideAttachmentList;
 };
