@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
-# when any of them is missing.
+# when any of them is missing; packages named as arguments (those of an
+# optional build) as well.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,8 @@ packages=(
   postgresql postgresql-client
   xvfb xauth fonts-liberation2 tzdata
 )
+# Packages of optional builds, named by their scripts (scripts/fuzz.sh).
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
