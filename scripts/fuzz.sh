@@ -1,30 +1,55 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs the sync
-# document fuzzer (10 minutes unless another number of seconds is given):
+# Builds the libFuzzer targets of the import readers and of received sync
+# documents with clang and runs each one for a while, seeded from
+# fuzz/seeds/ (and with the tokens of fuzz/<target>.dict where there is one).
 #
-#     scripts/fuzz.sh [seconds]
+#   scripts/fuzz.sh [seconds per target (60)] [build folder (build-fuzz)] [targets]
 #
-# Needs clang and its runtime libraries (libFuzzer and the sanitizers), which
-# only this build uses: the packages clang and libclang-rt-14-dev, installed
-# here through scripts/setup.sh when missing.
+# Targets: csvreader vcardreader syncdocument (all when none is named).
+#
+# Installs clang and its fuzzer runtime (libclang-rt-dev) when missing.
+# Findings (crash-*, leak-*, timeout-* files) land in the build folder; the
+# grown corpus stays in <build folder>/corpus/<target> for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-600}"
+seconds=${1:-60}
+build=${2:-build-fuzz}
+targets=("${@:3}")
+[ ${#targets[@]} -gt 0 ] || targets=(csvreader vcardreader syncdocument)
 
-scripts/setup.sh clang libclang-rt-14-dev
+missing=()
+for p in clang libclang-rt-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq "${missing[@]}"
+fi
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DTESSALY_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j3 --target fuzz_syncdocument
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSALY_FUZZ=ON >/dev/null
+cmake --build "$build" -j3 --target "${targets[@]/#/fuzz_}"
 
-# The fuzzer's own home and settings; its new inputs go to a scratch corpus
-# so that the seeds in fuzz/corpus stay as they are.
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/corpus"
-# A smaller quarantine and no fill of new blocks: the sanitizers still see
-# every access, the fuzzer runs several times faster.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:max_malloc_fill_size=0}"
-HOME="$work" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" \
-  build-fuzz/bin/fuzz_syncdocument "$work/corpus" fuzz/corpus/syncdocument \
-    -dict=fuzz/syncdocument.dict -max_len=4096 -max_total_time="$seconds" \
-    -print_final_stats=1 -artifact_prefix="${FUZZ_ARTIFACTS:-build-fuzz/}"
+# A smaller quarantine and no fill of new blocks: every access is still
+# checked, and the targets that go through the database run several times
+# faster.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+status=0
+for target in "${targets[@]}"; do
+  seeds=fuzz/seeds/${target%reader}
+  corpus=$build/corpus/$target
+  mkdir -p "$corpus"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+  echo "== fuzz_$target for ${seconds}s"
+  "$build/bin/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
+      "${dict[@]}" -artifact_prefix="$build/" "$corpus" "$seeds" >"$build/fuzz_$target.log" 2>&1 || status=1
+  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)" \
+      "$build/fuzz_$target.log" || true
+  grep -q "^Done " "$build/fuzz_$target.log" || status=1
+done
+exit $status

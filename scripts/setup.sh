@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need,
-# when any of them is missing; packages named as arguments (those of an
-# optional build) as well.
+# when any of them is missing.
 set -euo pipefail
 
 packages=(
@@ -10,13 +9,11 @@ packages=(
   qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-window
   qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript
-  qt6-webengine-dev qtkeychain-qt6-dev
+  qt6-webengine-dev qtkeychain-qt6-dev qt6-pdf-dev
   libavahi-compat-libdnssd-dev avahi-daemon dbus iproute2 util-linux
   postgresql postgresql-client
   xvfb xauth fonts-liberation2 tzdata
 )
-# Packages of optional builds, named by their scripts (scripts/fuzz.sh).
-packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
