@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QXmlStreamReader>
 
 namespace SyncFixture {
@@ -17,6 +18,13 @@ std::unique_ptr<FL1SyncController> engine(int policy)
                                                                  : SyncPolicy::partnerApp());
     e->setDatabase(BWDBHelper::masterDatabase());
     return e;
+}
+
+void addPolicyData()
+{
+    QTest::addColumn<int>("policy");
+    QTest::newRow("1.0") << int(Partner);
+    QTest::newRow("1.1") << int(Cloud);
 }
 
 bool row(const QString &table, const QVariantMap &fields)

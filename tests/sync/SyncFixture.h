@@ -18,6 +18,8 @@ namespace SyncFixture {
 enum Policy { Partner = 0, Cloud = 1 };
 // An engine of that policy on "MASTER".
 std::unique_ptr<FL1SyncController> engine(int policy);
+// The int column "policy" with the rows "1.0" (Partner) and "1.1" (Cloud).
+void addPolicyData();
 
 // A row of any table; field names are the test's own literals.
 bool row(const QString &table, const QVariantMap &fields);

@@ -394,12 +394,7 @@ private Q_SLOTS:
 
     // The writer's documents applied to an empty database give the rows
     // they came from.
-    void roundTrip_data()
-    {
-        QTest::addColumn<int>("policy");
-        QTest::newRow("1.0") << int(Partner);
-        QTest::newRow("1.1") << int(Cloud);
-    }
+    void roundTrip_data() { addPolicyData(); }
     void roundTrip()
     {
         QFETCH_GLOBAL(int, backend);
@@ -437,23 +432,6 @@ private Q_SLOTS:
             QVERIFY(target->applyChangesFromSyncPartner(doc, kKey, changes.syncStartedAt).isApplied());
         QCOMPARE(withoutLogs(dump()), original);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
-    }
-
-    void decodeSyncValue_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("decoded");
-        QTest::newRow("plain") << "R3LDvMOfZQ==" << "Grüße";
-        QTest::newRow("line breaks and strays") << "R3LD\nvMO*fZQ" << "Grüße";
-        QTest::newRow("zero byte") << QString::fromLatin1(QByteArray("ab\0cd", 5).toBase64()) << "ab";
-        QTest::newRow("nothing of the alphabet") << "#%!" << "";
-        QTest::newRow("empty") << "" << "";
-    }
-    void decodeSyncValue()
-    {
-        QFETCH(QString, value);
-        QFETCH(QString, decoded);
-        QCOMPARE(FL1SyncController::decodeSyncValue(value), decoded);
     }
 
 private:

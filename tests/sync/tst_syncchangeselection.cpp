@@ -199,12 +199,7 @@ private Q_SLOTS:
         }
     }
 
-    void emptyDatabase_data()
-    {
-        QTest::addColumn<int>("policy");
-        QTest::newRow("1.0") << int(Partner);
-        QTest::newRow("1.1") << int(Cloud);
-    }
+    void emptyDatabase_data() { addPolicyData(); }
     void emptyDatabase()
     {
         QFETCH(int, policy);

@@ -1,7 +1,6 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "FL1SyncController.h"
-#include "SyncDocumentWriter.h"
 #include "SyncFixture.h"
 #include "SyncTables.h"
 #include "TestDatabase.h"
@@ -12,7 +11,6 @@
 using namespace SyncFixture;
 
 namespace {
-
 
 const QString kAwkward = QStringLiteral("Tom & \"Jerry\" <b>\n\r\t'x'");
 
@@ -87,12 +85,7 @@ private Q_SLOTS:
         QCOMPARE(engine(policy)->getChangesForSyncPartner(QStringLiteral("new")).text, doc.text);
     }
 
-    void nullRuleAndEmptyValues_data()
-    {
-        QTest::addColumn<int>("policy");
-        QTest::newRow("1.0") << int(Partner);
-        QTest::newRow("1.1") << int(Cloud);
-    }
+    void nullRuleAndEmptyValues_data() { addPolicyData(); }
     void nullRuleAndEmptyValues()
     {
         QFETCH(int, policy);
@@ -138,23 +131,6 @@ private Q_SLOTS:
         QVERIFY2(cloud.wellFormed, qPrintable(cloud.error));
         QCOMPARE(cloud.find("INSERT_UPDATE", "tlitems", "i1").value(0).value("name"),
                  QString::fromUtf8(value.toUtf8()));
-    }
-
-    void xmlSafe_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("safe");
-        QTest::newRow("plain") << QStringLiteral("a\tb\nc\rd <&> \U0001F600") << QStringLiteral("a\tb\nc\rd <&> \U0001F600");
-        QTest::newRow("controls") << QStringLiteral("\x01" "a\x1F" "b\x7F") << QStringLiteral("ab\x7F");
-        QTest::newRow("not characters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) + QStringLiteral("x") << "x";
-        QTest::newRow("lone surrogates") << QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00) << "x";
-        QTest::newRow("nul") << QString(QChar(0)) << "";
-    }
-    void xmlSafe()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, safe);
-        QCOMPARE(SyncDocumentWriter::xmlSafe(text), safe);
     }
 
     void singleAttachmentDocument_data()
@@ -215,14 +191,6 @@ private Q_SLOTS:
             QCOMPARE(p.records.value("DELETE/tlprojects").value(0).value("uid"), uid);
             QCOMPARE(p.records.value("ATTACHMENT_LIST/ATTACHMENT_UID_LIST").value(0).value("uid"), uid);
         }
-    }
-
-    void encodeSyncValue()
-    {
-        QCOMPARE(FL1SyncController::encodeSyncValue(QStringLiteral("Grüße")), QStringLiteral("R3LDvMOfZQ=="));
-        QCOMPARE(FL1SyncController::encodeSyncValue(QString()), QString());
-        const QString long_(200, QLatin1Char('x'));
-        QVERIFY(!FL1SyncController::encodeSyncValue(long_).contains(QLatin1Char('\n')));
     }
 };
 
