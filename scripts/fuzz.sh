@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the import readers with clang and runs
-# each one for a while, seeded from fuzz/seeds/.
+# Builds the libFuzzer targets of the import readers and of received sync
+# documents with clang and runs each one for a while, seeded from
+# fuzz/seeds/ (and with the tokens of fuzz/<target>.dict where there is one).
 #
-#   scripts/fuzz.sh [seconds per target (60)] [build folder (build-fuzz)]
+#   scripts/fuzz.sh [seconds per target (60)] [build folder (build-fuzz)] [targets]
+#
+# Targets: csvreader vcardreader syncdocument (all when none is named).
 #
 # Installs clang and its fuzzer runtime (libclang-rt-dev) when missing.
 # Findings (crash-*, leak-*, timeout-* files) land in the build folder; the
@@ -11,6 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build-fuzz}
+targets=("${@:3}")
+[ ${#targets[@]} -gt 0 ] || targets=(csvreader vcardreader syncdocument)
 
 missing=()
 for p in clang libclang-rt-dev; do
@@ -26,18 +31,23 @@ fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSALY_FUZZ=ON >/dev/null
-cmake --build "$build" -j3 --target fuzz_csvreader fuzz_vcardreader
+cmake --build "$build" -j3 --target "${targets[@]/#/fuzz_}"
 
-export ASAN_OPTIONS=detect_leaks=1
+# A smaller quarantine and no fill of new blocks: every access is still
+# checked, and the targets that go through the database run several times
+# faster.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:max_malloc_fill_size=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in csvreader vcardreader; do
+for target in "${targets[@]}"; do
   seeds=fuzz/seeds/${target%reader}
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
   echo "== fuzz_$target for ${seconds}s"
   "$build/bin/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$build/" "$corpus" "$seeds" >"$build/fuzz_$target.log" 2>&1 || status=1
+      "${dict[@]}" -artifact_prefix="$build/" "$corpus" "$seeds" >"$build/fuzz_$target.log" 2>&1 || status=1
   grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb|==[0-9]+==ERROR|SUMMARY)" \
       "$build/fuzz_$target.log" || true
   grep -q "^Done " "$build/fuzz_$target.log" || status=1

@@ -1,0 +1,99 @@
+// libFuzzer target: arbitrary bytes as a received sync document. The first
+// byte picks the engine (partner app or cloud service), the rest is the
+// document, applied to an in-memory SQLite database with the full schema.
+// Besides not crashing, a refused document must leave the database as it
+// was; after an applied one the database is emptied again.
+#include "DatabaseSchema.h"
+#include "FL1SyncController.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QSqlDatabase g_db;
+QString g_empty;
+
+bool run(const QString &statement)
+{
+    QSqlQuery query(g_db);
+    return query.exec(statement);
+}
+
+QString contents()
+{
+    QString out;
+    for (const QString &table : DatabaseSchema::tableNames()) {
+        QSqlQuery query(g_db);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("select * from %1 order by id").arg(table));
+        while (query.next()) {
+            out += table;
+            for (int i = 0, n = query.record().count(); i < n; ++i)
+                out += QLatin1Char('|') + (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+void reset()
+{
+    for (const QString &table : DatabaseSchema::tableNames())
+        run(QStringLiteral("delete from %1").arg(table));
+    int count = 0;
+    const DatabaseSchema::FixedRow *rows = DatabaseSchema::fixedRows(&count);
+    for (int i = 0; i < count; ++i)
+        run(DatabaseSchema::fixedRowInsert(rows[i]));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("brindleworks"));
+    QCoreApplication::setApplicationName(QStringLiteral("TessalyFuzz"));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ntessaly.*=false"));
+    g_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FUZZ"));
+    g_db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!g_db.open()) {
+        std::fprintf(stderr, "fuzz_syncdocument: no in-memory database\n");
+        std::abort();
+    }
+    for (const QString &statement : DatabaseSchema::sqliteStatements()) {
+        if (!run(statement)) {
+            std::fprintf(stderr, "fuzz_syncdocument: schema statement failed\n");
+            std::abort();
+        }
+    }
+    reset();
+    g_empty = contents();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const bool cloud = data[0] & 1;
+    const QByteArray document(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    FL1SyncController engine(cloud ? SyncPolicy::cloudService() : SyncPolicy::partnerApp());
+    engine.setDatabase(g_db);
+    const SyncApplyResult result = engine.applyChangesFromSyncPartner(
+        document, QStringLiteral("fuzz"), QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+    if (result.isApplied()) {
+        reset();
+    } else if (result.error.isEmpty() || contents() != g_empty) {
+        std::fprintf(stderr, "fuzz_syncdocument: a refused document changed the database\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "SyncApplyResult.h"
+#include "SyncPolicy.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class QSqlQuery;
+class SyncDocumentWriter;
+
+// A change document for one partner and the moment just before its rows
+// were selected. Record that moment (not the end of the exchange) as the
+// partner's last sync, so that a change made while the exchange runs is
+// sent the next time. A failed build has an empty text, an invalid moment
+// and the reason in error.
+struct SyncChangeDocument
+{
+    QByteArray text;
+    QDateTime syncStartedAt; // UTC
+    QString error;
+
+    bool isValid() const { return !text.isEmpty(); }
+};
+
+// The sync engine: selects for one partner the rows changed since its last
+// successful sync, writes them as a SYNC document and records syncs in
+// tlsync. One engine class serves both peers through its policy: the cloud
+// client's (Version "1.1", the default) and the partner server's ("1.0").
+class FL1SyncController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FL1SyncController(QObject *parent = nullptr);
+    explicit FL1SyncController(const SyncPolicy &policy, QObject *parent = nullptr);
+    ~FL1SyncController() override;
+
+    // Every statement runs on this connection (no connection until set).
+    void setDatabase(const QSqlDatabase &db);
+    QSqlDatabase database() const { return m_db; }
+    const SyncPolicy &policy() const { return m_policy; }
+
+    // --- FL1SyncControllerDocuments.cpp: selection and writing
+
+    // The rows inserted or changed since the partner's last sync (every row
+    // for the policy's full keys and for a partner that never synced), the
+    // uids deleted since, and the attachment uid list when the policy or the
+    // caller asks for it.
+    SyncChangeDocument getChangesForSyncPartner(const QString &partnerKey, bool withAttachmentList = false) const;
+    // One attachment row in full (an empty table when there is no such
+    // uid). Without attachment data the cloud service gets the marker
+    // "#file" for the content; the partner app always gets the content.
+    // Empty when the row cannot be read.
+    QByteArray getChangedAttachment(const QString &attachmentUid, bool withAttachmentData = false) const;
+    // Uids of every attachment row that holds file data, whatever the key.
+    QStringList getAttachmentListForSyncPartner(const QString &partnerKey) const;
+
+    // --- FL1SyncController.cpp: the sync record
+
+    // The newest successful sync of the key (UTC); null when there is none.
+    QDateTime getLastSyncDateForSyncPartner(const QString &partnerKey) const;
+    // Records a successful sync of the key at the given moment, normally
+    // the syncStartedAt of the document sent in that exchange.
+    bool setLastSyncForSyncPartner(const QString &partnerKey, const QDateTime &syncStartedAt);
+
+    // Base64 of the text's UTF-8 bytes (padded, no line breaks).
+    static QString encodeSyncValue(const QString &text);
+
+    // --- FL1SyncControllerApply.cpp: a received document
+
+    // Applies a received document in one transaction, row by row by uid,
+    // and records the partner's sync at syncStartedAt (the moment of the
+    // document sent to it in this exchange; without one nothing is
+    // recorded). A document that is refused, or that the database fails
+    // on, changes nothing. The cloud service's engine also collects the
+    // attachment uids the documents list (postProcessGetAttachmentList);
+    // the partner server takes them from the result.
+    SyncApplyResult applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
+                                                const QDateTime &syncStartedAt);
+    // The attachment uids of every document this engine applied, in order.
+    QStringList postProcessGetAttachmentList() const;
+    // Base64 text to text: characters outside the alphabet are passed over,
+    // the text ends at the first zero byte.
+    static QString decodeSyncValue(const QString &value);
+    // The largest document that is read (setting "syncMaxDocumentBytes",
+    // 256 MiB by default).
+    static qint64 maxDocumentBytes();
+
+private:
+    enum class RowFilter { EveryRow, WebLinksOnly };
+
+    // FL1SyncControllerDocuments.cpp
+    bool getUpdatesOnTableForSyncPartner(SyncDocumentWriter &writer, const QString &table,
+                                         const QDateTime &changedSince, RowFilter filter, QString *error) const;
+    bool getDeletesOnTableForSyncPartner(SyncDocumentWriter &writer, const QString &table,
+                                         const QDateTime &deletedSince, QString *error) const;
+    bool getLocalAttachmentList(SyncDocumentWriter &writer, QString *error) const;
+    bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error) const;
+
+    SyncPolicy m_policy;
+    QSqlDatabase m_db;
+    QStringList m_serverSideAttachmentList;
+};

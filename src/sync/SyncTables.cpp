@@ -1,0 +1,39 @@
+#include "SyncTables.h"
+
+const QStringList &SyncTables::names()
+{
+    static const QStringList tables {
+        QStringLiteral("tlcontexts"),         QStringLiteral("tlprojects"),
+        QStringLiteral("tlitems"),            QStringLiteral("tlprojectcontext"),
+        QStringLiteral("tlitemcontext"),      QStringLiteral("tlitempredecessors"),
+        QStringLiteral("tlitemprogress"),     QStringLiteral("tlattachments"),
+    };
+    return tables;
+}
+
+bool SyncTables::isSynchronised(const QString &table)
+{
+    // Exact: the tag names the table as the schema spells it.
+    return names().contains(table);
+}
+
+bool SyncTables::isNullRuleColumn(const QString &column)
+{
+    static const QStringList columns {
+        QStringLiteral("COMPLETED_DT"), QStringLiteral("REVIEW_DT"), QStringLiteral("END_DT"),
+        QStringLiteral("START_DT"),     QStringLiteral("REPEAT"),    QStringLiteral("SUPER_UID"),
+        QStringLiteral("DELETED_FLAG"),
+    };
+    return columns.contains(column.toUpper());
+}
+
+bool SyncTables::isAttachmentColumn(const QString &column)
+{
+    return column.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
+}
+
+bool SyncTables::isFixedProject(const QString &uid)
+{
+    return uid == QLatin1String("GLOBAL INBOX") || uid == QLatin1String("GLOBAL COMPLETED")
+        || uid == QLatin1String("GLOBAL DELETED");
+}

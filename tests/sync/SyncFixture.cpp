@@ -1,0 +1,171 @@
+#include "SyncFixture.h"
+
+#include "BWDBHelper.h"
+#include "DatabaseSchema.h"
+#include "FL1SyncController.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QXmlStreamReader>
+
+namespace SyncFixture {
+
+std::unique_ptr<FL1SyncController> engine(int policy)
+{
+    auto e = std::make_unique<FL1SyncController>(policy == Cloud ? SyncPolicy::cloudService()
+                                                                 : SyncPolicy::partnerApp());
+    e->setDatabase(BWDBHelper::masterDatabase());
+    return e;
+}
+
+void addPolicyData()
+{
+    QTest::addColumn<int>("policy");
+    QTest::newRow("1.0") << int(Partner);
+    QTest::newRow("1.1") << int(Cloud);
+}
+
+bool row(const QString &table, const QVariantMap &fields)
+{
+    QStringList marks;
+    QVariantList values;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    return BWDBHelper::runCommand(QStringLiteral("insert into %1 (%2) values (%3)")
+                                      .arg(table, fields.keys().join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", "))),
+                                  values);
+}
+
+bool logged(const QString &changeType, const QString &table, const QString &uid, const QString &dts)
+{
+    return BWDBHelper::runCommand(
+        QStringLiteral("insert into tlsynclog (changetype, tablename, uid, dts) values (?, ?, ?, ?)"),
+        { changeType, table, uid, dts });
+}
+
+bool synced(const QString &partner, const QString &lastsync, const QString &success)
+{
+    return BWDBHelper::runCommand(
+        QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, ?)"),
+        { partner, lastsync.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(lastsync), success });
+}
+
+QString at(int month, int day, int hour, int minute, int second)
+{
+    return QStringLiteral("2024-%1-%2 %3:%4:%5 +0000")
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'))
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .arg(second, 2, 10, QLatin1Char('0'));
+}
+
+QStringList Parsed::uids(const QString &section) const
+{
+    QStringList out;
+    for (const QString &table : tables.value(section)) {
+        for (const Record &r : records.value(section + QLatin1Char('/') + table))
+            out << table + QLatin1Char(':') + r.value(QStringLiteral("uid"));
+    }
+    out.sort();
+    return out;
+}
+
+QList<Record> Parsed::find(const QString &section, const QString &table, const QString &uid) const
+{
+    QList<Record> out;
+    for (const Record &r : records.value(section + QLatin1Char('/') + table)) {
+        if (r.value(QStringLiteral("uid")) == uid)
+            out << r;
+    }
+    return out;
+}
+
+Parsed parse(const QByteArray &document, bool decodeValues)
+{
+    static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
+    Parsed p;
+    QXmlStreamReader xml(document);
+    QStringList path;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::ProcessingInstruction:
+            p.declaration = xml.processingInstructionTarget().toString() + QLatin1Char(' ')
+                + xml.processingInstructionData().toString();
+            break;
+        case QXmlStreamReader::DTD:
+            p.doctype = xml.text().toString();
+            break;
+        case QXmlStreamReader::StartElement: {
+            const QString name = xml.name().toString();
+            if (path.isEmpty()) {
+                p.root = name;
+                for (const QXmlStreamAttribute &a : xml.attributes())
+                    p.rootAttributes.insert(a.name().toString(), a.value().toString());
+            } else if (path.size() == 1) {
+                p.sections << name;
+            } else if (path.size() == 2) {
+                p.tables[path.at(1)] << name;
+            } else if (path.size() == 3) {
+                Record r;
+                const bool decode = decodeValues && path.at(1) == QLatin1String("INSERT_UPDATE");
+                for (const QXmlStreamAttribute &a : xml.attributes()) {
+                    QString value = a.value().toString();
+                    if (decode && !value.isEmpty() && value != QLatin1String("#file")) {
+                        if (!base64.match(value).hasMatch()) {
+                            p.error = QStringLiteral("not base64: ") + value;
+                            return p;
+                        }
+                        value = QString::fromUtf8(QByteArray::fromBase64(value.toLatin1()));
+                    }
+                    r.insert(a.name().toString(), value);
+                }
+                p.records[path.at(1) + QLatin1Char('/') + path.at(2)] << r;
+            }
+            path << name;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            path.removeLast();
+            break;
+        default:
+            break;
+        }
+    }
+    p.wellFormed = !xml.hasError();
+    if (xml.hasError())
+        p.error = xml.errorString();
+    return p;
+}
+
+QStringList dump()
+{
+    QStringList lines;
+    for (const QString &table : DatabaseSchema::tableNames()) {
+        QSqlQuery q(BWDBHelper::masterDatabase());
+        if (!BWDBHelper::exec(q, QStringLiteral("select * from %1").arg(table))) {
+            lines << table + QStringLiteral(": unreadable");
+            continue;
+        }
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            QStringList fields;
+            for (int i = 0; i < r.count(); ++i) {
+                if (r.fieldName(i) == QLatin1String("id"))
+                    continue;
+                fields << r.fieldName(i) + QLatin1Char('=')
+                        + (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
+            }
+            lines << table + QStringLiteral(": ") + fields.join(QLatin1Char('|'));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+} // namespace SyncFixture

@@ -1,0 +1,459 @@
+#include "BWDBHelper.h"
+#include "Clock.h"
+#include "FL1SyncController.h"
+#include "LogCapture.h"
+#include "SyncFixture.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+using namespace SyncFixture;
+
+namespace {
+
+const QString kKey = QStringLiteral("K'ey");
+
+// The moment the exchange started, as recorded.
+QDateTime started()
+{
+    return QDateTime(QDate(2024, 3, 5), QTime(8, 30), QTimeZone::utc());
+}
+
+bool fillBase()
+{
+    return row(QStringLiteral("tlitems"),
+               { { "uid", "i1" }, { "name", "old" }, { "priority", 2 }, { "comment", "keep" },
+                 { "completed_dt", at(2, 1, 10) } })
+        && row(QStringLiteral("tlcontexts"), { { "uid", "c1" }, { "subject", "Home" } })
+        && row(QStringLiteral("tlprojects"), { { "uid", "p1" }, { "name", "Garden" } })
+        && row(QStringLiteral("tlattachments"),
+               { { "uid", "a1" }, { "link", "file:///a.txt" }, { "attachment", QByteArray("Ymxv") } })
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i1"), at(2, 1, 10));
+}
+
+QByteArray b64(const QByteArray &text)
+{
+    return text.toBase64();
+}
+
+// A document of the writer's shape around the given sections.
+QByteArray sync(const QByteArray &sections, const QByteArray &rootAttributes = " Sender=\"ME\" Version=\"1.0\"")
+{
+    return "<!DOCTYPE SYNC>\n<SYNC" + rootAttributes + ">\n" + sections + "</SYNC>\n";
+}
+
+QByteArray items(const QByteArray &records)
+{
+    return "<INSERT_UPDATE><tlitems>" + records + "</tlitems></INSERT_UPDATE>";
+}
+
+// "+table:uid", "-table:uid" and "~table:uid" for the rows a change added,
+// removed or changed (tlsync rows by partner).
+QStringList markers(const QStringList &before, const QStringList &after)
+{
+    const auto key = [](const QString &line) {
+        const QString table = line.section(QStringLiteral(": "), 0, 0);
+        const QStringList fields = line.section(QStringLiteral(": "), 1).split(QLatin1Char('|'));
+        for (const QString &f : fields) {
+            if (f.startsWith(QLatin1String("uid=")) || f.startsWith(QLatin1String("syncpartner=")))
+                return table + QLatin1Char(':') + f.section(QLatin1Char('='), 1);
+        }
+        return table;
+    };
+    QMap<QString, int> removed, added;
+    for (const QString &line : before) {
+        if (!after.contains(line))
+            ++removed[key(line)];
+    }
+    for (const QString &line : after) {
+        if (!before.contains(line))
+            ++added[key(line)];
+    }
+    QStringList out;
+    for (auto it = removed.cbegin(); it != removed.cend(); ++it)
+        out << (added.contains(it.key()) ? QStringLiteral("~") : QStringLiteral("-")) + it.key();
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        if (!removed.contains(it.key()))
+            out << QStringLiteral("+") + it.key();
+    }
+    out.sort();
+    return out;
+}
+
+// "table:uid:column" as stored; "<null>" for NULL, "<none>" without a row.
+QString stored(const QString &what)
+{
+    const QStringList p = what.split(QLatin1Char(':'));
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    if (!BWDBHelper::exec(q, QStringLiteral("select %1 from %2 where uid=?").arg(p.at(2), p.at(0)), { p.at(1) })
+        || !q.next())
+        return QStringLiteral("<none>");
+    return q.isNull(0) ? QStringLiteral("<null>") : q.value(0).toString();
+}
+
+} // namespace
+
+class TestSyncApply : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        Clock::pin(QDateTime(QDate(2024, 3, 6), QTime(12, 0), QTimeZone("Europe/Berlin")));
+        QVERIFY(fillBase());
+    }
+    void cleanup() { Clock::unpin(); }
+
+    void apply_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("changes"); // markers, the sync record included
+        QTest::addColumn<QStringList>("values");  // "table:uid:column=value"
+        QTest::addColumn<int>("refused");
+
+        const QStringList none;
+        const QString synced = QStringLiteral("+tlsync:") + kKey;
+        const QByteArray newItem = items("<RECORD uid=\"i9\" name=\"x\"/>");
+
+        // Refused whole: nothing changes, not even the sync record.
+        QTest::newRow("not well-formed")
+            << int(Partner) << QByteArray("<SYNC><INSERT_UPDATE><tlitems><RECORD uid=\"i9\" name=\"x\"/></tlitems>")
+            << int(SyncApplyResult::NotWellFormed) << none << none << 0;
+        QTest::newRow("empty") << int(Partner) << QByteArray() << int(SyncApplyResult::NotWellFormed) << none << none
+                               << 0;
+        QTest::newRow("NUL character")
+            << int(Cloud) << sync(items(QByteArray("<RECORD uid=\"i9\" name=\"a") + '\0' + QByteArray("b\"/>")))
+            << int(SyncApplyResult::NotWellFormed) << none << none << 0;
+        QTest::newRow("wrong root")
+            << int(Partner) << QByteArray("<sync><INSERT_UPDATE><tlitems><RECORD uid=\"i9\"/></tlitems></INSERT_UPDATE></sync>")
+            << int(SyncApplyResult::WrongRoot) << none << none << 0;
+        QTest::newRow("over the cap")
+            << int(Partner) << sync(newItem + QByteArray(200, ' ')) << int(SyncApplyResult::TooLarge) << none << none
+            << 0;
+        QTest::newRow("internal DTD")
+            << int(Partner)
+            << QByteArray("<!DOCTYPE SYNC [<!ENTITY e \"boo\">]><SYNC>" + items("<RECORD uid=\"i9\" name=\"&e;\"/>")
+                          + "</SYNC>")
+            << int(SyncApplyResult::ForbiddenDtd) << none << none << 0;
+        QTest::newRow("internal DTD without declarations")
+            << int(Cloud) << QByteArray("<!DOCTYPE SYNC []><SYNC>" + newItem + "</SYNC>")
+            << int(SyncApplyResult::ForbiddenDtd) << none << none << 0;
+
+        // Applied; refused records are left out.
+        QTest::newRow("tlsync and tlsynclog tags")
+            << int(Partner)
+            << sync("<INSERT_UPDATE><tlsync><RECORD uid=\"s\" syncpartner=\"K'ey\" lastsync=\"2099-01-01 00:00:00 +0000\" "
+                    "success=\"YES\"/></tlsync><tlsynclog><RECORD uid=\"l\" changetype=\"DELETE\"/></tlsynclog>"
+                    "</INSERT_UPDATE><DELETE><tlsynclog><RECORD uid=\"i1\"/></tlsynclog><TLITEMS><RECORD uid=\"i1\"/>"
+                    "</TLITEMS></DELETE>")
+            << int(SyncApplyResult::Applied) << QStringList { synced }
+            << none << 4;
+        QTest::newRow("unknown attribute")
+            << int(Partner)
+            << sync(items("<RECORD uid=\"i1\" name=\"new\" evil=\"1\"/>"
+                          "<RECORD uid=\"i1\" name=\"x\" priority=\"2) or (1=1\" name_=\"2\"/>"
+                          "<RECORD uid=\"i9\" name=\"x\" name2=\"y\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { synced } << QStringList { "tlitems:i1:name = old" } << 3;
+        QTest::newRow("value with a quote")
+            << int(Partner) << sync(items("<RECORD uid=\"i1\" name=\"O'Neil'); delete from tlitems;--\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:name = O'Neil'); delete from tlitems;--" } << 0;
+        QTest::newRow("uid with a quote")
+            << int(Partner) << sync(items("<RECORD uid=\"i'9\" name=\"q\"/>") + "<DELETE><tlprojects><RECORD uid=\"p1' or '1'='1\"/></tlprojects></DELETE>")
+            << int(SyncApplyResult::Applied) << QStringList { "+tlitems:i'9", synced }
+            << QStringList { "tlitems:i'9:name = q", "tlprojects:p1:name = Garden" } << 0;
+        QTest::newRow("partial columns")
+            << int(Partner) << sync(items("<RECORD uid=\"i1\" name=\"new\" id=\"77\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:name = new", "tlitems:i1:priority = 2", "tlitems:i1:comment = keep",
+                             "tlitems:i1:completed_dt = 2024-02-01 10:00:00 +0000" }
+            << 0;
+        QTest::newRow("insert with only a uid")
+            << int(Partner) << sync(items("<RECORD uid=\"i9\"/>")) << int(SyncApplyResult::Applied)
+            << QStringList { "+tlitems:i9", synced }
+            << QStringList { "tlitems:i9:name = <null>", "tlitems:i9:priority = 1", "tlitems:i9:flagged = 0" } << 0;
+        QTest::newRow("record tag other than RECORD")
+            << int(Partner) << sync(items("<ROW uid=\"i9\" name=\"row\"/>")) << int(SyncApplyResult::Applied)
+            << QStringList { "+tlitems:i9", synced } << QStringList { "tlitems:i9:name = row" } << 0;
+        QTest::newRow("no uid, empty uid")
+            << int(Partner) << sync(items("<RECORD name=\"x\"/><RECORD uid=\"\" name=\"y\"/><RECORD UID=\"i9\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { synced } << none << 3;
+        QTest::newRow("repeated attachment uids")
+            << int(Cloud)
+            << sync("<ATTACHMENT_LIST><ATTACHMENT_UID_LIST><RECORD uid=\"a\"/><RECORD uid=\"b\"/><RECORD uid=\"a\"/>"
+                    "</ATTACHMENT_UID_LIST></ATTACHMENT_LIST>",
+                    " Version=\"1.1\"")
+            << int(SyncApplyResult::Applied) << QStringList { synced } << none << 0;
+        QTest::newRow("#file")
+            << int(Cloud)
+            << sync("<INSERT_UPDATE><tlattachments><RECORD uid=\"" + b64("a1") + "\" link=\"" + b64("file:///b.txt")
+                        + "\" attachment=\"#file\"/><RECORD uid=\"" + b64("a9") + "\" attachment=\"#file\"/>"
+                        "</tlattachments></INSERT_UPDATE>",
+                    " Version=\"1.1\"")
+            << int(SyncApplyResult::Applied) << QStringList { "+tlattachments:a9", "~tlattachments:a1", synced }
+            << QStringList { "tlattachments:a1:attachment = Ymxv", "tlattachments:a1:link = file:///b.txt",
+                             "tlattachments:a9:attachment = <null>" }
+            << 0;
+        QTest::newRow("attachment content")
+            << int(Partner)
+            << sync("<INSERT_UPDATE><tlattachments><RECORD uid=\"a1\" attachment=\"Y29udGVudA==\"/></tlattachments>"
+                    "</INSERT_UPDATE>")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlattachments:a1", synced }
+            << QStringList { "tlattachments:a1:attachment = Y29udGVudA==" } << 0;
+        QTest::newRow("NUL in base64")
+            << int(Cloud) << sync(items("<RECORD uid=\"" + b64("i1") + "\" name=\"" + b64(QByteArray("ab\0cd", 5)) + "\"/>"),
+                                  " Version=\"1.1\"")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:name = ab" } << 0;
+        // Deletions name their uids as they stand, in every version.
+        const QByteArray encoded = items("<RECORD uid=\"" + b64("i1") + "\" name=\"" + b64("Grüße") + "\" comment=\""
+                                         + b64("a\"b") + "\" completed_dt=\"\"/>")
+            + "<DELETE><tlprojects><RECORD uid=\"p1\"/><RECORD uid=\"" + b64("GLOBAL INBOX") + "\"/></tlprojects></DELETE>";
+        QTest::newRow("Version 1.1")
+            << int(Cloud) << sync(encoded, " Version=\"1.1\"") << int(SyncApplyResult::Applied)
+            << QStringList { "~tlitems:i1", "-tlprojects:p1", synced }
+            << QStringList { "tlitems:i1:name = Grüße", "tlitems:i1:comment = a\"b", "tlitems:i1:completed_dt = <null>" } << 0;
+        QTest::newRow("no Version")
+            << int(Cloud) << sync(encoded, "") << int(SyncApplyResult::Applied)
+            << QStringList { "+tlitems:aTE=", "-tlprojects:p1", synced }
+            << QStringList { "tlitems:aTE=:name = " + QString::fromLatin1(b64("Grüße")), "tlitems:i1:name = old" } << 0;
+        QTest::newRow("Version 1.1 to the partner app")
+            << int(Partner) << sync(encoded, " Version=\"1.1\"") << int(SyncApplyResult::Applied)
+            << QStringList { "+tlitems:aTE=", "-tlprojects:p1", synced } << QStringList { "tlitems:aTE=:comment = " + QString::fromLatin1(b64("a\"b")) }
+            << 0;
+        QTest::newRow("NULL rule, any letter case")
+            << int(Partner) << sync(items("<RECORD uid=\"i1\" COMPLETED_DT=\"\" Comment=\"\" ID=\"3\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:completed_dt = <null>", "tlitems:i1:comment = " } << 0;
+        QTest::newRow("fixed lists and empty uids are not deleted")
+            << int(Partner)
+            << sync("<DELETE><tlprojects><RECORD uid=\"GLOBAL INBOX\"/><RECORD uid=\"GLOBAL DELETED\"/>"
+                    "<RECORD uid=\"GLOBAL COMPLETED\"/><RECORD uid=\"\"/><RECORD uid=\"p1\"/><RECORD uid=\"nope\"/>"
+                    "</tlprojects><tlitems><RECORD/></tlitems></DELETE>")
+            << int(SyncApplyResult::Applied) << QStringList { "-tlprojects:p1", synced }
+            << QStringList { "tlprojects:GLOBAL INBOX:name = Inbox" } << 5;
+        QTest::newRow("sections in document order")
+            << int(Partner)
+            << sync("<DELETE><tlitems><RECORD uid=\"i1\"/></tlitems></DELETE>" + items("<RECORD uid=\"i1\" name=\"back\"/>")
+                    + "<UNKNOWN><tlitems><RECORD uid=\"i1\"/></tlitems></UNKNOWN>")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:name = back", "tlitems:i1:priority = 1", "tlitems:i1:comment = <null>" } << 0;
+        QTest::newRow("only the root")
+            << int(Cloud) << sync(QByteArray()) << int(SyncApplyResult::Applied) << QStringList { synced } << none << 0;
+    }
+    void apply()
+    {
+        QFETCH(int, policy);
+        QFETCH(QByteArray, document);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, changes);
+        QFETCH(QStringList, values);
+        QFETCH(int, refused);
+        if (QByteArray(QTest::currentDataTag()) == "over the cap")
+            QSettings().setValue(QStringLiteral("syncMaxDocumentBytes"), document.size() - 1);
+
+        const QStringList before = dump();
+        const auto e = engine(policy);
+        const SyncApplyResult result = e->applyChangesFromSyncPartner(document, kKey, started());
+        QCOMPARE(int(result.outcome), outcome);
+        if (outcome != SyncApplyResult::Applied) {
+            QVERIFY(!result.error.isEmpty());
+            QVERIFY(!result.syncRecorded);
+            QCOMPARE(dump(), before);
+            return;
+        }
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QVERIFY(result.syncRecorded);
+        changes.sort();
+        QCOMPARE(markers(before, dump()), changes);
+        for (const QString &v : values) {
+            const qsizetype split = v.indexOf(QLatin1String(" = "));
+            QCOMPARE(stored(v.left(split)), v.mid(split + 3));
+        }
+        QCOMPARE(result.refused, refused);
+        QCOMPARE(result.failed, 0);
+        // Receiving writes nothing to the sync log.
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 1);
+    }
+
+    void refusalsAreLogged()
+    {
+        LogCapture log;
+        const auto e = engine(Partner);
+        QVERIFY(!e->applyChangesFromSyncPartner("<SYNC>\n<DELETE>", kKey, started()).isApplied());
+        QVERIFY(log.contains(QStringLiteral("Error parsing pushed message - no valid sync document.")));
+        QVERIFY(log.contains(QStringLiteral("Line: 2 Column: ")));
+        QVERIFY(!e->applyChangesFromSyncPartner("<SYNCS/>", kKey, started()).isApplied());
+        QVERIFY(log.contains(QStringLiteral("Found wrong document root - no valid sync document.")));
+    }
+
+    void attachmentUidsOfTheDocument()
+    {
+        const QByteArray doc = sync("<ATTACHMENT_LIST><ATTACHMENT_UID_LIST><RECORD uid=\"a\"/><RECORD uid=\"b\"/>"
+                                    "<RECORD uid=\"a\"/><RECORD/></ATTACHMENT_UID_LIST><OTHER><RECORD uid=\"x\"/></OTHER>"
+                                    "</ATTACHMENT_LIST><ATTACHMENT_UID_LIST><RECORD uid=\"y\"/></ATTACHMENT_UID_LIST>",
+                                    " Version=\"1.1\"");
+        const QStringList listed { "a", "b", "a" };
+        const auto cloud = engine(Cloud);
+        QCOMPARE(cloud->applyChangesFromSyncPartner(doc, kKey, started()).attachmentUids, listed);
+        QCOMPARE(cloud->applyChangesFromSyncPartner(doc, kKey, started()).attachmentUids, listed);
+        // The cloud client collects the lists of a run's documents.
+        QCOMPARE(cloud->postProcessGetAttachmentList(), listed + listed);
+        QVERIFY(!cloud->applyChangesFromSyncPartner("<SYNC>", kKey, started()).isApplied());
+        QCOMPARE(cloud->postProcessGetAttachmentList().size(), 6);
+        // The partner server keeps its own list and takes the uids from the result.
+        const auto partner = engine(Partner);
+        QCOMPARE(partner->applyChangesFromSyncPartner(doc, kKey, started()).attachmentUids, listed);
+        QVERIFY(partner->postProcessGetAttachmentList().isEmpty());
+    }
+
+    void syncRecord()
+    {
+        const auto e = engine(Partner);
+        const QByteArray doc = sync(QByteArray());
+        // Without the moment of our own document nothing is recorded.
+        SyncApplyResult result = e->applyChangesFromSyncPartner(items("<RECORD uid=\"i9\"/>").prepend("<SYNC>").append("</SYNC>"),
+                                                                kKey, QDateTime());
+        QVERIFY(result.isApplied());
+        QVERIFY(!result.syncRecorded);
+        QCOMPARE(result.inserted, 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+
+        QVERIFY(e->applyChangesFromSyncPartner(doc, kKey, started()).syncRecorded);
+        QVERIFY(e->applyChangesFromSyncPartner(doc, kKey, started().addSecs(60)).syncRecorded);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select lastsync || ' ' || success from tlsync where syncpartner=?"),
+                                      { kKey }),
+                 QStringList { "2024-03-05 08:31:00 +0000 YES" });
+        QCOMPARE(e->getLastSyncDateForSyncPartner(kKey), started().addSecs(60));
+    }
+
+    // One record the database turns down is undone alone; the rest of the
+    // document and the sync record are kept.
+    void failingRecordLeavesTheRest()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), false));
+        const QStringList before = dump();
+        const auto e = engine(Partner);
+        const SyncApplyResult result = e->applyChangesFromSyncPartner(
+            sync(items("<RECORD uid=\"i7\" name=\"a\"/><RECORD uid=\"i8\" name=\"boom\"/><RECORD uid=\"i9\" name=\"c\"/>")
+                 + "<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects></DELETE>"),
+            kKey, started());
+        QVERIFY(result.isApplied());
+        QCOMPARE(result.failed, 1);
+        QCOMPARE(result.inserted, 2);
+        QCOMPARE(result.deleted, 1);
+        QCOMPARE(markers(before, dump()),
+                 (QStringList { "+tlitems:i7", "+tlitems:i9", "+tlsync:" + kKey, "-tlprojects:p1" }));
+    }
+
+    // A failure of the database itself (the sync record cannot be written,
+    // the transaction is lost) keeps nothing.
+    void databaseFailureKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("loseTransaction");
+        QTest::newRow("sync record fails") << false;
+        QTest::newRow("transaction lost") << true;
+    }
+    void databaseFailureKeepsNothing()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, loseTransaction);
+        if (loseTransaction) {
+            QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), true));
+        } else {
+            QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlsync rename to tlsync_gone")));
+        }
+        const QStringList before = dump();
+        const auto e = engine(Cloud);
+        const SyncApplyResult result = e->applyChangesFromSyncPartner(
+            sync(items("<RECORD uid=\"aTc=\" name=\"YQ==\"/><RECORD uid=\"aTg=\" name=\"Ym9vbQ==\"/>")
+                     + "<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects></DELETE>"
+                       "<ATTACHMENT_LIST><ATTACHMENT_UID_LIST><RECORD uid=\"a\"/></ATTACHMENT_UID_LIST></ATTACHMENT_LIST>",
+                 " Version=\"1.1\""),
+            kKey, started());
+        QCOMPARE(int(result.outcome), int(SyncApplyResult::DatabaseFailure));
+        QVERIFY(!result.error.isEmpty());
+        QVERIFY(result.attachmentUids.isEmpty());
+        QVERIFY(e->postProcessGetAttachmentList().isEmpty());
+        if (loseTransaction) {
+            QSqlDatabase db = BWDBHelper::masterDatabase();
+            db.close();
+            QVERIFY(db.open());
+        }
+        QCOMPARE(dump(), before);
+    }
+
+    // The writer's documents applied to an empty database give the rows
+    // they came from.
+    void roundTrip_data() { addPolicyData(); }
+    void roundTrip()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(int, policy);
+        const QString awkward = QStringLiteral("Tom & \"Jerry\" <b>\n\r\t'x' Grüße ✓ ]]>");
+        QVERIFY(row(QStringLiteral("tlitems"),
+                    { { "uid", "i2" }, { "name", awkward }, { "tlprojects_uid", "p1" }, { "start_dt", at(1, 2, 3) },
+                      { "repeat", "w01" }, { "super_uid", "i1" }, { "deleted_flag", 0 }, { "task", "" },
+                      { "duration", "1:2:3" }, { "protectionlevel", 3 }, { "flagged", 1 } }));
+        QVERIFY(row(QStringLiteral("tlcontexts"), { { "uid", "c2" }, { "subject", awkward }, { "super_uid", "c1" },
+                                                    { "location_altitude", 12.5 }, { "type", "" } }));
+        QVERIFY(row(QStringLiteral("tlprojectcontext"), { { "uid", "pc1" }, { "projectuid", "p1" }, { "contextuid", "c1" }, { "type", "R" } }));
+        QVERIFY(row(QStringLiteral("tlitemcontext"), { { "uid", "ic1" }, { "itemuid", "i1" }, { "contextuid", "c2" }, { "type", "" } }));
+        QVERIFY(row(QStringLiteral("tlitempredecessors"), { { "uid", "pr1" }, { "itemuid", "i2" }, { "predecessoruid", "i1" }, { "delay", "0:1:0" } }));
+        QVERIFY(row(QStringLiteral("tlitemprogress"), { { "uid", "pg1" }, { "processedby", "me" }, { "entrydts", at(2, 2, 2) } }));
+        QVERIFY(row(QStringLiteral("tlattachments"), { { "uid", "w1" }, { "itemuid", "i2" }, { "link", "http://x/?a=1&b=2" }, { "att_type", "URL" } }));
+
+        const auto source = engine(policy);
+        const SyncChangeDocument changes = source->getChangesForSyncPartner(QString());
+        QVERIFY(changes.isValid());
+        QList<QByteArray> attachments;
+        for (const QString &uid : source->getAttachmentListForSyncPartner(QString()))
+            attachments << source->getChangedAttachment(uid, true);
+        QCOMPARE(attachments.size(), 1);
+        const auto withoutLogs = [](QStringList lines) {
+            lines.removeIf([](const QString &l) { return l.startsWith(QLatin1String("tlsync")); });
+            return lines;
+        };
+        const QStringList original = withoutLogs(dump());
+
+        QVERIFY(TestDatabase::openFresh(backend));
+        const auto target = engine(policy);
+        QVERIFY(target->applyChangesFromSyncPartner(changes.text, kKey, changes.syncStartedAt).isApplied());
+        for (const QByteArray &doc : std::as_const(attachments))
+            QVERIFY(target->applyChangesFromSyncPartner(doc, kKey, changes.syncStartedAt).isApplied());
+        QCOMPARE(withoutLogs(dump()), original);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
+    }
+
+private:
+    // A trigger that turns down items of that name: the statement alone, or
+    // (lose) the whole transaction.
+    static bool refuseItemsNamed(int backend, const QString &name, bool lose)
+    {
+        if (backend == TestDatabase::SQLite)
+            return BWDBHelper::runCommand(
+                QStringLiteral("create trigger refuse_item before insert on tlitems when new.name = '%1' "
+                               "begin select raise(%2, 'refused'); end")
+                    .arg(name, lose ? QStringLiteral("rollback") : QStringLiteral("abort")));
+        const QString body = lose ? QStringLiteral("perform pg_terminate_backend(pg_backend_pid());")
+                                  : QStringLiteral("raise exception 'refused';");
+        return BWDBHelper::runCommand(
+                   QStringLiteral("create function refuse_item() returns trigger language plpgsql as $$ begin "
+                                  "if new.name = '%1' then %2 end if; return new; end $$")
+                       .arg(name, body))
+            && BWDBHelper::runCommand(QStringLiteral(
+                "create trigger refuse_item before insert on tlitems for each row execute function refuse_item()"));
+    }
+};
+
+TESSALY_TEST_MAIN(TestSyncApply)
+#include "tst_syncapply.moc"
