@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
 #include "DatabaseSchema.h"
+#include "DatabaseSettingsKeys.h"
 #include "DbTransaction.h"
 #include "Logging.h"
 #include "SecretStore.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-const char *const kSelection = "prefDBDatabaseSelection";
-const char *const kServer = "prefDBServerAddress";
-const char *const kName = "prefDBDatabaseName";
-const char *const kUser = "prefDBLoginUser";
-const char *const kPassword = "prefDBLoginPassword";
+using namespace DatabaseSettingsKeys;
 
 void logLastInsertIdSupport(const QSqlDatabase &db)
 {

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -74,6 +75,23 @@ QByteArray fileHash(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A connection of the test's own on a database file, to look inside it.
+QSqlDatabase openCheckConnection(const QString &path, bool readOnly = true)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("CHECK"));
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    db.setDatabaseName(path);
+    db.open();
+    return db;
+}
+
+void dropCheckConnection()
+{
+    QSqlDatabase::database(QStringLiteral("CHECK"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("CHECK"));
 }
 
 bool open()
@@ -362,21 +380,69 @@ private Q_SLOTS:
         const QString path = QDir::tempPath() + QStringLiteral("/created/new.tdb");
         QDir().mkpath(QDir::tempPath() + QStringLiteral("/created"));
         PreferencesDBHandlerLocal().createDatabaseWithPath(path);
-        const QSqlDatabase setup = QSqlDatabase::database(QStringLiteral("SETUP"));
-        QCOMPARE(tableCount(setup), 11);
-        QCOMPARE(indexCount(setup), 34);
-        QCOMPARE(fixedRows(setup), kFixed);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("SETUP")));
+        {
+            const QSqlDatabase made = openCheckConnection(path, false);
+            QCOMPARE(tableCount(made), 11);
+            QCOMPARE(indexCount(made), 34);
+            QCOMPARE(fixedRows(made), kFixed);
+            QVERIFY(QSqlQuery(made).exec(QStringLiteral("insert into tlitems (uid, name) values ('keep', 'me')")));
+        }
+        dropCheckConnection();
         QCOMPARE(master().databaseName(), masterName);
 
         // An existing database stays as it is.
-        QSqlQuery(setup).exec(QStringLiteral("insert into tlitems (uid, name) values ('keep', 'me')"));
-        QSqlDatabase::database(QStringLiteral("SETUP")).close();
         const QByteArray before = fileHash(path);
         PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("SETUP")));
         QCOMPARE(fileHash(path), before);
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("SETUP")));
-        QVERIFY(q.exec(QStringLiteral("select count(*) from tlitems")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        {
+            QSqlQuery q(openCheckConnection(path));
+            QVERIFY(q.exec(QStringLiteral("select count(*) from tlitems")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        dropCheckConnection();
+    }
+
+    void holdsItemsTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("complete database") << "complete" << true;
+        QTest::newRow("database without the items table") << "other tables" << false;
+        QTest::newRow("text file") << "text" << false;
+        QTest::newRow("missing file") << "missing" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+    void holdsItemsTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, expected);
+        const QString path = QDir::tempPath() + QStringLiteral("/check-") + QString::number(qHash(kind)) + QStringLiteral(".tdb");
+        QFile::remove(path);
+        if (kind == QLatin1String("complete")) {
+            PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+        } else if (kind == QLatin1String("other tables")) {
+            {
+                QSqlDatabase db = openCheckConnection(path, false);
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table notes (body text)")));
+            }
+            dropCheckConnection();
+        } else if (kind == QLatin1String("text")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("This is a letter, not a database.\n").repeated(200));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        const QByteArray before = fileHash(path);
+
+        QCOMPARE(PreferencesDBHandlerLocal::holdsItemsTable(path), expected);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("SETUP")));
+        QCOMPARE(QFileInfo::exists(path), kind != QLatin1String("missing"));
+        QCOMPARE(fileHash(path), before);
+        if (kind == QLatin1String("folder"))
+            QDir(path).removeRecursively();
     }
 };
 

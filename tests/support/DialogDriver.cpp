@@ -1,7 +1,12 @@
 #include "DialogDriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <memory>
@@ -40,7 +45,65 @@ std::shared_ptr<bool> DialogDriver::answerNextModal(std::function<void(QWidget *
     return start([] { return QApplication::activeModalWidget(); }, answer, timeoutMs);
 }
 
+std::shared_ptr<bool> DialogDriver::answerNextModalWhere(std::function<bool(QWidget *)> matches,
+                                                        std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    return start(
+        [matches] {
+            QWidget *w = QApplication::activeModalWidget();
+            return w && matches(w) ? w : nullptr;
+        },
+        answer, timeoutMs);
+}
+
 std::shared_ptr<bool> DialogDriver::answerNextPopup(std::function<void(QWidget *)> answer, int timeoutMs)
 {
     return start([] { return QApplication::activePopupWidget(); }, answer, timeoutMs);
+}
+
+std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, std::shared_ptr<FileDialogSeen> seen,
+                                                         std::function<void(QWidget *)> then, int timeoutMs)
+{
+    return answerNextModal(
+        [path, seen, then](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog) {
+                if (auto *other = qobject_cast<QDialog *>(w))
+                    other->reject();
+                return;
+            }
+            const bool save = dialog->acceptMode() == QFileDialog::AcceptSave;
+            if (seen) {
+                seen->fileDialog = true;
+                seen->caption = dialog->windowTitle();
+                seen->nameFilters = dialog->nameFilters();
+                seen->save = save;
+                seen->directory = dialog->directory().absolutePath();
+            }
+            // Armed once this dialog is gone, so that it finds the next one.
+            const auto armNext = [then] {
+                if (then)
+                    answerNextModal(then);
+            };
+            if (path.isEmpty()) {
+                dialog->reject();
+                armNext();
+                return;
+            }
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            else
+                dialog->selectFile(path);
+            if (save && QFileInfo::exists(path)) {
+                answerNextModal([](QWidget *question) {
+                    if (auto *box = qobject_cast<QMessageBox *>(question))
+                        box->button(QMessageBox::Yes)->click();
+                });
+            }
+            // QFileDialog::accept is protected; through the base it still runs
+            // the file dialog's own checks.
+            static_cast<QDialog *>(dialog)->accept();
+            armNext();
+        },
+        timeoutMs);
 }

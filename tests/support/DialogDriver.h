@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -12,5 +13,26 @@ namespace DialogDriver {
 // Calls `answer` with the active modal widget as soon as one is shown.
 // Returns a flag that is set once the answer ran.
 std::shared_ptr<bool> answerNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+// Answers the first modal widget that `matches` accepts: a window-modal
+// dialog that stays open below the one to answer counts as modal too.
+std::shared_ptr<bool> answerNextModalWhere(std::function<bool(QWidget *)> matches,
+                                           std::function<void(QWidget *)> answer, int timeoutMs = 5000);
 std::shared_ptr<bool> answerNextPopup(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+
+// What a file dialog showed before it was answered.
+struct FileDialogSeen
+{
+    bool fileDialog = false;
+    QString caption;
+    QStringList nameFilters;
+    bool save = false;
+    QString directory;
+};
+// Answers the next modal file dialog: types `path` into its name field (so a
+// folder that does not exist can be named too) and accepts it; a save
+// dialog's question about replacing a file is answered "Yes". An empty path
+// cancels the dialog. Any other modal dialog is rejected. `then`, when
+// given, answers the modal dialog that comes next.
+std::shared_ptr<bool> answerNextFileDialog(const QString &path, std::shared_ptr<FileDialogSeen> seen = {},
+                                           std::function<void(QWidget *)> then = {}, int timeoutMs = 5000);
 }

@@ -1,0 +1,326 @@
+#include "BWMessageBox.h"
+#include "DialogDriver.h"
+#include "PreferencesDBHandlerLocal.h"
+#include "PreferencesTestSupport.h"
+#include "SecretStore.h"
+#include "StoragePage.h"
+#include "TestMain.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kPasswordKey = QStringLiteral("prefDBLoginPassword");
+
+QString folder()
+{
+    return QDir::tempPath() + QStringLiteral("/storage");
+}
+
+QString makeDatabase(const QString &name)
+{
+    const QString path = folder() + QLatin1Char('/') + name;
+    PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+    return path;
+}
+
+QString makeTextFile(const QString &name)
+{
+    const QString path = folder() + QLatin1Char('/') + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray("This is a letter, not a database.\n").repeated(200));
+    return path;
+}
+
+QString makeDatabaseWithoutItems(const QString &name)
+{
+    const QString path = folder() + QLatin1Char('/') + name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("OTHER"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("create table notes (body text)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("OTHER"));
+    return path;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The database keys as a server set-up left them.
+void storeServerKeys(const QString &currentFile)
+{
+    QSettings s;
+    s.setValue("prefDBDatabaseSelection", 0);
+    s.setValue("prefDBServerAddress", "db.example.org:5433");
+    s.setValue("prefDBDatabaseName", currentFile);
+    s.setValue("prefDBLoginUser", "tl1");
+    s.setValue(kPasswordKey, QString());
+    s.sync();
+    SecretStore::write(kPasswordKey, QStringLiteral("server-secret"));
+}
+
+QMap<QString, QString> storedKeys()
+{
+    QSettings s;
+    QMap<QString, QString> out;
+    for (const QString &key : s.allKeys())
+        out.insert(key, s.value(key).toString());
+    return out;
+}
+
+} // namespace
+
+class TestStoragePage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        PreferencesTestSupport::clearSettings();
+        SecretStore::remove(kPasswordKey);
+        PreferencesTestSupport::freshFolder(QStringLiteral("storage"));
+    }
+
+    void rowsFollowTheStoredKind_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("fileRows");
+        QTest::newRow("nothing stored") << QVariant() << "Local (SQLite)" << true;
+        QTest::newRow("local") << QVariant(0) << "Local (SQLite)" << true;
+        QTest::newRow("server") << QVariant(1) << "Server (PostgreSQL)" << false;
+        QTest::newRow("cloud") << QVariant(2) << "Cloud (Online)" << false;
+        QTest::newRow("unknown kind") << QVariant(7) << "" << false;
+    }
+    void rowsFollowTheStoredKind()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, fileRows);
+        if (stored.isValid()) {
+            QSettings s;
+            s.setValue("prefDBDatabaseSelection", stored);
+            s.setValue("prefDBDatabaseName", "/data/work.tdb");
+        }
+        const QMap<QString, QString> before = storedKeys();
+        StoragePage page;
+        auto *kind = page.findChild<QComboBox *>();
+        QCOMPARE(kind->count(), 3);
+        QCOMPARE(kind->itemText(0), QStringLiteral("Local (SQLite)"));
+        QCOMPARE(kind->currentText(), shown);
+
+        auto *path = page.findChild<QLineEdit *>();
+        QCOMPARE(path != nullptr, fileRows);
+        QCOMPARE(PreferencesTestSupport::pushButton(&page, "Select...") != nullptr, fileRows);
+        QCOMPARE(PreferencesTestSupport::pushButton(&page, "Create new...") != nullptr, fileRows);
+        QStringList labels;
+        for (QLabel *label : page.findChildren<QLabel *>())
+            labels << label->text();
+        QCOMPARE(labels, fileRows ? QStringList({ "Database:", "Path:" }) : QStringList({ "Database:" }));
+        if (path) {
+            QVERIFY(!path->isEnabled());
+            QCOMPARE(path->text(), stored.isValid() ? QStringLiteral("/data/work.tdb") : QStringLiteral("talliards"));
+        }
+        QCOMPARE(storedKeys(), before);
+    }
+
+    void choosingAnotherKindChangesNothing()
+    {
+        StoragePage page;
+        auto *kind = page.findChild<QComboBox *>();
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        kind->setCurrentIndex(1);
+        QVERIFY(page.findChild<QLineEdit *>());
+        QVERIFY(PreferencesTestSupport::pushButton(&page, "Select..."));
+        QCOMPARE(storedKeys(), (QMap<QString, QString>()));
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void selectSwitchesToAnExistingDatabase()
+    {
+        const QString current = makeDatabase("current.tdb");
+        const QString other = makeDatabase("other.tdb");
+        storeServerKeys(current);
+        StoragePage page;
+        QSignalSpy created(&page, &StoragePage::createDatabaseWithPath);
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        QString nameOnDiskWhenSignalled;
+        connect(&page, &StoragePage::defaultDatabaseChanged, this, [&] {
+            nameOnDiskWhenSignalled = PreferencesTestSupport::settingsFileText().contains(QStringLiteral("prefDBDatabaseName=") + other)
+                ? other
+                : QString();
+        });
+
+        auto seen = std::make_shared<DialogDriver::FileDialogSeen>();
+        auto answered = DialogDriver::answerNextFileDialog(other, seen);
+        PreferencesTestSupport::pushButton(&page, "Select...")->click();
+        QVERIFY(*answered);
+        QVERIFY(seen->fileDialog);
+        QCOMPARE(seen->caption, QStringLiteral("Open Tessaly Database"));
+        QCOMPARE(seen->nameFilters, QStringList({ "Tessaly Database Files (*.tdb)" }));
+        QVERIFY(!seen->save);
+        QCOMPARE(seen->directory, QFileInfo(current).absolutePath());
+
+        const QMap<QString, QString> expected {
+            { "prefDBDatabaseSelection", "0" }, { "prefDBServerAddress", "" }, { "prefDBDatabaseName", other },
+            { "prefDBLoginUser", "" },          { kPasswordKey, "" },
+        };
+        QCOMPARE(storedKeys(), expected);
+        QCOMPARE(nameOnDiskWhenSignalled, other);
+        QCOMPARE(page.findChild<QLineEdit *>()->text(), other);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(created.count(), 0);
+        // The server's password goes with the server, and never into the file.
+        QCOMPARE(SecretStore::read(kPasswordKey), QString());
+        QVERIFY(!PreferencesTestSupport::settingsFileText().contains(QStringLiteral("server-secret")));
+    }
+
+    void selectingTheCurrentFileSignalsAgain()
+    {
+        const QString current = makeDatabase("current.tdb");
+        storeServerKeys(current);
+        StoragePage page;
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        for (int round = 1; round <= 2; ++round) {
+            auto answered = DialogDriver::answerNextFileDialog(current);
+            PreferencesTestSupport::pushButton(&page, "Select...")->click();
+            QVERIFY(*answered);
+            QCOMPARE(changed.count(), round);
+        }
+        QCOMPARE(QSettings().value("prefDBDatabaseName").toString(), current);
+        QCOMPARE(QSettings().value("prefDBServerAddress").toString(), QString());
+    }
+
+    void createMakesTheFileBeforeAnyKeyNamesIt()
+    {
+        const QString current = makeDatabase("current.tdb");
+        storeServerKeys(current);
+        const QString fresh = folder() + QStringLiteral("/fresh.tdb");
+        StoragePage page;
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        QStringList asked;
+        QString nameWhenAsked;
+        connect(&page, &StoragePage::createDatabaseWithPath, this, [&](const QString &path) {
+            asked << path;
+            nameWhenAsked = QSettings().value("prefDBDatabaseName").toString();
+            PreferencesDBHandlerLocal().createDatabaseWithPath(path);
+        });
+
+        auto seen = std::make_shared<DialogDriver::FileDialogSeen>();
+        auto answered = DialogDriver::answerNextFileDialog(fresh, seen);
+        PreferencesTestSupport::pushButton(&page, "Create new...")->click();
+        QVERIFY(*answered);
+        QCOMPARE(seen->caption, QStringLiteral("Create Tessaly Database"));
+        QCOMPARE(seen->nameFilters, QStringList({ "Tessaly Database Files (*.tdb)" }));
+        QVERIFY(seen->save);
+        QCOMPARE(seen->directory, QFileInfo(current).absolutePath());
+
+        QCOMPARE(asked, QStringList({ fresh }));
+        QCOMPARE(nameWhenAsked, current);
+        QCOMPARE(QSettings().value("prefDBDatabaseName").toString(), fresh);
+        QCOMPARE(QSettings().value("prefDBLoginUser").toString(), QString());
+        QCOMPARE(SecretStore::read(kPasswordKey), QString());
+        QCOMPARE(page.findChild<QLineEdit *>()->text(), fresh);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void cancelledDialogChangesNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("select") << "Select...";
+        QTest::newRow("create") << "Create new...";
+    }
+    void cancelledDialogChangesNothing()
+    {
+        QFETCH(QString, command);
+        const QString current = makeDatabase("current.tdb");
+        storeServerKeys(current);
+        const QMap<QString, QString> before = storedKeys();
+        StoragePage page;
+        QSignalSpy created(&page, &StoragePage::createDatabaseWithPath);
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        auto answered = DialogDriver::answerNextFileDialog(QString());
+        PreferencesTestSupport::pushButton(&page, command)->click();
+        QVERIFY(*answered);
+        QCOMPARE(storedKeys(), before);
+        QCOMPARE(SecretStore::read(kPasswordKey), QStringLiteral("server-secret"));
+        QCOMPARE(created.count() + changed.count(), 0);
+        QCOMPARE(page.findChild<QLineEdit *>()->text(), current);
+    }
+
+    void unusableFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("select a text file") << "Select..." << "text";
+        QTest::newRow("select a database of another program") << "Select..." << "other tables";
+        QTest::newRow("create over a text file") << "Create new..." << "text";
+        QTest::newRow("create in a missing folder") << "Create new..." << "missing folder";
+    }
+    void unusableFileIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, kind);
+        const QString current = makeDatabase("current.tdb");
+        storeServerKeys(current);
+        QString path;
+        if (kind == QLatin1String("text"))
+            path = makeTextFile("letter.tdb");
+        else if (kind == QLatin1String("other tables"))
+            path = makeDatabaseWithoutItems("notes.tdb");
+        else
+            path = folder() + QStringLiteral("/no/such/folder/new.tdb");
+        const QByteArray fileBefore = fileHash(path);
+        const QMap<QString, QString> keysBefore = storedKeys();
+
+        StoragePage page;
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        connect(&page, &StoragePage::createDatabaseWithPath, this,
+                [](const QString &p) { PreferencesDBHandlerLocal().createDatabaseWithPath(p); });
+        QString title, text;
+        auto boxAnswered = std::make_shared<bool>(false);
+        auto answered = DialogDriver::answerNextFileDialog(path, {}, [&, boxAnswered](QWidget *w) {
+            auto *box = qobject_cast<BWMessageBox *>(w);
+            if (!box)
+                return;
+            title = box->text();
+            text = box->informativeText();
+            *boxAnswered = true;
+            box->acceptButton()->click();
+        });
+        PreferencesTestSupport::pushButton(&page, command)->click();
+        QVERIFY(*answered);
+        QVERIFY(*boxAnswered);
+        QCOMPARE(title, QStringLiteral("Database Not Changed"));
+        QVERIFY2(text.contains(path), qPrintable(text));
+
+        QCOMPARE(storedKeys(), keysBefore);
+        QCOMPARE(SecretStore::read(kPasswordKey), QStringLiteral("server-secret"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(page.findChild<QLineEdit *>()->text(), current);
+        QCOMPARE(fileHash(path), fileBefore);
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("SETUP")));
+    }
+};
+
+TESSALY_TEST_MAIN(TestStoragePage)
+#include "tst_storagepage.moc"
