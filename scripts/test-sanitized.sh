@@ -26,8 +26,10 @@ trap 'tests/support/pg-cluster.sh stop' EXIT
 supp="$root/tests/support/sanitizers"
 # Every finding ends its process with a failure: errors halt at once, leaks
 # fail the exit code. Leaks of the Qt and system libraries' one-time
-# allocations are listed, with what they hide, in lsan.supp.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:print_summary=1"
+# allocations are listed, with what they hide, in lsan.supp. No
+# strict_string_checks: it takes libxkbcommon's strndup of a counted,
+# unterminated buffer (under xcb) for an overflow.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:print_summary=1"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1"
 
