@@ -1,5 +1,6 @@
 #include "BWHelper.h"
 #include "FontWeight.h"
+#include "ImageCompare.h"
 #include "TestMain.h"
 
 #include <QFontMetrics>
@@ -13,27 +14,8 @@ const QColor kHighlightedFill(109, 149, 224, 80);
 const QColor kBlue(109, 149, 224);
 const QColor kDivider(109, 149, 224, 100);
 
-// Source-over of two unpremultiplied colours.
-QColor over(const QColor &src, const QColor &dst)
-{
-    const double sa = src.alphaF();
-    const double da = dst.alphaF() * (1 - sa);
-    const double a = sa + da;
-    const auto mix = [&](double s, double d) { return int((s * sa + d * da) / a * 255 + 0.5); };
-    return QColor(mix(src.redF(), dst.redF()), mix(src.greenF(), dst.greenF()),
-                  mix(src.blueF(), dst.blueF()), int(a * 255 + 0.5));
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance = 3)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
-}
-
-QString describe(const QColor &c)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+using ImageCompare::colourNear;
+using ImageCompare::over;
 
 // Glyphs without antialiasing, so that every glyph pixel has the pen colour.
 QFont crispFont(qreal pointSize)
@@ -81,11 +63,11 @@ Marks marksIn(const QImage &image, int x0, int x1, int y0, int y1, const QColor 
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (near(c, fill) || c.alpha() == 0)
+            if (colourNear(c, fill) || c.alpha() == 0)
                 continue;
             if (m.count == 0)
                 m.colour = c;
-            else if (!near(c, m.colour, 1))
+            else if (!colourNear(c, m.colour, 1))
                 m.oneColour = false;
             ++m.count;
             m.left = qMin(m.left, x);
@@ -189,7 +171,8 @@ private Q_SLOTS:
         const Marks text = marksIn(image, rect.left() + 1, rect.left() + size.width(), rect.top(),
                                    rect.bottom() + 1, kPlainFill);
         QVERIFY(text.count > 20);
-        QVERIFY2(text.oneColour && near(text.colour, Qt::black), qPrintable(describe(text.colour)));
+        QVERIFY(text.oneColour);
+        QVERIFY_COLOUR_NEAR(text.colour, Qt::black, 3);
         QVERIFY2(text.left >= rect.left() + 5 && text.left <= rect.left() + 7,
                  qPrintable(QString::number(text.left)));
         QVERIFY(text.right < rect.left() + size.width() - 5);
@@ -216,7 +199,7 @@ private Q_SLOTS:
                                 QStringLiteral("Garage"), true, false, 1);
         }
         QVERIFY(TestEnvironment::saveArtifact(image, QStringLiteral("token-screen-antialiased")));
-        QVERIFY(near(image.pixelColor(4 + size.width() - 3, 15), kPlainFill));
+        QCOMPARE_PIXEL(image, 4 + size.width() - 3, 15, kPlainFill, 3);
     }
 
     void paintsRoleTokenAtUnitOne_data()
@@ -270,7 +253,7 @@ private Q_SLOTS:
         // An absolute radius of 20: a pixel 3 in from the corner is outside
         // the curve, one 6 in from the corner is inside.
         QCOMPARE(image.pixelColor(rect.left() + 3, rect.top() + 3).alpha(), 0);
-        QVERIFY(near(image.pixelColor(rect.left() + 6, rect.top() + 6), kBlue));
+        QCOMPARE_PIXEL(image, rect.left() + 6, rect.top() + 6, kBlue, 3);
     }
 
     void measuresOnTheDevicePaintedOn()
@@ -313,13 +296,13 @@ private:
     {
         const int midY = rect.top() + rect.height() / 2;
         const QColor inside = image.pixelColor(rect.left() + width - 3 * unit, midY);
-        QVERIFY2(near(inside, fill), qPrintable(describe(inside)));
-        QVERIFY(near(image.pixelColor(rect.left() + width - 1, midY), fill));
+        QVERIFY_COLOUR_NEAR(inside, fill, 3);
+        QCOMPARE_PIXEL(image, rect.left() + width - 1, midY, fill, 3);
         QCOMPARE(image.pixelColor(rect.left() + width, midY).alpha(), 0);
         QCOMPARE(image.pixelColor(rect.left() - 1, midY).alpha(), 0);
-        QVERIFY(near(image.pixelColor(rect.left(), midY), fill));
-        QVERIFY(near(image.pixelColor(rect.left() + width / 2, rect.top()), fill));
-        QVERIFY(near(image.pixelColor(rect.left() + width / 2, rect.bottom()), fill));
+        QCOMPARE_PIXEL(image, rect.left(), midY, fill, 3);
+        QCOMPARE_PIXEL(image, rect.left() + width / 2, rect.top(), fill, 3);
+        QCOMPARE_PIXEL(image, rect.left() + width / 2, rect.bottom(), fill, 3);
         QCOMPARE(image.pixelColor(rect.left(), rect.top()).alpha(), 0);
         QCOMPARE(image.pixelColor(rect.left() + width - 1, rect.bottom()).alpha(), 0);
     }
@@ -338,16 +321,16 @@ private:
         // Divider: one column at L + 13u from T + u to T + H - u.
         const int dx = L + 13 * u;
         for (int y = T + u; y <= T + H - u; ++y)
-            QVERIFY2(near(image.pixelColor(dx, y), divider),
-                     qPrintable(QStringLiteral("y %1: %2").arg(y).arg(describe(image.pixelColor(dx, y)))));
-        QVERIFY(near(image.pixelColor(dx, T + u - 1), fill));
-        QVERIFY(near(image.pixelColor(dx - 1, T + H / 2), fill));
-        QVERIFY(near(image.pixelColor(dx + 1, T + H / 2), fill));
+            QCOMPARE_PIXEL(image, dx, y, divider, 3);
+        QCOMPARE_PIXEL(image, dx, T + u - 1, fill, 3);
+        QCOMPARE_PIXEL(image, dx - 1, T + H / 2, fill, 3);
+        QCOMPARE_PIXEL(image, dx + 1, T + H / 2, fill, 3);
 
         // Role letter: centred in the 8u column that starts at L + 3u.
         const Marks role = marksIn(image, L, dx, T, T + H, fill);
         QVERIFY(role.count > 5);
-        QVERIFY2(role.oneColour && near(role.colour, roleColour), qPrintable(describe(role.colour)));
+        QVERIFY(role.oneColour);
+        QVERIFY_COLOUR_NEAR(role.colour, roleColour, 3);
         QVERIFY(role.left >= L + 3 * u && role.right < L + 11 * u);
         const double centre = (role.left + role.right + 1) / 2.0;
         QVERIFY2(qAbs(centre - (L + 7 * u)) <= 1 + u / 2.0, qPrintable(QString::number(centre)));
@@ -356,7 +339,8 @@ private:
         // Text: from L + 15u, black or white as the state says.
         const Marks text = marksIn(image, dx + 1, L + width, T, T + H, fill);
         QVERIFY(text.count > 10);
-        QVERIFY2(text.oneColour && near(text.colour, textColour), qPrintable(describe(text.colour)));
+        QVERIFY(text.oneColour);
+        QVERIFY_COLOUR_NEAR(text.colour, textColour, 3);
         QVERIFY2(text.left >= L + 15 * u && text.left <= L + 15 * u + 2 * u,
                  qPrintable(QString::number(text.left)));
         QVERIFY(text.right < L + width - 5 * u);

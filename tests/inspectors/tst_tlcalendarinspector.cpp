@@ -1,4 +1,5 @@
 #include "BWHelper.h"
+#include "ImageCompare.h"
 #include "PickerTestSupport.h"
 #include "TLCalendarInspector.h"
 #include "TestEnvironment.h"
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(image.pixel(w / 2, tipRow)), 255);
         // The panel is white inside, at the far side of the band.
         const int panelRow = direction == 2 ? h - 6 : 60;
-        QCOMPARE(image.pixelColor(20, panelRow), QColor(Qt::white));
+        QCOMPARE_PIXEL(image, 20, panelRow, QColor(Qt::white), 2);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "ImageCompare.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "TestDatabase.h"
@@ -92,6 +93,38 @@ bool fillCounts()
         && link(QStringLiteral("i4"), QStringLiteral("C")) && link(QStringLiteral("i6"), QStringLiteral("C"))
         && link(QStringLiteral("i7"), QStringLiteral("C")) && link(QStringLiteral("i9"), QStringLiteral("C"))
         && link(QStringLiteral("i9"), QStringLiteral("C")) && link(QStringLiteral("s1"), QStringLiteral("SC"));
+}
+
+struct Decoration
+{
+    const char *tag;
+    QString uid;
+    QString path; // empty: a null pixmap
+};
+
+QList<Decoration> decorations()
+{
+    return {
+        { "section", QStringLiteral("INTERNAL FOCUS"), QString() },
+        { "inbox", QStringLiteral("GLOBAL INBOX"), QStringLiteral(":icons/QuickEntryInboxIconGray22.png") },
+        { "dashboard", QStringLiteral("INTERNAL PROJECT DASHBOARD"),
+          QStringLiteral(":icons2/ListProjectDashboardMono22px.png") },
+        { "next steps", QStringLiteral("INTERNAL REVIEW NEXT STEPS"),
+          QStringLiteral(":icons2/ListReviewByDateMono22px.png") },
+        { "flagged", QStringLiteral("INTERNAL REVIEW FLAGGED"),
+          QStringLiteral(":icons2/ListReviewByFlaggedMono22px.png") },
+        { "everything", QStringLiteral("INTERNAL REVIEW EVERYTHING"),
+          QStringLiteral(":icons2/ListReviewEverythingMono22px.png") },
+        { "completed", QStringLiteral("GLOBAL COMPLETED"), QStringLiteral(":icons/CompletedBoxIcon22.png") },
+        { "trash", QStringLiteral("GLOBAL DELETED"), QStringLiteral(":icons/TrashIcon22.png") },
+        { "context", QStringLiteral("x"), QStringLiteral(":icons2/ContextProjectBarIcon22px.png") },
+        { "project, nulls", QStringLiteral("p"), QStringLiteral(":icons2/FolderIconMonoProjectB22.png") },
+        { "project, flagged", QStringLiteral("pf"), QStringLiteral(":icons2/FolderIconMonoProjectBFlagged22.png") },
+        { "folder", QStringLiteral("f"), QStringLiteral(":icons2/FolderIconMonoFolder22.png") },
+        { "folder, flagged", QStringLiteral("ff"), QStringLiteral(":icons2/FolderIconMonoFolderFlagged22.png") },
+        { "meeting", QStringLiteral("m"), QStringLiteral(":icons2/FolderIconMonoMeeting22.png") },
+        { "meeting, flagged", QStringLiteral("mf"), QStringLiteral(":icons2/FolderIconMonoMeetingFlagged22.png") },
+    };
 }
 
 } // namespace
@@ -313,21 +346,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("path"); // empty: a null pixmap
-        QTest::newRow("section") << "INTERNAL FOCUS" << "";
-        QTest::newRow("inbox") << "GLOBAL INBOX" << ":icons/QuickEntryInboxIconGray22.png";
-        QTest::newRow("dashboard") << "INTERNAL PROJECT DASHBOARD" << ":icons2/ListProjectDashboardMono22px.png";
-        QTest::newRow("next steps") << "INTERNAL REVIEW NEXT STEPS" << ":icons2/ListReviewByDateMono22px.png";
-        QTest::newRow("flagged") << "INTERNAL REVIEW FLAGGED" << ":icons2/ListReviewByFlaggedMono22px.png";
-        QTest::newRow("everything") << "INTERNAL REVIEW EVERYTHING" << ":icons2/ListReviewEverythingMono22px.png";
-        QTest::newRow("completed") << "GLOBAL COMPLETED" << ":icons/CompletedBoxIcon22.png";
-        QTest::newRow("trash") << "GLOBAL DELETED" << ":icons/TrashIcon22.png";
-        QTest::newRow("context") << "x" << ":icons2/ContextProjectBarIcon22px.png";
-        QTest::newRow("project, nulls") << "p" << ":icons2/FolderIconMonoProjectB22.png";
-        QTest::newRow("project, flagged") << "pf" << ":icons2/FolderIconMonoProjectBFlagged22.png";
-        QTest::newRow("folder") << "f" << ":icons2/FolderIconMonoFolder22.png";
-        QTest::newRow("folder, flagged") << "ff" << ":icons2/FolderIconMonoFolderFlagged22.png";
-        QTest::newRow("meeting") << "m" << ":icons2/FolderIconMonoMeeting22.png";
-        QTest::newRow("meeting, flagged") << "mf" << ":icons2/FolderIconMonoMeetingFlagged22.png";
+        for (const Decoration &d : decorations())
+            QTest::newRow(d.tag) << d.uid << d.path;
     }
     void decoration()
     {
@@ -357,9 +377,13 @@ private Q_SLOTS:
             }
             QVERIFY(QFile::exists(path));
             QCOMPARE(decoration.typeId(), QMetaType::QIcon);
-            const QImage shown = decoration.value<QIcon>().pixmap(22, 22).toImage().convertToFormat(
-                QImage::Format_ARGB32);
-            QCOMPARE(shown, QImage(path).convertToFormat(QImage::Format_ARGB32));
+            // The icon goes through premultiplied pixels on its way out.
+            const QImage shown = decoration.value<QIcon>().pixmap(22, 22).toImage();
+            QVERIFY_IMAGE_NEAR(shown, QImage(path));
+            // Every other icon of the tree differs from it beyond the tolerance.
+            for (const Decoration &other : decorations())
+                if (!other.path.isEmpty() && other.path != path)
+                    QVERIFY2(!ImageCompare::compare(shown, QImage(other.path)).matches, other.tag);
         }
         // Made once and handed out again.
         if (!path.isEmpty())

@@ -32,13 +32,6 @@ QColor listCard(int y)
     return QColor(level, level, level);
 }
 
-QColor over(const QColor &top, const QColor &bottom)
-{
-    const qreal a = top.alphaF();
-    return QColor(qRound(top.red() * a + bottom.red() * (1 - a)), qRound(top.green() * a + bottom.green() * (1 - a)),
-                  qRound(top.blue() * a + bottom.blue() * (1 - a)));
-}
-
 Probe pixel(int x, int y, const QColor &colour, int tolerance)
 {
     Probe probe;
@@ -73,9 +66,9 @@ QString check(const QImage &image, const Probe &probe, int commentBottom)
 {
     const QRect area = probe.fromCommentBottom ? probe.area.translated(0, commentBottom) : probe.area;
     if (probe.kind == Probe::Pixel) {
-        if (WidgetTestSupport::colourNear(image.pixelColor(area.topLeft()), probe.colour, probe.tolerance))
+        if (ImageCompare::colourNear(image.pixelColor(area.topLeft()), probe.colour, probe.tolerance))
             return QString();
-        return WidgetTestSupport::describe(image, area.topLeft(), probe.colour);
+        return ImageCompare::describePixel(image, area.topLeft(), probe.colour);
     }
     // Text, icons and lines are well darker than the card and the tags.
     const int dark = WidgetTestSupport::countPixels(image, area, [](QRgb rgb) { return qGray(rgb) < 200; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageCompare.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -26,7 +28,7 @@ QImage paintRow(const TLActionDetailsViewDelegate &delegate, const QModelIndex &
 QColor listCard(int y);
 
 // Colour of top laid over bottom.
-QColor over(const QColor &top, const QColor &bottom);
+using ImageCompare::over;
 
 // One look at a painted row: a pixel of a colour, or whether an area holds
 // marks (pixels darker than the card) or none. With fromCommentBottom the

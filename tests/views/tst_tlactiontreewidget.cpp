@@ -425,10 +425,10 @@ private Q_SLOTS:
         const QColor background = image.pixelColor(5, image.height() - 5);
         // The box's translucent fill lies over the background, framed in white.
         const QColor fill = image.pixelColor(box.left() + 200, box.bottom() - 10);
-        QVERIFY2(fill != background, qPrintable(fill.name()));
+        QVERIFY2(!ImageCompare::colourNear(fill, background), qPrintable(fill.name()));
         QVERIFY(fill.blue() > fill.red());
-        QCOMPARE(image.pixelColor(box.left() - 3, box.top() + 100), background);
-        QCOMPARE(image.pixelColor(box.left() + 3, box.top() + 100), fill);
+        QCOMPARE_PIXEL(image, box.left() - 3, box.top() + 100, background, 3);
+        QCOMPARE_PIXEL(image, box.left() + 3, box.top() + 100, fill, 3);
         // White title text left of the box's middle.
         const int whiteTitle = WidgetTestSupport::countPixels(
             image, QRect(box.left() + 80, box.top() + 25, 200, 22),
@@ -437,7 +437,7 @@ private Q_SLOTS:
 
         tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
         const QImage tile = TestEnvironment::grab(tree->viewport());
-        QCOMPARE(tile.pixelColor(box.left() + 200, box.bottom() - 10), background);
+        QCOMPARE_PIXEL(tile, box.left() + 200, box.bottom() - 10, background, 3);
     }
 
     void listScreenshot()

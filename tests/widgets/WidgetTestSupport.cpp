@@ -17,28 +17,6 @@ QImage WidgetTestSupport::renderTransparent(QWidget *widget, const QString &arti
     return image;
 }
 
-bool WidgetTestSupport::colourNear(const QColor &a, const QColor &b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
-}
-
-QString WidgetTestSupport::describe(const QImage &image, const QPoint &at, const QColor &expected)
-{
-    const QColor c = image.pixelColor(at);
-    return QStringLiteral("pixel (%1, %2) is rgba(%3, %4, %5, %6), expected rgba(%7, %8, %9, %10)")
-        .arg(at.x())
-        .arg(at.y())
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha())
-        .arg(expected.red())
-        .arg(expected.green())
-        .arg(expected.blue())
-        .arg(expected.alpha());
-}
-
 int WidgetTestSupport::countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
 {
     int n = 0;

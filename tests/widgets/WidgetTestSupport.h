@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageCompare.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -14,9 +16,16 @@ namespace WidgetTestSupport {
 // translucent fills keep their own alpha; saved as a test artifact.
 QImage renderTransparent(QWidget *widget, const QString &artifactName);
 
-// True when every channel (alpha included) lies within the tolerance.
-bool colourNear(const QColor &actual, const QColor &expected, int tolerance = 3);
-QString describe(const QImage &image, const QPoint &at, const QColor &expected);
+// The shared pixel comparison (ImageCompare), under the names widget
+// tests have used.
+inline bool colourNear(const QColor &actual, const QColor &expected, int tolerance = 3)
+{
+    return ImageCompare::colourNear(actual, expected, tolerance);
+}
+inline QString describe(const QImage &image, const QPoint &at, const QColor &expected)
+{
+    return ImageCompare::describePixel(image, at, expected);
+}
 
 // How many pixels of the area (cut to the picture) pass the test.
 int countPixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test);
@@ -26,8 +35,3 @@ int countPixels(const QImage &image, const QRect &area, const std::function<bool
 void sendMouse(QWidget *widget, int type, const QPoint &pos, Qt::MouseButton button = Qt::NoButton,
                Qt::MouseButtons buttons = Qt::NoButton);
 }
-
-// Compares the pixel at (x, y) with the expected colour within a tolerance.
-#define QCOMPARE_PIXEL(image, x, y, expected, tolerance)                                           \
-    QVERIFY2(WidgetTestSupport::colourNear((image).pixelColor((x), (y)), (expected), (tolerance)), \
-             qPrintable(WidgetTestSupport::describe((image), QPoint((x), (y)), (expected))))

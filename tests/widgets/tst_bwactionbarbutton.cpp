@@ -335,7 +335,7 @@ private Q_SLOTS:
         // The icon 4 pixels above the centre: rows 17 to 32.
         QCOMPARE_PIXEL(image, 29, 17, QColor(Qt::red), 0);
         QCOMPARE_PIXEL(image, 29, 32, QColor(Qt::red), 0);
-        QVERIFY(image.pixelColor(29, 33) != QColor(Qt::red));
+        QVERIFY(!ImageCompare::colourNear(image.pixelColor(29, 33), QColor(Qt::red)));
         // A white caption in its band at the bottom, with a black shadow row below.
         const auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
         QVERIFY(WidgetTestSupport::countPixels(image, QRect(0, h - 18, 58, 12), white) > 5);

@@ -333,8 +333,8 @@ private Q_SLOTS:
         QImage partial(filler.size(), QImage::Format_ARGB32_Premultiplied);
         partial.fill(Qt::transparent);
         filler.render(&partial, QPoint(40, 0), QRegion(40, 0, 50, 63), QWidget::DrawChildren);
-        QCOMPARE_PIXEL(partial.convertToFormat(QImage::Format_ARGB32), 45, 30, unselectedAt(30, 63), 3);
-        QCOMPARE_PIXEL(partial.convertToFormat(QImage::Format_ARGB32), 85, 62, QColor(0, 0, 0), 3);
+        const QRect part(40, 0, 50, 63);
+        QVERIFY_IMAGE_NEAR(partial.copy(part), image.copy(part));
     }
 };
 

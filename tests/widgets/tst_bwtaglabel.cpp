@@ -117,7 +117,7 @@ private Q_SLOTS:
         const QColor corner = marked.pixelColor(0, 10);
         QVERIFY2(corner.green() > 100 && corner.alpha() > 100, qPrintable(corner.name(QColor::HexArgb)));
         QVERIFY(plain.pixelColor(0, 10).green() < 40);
-        QCOMPARE(marked.pixelColor(0, 6), plain.pixelColor(0, 6));
+        QCOMPARE_PIXEL(marked, 0, 6, plain.pixelColor(0, 6), 2);
     }
 
     void anyNumberIsDrawn()

@@ -103,13 +103,6 @@ DropResult dragAndDrop(QWidget *target, QMimeData *data)
     return { enter.isAccepted(), enter.dropAction(), move.isAccepted(), drop.isAccepted() };
 }
 
-QColor blend(const QColor &under, const QColor &over)
-{
-    const qreal a = over.alphaF();
-    return QColor::fromRgbF(under.redF() * (1 - a) + over.redF() * a, under.greenF() * (1 - a) + over.greenF() * a,
-                            under.blueF() * (1 - a) + over.blueF() * a);
-}
-
 } // namespace
 
 class TestBWTokenizedLineEdit : public QObject
@@ -540,8 +533,8 @@ private Q_SLOTS:
         const int mid = edit->height() / 2;
         const QColor background = image.pixelColor(rects.at(0).right() + 3, 2);
         const auto padding = [&](int i) { return QPoint(rects.at(i).right() - 2, mid); };
-        QCOMPARE_PIXEL(image, padding(0).x(), padding(0).y(), blend(background, QColor(164, 189, 236, 50)), 3);
-        QCOMPARE_PIXEL(image, padding(1).x(), padding(1).y(), blend(background, QColor(109, 149, 224, 80)), 3);
+        QCOMPARE_PIXEL(image, padding(0).x(), padding(0).y(), ImageCompare::over(QColor(164, 189, 236, 50), background), 3);
+        QCOMPARE_PIXEL(image, padding(1).x(), padding(1).y(), ImageCompare::over(QColor(109, 149, 224, 80), background), 3);
         QCOMPARE_PIXEL(image, padding(2).x(), padding(2).y(), QColor(109, 149, 224), 3);
         // The selected token's role cell is divided off by a white line.
         QVERIFY(qRed(image.pixel(rects.at(2).left() + 13, mid)) > 150);

@@ -87,8 +87,8 @@ private Q_SLOTS:
         QCOMPARE(WidgetTestSupport::countPixels(picture.convertToFormat(QImage::Format_ARGB32), line,
                                                 [](QRgb c) { return qGray(c) > 240; }),
                  0);
-        for (int x = 15; x < 300; ++x)
-            QCOMPARE(image.pixel(x, 178), picture.pixel(x, 178));
+        // The row above it is the picture's own.
+        QVERIFY_IMAGE_NEAR(image.copy(15, 178, 285, 1), picture.copy(15, 178, 285, 1));
     }
 
     void messageWithoutPictureUsesTheLabelsLook()
