@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
@@ -87,6 +88,12 @@ public:
     QDateTime endDTSForSegment(int segment) const;
     QDateTime reviewDTSForDateSegment(int segment) const;
     static QString shortDayName(const QDate &date);
+
+    // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
+    // The review date a bar segment sets at this moment; null for Someday
+    // and outside the bar.
+    QDateTime reviewDTSForSegment(int segment) const;
+    static QString longDayName(const QDate &date);
 
 Q_SIGNALS:
     void rescheduleDisplayBarTypeChanged();
@@ -219,6 +226,24 @@ private:
 
     // --- reschedule bar (TLActionDockWidgetReschedule.cpp) ---
     QWidget *createRescheduleBar();
+    // New menus without parent, for BWSegmentControl::setSegmentMenu.
+    QMenu *createRescheduleHourMenu(int segment);
+    QMenu *createRescheduleDaysMenu(int segment);
+    QMenu *createRescheduleWeeksMenu(int segment);
+    QMenu *createRescheduleMonthsMenu(int segment);
+    // Gives segments 2 and 3 their day names and every segment its menu.
+    void refreshRescheduleSegments(bool hourMenus);
+    // Writes the review date of the tree's current row, then refreshes.
+    void rescheduleCurrentItem(const QDateTime &date);
+
+    // --- adding items (TLActionDockWidgetAdding.cpp) ---
+    // Whether a new item of the shown list belongs to the list's project.
+    bool shownListNamesProject() const;
+    // The dated case: the review date a new item of the shown list gets.
+    bool newItemReviewDate(QDateTime *date) const;
+    // Files a new row of a list that names no project where it shows
+    // again, with the list's tie; true when it went to another project.
+    bool fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review);
 
     int _aidFilter = 0;
     int _sortOrder = 0;

@@ -1,8 +1,33 @@
 #include "TLActionDockWidget.h"
 
+#include "ActionModel.h"
 #include "Logging.h"
+#include "TLActionTreeWidget.h"
 
-// Adding items to the shown list. For now the commands only log themselves.
+// Adding items to the shown list: "untitled" items of a kind with the row
+// editor open on them, items that carry a link, and subitems.
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
+const QString kUntitled = QStringLiteral("untitled");
+
+QModelIndex fieldOf(const QModelIndex &row, const char *field)
+{
+    return row.siblingAtColumn(ActionModel::columnForFieldName(QLatin1String(field)));
+}
+
+// Review lists, the dashboard and the Completed and Trash lists are no rows
+// of the projects table.
+bool namesProject(const QString &uid)
+{
+    return !uid.isEmpty() && !uid.startsWith(QLatin1String("INTERNAL ")) && uid != QLatin1String("GLOBAL COMPLETED")
+        && uid != QLatin1String("GLOBAL DELETED");
+}
+
+} // namespace
 
 void TLActionDockWidget::addNewItemAsDefault()
 {
@@ -29,17 +54,112 @@ void TLActionDockWidget::addNewItem()
     addNewItem(0);
 }
 
+bool TLActionDockWidget::shownListNamesProject() const
+{
+    return _isContextList == 0 && namesProject(_currentListUID);
+}
+
+bool TLActionDockWidget::newItemReviewDate(QDateTime *date) const
+{
+    // Every strip segment but Everything; the review lists Today, This
+    // Week, Overdue and Someday show as next steps with their segment.
+    const int segment = selectedDateSegment();
+    if (_currentListUID != kNextSteps || segment < 1 || segment > 11)
+        return false;
+    *date = reviewDTSForDateSegment(segment);
+    return true;
+}
+
+bool TLActionDockWidget::fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review)
+{
+    if (shownListNamesProject() || !row.isValid())
+        return false;
+    // The model filed the item under the shown list's uid, which names no
+    // project: it would show in no list at all.
+    if (dated)
+        _actionModel->setData(fieldOf(row, "review_dt"), QVariant(review), Qt::EditRole);
+    // A subitem stays with its parent's project.
+    QString project = kInbox;
+    const QModelIndex parent = row.parent();
+    if (parent.isValid() && namesProject(fieldOf(parent, "tlprojects_uid").data().toString()))
+        project = fieldOf(parent, "tlprojects_uid").data().toString();
+    if (fieldOf(row, "tlprojects_uid").data().toString() != project)
+        _actionModel->setData(fieldOf(row, "tlprojects_uid"), project, Qt::EditRole);
+    // What keeps it in the shown list.
+    if (_isContextList != 0) {
+        _actionModel->addContextToItem(_currentListUID, fieldOf(row, "uid").data().toString(), QString());
+    } else if (_currentListUID == kFlagged) {
+        _actionModel->setData(fieldOf(row, "flagged"), 1, Qt::EditRole);
+    }
+    return true;
+}
+
 void TLActionDockWidget::addNewItem(int aidType)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addNewItem(int)" << aidType;
+    _actionTree->setFocus(Qt::OtherFocusReason);
+    if (!_actionModel)
+        return;
+    // Taken before the insert, as the strip shows it now.
+    QDateTime review;
+    const bool dated = newItemReviewDate(&review);
+
+    const QString uid = _actionModel->appendRowAsSibling(1, QModelIndex(), aidType, kUntitled, QString(), QString(),
+                                                         QString(), true);
+    // Found by its uid: after a failed insert the last row is an existing item.
+    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
+    if (!row.isValid()) {
+        qCWarning(lcPanels) << "No new item was added to" << _currentListUID;
+        return;
+    }
+    const bool elsewhere = fileNewItem(row, dated, review);
+
+    _actionTree->update(row);
+    _actionTree->setCurrentIndex(row);
+    _actionTree->edit(row);
+    emit itemCountInListChanged(elsewhere ? uid : QString());
+    emit deactivateFirstRun();
+    emit itemSelectionChanged(row);
 }
 
-void TLActionDockWidget::addNewItem(QUrl, QString)
+void TLActionDockWidget::addNewItem(QUrl url, QString title)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addNewItem(QUrl,QString)";
+    if (!_actionModel)
+        return;
+    const QString link = url.toString(QUrl::None);
+    const QString name = title.isEmpty() ? link : title;
+    QDateTime review;
+    const bool dated = newItemReviewDate(&review);
+
+    // Beside the current row, under the same parent; else at the end of the top level.
+    const QString uid = _actionModel->appendRowAsSibling(1, _actionTree->currentIndex(), -1, name, link, QString(),
+                                                         QString(), true);
+    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
+    if (!row.isValid()) {
+        qCWarning(lcPanels) << "No item was added for a link in" << _currentListUID;
+        return;
+    }
+    const bool elsewhere = fileNewItem(row, dated, review);
+    emit itemCountInListChanged(elsewhere ? uid : QString());
+    emit itemSelectionChanged(_actionModel->indexForUID(uid));
 }
 
 void TLActionDockWidget::addNewSubitem()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addNewSubitem()";
+    if (!_actionModel)
+        return;
+    const QModelIndex current = _actionTree->currentIndex();
+    const QPersistentModelIndex parent = current.isValid() ? current.siblingAtColumn(0) : QModelIndex();
+    QDateTime review;
+    const bool dated = newItemReviewDate(&review);
+    if (!_actionModel->appendRowAsChild(1, parent)) {
+        qCWarning(lcPanels) << "No subitem was added to" << _currentListUID;
+        return;
+    }
+    // A successful insert appends the new row as the parent's last child.
+    const QPersistentModelIndex row = _actionModel->index(_actionModel->rowCount(parent) - 1, 0, parent);
+    const bool elsewhere = fileNewItem(row, dated, review);
+    emit itemCountInListChanged(elsewhere ? fieldOf(row, "uid").data().toString() : QString());
 }

@@ -54,5 +54,7 @@ QString treeText(const QAbstractItemModel &model, const QModelIndex &parent = QM
 // A field of the first row with that uid; "<null>" for NULL.
 QString stored(const QString &uid, const QString &field);
 int syncLogRows(const QString &uid = QString());
+// Makes every insert into the table fail, on either backend.
+bool refuseInserts(const QString &table);
 
 } // namespace ItemFixture

@@ -108,20 +108,6 @@ QStringList copiedValues(const QString &uid)
     return out;
 }
 
-// Makes every insert into the table fail.
-bool refuseInserts(const QString &table)
-{
-    if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create function refuse_insert() returns trigger as "
-                                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse before insert on %1 for each row "
-                                                     "execute function refuse_insert()")
-                                          .arg(table));
-    }
-    return BWDBHelper::runCommand(
-        QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
-}
-
 struct InsertSpies
 {
     explicit InsertSpies(QAbstractItemModel *m)
@@ -370,7 +356,7 @@ private Q_SLOTS:
 
     void failedInsertWritesNothing()
     {
-        QVERIFY(refuseInserts(QStringLiteral("tlitems")));
+        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
         const QString tree = ItemFixture::treeText(*m_model);
         InsertSpies spies(m_model.get());
         const QModelIndex x = m_model->indexForUID(QStringLiteral("x"));
