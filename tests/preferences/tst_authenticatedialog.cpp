@@ -3,11 +3,11 @@
 #include "LevelPasswords.h"
 #include "LogCapture.h"
 #include "PasswordDigest.h"
+#include "LevelPasswordTestSupport.h"
 #include "PreferencesTestSupport.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
@@ -36,36 +36,22 @@ void attempt(BWAuthenticateDialog &dialog, const QString &password)
     dialog.acceptButton()->click();
 }
 
-// "level=password" entries.
-void storePasswords(const QStringList &entries)
-{
-    for (const QString &entry : entries) {
-        const int split = entry.indexOf(QLatin1Char('='));
-        LevelPasswords::setPassword(entry.left(split).toInt(), entry.mid(split + 1));
-    }
-}
-
 } // namespace
+
+using namespace LevelPasswordTestSupport;
 
 class TestAuthenticateDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        PreferencesTestSupport::clearSettings();
-        PasswordDigest::pinIterations(1000);
-        LevelPasswords::setRefusalDelay(0);
-    }
+    void init() { LevelPasswordTestSupport::freshStore(); }
 
     void builtAsAWindowModalDialog()
     {
         BWAuthenticateDialog dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Authorize"));
-        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
-        QCOMPARE(dialog.minimumWidth(), 450);
-        QCOMPARE(dialog.maximumWidth(), 450);
-        QCOMPARE(dialog.minimumHeight(), dialog.maximumHeight());
+        verifyFixedShape(dialog, QStringLiteral("Authorize"));
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(passwordField(dialog)->echoMode(), QLineEdit::Password);
         QStringList labels;
         for (QLabel *label : dialog.findChildren<QLabel *>())
@@ -151,7 +137,7 @@ private Q_SLOTS:
 
     void legacyPasswordIsAcceptedOnceAndUpgraded()
     {
-        QSettings().setValue("PWLevel3", QCryptographicHash::hash(QByteArray("old three"), QCryptographicHash::Sha1));
+        storeLegacy(3, QStringLiteral("old three"));
         {
             BWAuthenticateDialog dialog;
             attempt(dialog, QStringLiteral("old three"));
@@ -226,7 +212,7 @@ private Q_SLOTS:
     {
         QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=true"));
         LogCapture log;
-        QSettings().setValue("PWLevel2", QCryptographicHash::hash(QByteArray("legacy-pw"), QCryptographicHash::Sha1));
+        storeLegacy(2, QStringLiteral("legacy-pw"));
         storePasswords({ "4=hunter2-secret" });
         const QByteArray stored = QSettings().value("PWLevel4").toByteArray();
         BWAuthenticateDialog dialog;
@@ -240,8 +226,8 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("verifyInputAndAccept")));
         const QString all = log.lines().join(QLatin1Char('\n'));
         QStringList secrets = { "hunter2", "wrong-guess", "legacy-pw",
-                                QCryptographicHash::hash("legacy-pw", QCryptographicHash::Sha1).toHex(),
-                                QCryptographicHash::hash("legacy-pw", QCryptographicHash::Sha1).toBase64() };
+                                sha1(QStringLiteral("legacy-pw")).toHex(),
+                                sha1(QStringLiteral("legacy-pw")).toBase64() };
         for (const QByteArray &value : { stored, upgraded }) {
             for (const QByteArray &part : value.split('$').mid(2))
                 secrets << QString::fromLatin1(part);

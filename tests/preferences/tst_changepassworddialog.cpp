@@ -1,10 +1,10 @@
 #include "BWChangePasswordDialog.h"
 #include "LevelPasswords.h"
 #include "PasswordDigest.h"
+#include "LevelPasswordTestSupport.h"
 #include "PreferencesTestSupport.h"
 #include "TestMain.h"
 
-#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,25 +31,20 @@ QString heading(QDialog &dialog)
 
 } // namespace
 
+using namespace LevelPasswordTestSupport;
+
 class TestChangePasswordDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        PreferencesTestSupport::clearSettings();
-        PasswordDigest::pinIterations(1000);
-        LevelPasswords::setRefusalDelay(0);
-    }
+    void init() { LevelPasswordTestSupport::freshStore(); }
 
     void builtAsAWindowModalDialog()
     {
         BWChangePasswordDialog dialog;
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Set new Password"));
-        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
-        QCOMPARE(dialog.minimumWidth(), 450);
-        QCOMPARE(dialog.maximumWidth(), 450);
-        QCOMPARE(dialog.minimumHeight(), dialog.maximumHeight());
+        verifyFixedShape(dialog, QStringLiteral("Set new Password"));
+        if (QTest::currentTestFailed())
+            return;
         for (const char *name : { "currentPassword", "newPassword", "confirmPassword" })
             QCOMPARE(field(dialog, name)->echoMode(), QLineEdit::Password);
         QCOMPARE(message(dialog), QString());
@@ -204,8 +199,7 @@ private Q_SLOTS:
 
     void legacyCurrentPasswordIsAcceptedAndRewritten()
     {
-        QSettings().setValue("PWLevel0",
-                             QCryptographicHash::hash(QByteArray("before"), QCryptographicHash::Sha1));
+        storeLegacy(0, QStringLiteral("before"));
         BWChangePasswordDialog dialog;
         dialog.setLevel(0);
         dialog.show();

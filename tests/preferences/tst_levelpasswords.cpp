@@ -1,30 +1,13 @@
 #include "LevelPasswords.h"
 #include "LogCapture.h"
 #include "PasswordDigest.h"
+#include "LevelPasswordTestSupport.h"
 #include "PreferencesTestSupport.h"
 #include "TestMain.h"
 
-#include <QCryptographicHash>
 #include <QSettings>
 
-namespace {
-
-QByteArray sha1(const QString &password)
-{
-    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1);
-}
-
-QByteArray stored(int level)
-{
-    return QSettings().value(LevelPasswords::key(level)).toByteArray();
-}
-
-void storeLegacy(int level, const QString &password)
-{
-    QSettings().setValue(LevelPasswords::key(level), sha1(password));
-}
-
-} // namespace
+using namespace LevelPasswordTestSupport;
 
 class TestLevelPasswords : public QObject
 {
@@ -33,12 +16,7 @@ private Q_SLOTS:
     // Out of the tests, a refused password holds the next attempt for a second.
     void initTestCase() { QCOMPARE(LevelPasswords::refusalDelay(), 1000); }
 
-    void init()
-    {
-        PreferencesTestSupport::clearSettings();
-        PasswordDigest::pinIterations(1000);
-        LevelPasswords::setRefusalDelay(0);
-    }
+    void init() { LevelPasswordTestSupport::freshStore(); }
 
     void newValueDescribesItself()
     {
@@ -223,10 +201,7 @@ private Q_SLOTS:
         QFETCH(QStringList, passwords);
         QFETCH(QString, typed);
         QFETCH(int, level);
-        for (const QString &entry : passwords) {
-            const QStringList pair = entry.split('=');
-            LevelPasswords::setPassword(pair.at(0).toInt(), pair.at(1));
-        }
+        storePasswords(passwords);
         QCOMPARE(LevelPasswords::levelOf(typed), level);
     }
 

@@ -3,12 +3,12 @@
 #include "LevelPasswords.h"
 #include "PasswordDigest.h"
 #include "PreferencesDialog.h"
+#include "LevelPasswordTestSupport.h"
 #include "PreferencesTestSupport.h"
 #include "SecurityPage.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 
-#include <QCryptographicHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -74,12 +74,9 @@ QStringList buttonTexts(const SecurityPage &page)
     return out;
 }
 
-QByteArray stored(int level)
-{
-    return QSettings().value(LevelPasswords::key(level)).toByteArray();
-}
-
 } // namespace
+
+using namespace LevelPasswordTestSupport;
 
 Q_DECLARE_METATYPE(Typed)
 
@@ -87,12 +84,7 @@ class TestSecurityPage : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        PreferencesTestSupport::clearSettings();
-        PasswordDigest::pinIterations(1000);
-        LevelPasswords::setRefusalDelay(0);
-    }
+    void init() { LevelPasswordTestSupport::freshStore(); }
 
     void pageShowsEveryLevel()
     {
@@ -257,7 +249,7 @@ private Q_SLOTS:
 
     void legacyCurrentPasswordIsAccepted()
     {
-        QSettings().setValue("PWLevel5", QCryptographicHash::hash(QByteArray("legacy"), QCryptographicHash::Sha1));
+        storeLegacy(5, QStringLiteral("legacy"));
         SecurityPage page;
         QCOMPARE(page.button(5)->text(), QStringLiteral("Change..."));
         auto seen = clickAndAnswer(page, 5, { QStringLiteral("legacy"), QStringLiteral("fresh"), QStringLiteral("fresh") });
