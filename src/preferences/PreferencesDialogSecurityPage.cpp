@@ -1,10 +1,11 @@
 #include "PreferencesDialog.h"
 
-#include "PreferencePlaceholderPage.h"
+#include "SecurityPage.h"
 
 // The Security page: made with the dialog and kept in m_securityPage; it has
-// no signals. Not part of this build yet.
+// no signals.
 QWidget *PreferencesDialog::makeSecurityPage()
 {
-    return new PreferencePlaceholderPage(tr("Security"));
+    m_securityPage = new SecurityPage(nullptr);
+    return m_securityPage;
 }
