@@ -7,6 +7,7 @@
 #include "PreferencesTestSupport.h"
 #include "StoragePage.h"
 #include "TestMain.h"
+#include "UpdatePage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,6 +122,7 @@ private Q_SLOTS:
         QCOMPARE(stack->count(), 5);
         QCOMPARE(stack->widget(PreferencesDialog::GenericPageIndex), dialog.genericPage());
         QCOMPARE(stack->widget(PreferencesDialog::StoragePageIndex), dialog.storagePage());
+        QVERIFY(qobject_cast<UpdatePage *>(stack->widget(PreferencesDialog::UpdatePageIndex)));
         for (int i = 0; i < stack->count(); ++i)
             QCOMPARE(stack->widget(i)->parentWidget(), stack);
         QCOMPARE(list->currentRow(), 0);
