@@ -48,14 +48,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
     QTextStream out(stdout);
 
-    BenchDatabaseSpec spec;
-    spec.projects = 20;
-    spec.contexts = 100;
-    spec.items = 2000;
-    spec.largeProjectItems = 2000;
-    spec.minLinksPerItem = 3;
-    spec.maxLinksPerItem = 3;
-    spec.attachedPercent = 20;
+    const BenchDatabaseSpec spec = BenchDatabaseSpec::projectOf2000Items();
     BenchDatabaseContents contents;
     if (!environment.isValid() || !BenchDatabase::openAndFill(QStringLiteral("bench_rowpainting"), spec, &contents))
         return 1;

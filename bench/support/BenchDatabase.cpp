@@ -316,3 +316,16 @@ bool BenchDatabase::openAndFill(const QString &benchName, const BenchDatabaseSpe
     QTextStream(stdout) << "database: " << summary() << " (filled in " << filling.elapsed() << " ms)\n";
     return true;
 }
+
+BenchDatabaseSpec BenchDatabaseSpec::projectOf2000Items()
+{
+    BenchDatabaseSpec spec;
+    spec.projects = 20;
+    spec.contexts = 100;
+    spec.items = 2000;
+    spec.largeProjectItems = 2000;
+    spec.minLinksPerItem = 3;
+    spec.maxLinksPerItem = 3;
+    spec.attachedPercent = 20;
+    return spec;
+}

@@ -35,6 +35,11 @@ struct BenchDatabaseSpec
     // of their own, so that the rest of the database does not change with it.
     int attachedPercent = 0;
     quint32 seed = 20240101;
+
+    // One project of 2,000 items in families of subtasks, each item linked
+    // to three of 100 contexts, a fifth of them with attachments: a list as
+    // the item tree and the printout show it.
+    static BenchDatabaseSpec projectOf2000Items();
 };
 
 // Uids of what was written, in the order written.

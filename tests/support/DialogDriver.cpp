@@ -45,6 +45,17 @@ std::shared_ptr<bool> DialogDriver::answerNextModal(std::function<void(QWidget *
     return start([] { return QApplication::activeModalWidget(); }, answer, timeoutMs);
 }
 
+std::shared_ptr<bool> DialogDriver::answerNextModalWhere(std::function<bool(QWidget *)> matches,
+                                                        std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    return start(
+        [matches] {
+            QWidget *w = QApplication::activeModalWidget();
+            return w && matches(w) ? w : nullptr;
+        },
+        answer, timeoutMs);
+}
+
 std::shared_ptr<bool> DialogDriver::answerNextPopup(std::function<void(QWidget *)> answer, int timeoutMs)
 {
     return start([] { return QApplication::activePopupWidget(); }, answer, timeoutMs);

@@ -1,0 +1,387 @@
+#include "BWImportManager.h"
+#include "BWMessageBox.h"
+#include "Clock.h"
+#include "DialogDriver.h"
+#include "ModelWriteChecks.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+using ModelWriteChecks::stored;
+
+namespace {
+
+const QString kHeader = QStringLiteral(
+    "Task ID,Type,Task,Project,Context,Start Date,Due Date,Completion Date,Duration,Flagged,Notes\n");
+const QStringList kTables = { QStringLiteral("tlprojects"), QStringLiteral("tlcontexts"), QStringLiteral("tlitems"),
+                              QStringLiteral("tlitemcontext"), QStringLiteral("tlsynclog") };
+
+QString fixtureText()
+{
+    QFile file(TestEnvironment::sourcePath(QStringLiteral("tests/extras/data/tasklist.csv")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString localAsStored(int year, int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        + QStringLiteral(" +0000");
+}
+
+QString one(const QString &statement, const QVariantList &values = {})
+{
+    const QStringList found = TestDatabase::column(statement, values);
+    return found.size() == 1 ? found.first() : QStringLiteral("<%1 rows>").arg(found.size());
+}
+
+QString itemUid(const QString &name)
+{
+    return one(QStringLiteral("select uid from tlitems where name=?"), { name });
+}
+
+// Row counts of every table an import writes, to show that nothing changed.
+QList<int> tableCounts()
+{
+    QList<int> counts;
+    for (const QString &table : kTables)
+        counts << TestDatabase::count(table);
+    return counts;
+}
+
+} // namespace
+
+class TestBWImportManagerCsv : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        Clock::pin(QDateTime(QDate(2024, 3, 6), QTime(10, 0), QTimeZone::utc()));
+    }
+    void cleanup() { Clock::unpin(); }
+
+    void importsTheFixture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = fixtureText();
+        QVERIFY(!text.isEmpty());
+        QTest::newRow("UTF-8, line feeds") << text.toUtf8();
+        QString crlf = text;
+        crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QTest::newRow("UTF-8 with byte-order mark, CRLF") << QByteArray("\xef\xbb\xbf") + crlf.toUtf8();
+        QStringEncoder cp1252("windows-1252");
+        QVERIFY(cp1252.isValid());
+        const QByteArray ansi = cp1252(text);
+        QVERIFY(!cp1252.hasError());
+        QTest::newRow("Windows-1252") << ansi;
+    }
+    void importsTheFixture()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFile(QStringLiteral("tasklist.csv"), bytes);
+        QVERIFY(!path.isEmpty());
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QVERIFY2(manager.importCsvFile(path), qPrintable(manager.errorString()));
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(manager.errorString().isEmpty());
+
+        // The two trees: one root each, named after the file, holding one
+        // row per distinct name in order of first appearance.
+        const QString root = QStringLiteral("CSV Import - tasklist.csv");
+        const QString projectRoot =
+            one(QStringLiteral("select uid from tlprojects where name=? and super_uid is null"), { root });
+        const QString contextRoot =
+            one(QStringLiteral("select uid from tlcontexts where subject=? and super_uid is null"), { root });
+        QCOMPARE(TestDatabase::column(QStringLiteral("select name from tlprojects where super_uid=? order by id"),
+                                      { projectRoot }),
+                 (QStringList{ "Garden", "Caf\u00e9 Ren\u00e9" }));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select subject from tlcontexts where super_uid=? order by id"),
+                                      { contextRoot }),
+                 (QStringList{ "Errands", "Computer", "Home", "T\u00e9l\u00e9phone" }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects")), 3 + 3);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts")), 5);
+
+        // Only action rows make items, whatever the letter case of their type.
+        QCOMPARE(TestDatabase::column(QStringLiteral("select name from tlitems order by id")),
+                 (QStringList{ "Buy seeds, soil and \"good\" gloves", "Compare prices", "Plant tomatoes",
+                               "Order cr\u00e8me br\u00fbl\u00e9e", "Call Zo\u00eb", "Leave a message" }));
+        const QString seeds = itemUid(QStringLiteral("Buy seeds, soil and \"good\" gloves"));
+        const QString compare = itemUid(QStringLiteral("Compare prices"));
+        const QString plant = itemUid(QStringLiteral("Plant tomatoes"));
+        const QString order = itemUid(QStringLiteral("Order cr\u00e8me br\u00fbl\u00e9e"));
+        const QString call = itemUid(QStringLiteral("Call Zo\u00eb"));
+        const QString leave = itemUid(QStringLiteral("Leave a message"));
+        const QString garden = one(QStringLiteral("select uid from tlprojects where name='Garden'"));
+        const QString cafe = one(QStringLiteral("select uid from tlprojects where super_uid=? and name<>'Garden'"),
+                                 { projectRoot });
+
+        const auto item = [](const QString &uid, const QString &column) {
+            return stored(QStringLiteral("tlitems"), column, uid);
+        };
+        QCOMPARE(item(seeds, QStringLiteral("tlprojects_uid")), garden);
+        QCOMPARE(item(seeds, QStringLiteral("super_uid")), QStringLiteral("<null>"));
+        QCOMPARE(item(seeds, QStringLiteral("start_dt")), localAsStored(2024, 3, 5, 9, 30));
+        QCOMPARE(item(seeds, QStringLiteral("end_dt")), localAsStored(2024, 3, 9, 0));
+        QCOMPARE(item(seeds, QStringLiteral("completed_dt")), QStringLiteral("<null>"));
+        QCOMPARE(item(seeds, QStringLiteral("duration")), QStringLiteral("0:0:30"));
+        QCOMPARE(item(seeds, QStringLiteral("flagged")), QStringLiteral("1"));
+        QCOMPARE(item(seeds, QStringLiteral("comment")), QStringLiteral("Ask at the shop\nabout organic seeds"));
+        QCOMPARE(item(seeds, QStringLiteral("task_type")), QStringLiteral("0"));
+        QCOMPARE(item(seeds, QStringLiteral("priority")), QStringLiteral("1"));
+        QCOMPARE(item(seeds, QStringLiteral("created_dt")), QStringLiteral("2024-03-06 10:00:00 +0000"));
+
+        // 1.1.1 nests under 1.1; 1.2 does not nest under the project row 1.
+        QCOMPARE(item(compare, QStringLiteral("super_uid")), seeds);
+        QCOMPARE(item(compare, QStringLiteral("duration")), QStringLiteral("0:2:0"));
+        QCOMPARE(item(compare, QStringLiteral("flagged")), QStringLiteral("0"));
+        QCOMPARE(item(compare, QStringLiteral("comment")), QStringLiteral("<null>"));
+        QCOMPARE(item(plant, QStringLiteral("super_uid")), QStringLiteral("<null>"));
+        QCOMPARE(item(plant, QStringLiteral("end_dt")), localAsStored(2024, 5, 15, 18));
+        QCOMPARE(item(plant, QStringLiteral("completed_dt")), localAsStored(2024, 5, 16, 10));
+        QCOMPARE(item(plant, QStringLiteral("duration")), QStringLiteral("1:0:0"));
+        QCOMPARE(item(plant, QStringLiteral("comment")), QStringLiteral("Water them well"));
+
+        // A due date that does not read, and a flag that is no number.
+        QCOMPARE(item(order, QStringLiteral("tlprojects_uid")), cafe);
+        QCOMPARE(item(order, QStringLiteral("end_dt")), QStringLiteral("<null>"));
+        QCOMPARE(item(order, QStringLiteral("comment")), QStringLiteral("Bob's favourite\nDue date: soon"));
+        QCOMPARE(item(order, QStringLiteral("duration")), QStringLiteral("0:1:30"));
+        QCOMPARE(item(order, QStringLiteral("flagged")), QStringLiteral("0"));
+
+        // Rows without a project go to the import project.
+        QCOMPARE(item(call, QStringLiteral("tlprojects_uid")), projectRoot);
+        QCOMPARE(item(call, QStringLiteral("flagged")), QStringLiteral("1"));
+        QCOMPARE(item(leave, QStringLiteral("tlprojects_uid")), projectRoot);
+        QCOMPARE(item(leave, QStringLiteral("super_uid")), call);
+        QCOMPARE(item(leave, QStringLiteral("duration")), QStringLiteral("<null>"));
+        QCOMPARE(item(leave, QStringLiteral("comment")), QStringLiteral("Duration: m"));
+
+        // One link per action row; a shared context name is one context.
+        QCOMPARE(TestDatabase::column(QStringLiteral("select c.subject from tlitemcontext l, tlitems i, tlcontexts c "
+                                                     "where l.itemuid=i.uid and l.contextuid=c.uid order by i.id")),
+                 (QStringList{ "Errands", "Computer", "Home", "Errands", "T\u00e9l\u00e9phone", "T\u00e9l\u00e9phone" }));
+
+        // Every row has a uid of its own and one "INSERT" line in the sync log.
+        QStringList uids;
+        for (const QString &table : kTables.mid(0, 4))
+            uids += TestDatabase::column(QStringLiteral("select uid from %1 where uid not like 'GLOBAL%'").arg(table));
+        QCOMPARE(uids.size(), 3 + 5 + 6 + 6);
+        QCOMPARE(QSet<QString>(uids.begin(), uids.end()).size(), uids.size());
+        const QStringList log = ModelWriteChecks::syncLog();
+        QCOMPARE(log.size(), uids.size());
+        QCOMPARE(log.first(), QStringLiteral("INSERT tlprojects ") + projectRoot);
+        for (const QString &uid : uids)
+            QVERIFY2(log.filter(QLatin1Char(' ') + uid).size() == 1, qPrintable(uid));
+        QCOMPARE(log.filter(QStringLiteral("INSERT tlitemcontext ")).size(), 6);
+    }
+
+    void headerAloneMakesTheTwoRoots()
+    {
+        const QString path = writeFile(QStringLiteral("Bob's list.csv"), kHeader.toUtf8());
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QVERIFY2(manager.importCsvFile(path), qPrintable(manager.errorString()));
+        QCOMPARE(completed.count(), 1);
+        const QString root = QStringLiteral("CSV Import - Bob's list.csv");
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects"), QStringLiteral("name=?"), { root }), 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts"), QStringLiteral("subject=?"), { root }), 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
+        QCOMPARE(ModelWriteChecks::syncLog().size(), 2);
+    }
+
+    void importingAgainMakesASecondTree()
+    {
+        const QString path = writeFile(QStringLiteral("tasklist.csv"), fixtureText().toUtf8());
+        BWImportManager manager;
+        QVERIFY(manager.importCsvFile(path));
+        QVERIFY(manager.importCsvFile(path));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects"), QStringLiteral("name=?"),
+                                     { QStringLiteral("CSV Import - tasklist.csv") }),
+                 2);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 12);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='Compare prices'")), 2);
+        // Each copy nests under its own parent.
+        QCOMPARE(TestDatabase::column(QStringLiteral("select distinct super_uid from tlitems where name='Compare prices'"))
+                     .size(),
+                 2);
+    }
+
+    void brokenFilesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray row = "1,Action,Do,P,C,,,,,,\n";
+        QTest::newRow("missing file") << "" << QByteArray() << "could not be opened";
+        QTest::newRow("wrong header") << "header.csv"
+                                      << QByteArray("Task ID,Type,Name,Project,Context,a,b,c,d,e,f\n") + row
+                                      << "expected layout";
+        QTest::newRow("ragged rows") << "ragged.csv" << kHeader.toUtf8() + row + "2,Action,Short,P\n" + row
+                                     << "Row 3 (line 3) has 4 columns instead of 11";
+        QTest::newRow("binary") << "binary.csv" << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16)
+                                << "not a text file";
+        QTest::newRow("quote left open") << "open.csv" << kHeader.toUtf8() + row + "2,Action,\"Do\n"
+                                         << "not closed";
+    }
+    void brokenFilesChangeNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = name.isEmpty() ? m_dir.filePath(QStringLiteral("absent.csv")) : writeFile(name, bytes);
+        QVERIFY(!path.isEmpty());
+        const QList<int> before = tableCounts();
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QVERIFY(!manager.importCsvFile(path));
+        QVERIFY2(manager.errorString().contains(reason), qPrintable(manager.errorString()));
+        QVERIFY2(manager.errorString().contains(QDir::toNativeSeparators(path)), qPrintable(manager.errorString()));
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(tableCounts(), before);
+    }
+
+    // A statement that fails halfway takes back everything written before it.
+    void aFailedRowRollsBackTheImport()
+    {
+        const QString path = writeFile(QStringLiteral("tasklist.csv"), fixtureText().toUtf8());
+        QVERIFY(TestDatabase::column(QStringLiteral("select uid from tlitemcontext")).isEmpty());
+        // Context links that no insert can satisfy.
+        QSqlQuery ddl(QSqlDatabase::database(QStringLiteral("MASTER")));
+        QVERIFY(ddl.exec(QStringLiteral("drop table tlitemcontext")));
+        QVERIFY2(ddl.exec(QStringLiteral("create table tlitemcontext (uid varchar(200), itemuid varchar(200) "
+                                         "check (itemuid is null), contextuid varchar(200), type varchar(1))")),
+                 qPrintable(ddl.lastError().text()));
+        const QList<int> before = { TestDatabase::count(QStringLiteral("tlprojects")),
+                                    TestDatabase::count(QStringLiteral("tlcontexts")),
+                                    TestDatabase::count(QStringLiteral("tlitems")),
+                                    TestDatabase::count(QStringLiteral("tlsynclog")) };
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QVERIFY(!manager.importCsvFile(path));
+        // The first action row is row 3 of the file.
+        QVERIFY2(manager.errorString().contains(QLatin1String("the context link of row 3 could not be saved")),
+                 qPrintable(manager.errorString()));
+        QCOMPARE(completed.count(), 0);
+        const QList<int> after = { TestDatabase::count(QStringLiteral("tlprojects")),
+                                   TestDatabase::count(QStringLiteral("tlcontexts")),
+                                   TestDatabase::count(QStringLiteral("tlitems")),
+                                   TestDatabase::count(QStringLiteral("tlsynclog")) };
+        QCOMPARE(after, before);
+    }
+
+    void startImportAsksForAFile()
+    {
+        const QString path = writeFile(QStringLiteral("chosen.CSV"), fixtureText().toUtf8());
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QString title;
+        QStringList filters;
+        const auto answered = DialogDriver::answerNextModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        manager.startImport();
+        QVERIFY(*answered);
+        QCOMPARE(title, QStringLiteral("Import"));
+        QCOMPARE(filters, (QStringList{ "Comma Separated Values (*.csv)", "MLO files (*.mlo)" }));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 6);
+    }
+
+    void startImportCancelled()
+    {
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        const QList<int> before = tableCounts();
+        const auto answered = DialogDriver::answerNextModal([](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            dialog->reject();
+        });
+        manager.startImport();
+        QVERIFY(*answered);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(tableCounts(), before);
+    }
+
+    // Files that cannot be imported are named in a message box.
+    void startImportTellsWhyNothingCame_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MLO file") << "outline.mlo" << QByteArray("<?xml version=\"1.0\"?><MyLifeOrganized/>")
+                                  << "This file format is not supported" << "MLO files cannot be read";
+        QTest::newRow("broken CSV") << "broken.csv" << QByteArray("a,b,c\n") << "Import failed"
+                                    << "expected layout";
+    }
+    void startImportTellsWhyNothingCame()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const QString path = writeFile(name, bytes);
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        const QList<int> before = tableCounts();
+        QString shownTitle;
+        QString shownText;
+        std::shared_ptr<bool> boxAnswered;
+        const auto fileAnswered = DialogDriver::answerNextModal([&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            QVERIFY(dialog);
+            // The box comes up once the dialog has gone.
+            boxAnswered = DialogDriver::answerNextModal([&](QWidget *w) {
+                auto *box = qobject_cast<BWMessageBox *>(w);
+                QVERIFY(box);
+                shownTitle = box->text();
+                shownText = box->informativeText();
+                box->acceptButton()->click();
+            });
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        manager.startImport();
+        QVERIFY(*fileAnswered);
+        QVERIFY(boxAnswered && *boxAnswered);
+        QCOMPARE(shownTitle, title);
+        QVERIFY2(shownText.contains(text), qPrintable(shownText));
+        QVERIFY2(shownText.contains(name), qPrintable(shownText));
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(tableCounts(), before);
+    }
+};
+
+TESSALY_TEST_MAIN(TestBWImportManagerCsv)
+#include "tst_bwimportmanagercsv.moc"
