@@ -3,6 +3,7 @@
 #include "CloudEndpoint.h"
 #include "Logging.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -39,6 +40,21 @@ QNetworkRequest UpdateCheckReply::request()
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("PLATFORM"), QStringLiteral("WINDOWS"));
     return CloudEndpoint::request(path(), query);
+}
+
+QNetworkAccessManager *UpdateCheckReply::send(QObject *owner)
+{
+    auto *manager = new QNetworkAccessManager(owner);
+    manager->get(request());
+    return manager;
+}
+
+UpdateCheckReply UpdateCheckReply::take(QNetworkReply *reply)
+{
+    const UpdateCheckReply answer = read(reply);
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    return answer;
 }
 
 UpdateCheckReply UpdateCheckReply::read(QNetworkReply *reply)

@@ -3,7 +3,9 @@
 #include <QString>
 
 class QByteArray;
+class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 class QNetworkRequest;
 
 // The cloud service's answer to "which release is current?", shared by the
@@ -16,6 +18,11 @@ public:
     static QString path();
     // GET <cloud>/cloud/check/latestversion.php?PLATFORM=WINDOWS
     static QNetworkRequest request();
+    // Sends the request through a new access manager owned by `owner`;
+    // connect to its finished() to hear the answer.
+    static QNetworkAccessManager *send(QObject *owner);
+    // Reads a finished reply and lets go of it and of its access manager.
+    static UpdateCheckReply take(QNetworkReply *reply);
 
     // A failed transfer (network or HTTP error) gives an empty reply.
     static UpdateCheckReply read(QNetworkReply *reply);

@@ -52,24 +52,20 @@ void BWUpdateManager::autocheckForUpdates()
 void BWUpdateManager::checkForUpdate()
 {
     qCDebug(lcExtras) << "void BWUpdateManager::checkForUpdate()";
-    m_networkManager = new QNetworkAccessManager(this);
+    m_networkManager = UpdateCheckReply::send(this);
     connect(m_networkManager.data(), &QNetworkAccessManager::finished, this,
             &BWUpdateManager::replyCheckForUpdateRequestFinished);
-    m_networkManager->get(UpdateCheckReply::request());
 }
 
 void BWUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply *reply)
 {
     qCDebug(lcExtras) << "void BWUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply *reply)";
-    QNetworkAccessManager *manager = reply->manager();
-    const UpdateCheckReply answer = UpdateCheckReply::read(reply);
+    if (reply->manager() == m_networkManager)
+        m_networkManager = nullptr;
+    const UpdateCheckReply answer = UpdateCheckReply::take(reply);
     // Without a release to compare, nothing is known: the next start asks again.
     if (answer.hasReleaseVersion()) {
         UpdateCheckSettings::recordCheck();
         UpdateNotice::tell(nullptr, answer, m_interactive);
     }
-    reply->deleteLater();
-    if (manager == m_networkManager)
-        m_networkManager = nullptr;
-    manager->deleteLater();
 }

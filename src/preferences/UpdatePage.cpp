@@ -79,21 +79,17 @@ void UpdatePage::changeAutoupdateCheckFrequencySelection(int index)
 void UpdatePage::checkForUpdatePressed()
 {
     qCDebug(lcPreferences) << "void UpdatePage::checkForUpdatePressed()";
-    m_networkManager = new QNetworkAccessManager(this);
+    m_networkManager = UpdateCheckReply::send(this);
     connect(m_networkManager.data(), &QNetworkAccessManager::finished, this,
             &UpdatePage::replyCheckForUpdateRequestFinished);
-    m_networkManager->get(UpdateCheckReply::request());
 }
 
 void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply *reply)
 {
     qCDebug(lcPreferences) << "void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply *reply)";
-    QNetworkAccessManager *manager = reply->manager();
-    const UpdateCheckReply answer = UpdateCheckReply::read(reply);
-    reply->deleteLater();
-    if (manager == m_networkManager)
+    if (reply->manager() == m_networkManager)
         m_networkManager = nullptr;
-    manager->deleteLater();
+    const UpdateCheckReply answer = UpdateCheckReply::take(reply);
 
     if (!answer.hasReleaseVersion()) {
         m_lastCheckLabel->setText(

@@ -3,6 +3,7 @@
 #include "BWMessageBox.h"
 #include "Clock.h"
 #include "CloudEndpoint.h"
+#include "TestEnvironment.h"
 #include "UpdateCheckReply.h"
 
 #include <QNetworkAccessManager>
@@ -70,7 +71,11 @@ UpdateCheckFixture::Run::Run(const CloudServiceDouble::Reply &reply, MessageBoxW
 {
     serve(cloud, reply);
     CloudEndpoint::setTransferTimeoutMs(400);
-    boxes.setOnShown([this](BWMessageBox *) { recordedBeforeBox = storedLastCheckDate().isValid(); });
+    boxes.setOnShown([this](BWMessageBox *box) {
+        recordedBeforeBox = storedLastCheckDate().isValid();
+        const bool newer = box->text() == QLatin1String("Newer release available");
+        TestEnvironment::grab(box, newer ? QStringLiteral("update-check-newer") : QStringLiteral("update-check-latest"));
+    });
 }
 
 QString UpdateCheckFixture::boxMismatch(const MessageBoxWatch::Seen &box, const QString &title,

@@ -330,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(unreachable));
     }
 
-    void screenshotsOfBothPages()
+    void screenshotsOfThePages()
     {
         QSettings s;
         s.setValue("prefDBDatabaseName", QStringLiteral("/home/maria/Documents/Tessaly/tessaly.tdb"));
@@ -342,7 +342,9 @@ private Q_SLOTS:
         const QImage general = TestEnvironment::grab(&dialog, QStringLiteral("preferences-generic.png"));
         dialog.showPage(PreferencesDialog::StoragePageIndex);
         const QImage storage = TestEnvironment::grab(&dialog, QStringLiteral("preferences-storage.png"));
-        QVERIFY(!general.isNull() && !storage.isNull());
+        dialog.showPage(PreferencesDialog::UpdatePageIndex);
+        const QImage update = TestEnvironment::grab(&dialog, QStringLiteral("preferences-update.png"));
+        QVERIFY(!general.isNull() && !storage.isNull() && !update.isNull());
         QVERIFY(general.width() >= 500);
     }
 };
