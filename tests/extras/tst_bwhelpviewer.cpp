@@ -69,6 +69,22 @@ private Q_SLOTS:
         QCOMPARE(viewer.webView()->title(), QStringLiteral("Keyboard Shortcuts"));
         const QString text = pageText(viewer.webView());
         QVERIFY2(text.contains(QLatin1String("Ctrl+1")) && text.contains(QLatin1String("Inbox")), qPrintable(text));
+        // The heading in the colour of the style sheet beside the page.
+        int headingPixels = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (headingPixels < 20 && clock.elapsed() < 10000) {
+            QTest::qWait(50);
+            const QImage shot = TestEnvironment::grab(&viewer, QStringLiteral("help-viewer-shortcuts"));
+            headingPixels = 0;
+            for (int y = 0; y < qMin(shot.height(), 120); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    headingPixels += qAbs(c.red() - 0x1d) < 30 && qAbs(c.green() - 0x3f) < 30 && qAbs(c.blue() - 0x78) < 30;
+                }
+            }
+        }
+        QVERIFY2(headingPixels >= 20, qPrintable(QString::number(headingPixels)));
     }
 
     void everyLoadSetsTheSizeBack()
