@@ -180,10 +180,14 @@ QList<VCardContact> VCardReader::read(const QString &text)
 {
     QList<VCardContact> cards;
     VCardContact card;
-    const auto finish = [&cards, &card] {
-        if (!card.isEmpty())
+    // Lines outside BEGIN:VCARD … END:VCARD belong to no card; a card cut
+    // off before its end line still counts.
+    bool inCard = false;
+    const auto finish = [&cards, &card, &inCard] {
+        if (inCard && !card.isEmpty())
             cards.append(card);
         card = VCardContact();
+        inCard = false;
     };
     for (const QString &raw : unfoldedLines(text)) {
         ContentLine line;
@@ -192,13 +196,15 @@ QList<VCardContact> VCardReader::read(const QString &text)
         const bool cardWord = same(line.value.trimmed(), "VCARD");
         if (line.name == QLatin1String("BEGIN") && cardWord) {
             finish();
+            inCard = true;
             continue;
         }
         if (line.name == QLatin1String("END") && cardWord) {
             finish();
             continue;
         }
-        apply(line, &card);
+        if (inCard)
+            apply(line, &card);
     }
     finish();
     return cards;

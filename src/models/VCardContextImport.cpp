@@ -42,14 +42,24 @@ QStringList VCardContextImport::write(const QList<VCardContact> &cards, const QS
     QSqlQuery insert(db);
     for (const VCardContact &card : cards) {
         const QString uid = BWHelper::createNewUID();
-        const auto text = [](const QString &value) { return QVariant(ModelSql::nonNull(value.trimmed())); };
-        const QString name = ModelSql::nonNull(card.name.trimmed());
-        const QVariantList values = { uid,           parent,
-                                      name,          name,
-                                      text(card.email), text(card.phone),
-                                      text(card.organisation), text(card.street),
-                                      text(card.city), text(card.postalCode),
-                                      text(card.country) };
+        // Values are cut to the server's column widths, so that a long
+        // postal code or company name is kept in part on both backends
+        // instead of failing the whole drop on PostgreSQL.
+        const auto text = [](const QString &value, int width) {
+            return QVariant(ModelSql::nonNull(value.trimmed().left(width)));
+        };
+        const QString name = ModelSql::nonNull(card.name.trimmed().left(200));
+        const QVariantList values = { uid,
+                                      parent,
+                                      name,
+                                      name,
+                                      text(card.email, 400),
+                                      text(card.phone, 200),
+                                      text(card.organisation, 100),
+                                      text(card.street, 200),
+                                      text(card.city, 200),
+                                      text(card.postalCode, 10),
+                                      text(card.country, 200) };
         if (!BWDBHelper::exec(insert, statement, values))
             return failed(tr("The contact \"%1\" could not be saved: %2").arg(name, insert.lastError().text()));
         if (!BWDBHelper::writeSyncLog(QStringLiteral("INSERT"), table, uid, db))

@@ -3,7 +3,9 @@
 #include "TLProjectTreeWidget.h"
 
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 namespace ProjectTreeFixture {
 
@@ -41,6 +43,32 @@ QModelIndex row(const TLProjectTreeWidget &tree, const QString &uid)
 QPoint centreOf(const TLProjectTreeWidget &tree, const QString &uid)
 {
     return tree.visualRect(row(tree, uid)).center();
+}
+
+QMimeData *dragData(const QString &kind, const QByteArray &payload)
+{
+    auto *data = new QMimeData;
+    if (kind == QLatin1String("items")) {
+        data->setData(QStringLiteral("fernlight/tlitems_id"), payload);
+        data->setData(QStringLiteral("fernlight/drag/source/tlprojects_uid"), "GLOBAL INBOX");
+        data->setText(QStringLiteral("An item"));
+    } else if (kind == QLatin1String("projects")) {
+        data->setData(QStringLiteral("fernlight/tlprojects_uid"), payload);
+        data->setText(QStringLiteral("A project"));
+    } else if (kind == QLatin1String("contexts")) {
+        data->setData(QStringLiteral("fernlight/tlcontexts_uid"), payload);
+        data->setText(QStringLiteral("A context"));
+    } else if (kind == QLatin1String("urls")) {
+        QList<QUrl> urls;
+        for (const QByteArray &url : payload.split(' ')) {
+            if (!url.isEmpty())
+                urls << QUrl(QString::fromUtf8(url));
+        }
+        data->setUrls(urls);
+    } else if (kind == QLatin1String("text")) {
+        data->setText(QString::fromUtf8(payload));
+    }
+    return data;
 }
 
 QStringList describe(const QMenu *menu)

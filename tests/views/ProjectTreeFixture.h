@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QMimeData;
 class TLProjectTreeWidget;
 
 // A project tree shown on a model of a few nested projects and contexts:
@@ -27,6 +28,12 @@ bool showTree(TLProjectTreeWidget *tree, std::unique_ptr<ProjectFixture::TestedP
 QModelIndex row(const TLProjectTreeWidget &tree, const QString &uid);
 // The centre of the row, in viewport coordinates.
 QPoint centreOf(const TLProjectTreeWidget &tree, const QString &uid);
+
+// Drag data as other programs and the trees write it, for the kinds
+// "items", "projects", "contexts" (the payload is the uid), "urls" (URLs
+// separated by blanks) and "text"; any other kind gives empty data. The
+// caller owns it.
+QMimeData *dragData(const QString &kind, const QByteArray &payload);
 
 // The menu's entries, one per action: "-" for a separator, "Name>" for a
 // submenu, "Name[x]" / "Name[ ]" for a checkable entry, the text otherwise.

@@ -49,33 +49,6 @@ protected:
     }
 };
 
-// Drag data as other programs and the trees write it.
-QMimeData *mimeData(const QString &kind, const QByteArray &payload)
-{
-    auto *data = new QMimeData;
-    if (kind == QLatin1String("items")) {
-        data->setData(QStringLiteral("fernlight/tlitems_id"), payload);
-        data->setData(QStringLiteral("fernlight/drag/source/tlprojects_uid"), "GLOBAL INBOX");
-        data->setText(QStringLiteral("An item"));
-    } else if (kind == QLatin1String("projects")) {
-        data->setData(QStringLiteral("fernlight/tlprojects_uid"), payload);
-        data->setText(QStringLiteral("A project"));
-    } else if (kind == QLatin1String("contexts")) {
-        data->setData(QStringLiteral("fernlight/tlcontexts_uid"), payload);
-        data->setText(QStringLiteral("A context"));
-    } else if (kind == QLatin1String("urls")) {
-        QList<QUrl> urls;
-        for (const QByteArray &url : payload.split(' ')) {
-            if (!url.isEmpty())
-                urls << QUrl(QString::fromUtf8(url));
-        }
-        data->setUrls(urls);
-    } else if (kind == QLatin1String("text")) {
-        data->setText(QString::fromUtf8(payload));
-    }
-    return data;
-}
-
 struct Verdict
 {
     bool accepted;
@@ -298,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, payload);
         QFETCH(QString, target);
         QFETCH(int, action);
-        std::unique_ptr<QMimeData> data(mimeData(kind, payload));
+        std::unique_ptr<QMimeData> data(dragData(kind, payload));
         const Verdict verdict = dragTo(*tree, data.get(), centreOf(*tree, target));
         QCOMPARE(verdict.accepted, action != Qt::IgnoreAction);
         QCOMPARE(int(verdict.action), action);
@@ -313,17 +286,17 @@ private Q_SLOTS:
         databaseChanged = true;
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlprojects set super_uid=? where uid=?"),
                                        { QStringLiteral("p11"), QStringLiteral("p") }));
-        std::unique_ptr<QMimeData> other(mimeData(QStringLiteral("projects"), "q"));
+        std::unique_ptr<QMimeData> other(dragData(QStringLiteral("projects"), "q"));
         Verdict verdict = dragTo(*tree, other.get(), centreOf(*tree, QStringLiteral("p11")));
         QVERIFY(verdict.accepted);
-        std::unique_ptr<QMimeData> inLoop(mimeData(QStringLiteral("projects"), "p1"));
+        std::unique_ptr<QMimeData> inLoop(dragData(QStringLiteral("projects"), "p1"));
         verdict = dragTo(*tree, inLoop.get(), centreOf(*tree, QStringLiteral("p11")));
         QVERIFY(!verdict.accepted);
     }
 
     void emptySpaceLeavesTheEventAsDelivered()
     {
-        std::unique_ptr<QMimeData> data(mimeData(QStringLiteral("projects"), "p1"));
+        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("projects"), "p1"));
         const QPoint below(20, tree->viewport()->height() - 3);
         const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
         QDragEnterEvent enter(below, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -346,7 +319,7 @@ private Q_SLOTS:
 
     void dropEndsTheHighlightAndHandsTheEventOn()
     {
-        std::unique_ptr<QMimeData> data(mimeData(QStringLiteral("contexts"), "x1"));
+        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("contexts"), "x1"));
         const QPoint at = centreOf(*tree, QStringLiteral("y"));
         QVERIFY(dragTo(*tree, data.get(), at).accepted);
         QVERIFY(highlightPixels(*tree, QStringLiteral("y"), QStringLiteral("projecttree-drop-highlight.png")) > 0);
@@ -365,7 +338,7 @@ private Q_SLOTS:
 
     void leavingEndsTheHighlight()
     {
-        std::unique_ptr<QMimeData> data(mimeData(QStringLiteral("items"), "i1"));
+        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("items"), "i1"));
         QVERIFY(dragTo(*tree, data.get(), centreOf(*tree, QStringLiteral("GLOBAL INBOX"))).accepted);
         QVERIFY(highlightPixels(*tree, QStringLiteral("GLOBAL INBOX"), QString()) > 0);
         QDragLeaveEvent leave;

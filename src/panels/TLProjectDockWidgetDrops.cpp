@@ -1,0 +1,186 @@
+#include "TLProjectDockWidget.h"
+
+#include "ActionModel.h"
+#include "DroppedLinks.h"
+#include "Logging.h"
+#include "ProjectModel.h"
+#include "ProjectRowText.h"
+#include "TLActionTreeWidget.h"
+#include "TLProjectTreeWidget.h"
+#include "UidDragPayload.h"
+#include "UndoRedoObject.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace {
+
+void refuse(QDropEvent *event)
+{
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+}
+
+void acceptAs(QDropEvent *event, Qt::DropAction action)
+{
+    event->setDropAction(action);
+    event->accept();
+}
+
+bool isVCard(const QMimeData *data)
+{
+    if (!data->hasFormat(QStringLiteral("text/plain")))
+        return false;
+    const QString text = data->text();
+    return text.size() > 22 && text.startsWith(QLatin1String("BEGIN:VCARD"));
+}
+
+} // namespace
+
+void TLProjectDockWidget::addNewDropItem(QDropEvent *event)
+{
+    qCDebug(lcPanels) << "void TLProjectDockWidget::addNewDropItem(QDropEvent*)";
+    const QMimeData *data = event ? event->mimeData() : nullptr;
+    if (!data)
+        return;
+    const QModelIndex target = _projectTree->indexAt(event->position().toPoint()).siblingAtColumn(0);
+    const bool hasUrls = !data->urls().isEmpty();
+    // The first kind of data present decides; outside every row nothing
+    // happens and the event stays as the tree left it.
+    if (data->hasFormat(UidDragPayload::ItemsFormat)) {
+        if (target.isValid())
+            dropItem(event, target);
+    } else if (data->hasFormat(UidDragPayload::ProjectsFormat)) {
+        if (target.isValid())
+            dropFiling(event, target, UidDragPayload::ProjectsFormat);
+    } else if (data->hasFormat(UidDragPayload::ContextsFormat)) {
+        if (target.isValid())
+            dropFiling(event, target, UidDragPayload::ContextsFormat);
+    } else if (!hasUrls) {
+        if (target.isValid() && isVCard(data))
+            dropVCard(event, target);
+    } else if (target.isValid()) {
+        dropUrls(event, target);
+    }
+}
+
+void TLProjectDockWidget::moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID)
+{
+    emit undoableActionTriggered(new UndoRedoObject(UndoRedoObject::MovedToProject, itemUID,
+                                                    QStringLiteral("tlprojects_uid"), oldListUID, targetUID, this));
+}
+
+void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
+{
+    const QString itemUID = UidDragPayload::read(event->mimeData(), UidDragPayload::ItemsFormat);
+    const QString targetUID = ProjectRowText::uid(target);
+    const QString targetType = ProjectRowText::type(target);
+    // Items are filed under projects and the fixed lists only, and only
+    // items the current protection level shows.
+    if ((targetType != ProjectNodeType::Project && targetType != ProjectNodeType::FixedList)
+        || !_projectModel->isItemShownAtProtectionLevel(itemUID)) {
+        qCDebug(lcPanels) << "Refused the drop of item" << itemUID << "on" << targetUID;
+        refuse(event);
+        return;
+    }
+    const QString oldListUID = _projectModel->getProjectUIDForItemUID(itemUID);
+    // Dragged out of Completed or the Trash: the item comes back to life.
+    const QString shown = currentIndexDBID();
+    const bool revive = shown == ProjectTreeUid::Completed || shown == ProjectTreeUid::Trash;
+    if (!_projectModel->moveTLItemToTLProject(itemUID, targetUID, true, revive)) {
+        event->ignore();
+        return;
+    }
+    acceptAs(event, Qt::MoveAction);
+    moveRecorded(itemUID, oldListUID, targetUID);
+
+    // Subtasks follow, staying below the moved item and as they were.
+    const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
+    for (const QString &subtask : subtasks) {
+        if (_projectModel->moveTLItemToTLProject(subtask, targetUID, false, false))
+            moveRecorded(subtask, oldListUID, targetUID);
+    }
+    _projectModel->recountItemsForIndex(target);
+    if (!subtasks.isEmpty())
+        emit selectionNeedsRefresh(_projectTree->currentIndex());
+}
+
+void TLProjectDockWidget::dropFiling(QDropEvent *event, const QModelIndex &target, const QString &format)
+{
+    const bool contexts = format == UidDragPayload::ContextsFormat;
+    const QString draggedUID = UidDragPayload::read(event->mimeData(), format);
+    const QString targetUID = ProjectRowText::uid(target);
+    // Only a node the tree shows may move: not a hidden, deleted or
+    // unknown one.
+    const QModelIndex dragged = _projectModel->indexForUID(draggedUID);
+    const QString kind = contexts ? ProjectNodeType::Context : ProjectNodeType::Project;
+    if (draggedUID.isEmpty() || !dragged.isValid() || ProjectRowText::type(dragged) != kind) {
+        qCDebug(lcPanels) << "Refused to file unknown node" << draggedUID;
+        refuse(event);
+        return;
+    }
+    const QString text = event->mimeData()->text();
+    // The model refuses the node itself, its descendants and nodes of
+    // another kind as the new parent.
+    const bool filed = contexts ? _projectModel->setSuperUIDForContextUID(target, text, draggedUID, targetUID)
+                                : _projectModel->setSuperUIDForProjectUID(target, text, draggedUID, targetUID);
+    if (!filed) {
+        refuse(event);
+        return;
+    }
+    acceptAs(event, Qt::MoveAction);
+    projectListDidReload();
+}
+
+void TLProjectDockWidget::dropVCard(QDropEvent *event, const QModelIndex &target)
+{
+    const QString targetUID = ProjectRowText::uid(target);
+    const bool underContext = ProjectRowText::type(target) == ProjectNodeType::Context && targetUID.size() >= 6;
+    if (!_vCardImport || !_vCardImport(event->mimeData()->text(), underContext ? targetUID : QString())) {
+        // Nothing was made: the drag source is not told otherwise.
+        refuse(event);
+        return;
+    }
+    acceptAs(event, Qt::CopyAction);
+    _projectModel->reloadContexts();
+}
+
+void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
+{
+    const QString targetUID = ProjectRowText::uid(target);
+    const QString targetType = ProjectRowText::type(target);
+    const bool onContext = targetType == ProjectNodeType::Context;
+    if (targetType != ProjectNodeType::Project && !onContext
+        && !(targetType == ProjectNodeType::FixedList && targetUID == ProjectTreeUid::Inbox)) {
+        refuse(event);
+        return;
+    }
+    const QModelIndex current = _projectTree->currentIndex();
+    // The item panel shows the target's list: the new rows join it.
+    const bool shown = current.isValid() && current.siblingAtColumn(0) == target && _actionTree
+        && qobject_cast<ActionModel *>(_actionTree->model());
+    ActionModel *items = itemModel();
+    const QString listUID = onContext ? ProjectTreeUid::Inbox : targetUID;
+
+    const QList<QUrl> urls = event->mimeData()->urls();
+    for (const QUrl &url : urls) {
+        const QString title = DroppedLinks::title(url, event->mimeData());
+        for (const QString &link : DroppedLinks::links(url)) {
+            const QString uid = items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
+            // A failed insert made no item to link or show.
+            if (uid.isEmpty())
+                continue;
+            if (onContext)
+                items->addContextToItem(targetUID, uid, QString());
+            if (shown) {
+                const QModelIndex last = items->index(items->rowCount() - 1, 0);
+                _actionTree->update(last);
+                _actionTree->setCurrentIndex(last);
+                _actionTree->viewport()->update();
+            }
+        }
+        _projectTree->update(target);
+    }
+    acceptAs(event, Qt::CopyAction);
+    _projectModel->recountItemsForIndex(target);
+}

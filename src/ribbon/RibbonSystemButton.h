@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace Ribbon {
+
+// The button at the left of the tab row that opens the system pop-up bar.
+// Text only makes it a "File" tab in the tab row; any other tool button
+// style makes it a round button beside the quick access bar and the tabs.
+class RibbonSystemButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit RibbonSystemButton(QWidget *parent = nullptr);
+
+    bool isRound() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void paintRound(QPainter &p);
+    void paintTab(QPainter &p);
+    bool isOpen() const;
+    // The gradient's ends, lighter under the mouse, darker while open.
+    void stateColours(QColor *top, QColor *bottom) const;
+};
+
+} // namespace Ribbon
