@@ -280,7 +280,7 @@ void BWFirstRunWelcomeWindow::syncCloudTutorialButtonPressed()
 void BWFirstRunWelcomeWindow::syncCloudSetupButtonPressed()
 {
     qCDebug(lcExtras) << "void BWFirstRunWelcomeWindow::syncCloudSetupButtonPressed()";
-    emit cloudSyncSetupRequested();
+    emit preferencesRequested(kCloudSyncPage);
 }
 
 void BWFirstRunWelcomeWindow::syncWifiTutorialButtonPressed()

@@ -30,6 +30,8 @@ public:
     enum Slide { StartPage = 0, SetupPage = 1, SyncPage = 2 };
     int currentSlide() const { return m_currentSlide; }
     static constexpr int kSlideMs = 120;
+    // The options' "Cloud Sync" page, by its place in the dialog.
+    static constexpr int kCloudSyncPage = 2;
 
     // The manuals and introductions the buttons open.
     enum WebPage { QuickIntro, OnlineManuals, ContextsLesson, AidLesson, RaciLesson, CloudSyncManual, WifiSyncManual };
@@ -69,9 +71,9 @@ Q_SIGNALS:
     void createTutorialRequested(QWidget *messageParent);
     // The CSV import (the main window's import).
     void importRequested();
-    // The options on their "Cloud Sync" page (the main window's
-    // showCloudSyncPreferences).
-    void cloudSyncSetupRequested();
+    // The options, opened on the given page (the main window's
+    // preferences(int)); the cloud sync set-up asks for kCloudSyncPage.
+    void preferencesRequested(int page);
 
 private:
     QToolButton *makeTextButton(const QString &caption, const char *name);

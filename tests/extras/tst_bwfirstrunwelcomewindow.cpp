@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "BWFirstRunWelcomeWindow.h"
+#include "PreferencesDialog.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
 #include "WidgetTestSupport.h"
@@ -303,7 +304,9 @@ private Q_SLOTS:
         QTest::newRow("setup page tutorial") << "nextSetupButton" << "setupTutorialButton" << "tutorial";
         QTest::newRow("tutorial entries") << "nextSetupButton" << "createTutorialButton" << "entries";
         QTest::newRow("import") << "nextSetupButton" << "importButton" << "import";
-        QTest::newRow("cloud sync set-up") << "nextSyncButton" << "cloudSetupButton" << "cloud";
+        QTest::newRow("cloud sync set-up")
+            << "nextSyncButton" << "cloudSetupButton"
+            << QStringLiteral("options page %1").arg(int(PreferencesDialog::CloudSyncPageIndex));
     }
     void buttonsAskTheMainWindow()
     {
@@ -319,7 +322,8 @@ private Q_SLOTS:
             messageParents << parent;
         });
         connect(m_window, &BWFirstRunWelcomeWindow::importRequested, this, [&] { asked << "import"; });
-        connect(m_window, &BWFirstRunWelcomeWindow::cloudSyncSetupRequested, this, [&] { asked << "cloud"; });
+        connect(m_window, &BWFirstRunWelcomeWindow::preferencesRequested, this,
+                [&](int page) { asked << QStringLiteral("options page %1").arg(page); });
         if (!next.isEmpty())
             slideTo(next, next == QLatin1String("nextSetupButton") ? kSetupPage : kSyncPage);
 
