@@ -1,6 +1,6 @@
 #include "BWAboutDialog.h"
 #include "TestMain.h"
-#include "UrlRecorder.h"
+#include "UrlCatcher.h"
 #include "WidgetTestSupport.h"
 
 #include <QBoxLayout>
@@ -52,7 +52,7 @@ private Q_SLOTS:
 
     void theLinkOpensTheWebSite()
     {
-        UrlRecorder urls;
+        UrlCatcher urls;
         BWAboutDialog dialog;
         const QString html = dialog.webLinkLabel()->text();
         QVERIFY(html.contains(QStringLiteral("For more information visit ")));

@@ -4,7 +4,7 @@
 #include "MessageBoxWatch.h"
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
-#include "UrlRecorder.h"
+#include "UrlCatcher.h"
 
 #include <QNetworkAccessManager>
 #include <QSettings>

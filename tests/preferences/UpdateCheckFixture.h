@@ -2,7 +2,7 @@
 
 #include "CloudServiceDouble.h"
 #include "MessageBoxWatch.h"
-#include "UrlRecorder.h"
+#include "UrlCatcher.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -39,7 +39,7 @@ struct Run
 {
     Run(const CloudServiceDouble::Reply &reply, MessageBoxWatch::Answer answer);
     CloudServiceDouble cloud;
-    UrlRecorder urls;
+    UrlCatcher urls;
     MessageBoxWatch boxes;
     // Whether the keys were written when the box came up.
     bool recordedBeforeBox = false;

@@ -6,7 +6,7 @@
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
 #include "UpdatePage.h"
-#include "UrlRecorder.h"
+#include "UrlCatcher.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         CloudServiceDouble cloud;
         F::serve(cloud, Reply::ok("<release=1.0.2>"));
-        UrlRecorder urls;
+        UrlCatcher urls;
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Info });
         UpdatePage page;
         page.checkButton()->click();

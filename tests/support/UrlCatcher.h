@@ -12,10 +12,12 @@ class UrlCatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit UrlCatcher(const QStringList &schemes);
+    explicit UrlCatcher(const QStringList &schemes = { QStringLiteral("http"), QStringLiteral("https"),
+                                                       QStringLiteral("file"), QStringLiteral("mailto") });
     ~UrlCatcher() override;
 
     QList<QUrl> opened;
+    QList<QUrl> urls() const { return opened; }
 
 public Q_SLOTS:
     void open(const QUrl &url);
