@@ -287,6 +287,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, uid);
         QFETCH(bool, added);
+        storeTiles({ kInbox, kToday });
         dashboard->composeLayout();
         QVERIFY(showDashboard());
         QSignalSpy changed(dashboard, &TLProjectDashboardWidget::projectDashboardSettingsChanged);
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(dropped.accepted);
         QCOMPARE(dropped.action, Qt::CopyAction);
         QCOMPARE(changed.count(), added ? 1 : 0);
-        QStringList expected = defaults();
+        QStringList expected { kInbox, kToday };
         if (added)
             expected << uid;
         QCOMPARE(dashboard->tileUidList(), expected);
@@ -314,6 +315,7 @@ private Q_SLOTS:
         if (added) {
             QCOMPARE(dashboard->tileList().last()->listUID(), uid);
             QCOMPARE(placeOf(dashboard->tileList().last()).left(), 15);
+            QVERIFY(placeOf(dashboard->tileList().last()).top() > placeOf(dashboard->tileList().first()).bottom());
         }
     }
 
@@ -328,6 +330,7 @@ private Q_SLOTS:
     void otherDragsAreRefusedEverywhere()
     {
         QFETCH(QString, kind);
+        storeTiles({ kInbox });
         dashboard->composeLayout();
         QVERIFY(showDashboard());
         QMimeData data;
@@ -348,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(!dropped.accepted);
         QCOMPARE(dropped.action, Qt::IgnoreAction);
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(dashboard->tileUidList(), defaults());
+        QCOMPARE(dashboard->tileUidList(), QStringList({ kInbox }));
     }
 
     void tileRequestsReachTheDashboardSignals()
