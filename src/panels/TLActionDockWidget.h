@@ -73,6 +73,8 @@ public:
     // The model the tree shows now; replaced by every rebuild.
     ActionModel *itemModel() const;
     TLActionTreeWidget *actionTree() const { return _actionTree; }
+    // Page 1 of the stack; the main window connects its signals.
+    TLProjectDashboardWidget *dashboard() const { return _dashboard; }
 
     // --- lists and filters (TLActionDockWidgetLists.cpp) ---
     // The second argument is not read.
