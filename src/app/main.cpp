@@ -2,6 +2,7 @@
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
 #include "DBHandler.h"
+#include "FirstPaintProbe.h"
 #include "Logging.h"
 #include "MainWindow.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char *argv[])
         settings.setValue(QStringLiteral("tessalyOpenCounter"), counter + 1);
         qCDebug(lcApp) << "appOpenCounter: " << counter;
 
+        FirstPaintProbe::watchIfAsked(&mainWindow);
         mainWindow.show();
 
         setFirstRunWelcomeWindow(new BWFirstRunWelcomeWindow(&mainWindow));

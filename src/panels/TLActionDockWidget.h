@@ -72,6 +72,7 @@ public:
     // The model the tree shows now; replaced by every rebuild.
     ActionModel *itemModel() const;
     TLActionTreeWidget *actionTree() const { return _actionTree; }
+    TLProjectDashboardWidget *projectDashboard() const { return _dashboard; }
 
     // --- lists and filters (TLActionDockWidgetLists.cpp) ---
     // The second argument is not read.
@@ -109,6 +110,8 @@ Q_SIGNALS:
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
     void deactivateFirstRun();
+    // The tree shows a new item model (every rebuild makes one).
+    void itemModelChanged(ActionModel *model);
 
 public Q_SLOTS:
     // --- drops (TLActionDockWidgetDrops.cpp) ---
