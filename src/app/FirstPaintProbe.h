@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 // Tells on standard output when a window has been painted for the first
 // time, and then ends the program: the start-up benchmark times the run
 // of the real program up to that line.

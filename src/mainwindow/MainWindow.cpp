@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QResizeEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QNetworkProxyFactory>

@@ -1,0 +1,78 @@
+// The real program from process start to its first painted main window, on
+// a database of 100,000 items (2,000 projects, 500 contexts): the Inbox
+// selected and the project tree counted. Each run starts bin/tessaly anew
+// with TESSALY_EXIT_AFTER_FIRST_PAINT=1 and stops the clock when the
+// program reports its first paint.
+#include "BenchDatabase.h"
+#include "BenchEnvironment.h"
+#include "BenchTimer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QTextStream>
+
+namespace {
+
+// Milliseconds from starting the program to its report; -1 when it failed.
+double startOnce(const QString &program)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.*.debug=false"));
+    process.setProcessEnvironment(env);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    while (!out.contains("First paint.") && !deadline.hasExpired()) {
+        if (!process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        out += process.readAllStandardOutput();
+    }
+    const double ms = clock.nsecsElapsed() / 1e6;
+    process.waitForFinished(30000);
+    if (!out.contains("First paint.")) {
+        QTextStream(stderr) << "bench_startup: no first paint: " << process.readAllStandardError().right(2000) << '\n';
+        return -1;
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchEnvironment environment;
+    QCoreApplication app(argc, argv);
+    BenchEnvironment::prepareApplication(app);
+    if (!environment.isValid())
+        return 1;
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tessaly");
+    if (!QFile::exists(program)) {
+        QTextStream(stderr) << "bench_startup: build the program first (" << program << ")\n";
+        return 1;
+    }
+    if (!BenchDatabase::openAndFill(QStringLiteral("bench_startup"), BenchDatabaseSpec()))
+        return 1;
+    {
+        QSettings settings;
+        // A later start: no first-run window size, hints or welcome window.
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), 1);
+        settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("UUID"), QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+    }
+    QSqlDatabase::database(QStringLiteral("MASTER")).close();
+
+    bool failed = false;
+    BenchTimer::measure(QStringLiteral("start to first painted window"), 7, [&] {
+        failed = startOnce(program) < 0 || failed;
+    });
+    return failed ? 1 : 0;
+}
