@@ -1,4 +1,5 @@
 #include "ActionModel.h"
+#include "BWMessageBox.h"
 #include "BWImportManager.h"
 #include "BWTutorialManager.h"
 #include "DialogDriver.h"
@@ -27,7 +28,7 @@ enum Effect {
     Logs,            // the window's slot ran (its signature in the log)
     ShowsList,       // the item panel shows the list of this uid
     TogglesPreview,  // the attachment preview opens (and closes again)
-    AsksFirst,       // the project panel asks before it acts
+    AsksFirst,       // the project panel asks (this question) before it acts
     AddsItem,        // a new item of this kind lands in the Inbox
     ReloadsContexts, // the project model rebuilds its contexts
     RepaintsRow,     // the item tree repaints
@@ -94,9 +95,9 @@ void tst_MainWindowWiring::connection_data()
     add(6, "project tree activated", ShowsList, QStringLiteral("GLOBAL COMPLETED"));
     add(7, "project panel selectionNeedsRefresh", ShowsList, QStringLiteral("INTERNAL REVIEW FLAGGED"));
     add(8, "project tree toggleQuicklook", TogglesPreview, QString());
-    add(9, "project tree emptyTrash", AsksFirst, QString());
-    add(10, "project tree moveAllCompletedToTrash", AsksFirst, QString());
-    add(11, "project tree delSelectedItem", AsksFirst, QString());
+    add(9, "project tree emptyTrash", AsksFirst, QStringLiteral("permanently delete all items from the Trash"));
+    add(10, "project tree moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Complted items to the Trash"));
+    add(11, "project tree delSelectedItem", AsksFirst, QStringLiteral("delete the selected Project"));
     add(12, "project tree projectStatusChanged", Logs, QStringLiteral("MainWindow::projectDataChanged(QModelIndex, QModelIndex)"));
     add(13, "item panel itemSelectionChanged", Logs, QStringLiteral("MainWindow::itemSelectionChanged(QModelIndex)"));
     add(14, "item model layoutChanged", RepaintsRow, QString());
@@ -121,8 +122,8 @@ void tst_MainWindowWiring::connection_data()
     add(33, "item panel itemCountInListChanged", Logs, QStringLiteral("MainWindow::itemCountInCurrentListChanged(QString)"));
     add(34, "item panel itemCountForContextUIDChanged", Logs, QStringLiteral("MainWindow::itemCountForContextUIDChanged(QString)"));
     add(35, "item panel itemDateChanged", Logs, QStringLiteral("MainWindow::updateAppBadge()"));
-    add(36, "item panel emptyTrash", AsksFirst, QString());
-    add(37, "item panel moveAllCompletedToTrash", AsksFirst, QString());
+    add(36, "item panel emptyTrash", AsksFirst, QStringLiteral("permanently delete all items from the Trash"));
+    add(37, "item panel moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Complted items to the Trash"));
     add(38, "item panel shareTriggered", Logs, QStringLiteral("TLActionDockWidget::sendCurrentListByEmail()"));
     add(39, "item panel previewTriggered", TogglesPreview, QString());
     add(40, "item panel deactivateFirstRun", Logs, QStringLiteral("MainWindow::disableFirstRun()"));
@@ -241,13 +242,17 @@ void tst_MainWindowWiring::connection()
         }
         QString asked;
         auto answered = DialogDriver::answerNextModal([&asked](QWidget *dialog) {
-            asked = dialog->windowTitle();
-            if (auto *box = qobject_cast<QDialog *>(dialog))
-                box->reject();
+            auto *box = qobject_cast<BWMessageBox *>(dialog);
+            if (!box) {
+                dialog->close();
+                return;
+            }
+            asked = box->text() + QLatin1Char('|') + box->informativeText();
+            QTest::mouseClick(box->rejectButton(), Qt::LeftButton);
         });
         emitRow(row);
         QTRY_VERIFY(*answered);
-        QVERIFY2(!asked.isEmpty(), "the question has a title");
+        QVERIFY2(asked.contains(expected), qPrintable(asked));
         break;
     }
     case AddsItem: {
