@@ -4,6 +4,7 @@
 #include "BWImportManager.h"
 #include "BWTutorialManager.h"
 #include "Logging.h"
+#include "ProjectModel.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
@@ -11,6 +12,7 @@
 #include "TLProjectDashboardWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
+#include "UndoRedoObject.h"
 
 void MainWindow::createUIConnections()
 {

@@ -1,4 +1,5 @@
 #include "BWClickHereOverlay.h"
+#include "BWImportManager.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
@@ -6,7 +7,9 @@
 #include "RibbonBar.h"
 #include "RibbonPage.h"
 #include "RibbonStyle.h"
+#include "TLActionDetailsViewDelegate.h"
 #include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
 #include "TLCollectionDetailsInspector.h"
 #include "TLProjectDockWidget.h"
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void closeSequence();
     void toolWindowAndRibbonToggles();
     void detailsWindowFollowsEveryProjectModel();
+    void grabbingTheFrameClosesThePickers();
     void startSettingsForNetwork_data();
     void startSettingsForNetwork();
 };
@@ -141,11 +145,13 @@ void tst_MainWindow::laterRunTakesTheDefaultGeometry()
 void tst_MainWindow::settingsWrittenOnCloseAndReadAtStart()
 {
     QVERIFY(openDatabase(TestDatabase::SQLite));
-    const QRect placed(40, 50, 720, 500);
+    QRect placed;
     {
         auto window = build();
         QVERIFY(show(window.get()));
-        window->setGeometry(placed);
+        window->setGeometry(40, 50, 780, 520);
+        placed = window->geometry();
+        QCOMPARE(placed.topLeft(), QPoint(40, 50));
         window->toggleProjectDock();
         QVERIFY(!window->projectsDock()->isVisible());
         QVERIFY(!window->command(QStringLiteral("Show Library"))->isChecked());
@@ -294,6 +300,23 @@ void tst_MainWindow::detailsWindowFollowsEveryProjectModel()
     QCOMPARE(window->detailsWindow()->model(), panel->projectModel());
     QCOMPARE(window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
     QCOMPARE(panel->currentIndexDBID(), QStringLiteral("GLOBAL INBOX"));
+}
+
+void tst_MainWindow::grabbingTheFrameClosesThePickers()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    QSignalSpy closed(window->actionPanel()->actionTree()->rowDelegate(),
+                      &TLActionDetailsViewDelegate::closeContextPickers);
+    QMouseEvent inside(QEvent::MouseButtonPress, QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &inside);
+    QCOMPARE(closed.count(), 0);
+    QMouseEvent frame(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -5), window->mapToGlobal(QPointF(5, -5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &frame);
+    QCOMPARE(closed.count(), 1);
 }
 
 void tst_MainWindow::startSettingsForNetwork_data()

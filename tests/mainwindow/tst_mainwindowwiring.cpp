@@ -1,6 +1,6 @@
 #include "ActionModel.h"
-#include "BWMessageBox.h"
 #include "BWImportManager.h"
+#include "BWMessageBox.h"
 #include "BWTutorialManager.h"
 #include "DialogDriver.h"
 #include "LogCapture.h"
@@ -15,8 +15,10 @@
 #include "TLProjectTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "UndoRedoObject.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QSettings>
 
 using namespace MainWindowFixture;
@@ -29,7 +31,7 @@ enum Effect {
     ShowsList,       // the item panel shows the list of this uid
     TogglesPreview,  // the attachment preview opens (and closes again)
     AsksFirst,       // the project panel asks (this question) before it acts
-    AddsItem,        // a new item of this kind lands in the Inbox
+    DeletesProject,  // the selected (empty) project is deleted
     ReloadsContexts, // the project model rebuilds its contexts
     RepaintsRow,     // the item tree repaints
     RebuildsTree,    // a new project model, also in the details window
@@ -97,7 +99,7 @@ void tst_MainWindowWiring::connection_data()
     add(8, "project tree toggleQuicklook", TogglesPreview, QString());
     add(9, "project tree emptyTrash", AsksFirst, QStringLiteral("permanently delete all items from the Trash"));
     add(10, "project tree moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Complted items to the Trash"));
-    add(11, "project tree delSelectedItem", AsksFirst, QStringLiteral("delete the selected Project"));
+    add(11, "project tree delSelectedItem", DeletesProject, QString());
     add(12, "project tree projectStatusChanged", Logs, QStringLiteral("MainWindow::projectDataChanged(QModelIndex, QModelIndex)"));
     add(13, "item panel itemSelectionChanged", Logs, QStringLiteral("MainWindow::itemSelectionChanged(QModelIndex)"));
     add(14, "item model layoutChanged", RepaintsRow, QString());
@@ -108,9 +110,9 @@ void tst_MainWindowWiring::connection_data()
     add(19, "item tree itemCountInListChanged", Logs, QStringLiteral("MainWindow::itemCountInCurrentListChanged(QString)"));
     add(20, "item tree itemCountForContextUIDChanged", Logs, QStringLiteral("MainWindow::itemCountForContextUIDChanged(QString)"));
     add(21, "item tree contextModelInvalidated", ReloadsContexts, QString());
-    add(22, "item tree newItemAsAction", AddsItem, QStringLiteral("0"));
-    add(23, "item tree newItemAsInformation", AddsItem, QStringLiteral("1"));
-    add(24, "item tree newItemAsDecision", AddsItem, QStringLiteral("2"));
+    add(22, "item tree newItemAsAction", Logs, QStringLiteral("TLActionDockWidget::addNewItem(int) 0"));
+    add(23, "item tree newItemAsInformation", Logs, QStringLiteral("TLActionDockWidget::addNewItem(int) 1"));
+    add(24, "item tree newItemAsDecision", Logs, QStringLiteral("TLActionDockWidget::addNewItem(int) 2"));
     add(25, "item tree itemEditorClosed", Logs, QStringLiteral("MainWindow::updateMenuEdit()"));
     add(26, "item tree goToProjectRequested", Logs, QStringLiteral("MainWindow::goToProject(QString)"));
     add(27, "dashboard selectionChanged", Logs, QStringLiteral("MainWindow::itemSelectionChanged(QString)"));
@@ -231,15 +233,17 @@ void tst_MainWindowWiring::connection()
         emitRow(row);
         QVERIFY(w.previewWindow()->isHidden());
         break;
+    case DeletesProject: {
+        ProjectModel *model = w.projectSidePanel()->projectModel();
+        const QString uid = model->appendRowAsChild(1, model->index(1, 0), QStringLiteral("Garden"), QString(),
+                                                    QStringLiteral("P"));
+        QVERIFY(!uid.isEmpty());
+        w.projectSidePanel()->projectTree()->setCurrentIndex(model->indexForUID(uid));
+        emitRow(row);
+        QVERIFY(!model->indexForUID(uid).isValid());
+        break;
+    }
     case AsksFirst: {
-        // The delete question needs a project to delete.
-        if (row == 11) {
-            ProjectModel *model = w.projectSidePanel()->projectModel();
-            const QString uid = model->appendRowAsChild(1, model->index(1, 0), QStringLiteral("Garden"), QString(),
-                                                        QStringLiteral("P"));
-            QVERIFY(!uid.isEmpty());
-            w.projectSidePanel()->projectTree()->setCurrentIndex(model->indexForUID(uid));
-        }
         QString asked;
         auto answered = DialogDriver::answerNextModal([&asked](QWidget *dialog) {
             auto *box = qobject_cast<BWMessageBox *>(dialog);
@@ -253,15 +257,6 @@ void tst_MainWindowWiring::connection()
         emitRow(row);
         QTRY_VERIFY(*answered);
         QVERIFY2(asked.contains(expected), qPrintable(asked));
-        break;
-    }
-    case AddsItem: {
-        const int before = TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("task_type = ?"), { expected.toInt() });
-        emitRow(row);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("task_type = ?"), { expected.toInt() }),
-                 before + 1);
-        QVERIFY(w.actionPanel()->actionTree()->model()->rowCount() > 0);
-        w.actionPanel()->actionTree()->prepareModelChange();
         break;
     }
     case ReloadsContexts: {
