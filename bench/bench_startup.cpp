@@ -24,7 +24,11 @@ double startOnce(const QString &program)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TESSALY_EXIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.*.debug=false"));
+    // BENCH_STARTUP_TRACE=1 shows the program's own log with times.
+    const bool trace = qEnvironmentVariable("BENCH_STARTUP_TRACE") == QLatin1String("1");
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), trace ? QStringLiteral("tessaly.*.debug=true;tessaly.sql.debug=false")
+                                                         : QStringLiteral("tessaly.*.debug=false"));
+    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{time process} %{category}: %{message}"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     QElapsedTimer clock;
@@ -39,6 +43,8 @@ double startOnce(const QString &program)
     }
     const double ms = clock.nsecsElapsed() / 1e6;
     process.waitForFinished(30000);
+    if (trace)
+        QTextStream(stderr) << process.readAllStandardError();
     if (!out.contains("First paint.")) {
         QTextStream(stderr) << "bench_startup: no first paint: " << process.readAllStandardError().right(2000) << '\n';
         return -1;
