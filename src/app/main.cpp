@@ -2,6 +2,7 @@
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
 #include "DBHandler.h"
+#include "FirstPaint.h"
 #include "Logging.h"
 #include "MainWindow.h"
 
@@ -78,8 +79,6 @@ int main(int argc, char *argv[])
             settings.setValue(QStringLiteral("UUID"), newUuidText());
         settings.sync();
 
-        setWebDefaults();
-
         showSplashMessage(splash, "Setting up the main window...");
         MainWindow mainWindow(nullptr);
 
@@ -89,6 +88,10 @@ int main(int argc, char *argv[])
         settings.setValue(QStringLiteral("tessalyOpenCounter"), counter + 1);
         qCDebug(lcApp) << "appOpenCounter: " << counter;
 
+        // No web view exists before the window shows; starting the web
+        // engine takes about a second, so it waits for the first picture.
+        FirstPaint::exitIfAsked(&mainWindow);
+        FirstPaint::then(&mainWindow, setWebDefaults);
         mainWindow.show();
 
         setFirstRunWelcomeWindow(new BWFirstRunWelcomeWindow(&mainWindow));

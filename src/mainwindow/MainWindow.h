@@ -1,15 +1,295 @@
 #pragma once
 
-#include <QMainWindow>
+#include "RibbonMainWindow.h"
 
-// The application window. Built complete by its constructor, shown by show().
-class MainWindow : public QMainWindow
+#include <QHash>
+#include <QList>
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+
+class ActionModel;
+class BWAboutDialog;
+class BWClickHereOverlay;
+class BWCloudSyncController;
+class BWDropTargetWindow;
+class BWHelpViewer;
+class BWImportManager;
+class BWPrintManager;
+class BWTutorialManager;
+class BWUpdateManager;
+class PreferencesDialog;
+class ProjectModel;
+class QAction;
+class QDockWidget;
+class QDropEvent;
+class QTimer;
+class SyncServer;
+class TLActionDockWidget;
+class TLAttachmentsPreview;
+class TLBonjourBrowser;
+class TLCollectionDetailsInspector;
+class TLProjectDockWidget;
+class UndoRedoObject;
+
+namespace Ribbon {
+class RibbonStyle;
+}
+
+// The application window and the switchboard of the program: it owns the
+// item panel, the "Projects" dock, the tool windows, the managers and the
+// ribbon, joins them by signals, keeps its geometry under "MainWindow/…"
+// and shuts the tool windows when it closes.
+//
+// Files: construction, geometry, showing, the close sequence, the event
+// hooks and the dock and tool-window toggles here; the commands in
+// MainWindowCommands.cpp; the ribbon, its themes and minimising in
+// MainWindowRibbon.cpp; the connections between the parts in
+// MainWindowWiring.cpp; then one file per group of slots: navigation and
+// selection (MainWindowNavigation.cpp), command state
+// (MainWindowCommandState.cpp), undo and redo (MainWindowUndo.cpp), drops
+// and attachments (MainWindowDrops.cpp), view and filter commands
+// (MainWindowViewCommands.cpp), the dashboard menu
+// (MainWindowDashboardMenu.cpp), daybreak and counts
+// (MainWindowDaybreak.cpp), help/mail/print/import (MainWindowHelp.cpp),
+// sync, database and preference hooks (MainWindowSyncHooks.cpp).
+class MainWindow : public Ribbon::RibbonMainWindow
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // --- parts, for the tests and the start-up benchmark ---
+    TLActionDockWidget *actionPanel() const { return itemPanel; }
+    TLProjectDockWidget *projectSidePanel() const { return projectPanel; }
+    QDockWidget *projectsDock() const { return projectDock; }
+    TLAttachmentsPreview *previewWindow() const { return attachmentsPreview; }
+    TLCollectionDetailsInspector *detailsWindow() const { return detailsInspector; }
+    BWClickHereOverlay *firstRunOverlay() const { return clickHereOverlay; }
+    BWImportManager *importer() const { return importManager; }
+    BWTutorialManager *tutorials() const { return tutorialManager; }
+    PreferencesDialog *preferencesWindow() const { return preferencesDialog; }
+    Ribbon::RibbonStyle *windowRibbonStyle() const { return ribbonStyle; }
+    bool isFirstRun() const { return firstRun; }
+    // A command by its text; the texts used twice are told apart by their
+    // group: "Tiles/&Inbox", "Tiles/&Flagged", "Run/&Completed".
+    QAction *command(const QString &key) const;
+
+    // A temporary file written to show an attachment; removed on close.
+    void rememberTempFile(const QString &path);
+    QStringList temporaryFiles() const { return tempFiles; }
+
+    // --- MainWindow.cpp ---
+    // Settings group of the window's own keys.
+    static QString settingsKey(const char *name);
+
 public Q_SLOTS:
+    // --- MainWindow.cpp ---
     void show();
+    void close();
+    void closeActiveWindow();
+    void togglePropsWindow();
+    void toggleCollectionDetailsEditor();
+    void toggleProjectDock();
+    void reloadContexts();
+
+    // --- MainWindowNavigation.cpp ---
+    void findItem();
+    void deselectItem();
+    void cut();
+    void copy();
+    void paste();
+    void duplicate();
+    void deleteItem();
+    void goToProject(QString uid);
+    void goToInbox();
+    void goToProjectDashboard();
+    void goToReviewNextSteps();
+    void goToReviewNextStepsToday();
+    void goToReviewFlagged();
+    void goToReviewEverything();
+    void goToCompleted();
+    void goToTrash();
+
+    // --- MainWindowUndo.cpp ---
+    void gotNewUndoObject(UndoRedoObject *record);
+    void undo();
+    void redo();
+
+    // --- MainWindowDrops.cpp ---
+    void addNewDropItem(QDropEvent *event, QString listUID);
+    void addNewDropItem(QDropEvent *event);
+    void openViewerForAttachment(QString uid);
+
+    // --- MainWindowViewCommands.cpp ---
+    void viewToggleAIDFilter();
+    void setItemSorting(int order);
+    void viewChangeSortToFlagged();
+    void viewChangeSortToPrioritized();
+    void viewChangeSortToMostRecent();
+    void viewChangeSortToDueNext();
+    void viewChangeSortToAlphabetically();
+    void viewToggleRescheduleBarTriggered();
+    void viewToggleCompletedButtonTriggered();
+    void viewToggleCompletedTriggered();
+    void filterCompletedRefresh();
+    void viewToggleTaskStructureButtonTriggered();
+    void viewToggleTaskStructureTriggered();
+    void filterTaskStructureRefresh();
+    void filterShareRefresh();
+
+    // --- MainWindowDashboardMenu.cpp ---
+    void loadProjectDashboardMenuFromSettings();
+    void toggleProjectDashboard(int tile);
+    void viewChangeProjectDashboardInbox();
+    void viewChangeProjectDashboardOverdue();
+    void viewChangeProjectDashboardToday();
+    void viewChangeProjectDashboardThisWeek();
+    void viewChangeProjectDashboardFlagged();
+    void viewChangeProjectDashboardSomeday();
+    void viewChangeProjectDashboardEverything();
+
+    // --- MainWindowDaybreak.cpp ---
+    void setNextDaybreakTimer();
+    void dayBreakUpdate();
+    void updateAppBadge();
+
+    // --- MainWindowHelp.cpp ---
+    void showOnlineSupportSystem();
+    void showOnlineManual();
+    void openEmailToRecommendUs();
+    void openEmailToContactUs();
+    void showKeyboardShortcuts();
+    void showTutorial();
+    void createTutorial(QWidget *parent);
+    void createTutorial();
+    void showWelcomeDialog();
+    void disableFirstRun();
+    void reenableFirstRun();
+    void print();
+    void printPageSetup();
+    void import();
+
+    // --- MainWindowSyncHooks.cpp ---
+    void preferences(int page);
+    void preferences();
+    void showCloudSyncPreferences();
+    void resetAllTablesRequested();
+    void resetSyncWithPartnerRequested(QString partnerUID, QWidget *confirmDialogAttachedTo);
+    void viewAuthenticateTriggered();
+
+private Q_SLOTS:
+    // --- MainWindow.cpp ---
+    void about();
+    void maximizeToggle();
+
+    // --- MainWindowRibbon.cpp ---
+    void minimizationChanged(bool minimized);
+    void ribbonUIOptionsChanged(QAction *action);
+
+    // --- MainWindowViewCommands.cpp ---
+    void reviewSettingsChanged();
+
+    // --- MainWindowSyncHooks.cpp ---
+    void databasePreferencesChanged();
+
+    // --- MainWindowCommandState.cpp ---
+    void updateMenuProject();
+    void updateMenuEdit();
+    void updateMenuView();
+    void projectDataChanged(QModelIndex topLeft, QModelIndex bottomRight);
+
+    // --- MainWindowNavigation.cpp ---
+    void reloadCurrentProjectSelection();
+    void projectSelectionChanged(QModelIndex index);
+    void projectSelectionChanged(QModelIndex index, QString uid);
+    void itemSelectionChanged(QModelIndex index);
+    void itemSelectionChanged(QString uid);
+
+    // --- MainWindowDaybreak.cpp ---
+    void itemCountInCurrentListChanged(QString uid);
+    void itemCountForContextUIDChanged(QString uid);
+
+    // --- MainWindowDrops.cpp ---
+    void attachmentsChangedForUID(QString uid);
+
+    // --- MainWindowSyncHooks.cpp ---
+    void newSyncConnection();
+    void closeSyncConnection();
+    void reloadAfterSync();
+
+protected:
+    // --- MainWindow.cpp ---
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // --- MainWindow.cpp ---
+    void createDockWindows();
+    void createStatusBar();
+    void readSettings();
+    void writeSettings();
+    // Moves a window that lies on no screen back onto one.
+    void keepOnScreen();
+
+    // --- MainWindowCommands.cpp ---
+    void createActions();
+    QAction *makeCommand(const QString &key, const char *text);
+    void createRibbonUIConnections();
+
+    // --- MainWindowRibbon.cpp ---
+    void createRibbonUI();
+    void createRibbonUIOptionsMenu();
+    void applyRibbonTheme(int theme);
+
+    // --- MainWindowWiring.cpp ---
+    void createUIConnections();
+    // The connections the constructor makes to the managers and windows.
+    void connectDropWindow();
+    void connectProjectDashboard();
+    void connectManagers();
+    // The current row follows a new order of the rows of every item model.
+    void joinItemModel(ActionModel *model);
+    // Hands every project model the project panel shows to the details window.
+    void followProjectModel(ProjectModel *model);
+
+    // --- MainWindowNavigation.cpp ---
+    // Makes the fixed row the tree's current node and shows its list.
+    void selectFixedRow(int section, int row, const QString &uidOverride = QString());
+
+    // --- MainWindowSyncHooks.cpp ---
+    void registerBonjourService();
+
+    bool firstRun = false;
+    TLBonjourBrowser *bonjourBrowser = nullptr;
+    // The partner sync server; joins with the sync layer.
+    SyncServer *syncServer = nullptr;
+    BWCloudSyncController *cloudSyncController = nullptr;
+    BWUpdateManager *updateManager = nullptr;
+    TLActionDockWidget *itemPanel = nullptr;
+    TLProjectDockWidget *projectPanel = nullptr;
+    QDockWidget *projectDock = nullptr;
+    BWClickHereOverlay *clickHereOverlay = nullptr;
+    TLAttachmentsPreview *attachmentsPreview = nullptr;
+    TLCollectionDetailsInspector *detailsInspector = nullptr;
+    PreferencesDialog *preferencesDialog = nullptr;
+    BWDropTargetWindow *dropWindow = nullptr;
+
+    // Commands by key (MainWindowCommands.cpp, MainWindowRibbon.cpp).
+    QHash<QString, QAction *> commands;
+    QAction *actShowLibrary = nullptr;
+    QAction *actMinimizeRibbon = nullptr;
+    QTimer *daybreakTimer = nullptr;
+
+    Ribbon::RibbonStyle *ribbonStyle = nullptr;
+    QList<UndoRedoObject *> undoStack;
+    QList<UndoRedoObject *> redoStack;
+    BWPrintManager *printManager = nullptr;
+    BWHelpViewer *helpViewer = nullptr;
+    BWImportManager *importManager = nullptr;
+    BWTutorialManager *tutorialManager = nullptr;
+    QStringList tempFiles;
 };

@@ -118,6 +118,8 @@ Q_SIGNALS:
     void filterTaskStructureMenuStatusChanged();
     void filterShareMenuStatusChanged();
     void deactivateFirstRun();
+    // The tree shows a new item model (every rebuild makes one).
+    void itemModelChanged(ActionModel *model);
 
 public Q_SLOTS:
     // --- drops (TLActionDockWidgetDrops.cpp) ---

@@ -175,6 +175,7 @@ void TLActionDockWidget::showItemModel(ActionModel *model)
     // A receiver of the old model's signals may still be on the stack.
     if (replaced && replaced != model)
         replaced->deleteLater();
+    Q_EMIT itemModelChanged(model);
 }
 
 void TLActionDockWidget::refreshViewButtons()

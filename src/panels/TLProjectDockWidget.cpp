@@ -172,6 +172,7 @@ void TLProjectDockWidget::showModel(ProjectModel *model)
                 if (current.isValid())
                     _currentUID = ProjectRowText::uid(current);
             });
+    Q_EMIT projectModelChanged(model);
 }
 
 void TLProjectDockWidget::addAndEdit(const QModelIndex &reference, bool sibling)

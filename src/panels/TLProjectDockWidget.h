@@ -75,6 +75,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void selectionNeedsRefresh(const QModelIndex &index);
     void undoableActionTriggered(UndoRedoObject *record);
+    // A new project model is shown (a change of database, a rebuild after a sync).
+    void projectModelChanged(ProjectModel *model);
 
 private:
     // --- construction and commands (TLProjectDockWidget.cpp) ---

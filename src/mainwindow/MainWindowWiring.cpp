@@ -1,0 +1,115 @@
+#include "MainWindow.h"
+
+#include "ActionModel.h"
+#include "BWImportManager.h"
+#include "BWTutorialManager.h"
+#include "Logging.h"
+#include "ProjectModel.h"
+#include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
+#include "TLAttachmentsPreview.h"
+#include "TLCollectionDetailsInspector.h"
+#include "TLProjectDashboardWidget.h"
+#include "TLProjectDockWidget.h"
+#include "TLProjectTreeWidget.h"
+#include "UndoRedoObject.h"
+
+void MainWindow::createUIConnections()
+{
+    using Self = MainWindow;
+    TLProjectTreeWidget *projectTree = projectPanel->projectTree();
+    TLActionTreeWidget *itemTree = itemPanel->actionTree();
+    TLProjectDashboardWidget *dashboard = itemPanel->dashboard();
+
+    connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
+    connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);
+    connect(detailsInspector, &TLCollectionDetailsInspector::projectStatusChanged, this, &Self::projectDataChanged);
+    connect(projectPanel, &TLProjectDockWidget::undoableActionTriggered, this, &Self::gotNewUndoObject);
+    connect(projectTree, &QAbstractItemView::clicked, this, qOverload<QModelIndex>(&Self::projectSelectionChanged));
+    connect(projectTree, &QAbstractItemView::activated, this, qOverload<QModelIndex>(&Self::projectSelectionChanged));
+    connect(projectPanel, &TLProjectDockWidget::selectionNeedsRefresh, this,
+            qOverload<QModelIndex>(&Self::projectSelectionChanged));
+    connect(projectTree, &TLProjectTreeWidget::toggleQuicklook, this, &Self::togglePropsWindow);
+    connect(projectTree, &TLProjectTreeWidget::emptyTrash, projectPanel, &TLProjectDockWidget::emptyTrash);
+    connect(projectTree, &TLProjectTreeWidget::moveAllCompletedToTrash, projectPanel,
+            &TLProjectDockWidget::moveAllCompletedToTrash);
+    connect(projectTree, &TLProjectTreeWidget::delSelectedItem, projectPanel, &TLProjectDockWidget::delSelectedProject);
+    connect(projectTree, &TLProjectTreeWidget::projectStatusChanged, this, &Self::projectDataChanged);
+    connect(itemPanel, &TLActionDockWidget::itemSelectionChanged, this, qOverload<QModelIndex>(&Self::itemSelectionChanged));
+    // The model shown now, and every model a later rebuild makes.
+    joinItemModel(itemPanel->itemModel());
+    connect(itemPanel, &TLActionDockWidget::itemModelChanged, this, &Self::joinItemModel);
+    connect(itemTree, &TLActionTreeWidget::undoableActionTriggered, this, &Self::gotNewUndoObject);
+    connect(itemTree, &QAbstractItemView::clicked, this, qOverload<QModelIndex>(&Self::itemSelectionChanged));
+    connect(itemTree, &QAbstractItemView::activated, this, qOverload<QModelIndex>(&Self::itemSelectionChanged));
+    connect(itemTree, &TLActionTreeWidget::toggleQuicklook, this, &Self::togglePropsWindow);
+    connect(itemTree, &TLActionTreeWidget::itemCountInListChanged, this, &Self::itemCountInCurrentListChanged);
+    connect(itemTree, &TLActionTreeWidget::itemCountForContextUIDChanged, this, &Self::itemCountForContextUIDChanged);
+    connect(itemTree, &TLActionTreeWidget::contextModelInvalidated, this, &Self::reloadContexts);
+    connect(itemTree, &TLActionTreeWidget::newItemAsAction, itemPanel, &TLActionDockWidget::addNewItemAsAction);
+    connect(itemTree, &TLActionTreeWidget::newItemAsInformation, itemPanel, &TLActionDockWidget::addNewItemAsInformation);
+    connect(itemTree, &TLActionTreeWidget::newItemAsDecision, itemPanel, &TLActionDockWidget::addNewItemAsDecision);
+    connect(itemTree, &TLActionTreeWidget::itemEditorClosed, this, &Self::updateMenuEdit);
+    connect(itemTree, &TLActionTreeWidget::goToProjectRequested, this, &Self::goToProject);
+    connect(dashboard, &TLProjectDashboardWidget::selectionChanged, this, qOverload<QString>(&Self::itemSelectionChanged));
+    connect(dashboard, &TLProjectDashboardWidget::toggleQuickLookRequested, this, &Self::togglePropsWindow);
+    connect(dashboard, &TLProjectDashboardWidget::undoableActionTriggered, this, &Self::gotNewUndoObject);
+    connect(itemPanel, &TLActionDockWidget::filterCompletedMenuStatusChanged, this, &Self::filterCompletedRefresh);
+    connect(itemPanel, &TLActionDockWidget::filterTaskStructureMenuStatusChanged, this, &Self::filterTaskStructureRefresh);
+    connect(itemPanel, &TLActionDockWidget::filterShareMenuStatusChanged, this, &Self::filterShareRefresh);
+    connect(itemPanel, &TLActionDockWidget::itemCountInListChanged, this, &Self::itemCountInCurrentListChanged);
+    connect(itemPanel, &TLActionDockWidget::itemCountForContextUIDChanged, this, &Self::itemCountForContextUIDChanged);
+    connect(itemPanel, &TLActionDockWidget::itemDateChanged, this, &Self::updateAppBadge);
+    connect(itemPanel, &TLActionDockWidget::emptyTrash, projectPanel, &TLProjectDockWidget::emptyTrash);
+    connect(itemPanel, &TLActionDockWidget::moveAllCompletedToTrash, projectPanel,
+            &TLProjectDockWidget::moveAllCompletedToTrash);
+    connect(itemPanel, &TLActionDockWidget::shareTriggered, itemPanel, &TLActionDockWidget::sendCurrentListByEmail);
+    connect(itemPanel, &TLActionDockWidget::previewTriggered, this, &Self::togglePropsWindow);
+    connect(itemPanel, &TLActionDockWidget::deactivateFirstRun, this, &Self::disableFirstRun);
+    connect(itemPanel, &TLActionDockWidget::rescheduleDisplayBarTypeChanged, this, &Self::updateMenuView);
+    connect(itemPanel, &TLActionDockWidget::itemListNeedsReload, this, &Self::reloadCurrentProjectSelection);
+    connect(itemPanel, &TLActionDockWidget::toggleCompletedTriggered, this, &Self::viewToggleCompletedButtonTriggered);
+    connect(itemPanel, &TLActionDockWidget::toggleTaskStructureTriggered, this,
+            &Self::viewToggleTaskStructureButtonTriggered);
+    connect(itemPanel, &TLActionDockWidget::requestAuthenticationTriggered, this, &Self::viewAuthenticateTriggered);
+
+    // Every model the project panel shows from now on goes to the details
+    // window too (after a sync or a change of database).
+    connect(projectPanel, &TLProjectDockWidget::projectModelChanged, this, &Self::followProjectModel);
+}
+
+void MainWindow::joinItemModel(ActionModel *model)
+{
+    if (model)
+        connect(model, &QAbstractItemModel::layoutChanged, itemPanel->actionTree(),
+                &TLActionTreeWidget::forceRefreshOfCurrentIndex, Qt::UniqueConnection);
+}
+
+void MainWindow::followProjectModel(ProjectModel *model)
+{
+    detailsInspector->setModel(model);
+}
+
+void MainWindow::connectDropWindow()
+{
+    // The quick drop window is made and joined here (its newItemDropped to
+    // addNewDropItem(QDropEvent*,QString)) once the drop window exists.
+    if (!dropWindow)
+        qCDebug(lcMainWindow) << "No quick drop window in this build.";
+}
+
+void MainWindow::connectProjectDashboard()
+{
+    TLProjectDashboardWidget *dashboard = itemPanel->dashboard();
+    connect(dashboard, &TLProjectDashboardWidget::projectDashboardSettingsChanged, this,
+            &MainWindow::loadProjectDashboardMenuFromSettings);
+    connect(dashboard, &TLProjectDashboardWidget::goToProjectRequested, this, &MainWindow::goToProject);
+}
+
+void MainWindow::connectManagers()
+{
+    connect(importManager, &BWImportManager::importCompleted, this, &MainWindow::reloadAfterSync);
+    connect(tutorialManager, &BWTutorialManager::tutorialEntriesCreated, this, &MainWindow::reloadAfterSync);
+    // The cloud client's cloudSyncCompleted joins reloadAfterSync the same
+    // way once the client exists.
+}

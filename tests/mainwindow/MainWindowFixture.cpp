@@ -1,0 +1,41 @@
+#include "MainWindowFixture.h"
+
+#include "ProjectModel.h"
+#include "TLProjectDockWidget.h"
+#include "TestDatabase.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+
+namespace MainWindowFixture {
+
+bool openDatabase(int backend, bool laterRun)
+{
+    if (!TestDatabase::openFresh(backend))
+        return false;
+    QSettings settings;
+    if (laterRun)
+        settings.setValue(QStringLiteral("firstRunDialogDisabled"), 1);
+    settings.sync();
+    return true;
+}
+
+std::unique_ptr<MainWindow> build()
+{
+    return std::make_unique<MainWindow>(nullptr);
+}
+
+bool show(QWidget *window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
+QModelIndex fixedRow(MainWindow &window, int section, int row)
+{
+    ProjectModel *model = window.projectSidePanel()->projectModel();
+    return model->index(row, 0, model->index(section, 0));
+}
+
+}

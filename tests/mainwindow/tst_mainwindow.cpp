@@ -1,0 +1,344 @@
+#include "BWClickHereOverlay.h"
+#include "BWImportManager.h"
+#include "LogCapture.h"
+#include "MainWindowFixture.h"
+#include "PreferencesDialog.h"
+#include "ProjectModel.h"
+#include "RibbonBar.h"
+#include "RibbonPage.h"
+#include "RibbonStyle.h"
+#include "TLActionDetailsViewDelegate.h"
+#include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
+#include "TLAttachmentsPreview.h"
+#include "TLCollectionDetailsInspector.h"
+#include "TLProjectDockWidget.h"
+#include "TLProjectTreeWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QNetworkProxyFactory>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryFile>
+
+using namespace MainWindowFixture;
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void buildsOnTheDatabaseWithTheRealPanels_data();
+    void buildsOnTheDatabaseWithTheRealPanels();
+    void ribbonPagesAndTheme();
+    void firstRunCoversTheScreenWithTheOverlay();
+    void laterRunTakesTheDefaultGeometry();
+    void settingsWrittenOnCloseAndReadAtStart();
+    void windowStateWithoutGeometryIsNotRestored();
+    void windowSavedOffScreenComesBack();
+    void closeSequence();
+    void toolWindowAndRibbonToggles();
+    void detailsWindowFollowsEveryProjectModel();
+    void grabbingTheFrameClosesThePickers();
+    void startSettingsForNetwork_data();
+    void startSettingsForNetwork();
+};
+
+void tst_MainWindow::init()
+{
+    QSettings().clear();
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+}
+
+void tst_MainWindow::buildsOnTheDatabaseWithTheRealPanels_data()
+{
+    TestDatabase::addBackendData();
+}
+
+void tst_MainWindow::buildsOnTheDatabaseWithTheRealPanels()
+{
+    QFETCH(int, backend);
+    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tessaly"));
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->styleSheet(), QStringLiteral("QMainWindow::separator {width: 4px; background: #b2d0fe;}"));
+    QCOMPARE(window->centralWidget(), window->actionPanel());
+    QVERIFY(window->firstRunOverlay()->parent() == window->centralWidget());
+
+    QDockWidget *dock = window->projectsDock();
+    QCOMPARE(dock->windowTitle(), QStringLiteral("Projects"));
+    QCOMPARE(dock->widget(), window->projectSidePanel());
+    QCOMPARE(window->dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+    QCOMPARE(dock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    QVERIFY(dock->titleBarWidget());
+    QVERIFY(dock->titleBarWidget()->children().isEmpty());
+    QCOMPARE(dock->styleSheet(), QStringLiteral("QTreeView { border-style: none; } "));
+    QCOMPARE(window->projectSidePanel()->minimumSize(), QSize(160, 100));
+
+    auto *statusWidget = window->statusBar()->findChild<QWidget *>(QStringLiteral("statusBarWidget"));
+    QVERIFY(statusWidget);
+    QCOMPARE(statusWidget->minimumSize(), QSize(8, 19));
+    QCOMPARE(statusWidget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(statusWidget->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+
+    // The panels work on the database: the Inbox is shown and selected.
+    QCOMPARE(window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+    QCOMPARE(window->projectSidePanel()->currentIndexDBID(), QStringLiteral("GLOBAL INBOX"));
+    QCOMPARE(window->detailsWindow()->model(), window->projectSidePanel()->projectModel());
+    QCOMPARE(window->previewWindow()->parentWidget(), window.get());
+    QCOMPARE(window->detailsWindow()->parentWidget(), window.get());
+    QVERIFY(!window->preferencesWindow());
+    QVERIFY(show(window.get()));
+}
+
+void tst_MainWindow::ribbonPagesAndTheme()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    QSettings().setValue(QStringLiteral("ribbonUITheme"), 6);
+    auto window = build();
+    QStringList titles;
+    for (Ribbon::RibbonPage *page : window->ribbonBar()->pages())
+        titles << page->title();
+    QCOMPARE(titles, (QStringList{ QStringLiteral("&Start"), QStringLiteral("&Tessaly"), QStringLiteral("&Share"),
+                                   QStringLiteral("&View") }));
+    QCOMPARE(window->windowRibbonStyle()->getOptionStyle(), 6);
+    QVERIFY(Ribbon::RibbonStyle::behind(window->QWidget::style()) == window->windowRibbonStyle());
+    QVERIFY(!window->ribbonBar()->isMinimized());
+    QCOMPARE(QSettings().value(QStringLiteral("ribbonUIMinimized")).toBool(), false);
+    QCOMPARE(window->command(QStringLiteral("Minimize the Ribbon"))->text(), QStringLiteral("Minimize the Ribbon"));
+}
+
+void tst_MainWindow::firstRunCoversTheScreenWithTheOverlay()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite, false));
+    auto window = build();
+    QVERIFY(window->isFirstRun());
+    QCOMPARE(window->geometry(), WindowPlacement::firstRunGeometry(window->screen()->geometry()));
+    QVERIFY(show(window.get()));
+    QVERIFY(window->firstRunOverlay()->isVisible());
+    QCOMPARE(window->firstRunOverlay()->size(), window->size());
+
+    window->resize(900, 700);
+    QTRY_COMPARE(window->firstRunOverlay()->size(), QSize(900, 700));
+}
+
+void tst_MainWindow::laterRunTakesTheDefaultGeometry()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(!window->isFirstRun());
+    QCOMPARE(window->geometry(), WindowPlacement::defaultGeometry(window->screen()->geometry().size()));
+    QVERIFY(show(window.get()));
+    QVERIFY(!window->firstRunOverlay()->isVisible());
+    QVERIFY(window->projectsDock()->isVisible());
+    QVERIFY(window->command(QStringLiteral("Show Library"))->isChecked());
+}
+
+void tst_MainWindow::settingsWrittenOnCloseAndReadAtStart()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    QRect placed;
+    {
+        auto window = build();
+        QVERIFY(show(window.get()));
+        window->setGeometry(40, 50, 780, 520);
+        placed = window->geometry();
+        QCOMPARE(placed.topLeft(), QPoint(40, 50));
+        window->toggleProjectDock();
+        QVERIFY(!window->projectsDock()->isVisible());
+        QVERIFY(!window->command(QStringLiteral("Show Library"))->isChecked());
+        // Written only when the window closes.
+        QVERIFY(!QSettings().contains(QStringLiteral("MainWindow/geometry")));
+        LogCapture log;
+        window->close();
+        QVERIFY(log.contains(QStringLiteral("Settings saved.")));
+    }
+    QSettings settings;
+    QVERIFY(!settings.value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
+    QVERIFY(!settings.value(QStringLiteral("MainWindow/windowState")).toByteArray().isEmpty());
+    QCOMPARE(settings.value(QStringLiteral("MainWindow/projectDock")).toBool(), false);
+
+    auto again = build();
+    QCOMPARE(again->geometry(), placed);
+    QVERIFY(show(again.get()));
+    QVERIFY(!again->projectsDock()->isVisible());
+    QVERIFY(!again->command(QStringLiteral("Show Library"))->isChecked());
+    again->command(QStringLiteral("Show Library"))->trigger();
+    QVERIFY(again->projectsDock()->isVisible());
+    QVERIFY(again->command(QStringLiteral("Show Library"))->isChecked());
+}
+
+void tst_MainWindow::windowStateWithoutGeometryIsNotRestored()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    {
+        auto window = build();
+        QVERIFY(show(window.get()));
+        window->addDockWidget(Qt::RightDockWidgetArea, window->projectsDock());
+        window->close();
+    }
+    {
+        auto window = build();
+        QCOMPARE(window->dockWidgetArea(window->projectsDock()), Qt::RightDockWidgetArea);
+    }
+    QSettings().remove(QStringLiteral("MainWindow/geometry"));
+    auto window = build();
+    QCOMPARE(window->dockWidgetArea(window->projectsDock()), Qt::LeftDockWidgetArea);
+    QCOMPARE(window->geometry(), WindowPlacement::defaultGeometry(window->screen()->geometry().size()));
+}
+
+void tst_MainWindow::windowSavedOffScreenComesBack()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    {
+        auto window = build();
+        window->setGeometry(QRect(-8000, 9000, 700, 500));
+        QSettings().setValue(QStringLiteral("MainWindow/geometry"), window->saveGeometry());
+    }
+    auto window = build();
+    const QRect available = window->screen()->availableGeometry();
+    const QRect shown = window->frameGeometry().intersected(available);
+    QVERIFY2(shown.width() >= 100 && shown.height() >= 30, qPrintable(QStringLiteral("%1,%2 %3x%4")
+        .arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+}
+
+void tst_MainWindow::closeSequence()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    window->togglePropsWindow();
+    window->toggleCollectionDetailsEditor();
+    QVERIFY(window->previewWindow()->isVisible());
+    QVERIFY(window->detailsWindow()->isVisible());
+    QWidget other;
+    QVERIFY(show(&other));
+
+    QStringList written;
+    for (int i = 0; i < 2; ++i) {
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tessaly_att_XXXXXX.txt"));
+        file.setAutoRemove(false);
+        QVERIFY(file.open());
+        file.write("attachment");
+        written << file.fileName();
+        window->rememberTempFile(file.fileName());
+    }
+    // A file that is gone already is skipped.
+    window->rememberTempFile(QDir::tempPath() + QStringLiteral("/tessaly_att_gone.txt"));
+
+    window->command(QStringLiteral("&Exit Tessaly"))->trigger();
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->previewWindow()->isVisible());
+    QVERIFY(!window->detailsWindow()->isVisible());
+    QVERIFY(!other.isVisible());
+    for (const QString &path : written)
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    QCOMPARE(window->temporaryFiles().size(), 3);
+    QVERIFY(QSettings().contains(QStringLiteral("MainWindow/geometry")));
+    QVERIFY(QSettings().contains(QStringLiteral("MainWindow/windowState")));
+    QVERIFY(QSettings().contains(QStringLiteral("MainWindow/projectDock")));
+}
+
+void tst_MainWindow::toolWindowAndRibbonToggles()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    window->command(QStringLiteral("&Preview"))->trigger();
+    QVERIFY(window->previewWindow()->isVisible());
+    window->command(QStringLiteral("&Preview"))->trigger();
+    QVERIFY(!window->previewWindow()->isVisible());
+    window->command(QStringLiteral("&Inspector"))->trigger();
+    QVERIFY(window->detailsWindow()->isVisible());
+    window->command(QStringLiteral("&Inspector"))->trigger();
+    QVERIFY(!window->detailsWindow()->isVisible());
+
+    QSignalSpy minimised(window->ribbonBar(), &Ribbon::RibbonBar::minimizationChanged);
+    QAction *toggle = window->command(QStringLiteral("Minimize the Ribbon"));
+    toggle->trigger();
+    QVERIFY(window->ribbonBar()->isMinimized());
+    QCOMPARE(toggle->text(), QStringLiteral("Expand the Ribbon"));
+    QCOMPARE(QSettings().value(QStringLiteral("ribbonUIMinimized")).toBool(), true);
+    toggle->trigger();
+    QVERIFY(!window->ribbonBar()->isMinimized());
+    QCOMPARE(minimised.count(), 2);
+
+    // "Close Window" closes whatever window is active.
+    QWidget other;
+    QVERIFY(show(&other));
+    QApplication::setActiveWindow(&other);
+    window->closeActiveWindow();
+    QVERIFY(!other.isVisible());
+    QVERIFY(window->isVisible());
+}
+
+void tst_MainWindow::detailsWindowFollowsEveryProjectModel()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    TLProjectDockWidget *panel = window->projectSidePanel();
+    QPointer<ProjectModel> first = panel->projectModel();
+
+    panel->dbConnectionDidChange();
+    QVERIFY(panel->projectModel() != first);
+    QCOMPARE(window->detailsWindow()->model(), panel->projectModel());
+
+    // The end of an import rebuilds the tree at level 0 and shows the Inbox.
+    ProjectModel *second = panel->projectModel();
+    window->actionPanel()->setProtectionLevel(3, false);
+    Q_EMIT window->importer()->importCompleted();
+    QVERIFY(panel->projectModel() != second);
+    QCOMPARE(window->detailsWindow()->model(), panel->projectModel());
+    QCOMPARE(window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+    QCOMPARE(panel->currentIndexDBID(), QStringLiteral("GLOBAL INBOX"));
+}
+
+void tst_MainWindow::grabbingTheFrameClosesThePickers()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    QSignalSpy closed(window->actionPanel()->actionTree()->rowDelegate(),
+                      &TLActionDetailsViewDelegate::closeContextPickers);
+    QMouseEvent inside(QEvent::MouseButtonPress, QPointF(5, 5), window->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &inside);
+    QCOMPARE(closed.count(), 0);
+    QMouseEvent frame(QEvent::NonClientAreaMouseButtonPress, QPointF(5, -5), window->mapToGlobal(QPointF(5, -5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &frame);
+    QCOMPARE(closed.count(), 1);
+}
+
+void tst_MainWindow::startSettingsForNetwork_data()
+{
+    QTest::addColumn<QVariant>("proxy");
+    QTest::addColumn<bool>("systemProxy");
+    QTest::newRow("absent") << QVariant() << false;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("1") << QVariant(1) << true;
+}
+
+void tst_MainWindow::startSettingsForNetwork()
+{
+    QFETCH(QVariant, proxy);
+    QFETCH(bool, systemProxy);
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    if (proxy.isValid())
+        QSettings().setValue(QStringLiteral("networkUseSystemProxy"), proxy);
+    QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 2);
+    auto window = build();
+    QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), systemProxy);
+}
+
+TESSALY_TEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
