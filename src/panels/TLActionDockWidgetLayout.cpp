@@ -273,7 +273,8 @@ void TLActionDockWidget::composeAndSetLayout(bool filterByDay)
         }
         setSegment(count - 1, QString(), tr("Someday"));
         _dateSegmentControl->setDefaultSegment(todaySegment);
-        if (_actionModel)
+        // Each badge is a count over the whole list: only worth it when shown.
+        if (_actionModel && filterByDay)
             paintDateBadges(lastDaySegment);
         setDateStripVisible(filterByDay);
     }
