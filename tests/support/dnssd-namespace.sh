@@ -13,7 +13,8 @@ if [ "${TESSALY_IN_DNSSD_NAMESPACE:-}" != 1 ]; then
   exec unshare "${unshare_args[@]}" "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dnssd.XXXXXX")
+# Not under TMPDIR: the test empties that folder when it starts.
+work=$(mktemp -d /tmp/tessaly-dnssd.XXXXXX)
 dbus_pid=""
 avahi_pid=""
 cleanup() {

@@ -8,6 +8,13 @@
 namespace {
 const QString kType = QStringLiteral("_fernlight1._tcp");
 
+// The test runs twice: in the private namespace with the daemons, and
+// without any daemon (the test variant "nodaemon").
+bool inNamespace()
+{
+    return qgetenv("TESSALY_IN_DNSSD_NAMESPACE") == "1";
+}
+
 int listed(const QList<TLBonjourRecord> &records, const QString &name)
 {
     int n = 0;
@@ -27,6 +34,8 @@ private Q_SLOTS:
     {
         qRegisterMetaType<TLBonjourRecord>();
         qRegisterMetaType<QList<TLBonjourRecord>>();
+        if (!inNamespace())
+            return;
         // Never announce anything on a real network.
         for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
             QVERIFY2(i.flags().testFlag(QNetworkInterface::IsLoopBack) || !i.flags().testFlag(QNetworkInterface::IsUp),
@@ -46,6 +55,8 @@ private Q_SLOTS:
     // The own announcement is listed once while it lives and gone after.
     void registerAndBrowse()
     {
+        if (!inNamespace())
+            QSKIP("needs the private namespace with its daemons (tst_bonjour)");
         const QString name = QStringLiteral("Tessaly:Win test");
         TLBonjourBrowser browser;
         QSignalSpy lists(&browser, &TLBonjourBrowser::currentBonjourRecordsChanged);
@@ -83,15 +94,14 @@ private Q_SLOTS:
     // Without a daemon both calls report the DNS-SD error.
     void withoutDaemon()
     {
-        const QByteArray bus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+        if (inNamespace())
+            QSKIP("runs without daemons (tst_bonjour_nodaemon)");
         TLBonjourRegistrar registrar;
         QSignalSpy registerErrors(&registrar, &TLBonjourRegistrar::error);
         registrar.registerService(TLBonjourRecord(QStringLiteral("x"), kType, QString()), 4242);
         TLBonjourBrowser browser;
         QSignalSpy browseErrors(&browser, &TLBonjourBrowser::error);
         browser.browseServiceType(kType);
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus);
         QCOMPARE(registerErrors.count(), 1);
         QCOMPARE(registerErrors.first().first().value<DNSServiceErrorType>(), DnsSdError::ServiceNotRunning);
         QCOMPARE(browseErrors.count(), 1);
