@@ -13,8 +13,13 @@ void SyncServer::readFortune()
     if (!m_session || !m_session->socket)
         return;
     m_session->input += m_session->socket->readAll();
-    if (m_session->awaiting.isEmpty())
-        m_idleTimer.start();
+    if (!m_session->awaiting.isEmpty()) {
+        // Lines wait for the user's answer, but not without bound.
+        if (m_session->input.size() - m_session->consumed > m_maxLineBytes)
+            endSession("too much data while the partner waits for approval");
+        return;
+    }
+    m_idleTimer.start();
     processLines();
 }
 
