@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript
   qt6-webengine-dev qtkeychain-qt6-dev qt6-pdf-dev
-  libavahi-compat-libdnssd-dev avahi-daemon dbus iproute2 util-linux
+  libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon dbus iproute2 util-linux
   postgresql postgresql-client
   xvfb xauth fonts-liberation2 tzdata
 )

@@ -1,0 +1,162 @@
+#include "SyncServer.h"
+
+#include "Logging.h"
+#include "SyncServerSession.h"
+
+namespace {
+const QByteArray kPushNext = QByteArrayLiteral("-PUSHNEXT ATTACHMENT");
+const QByteArray kPushAttachmentsEnd = QByteArrayLiteral("-PUSH ATTACHMENTS");
+} // namespace
+
+void SyncServer::readFortune()
+{
+    if (!m_session || !m_session->socket)
+        return;
+    m_session->input += m_session->socket->readAll();
+    if (!m_session->awaiting.isEmpty()) {
+        // Lines wait for the user's answer, but not without bound.
+        if (m_session->input.size() - m_session->consumed > m_maxLineBytes)
+            endSession("too much data while the partner waits for approval");
+        return;
+    }
+    m_idleTimer.start();
+    processLines();
+}
+
+// Lines are cut from the stream only at their line feed, so a command or
+// document line the network splits is handled whole when its end arrives.
+void SyncServer::processLines()
+{
+    const quint64 serial = m_session ? m_session->serial : 0;
+    const auto same = [this, serial] { return m_session && m_session->serial == serial; };
+    while (same() && m_session->awaiting.isEmpty()) {
+        Session &s = *m_session;
+        const qsizetype end = s.input.indexOf('\n', s.consumed);
+        const qsizetype length = (end < 0 ? s.input.size() : end) - s.consumed;
+        if (length > m_maxLineBytes) {
+            endSession("a line is longer than allowed");
+            return;
+        }
+        if (end < 0)
+            break;
+        QByteArray line = s.input.mid(s.consumed, length);
+        s.consumed = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        handleLine(line);
+    }
+    if (same() && m_session->consumed > 0) {
+        m_session->input.remove(0, m_session->consumed);
+        m_session->consumed = 0;
+    }
+}
+
+void SyncServer::handleLine(const QByteArray &line)
+{
+    Session &s = *m_session;
+    if (line == "+FIRST SYNC") {
+        showConfirmationCode();
+    } else if (line.size() > 8 && line.startsWith("+GET SYNC")) {
+        hideAlert();
+        // The command, one separator, the id; the command alone keeps the id.
+        const QString id = line.size() > 10 ? QString::fromUtf8(line.mid(10)) : s.partnerId;
+        if (s.approved && id == s.partnerId)
+            serveChanges(id);
+        else if (isApprovedPartner(id))
+            serveChanges(id);
+        else if (s.codeShown && !id.isEmpty())
+            askForApproval(id);
+        else
+            endSession("a partner that is not paired asked for data");
+    } else if (line == "+PUSH SYNC") {
+        if (!requireApproved(line))
+            return;
+        s.receiving = true;
+        s.received.clear();
+    } else if (line == "-PUSH SYNC") {
+        if (!requireApproved(line))
+            return;
+        s.receiving = false;
+        applyReceived();
+        send("-REQUEST ATTACHMENTS\n");
+    } else if (line == "+GET ATTACHMENTS") {
+        if (!requireApproved(line))
+            return;
+        if (s.attachments.isEmpty()) {
+            s.received.clear();
+            s.receiving = true;
+            send("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n");
+        } else {
+            const QString uid = s.attachments.takeFirst();
+            send(s.engine->getChangedAttachment(uid) + "-GETNEXT ATTACHMENT\n");
+        }
+    } else if (line.endsWith(kPushNext)) {
+        if (!requireApproved(line))
+            return;
+        if (!s.receiving) {
+            qCDebug(lcSync) << "An attachment end outside the attachment upload is ignored";
+            return;
+        }
+        // Document text before the marker on the same line belongs to it.
+        s.received += line.left(line.size() - kPushNext.size());
+        applyReceived();
+        send("+PUSH ATTACHMENTS\n");
+    } else if (line.size() > 16 && line.endsWith(kPushAttachmentsEnd)) {
+        if (!requireApproved(kPushAttachmentsEnd))
+            return;
+        finishExchange();
+    } else if (s.receiving) {
+        if (s.received.size() + line.size() > m_maxLineBytes) {
+            endSession("a document is longer than allowed");
+            return;
+        }
+        s.received += line;
+    }
+}
+
+bool SyncServer::requireApproved(const QByteArray &command)
+{
+    if (m_session->approved)
+        return true;
+    qCDebug(lcSync).noquote() << "Refused" << QString::fromUtf8(command.left(20))
+                              << "before an approved +GET SYNC";
+    endSession("a command came before the partner was approved");
+    return false;
+}
+
+void SyncServer::serveChanges(const QString &partnerId)
+{
+    Session &s = *m_session;
+    const SyncChangeDocument doc = s.engine->getChangesForSyncPartner(partnerId);
+    if (!doc.isValid()) {
+        qCWarning(lcSync) << "No change document for the partner:" << doc.error;
+        endSession("the change document could not be built");
+        return;
+    }
+    s.partnerId = partnerId;
+    s.approved = true;
+    s.syncStartedAt = doc.syncStartedAt;
+    s.attachments = s.engine->getAttachmentListForSyncPartner(partnerId);
+    send(doc.text + "\n-GET SYNC\n");
+}
+
+void SyncServer::applyReceived()
+{
+    Session &s = *m_session;
+    const SyncApplyResult result = s.engine->applyChangesFromSyncPartner(s.received, s.partnerId, s.syncStartedAt);
+    s.received.clear();
+    if (!result.isApplied()) {
+        qCWarning(lcSync) << "A pushed document was not applied:" << result.error;
+        return;
+    }
+    // The partner has these already.
+    for (const QString &uid : result.attachmentUids)
+        s.attachments.removeAll(uid);
+}
+
+void SyncServer::finishExchange()
+{
+    m_session->receiving = false;
+    endSession("the partner ended the exchange", true);
+    Q_EMIT closeConnection();
+}
