@@ -7,9 +7,9 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
+#include "UrlCatcher.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -22,16 +22,6 @@
 using namespace PrintTestSupport;
 
 namespace {
-
-// Catches what the program hands to the system's viewer.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 QPushButton *button(const BWPrintManager &manager, const QString &text)
 {
@@ -92,8 +82,6 @@ class TestBWPrintManager : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendData(); }
-    void initTestCase() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     void init()
     {
         QFETCH_GLOBAL(int, backend);
@@ -401,7 +389,8 @@ private Q_SLOTS:
 private:
     static QStringList all() { return kTitles; }
 
-    UrlCatcher m_urls;
+    // What the program hands to the system's viewer.
+    UrlCatcher m_urls { { QStringLiteral("file") } };
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<ListModel> m_model;
     std::unique_ptr<BWPrintManager> m_manager;

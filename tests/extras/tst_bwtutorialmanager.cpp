@@ -6,8 +6,8 @@
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "UrlCatcher.h"
 
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QUrl>
@@ -15,18 +15,6 @@
 using ModelWriteChecks::stored;
 
 namespace {
-
-// Catches what would go to the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 struct ShownBox
 {
@@ -96,7 +84,7 @@ private Q_SLOTS:
     {
         BWTutorialManager manager;
         QSignalSpy created(&manager, &BWTutorialManager::tutorialEntriesCreated);
-        UrlCatcher browser;
+        UrlCatcher browser({ QStringLiteral("https") });
         QVERIFY(!manager.tutorialEntriesExist());
 
         const ShownBox first = createAnswering(manager, created, QStringLiteral("reject"));
@@ -108,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(demoCounts(), kAll);
         QVERIFY(manager.tutorialEntriesExist());
         QVERIFY(ModelWriteChecks::syncLog().isEmpty());
-        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(browser.opened.isEmpty());
 
         const ShownBox second = createAnswering(manager, created, QStringLiteral("accept"));
         QCOMPARE(second.title, QStringLiteral("Tutorial entries already exist"));
@@ -116,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(second.buttons, QStringList{ QStringLiteral("Close") });
         QCOMPARE(created.count(), 1);
         QCOMPARE(demoCounts(), kAll);
-        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(browser.opened.isEmpty());
     }
 
     void demoRowsHaveTheirPlaces()
@@ -181,12 +169,12 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         BWTutorialManager manager;
         QSignalSpy created(&manager, &BWTutorialManager::tutorialEntriesCreated);
-        UrlCatcher browser;
+        UrlCatcher browser({ QStringLiteral("https") });
         createAnswering(manager, created, answer);
-        QCOMPARE(browser.urls.size(), opened ? 1 : 0);
+        QCOMPARE(browser.opened.size(), opened ? 1 : 0);
         if (opened) {
-            QCOMPARE(browser.urls.first().path(), QStringLiteral("/manuals/tutorials/intro_desktop/"));
-            QCOMPARE(browser.urls.first().scheme(), QStringLiteral("https"));
+            QCOMPARE(browser.opened.first().path(), QStringLiteral("/manuals/tutorials/intro_desktop/"));
+            QCOMPARE(browser.opened.first().scheme(), QStringLiteral("https"));
         }
     }
 
