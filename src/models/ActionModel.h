@@ -127,6 +127,8 @@ public:
     // read in a few statements rather than one per list.
     QStringList getListNamesForUIDs(const QStringList &uids) const;
     QString getItemNameForUID(const QString &uid) const;
+    // Whether the item exists and the model's protection level shows it.
+    bool isItemShownAtProtectionLevel(const QString &uid) const;
     QString getProjectUIDForUID(const QString &uid) const;
     QString getContextSubjectForUID(const QString &uid) const;
     // Whether a direct subtask is neither completed nor deleted.

@@ -148,3 +148,13 @@ void ActionModel::reloadProjectNameForIndexFromDatabase(const QModelIndex &index
     setData(index.siblingAtColumn(ItemColumn::ProjectUid), QVariant(projectUID), Qt::EditRole);
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(ItemColumn::Duration));
 }
+
+bool ActionModel::isItemShownAtProtectionLevel(const QString &uid) const
+{
+    if (uid.isEmpty())
+        return false;
+    return !columnTexts(QStringLiteral("select uid from tlitems where uid=? and (protectionlevel is null "
+                                       "or protectionlevel <= ? or cast(protectionlevel as varchar(10)) = '')"),
+                        { uid, m_protectionLevel })
+                .isEmpty();
+}

@@ -249,6 +249,24 @@ private:
     // again, with the list's tie; true when it went to another project.
     bool fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review);
 
+    // --- drops (TLActionDockWidgetDrops.cpp) ---
+    QModelIndex rowUnderDrop(const QDropEvent *event) const;
+    void dropContextOnItem(QDropEvent *event);
+    void dropItemInTree(QDropEvent *event);
+    void dropUrls(QDropEvent *event);
+    void dropText(QDropEvent *event);
+    // A new item of the shown list for one dropped link, made current;
+    // false when nothing was stored.
+    bool addDroppedLink(const QString &title, const QString &link, const QString &reviewDate);
+    // The stored review date a link dropped on the next-steps list gets by
+    // the selected date segment; empty for none.
+    QString droppedLinkReviewDate() const;
+
+    // --- mail and export (TLActionDockWidgetMail.cpp) ---
+    QString currentListMailSubject() const;
+    QString emailTextForIndex(const QModelIndex &index, int depth) const;
+    QString htmlRowsForIndex(const QModelIndex &index) const;
+
     int _aidFilter = 0;
     int _sortOrder = 0;
     int _completedFilter = 1;

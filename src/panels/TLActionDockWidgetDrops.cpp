@@ -1,13 +1,268 @@
 #include "TLActionDockWidget.h"
 
+#include "ActionModel.h"
+#include "BWDateSegmentControl.h"
+#include "BWHelper.h"
+#include "Clock.h"
+#include "DroppedLinks.h"
+#include "ItemColumn.h"
 #include "Logging.h"
+#include "TLActionTreeWidget.h"
+#include "UidDragPayload.h"
 
-// Drops on the item list and URLs filed into a named list. For now the
-// drops only log themselves and are left unaccepted.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSettings>
 
-void TLActionDockWidget::addNewDropItem(QDropEvent *)
+// Drops on the item list, and URLs filed into a named list. Every change
+// goes through the item model; a drop only decides which.
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
+const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+const QString kUriList = QStringLiteral("text/uri-list");
+const QString kPlainText = QStringLiteral("text/plain");
+
+// The item tree indents a level by 14 pixels; an item dropped more than
+// 5 pixels into a row's indentation becomes its subtask.
+constexpr int kIndentation = 14;
+constexpr int kSubtaskMargin = 5;
+
+void settle(QDropEvent *event, Qt::DropAction action, bool accepted)
+{
+    event->setDropAction(action);
+    event->setAccepted(accepted);
+}
+
+int depthOf(const QModelIndex &row)
+{
+    int depth = 0;
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    return depth;
+}
+
+QString uidOf(const QModelIndex &row)
+{
+    return row.siblingAtColumn(ItemColumn::Uid).data().toString();
+}
+
+// Days from now of the review date of a link dropped with the segment
+// selected, by the strip the setting chooses; false for none.
+bool reviewDaysForSegment(int segment, int *days)
+{
+    *days = 0;
+    if (segment < 1 || segment > 11)
+        return false;
+    const int strip = QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
+    if (strip == 0)
+        return true;
+    if (strip == 1) {
+        switch (segment) {
+        case 1: // Month
+        case 2: // Week
+        case 5: // Today
+            return true;
+        case 3: // Overdue
+            *days = -1;
+            return true;
+        case 4: // Upcoming
+            *days = 7;
+            return true;
+        case 6: // tomorrow
+            *days = 1;
+            return true;
+        default: // Someday, and no segment of this strip
+            return false;
+        }
+    }
+    switch (segment) {
+    case 1: // Month
+    case 2: // Week
+    case 6: // Today
+        return true;
+    case 3: // Overdue
+    case 5: // yesterday
+        *days = -1;
+        return true;
+    case 4: // Upcoming
+        *days = 7;
+        return true;
+    case 11: // Someday
+        return false;
+    default: // the next four days
+        *days = segment - 6;
+        return true;
+    }
+}
+
+} // namespace
+
+QModelIndex TLActionDockWidget::rowUnderDrop(const QDropEvent *event) const
+{
+    const QModelIndex index = _actionTree->indexAt(event->position().toPoint());
+    return index.isValid() ? index.siblingAtColumn(0) : QModelIndex();
+}
+
+void TLActionDockWidget::addNewDropItem(QDropEvent *event)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addNewDropItem(QDropEvent*)";
+    const QMimeData *data = event ? event->mimeData() : nullptr;
+    if (!data || !_actionModel)
+        return;
+    // The first kind of data present decides.
+    if (data->hasFormat(UidDragPayload::ContextsFormat))
+        dropContextOnItem(event);
+    else if (data->hasFormat(UidDragPayload::ItemsFormat))
+        dropItemInTree(event);
+    else if (data->hasFormat(kUriList))
+        dropUrls(event);
+    else if (data->hasFormat(kPlainText))
+        dropText(event);
+}
+
+void TLActionDockWidget::dropContextOnItem(QDropEvent *event)
+{
+    const QString contextUID = UidDragPayload::read(event->mimeData(), UidDragPayload::ContextsFormat);
+    const QModelIndex row = rowUnderDrop(event);
+    if (contextUID.isEmpty() || !row.isValid())
+        return;
+    // Shift alone makes the context responsible for the item.
+    const QString role = event->modifiers() == Qt::ShiftModifier ? QStringLiteral("R") : QString();
+    if (!_actionModel->addContextToItem(contextUID, uidOf(row), role))
+        return;
+    _actionTree->update(row);
+    settle(event, Qt::CopyAction, true);
+    emit itemCountForContextUIDChanged(contextUID);
+}
+
+void TLActionDockWidget::dropItemInTree(QDropEvent *event)
+{
+    const QString itemUID = UidDragPayload::read(event->mimeData(), UidDragPayload::ItemsFormat);
+    // Drag data may come from elsewhere: an item the current level hides
+    // is neither copied nor moved.
+    if (!_actionModel->isItemShownAtProtectionLevel(itemUID)) {
+        qCDebug(lcPanels) << "Refused the drop of item" << itemUID;
+        settle(event, Qt::IgnoreAction, false);
+        return;
+    }
+    switch (event->dropAction()) {
+    case Qt::CopyAction: {
+        const QPersistentModelIndex anchor(_actionTree->currentIndex());
+        if (!_actionModel->appendRowAsSiblingUsingTemplate(1, anchor, itemUID)) {
+            event->ignore();
+            return;
+        }
+        _actionTree->update(anchor);
+        _actionTree->setCurrentIndex(anchor);
+        settle(event, Qt::CopyAction, true);
+        emit itemCountInListChanged(QString());
+        return;
+    }
+    case Qt::MoveAction: {
+        QModelIndex target = rowUnderDrop(event);
+        if (target.isValid() && event->position().toPoint().x() <= depthOf(target) * kIndentation + kSubtaskMargin)
+            target = QModelIndex();
+        const QString targetUID = target.isValid() ? uidOf(target) : QString();
+        if (target.isValid() && targetUID == itemUID) {
+            settle(event, Qt::LinkAction, false);
+            return;
+        }
+        // The model refuses one of the item's own subtasks as its parent.
+        if (!_actionModel->setSuperUIDForUID(targetUID, itemUID)) {
+            settle(event, Qt::LinkAction, false);
+            return;
+        }
+        settle(event, Qt::LinkAction, true);
+        _actionTree->expandAll();
+        return;
+    }
+    default:
+        event->ignore();
+        return;
+    }
+}
+
+void TLActionDockWidget::dropUrls(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    const QPersistentModelIndex row(rowUnderDrop(event));
+    const QString rowUID = row.isValid() ? uidOf(row) : QString();
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        const QString title = DroppedLinks::title(url, data);
+        const QStringList links = DroppedLinks::links(url);
+        if (row.isValid()) {
+            // Links dropped on an item become its attachments.
+            for (const QString &link : links)
+                _actionModel->addAttachment(link, rowUID);
+            _actionTree->update(row);
+            emit itemSelectionChanged(row);
+            continue;
+        }
+        const QString reviewDate = droppedLinkReviewDate();
+        for (const QString &link : links) {
+            if (addDroppedLink(title, link, reviewDate))
+                settle(event, Qt::CopyAction, true);
+        }
+    }
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
+}
+
+bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &link, const QString &reviewDate)
+{
+    // Review lists and contexts hold no items of their own: the item goes
+    // to the Inbox with what makes the shown list take it in.
+    const bool context = _isContextList == 1;
+    QString uid;
+    if (_currentListUID == kNextSteps)
+        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate, kInbox);
+    else if (_currentListUID == kFlagged || _currentListUID == kEverything || context)
+        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), kInbox);
+    else
+        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link);
+    // A failed insert made no row: nothing else may be touched.
+    if (uid.isEmpty())
+        return false;
+    const QModelIndex made = _actionModel->indexForUID(uid);
+    if (_currentListUID == kFlagged)
+        _actionModel->setData(made.siblingAtColumn(ActionModel::columnForFieldName(QStringLiteral("flagged"))), 1,
+                              Qt::EditRole);
+    else if (context)
+        _actionModel->addContextToItem(_currentListUID, uid, QString());
+
+    _actionTree->update(made);
+    _actionTree->setCurrentIndex(made);
+    repaint();
+    if (context)
+        emit itemCountForContextUIDChanged(_currentListUID);
+    emit itemSelectionChanged(made);
+    return true;
+}
+
+QString TLActionDockWidget::droppedLinkReviewDate() const
+{
+    int days = 0;
+    if (_currentListUID != kNextSteps || !reviewDaysForSegment(selectedDateSegment(), &days))
+        return QString();
+    return BWHelper::dateTimeToStoredString(Clock::now().addDays(days));
+}
+
+void TLActionDockWidget::dropText(QDropEvent *event)
+{
+    const QString text = event->mimeData()->text();
+    const QModelIndex anchor = _actionTree->currentIndex();
+    if (_actionModel->appendRowAsSibling(1, anchor, 1, text).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    settle(event, Qt::CopyAction, true);
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
 }
 
 void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid)
@@ -20,7 +275,42 @@ void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid,
     addURLsDroppedOnProject(event, uid, nextReview, QString());
 }
 
-void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *, QString, QString, QString)
+void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview,
+                                                 QString contextUID)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent*,QString,QString,QString)";
+    const QMimeData *data = event ? event->mimeData() : nullptr;
+    if (!data)
+        return;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !_actionModel) {
+        settle(event, Qt::CopyAction, false);
+        return;
+    }
+    for (const QUrl &url : urls) {
+        const QString title = DroppedLinks::title(url, data);
+        for (const QString &link : DroppedLinks::links(url)) {
+            if (uid == _currentListUID) {
+                // The list is shown: the new row joins it, the selection stays.
+                const QPersistentModelIndex current(_actionTree->currentIndex());
+                _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
+                _actionTree->setCurrentIndex(current);
+                emit itemSelectionChanged(current);
+                repaint();
+                continue;
+            }
+            const QString made = _actionModel->appendRowToCollection(uid, title, link, nextReview);
+            // A failed insert made no item to count or link.
+            if (made.isEmpty())
+                continue;
+            emit itemCountForContextUIDChanged(uid);
+            if (!contextUID.isEmpty()) {
+                _actionModel->addContextToItem(contextUID, made, QString());
+                emit itemCountForContextUIDChanged(contextUID);
+            }
+        }
+    }
+    settle(event, Qt::CopyAction, true);
+    emit itemCountInListChanged(QString());
+    emit deactivateFirstRun();
 }

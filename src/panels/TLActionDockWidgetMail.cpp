@@ -1,21 +1,196 @@
 #include "TLActionDockWidget.h"
 
+#include "ActionModel.h"
+#include "BWDateSegmentControl.h"
+#include "BWHelper.h"
+#include "BWMessageBox.h"
+#include "BWSendMessage.h"
+#include "ItemColumn.h"
 #include "Logging.h"
+#include "TLActionTreeWidget.h"
 
-// Mailing the current item or list and exporting the list. For now the
-// commands only log themselves.
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
-void TLActionDockWidget::sendCurrentItemByEmail()
+// Mailing the current item or list and exporting the list as an HTML table.
+
+namespace {
+
+const QString kProductPage = QStringLiteral("https://www.brindleworks.com/tessaly");
+
+QString text(const QModelIndex &row, int column)
 {
-    qCDebug(lcPanels) << "void TLActionDockWidget::sendCurrentItemByEmail()";
+    return row.siblingAtColumn(column).data().toString();
+}
+
+// A column used as a number; 0 when it holds none.
+int number(const QModelIndex &row, int column)
+{
+    return text(row, column).toInt();
+}
+
+// Every value is escaped: titles and notes are the user's own text.
+QString cell(const QString &value)
+{
+    return QStringLiteral("<td>") + value.toHtmlEscaped() + QStringLiteral("</td>");
+}
+
+QString dateCell(const QModelIndex &row, int column)
+{
+    return cell(BWHelper::storedToLocalString(text(row, column)));
+}
+
+QString kindName(int kind)
+{
+    switch (kind) {
+    case 1:
+        return QStringLiteral("Information");
+    case 2:
+        return QStringLiteral("Decision");
+    default:
+        return QStringLiteral("Action");
+    }
+}
+
+QString priorityName(int priority)
+{
+    switch (priority) {
+    case 1:
+        return QStringLiteral("Normal");
+    case 2:
+        return QStringLiteral("Medium");
+    case 3:
+        return QStringLiteral("High");
+    default:
+        return QStringLiteral("Low");
+    }
+}
+
+void sendMail(const QString &subject, const QString &body)
+{
+    BWSendMessage message;
+    message.setSubject(subject);
+    message.setBody(body);
+    message.send();
+}
+
+} // namespace
+
+QString TLActionDockWidget::currentListMailSubject() const
+{
+    if (_currentListUID == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+        return QStringLiteral("Your Tessaly Tasks for ") + _dateSegmentControl->segmentTitle(selectedDateSegment());
+    if (_currentListUID == QLatin1String("INTERNAL REVIEW FLAGGED"))
+        return QStringLiteral("Your flagged Tessaly Tasks");
+    if (_currentListUID == QLatin1String("INTERNAL REVIEW EVERYTHING"))
+        return QStringLiteral("All your tasks from Tessaly");
+    if (_currentListUID == QLatin1String("INTERNAL PROJECT DASHBOARD"))
+        return QStringLiteral("Your Project Dashboard from Tessaly");
+    if (_currentListUID == QLatin1String("GLOBAL INBOX"))
+        return QStringLiteral("Your tasks from the Tessaly Inbox");
+    QString name;
+    if (_actionModel) {
+        name = _isContextList == 1 ? _actionModel->getContextSubjectForUID(_currentListUID)
+                                   : _actionModel->getListNameForUID(_currentListUID);
+    }
+    return QStringLiteral("Your Tessaly tasks for ") + name;
+}
+
+QString TLActionDockWidget::emailTextForIndex(const QModelIndex &index, int depth) const
+{
+    QString lines = QString(depth, QLatin1Char('-')) + QStringLiteral("- ") + text(index, ItemColumn::Name)
+        + QLatin1Char('\n');
+    const QAbstractItemModel *model = index.model();
+    const QModelIndex row = index.siblingAtColumn(0);
+    for (int child = 0; child < model->rowCount(row); ++child)
+        lines += emailTextForIndex(model->index(child, 0, row), depth + 1);
+    return lines;
+}
+
+QString TLActionDockWidget::htmlRowsForIndex(const QModelIndex &index) const
+{
+    QString rows = QStringLiteral("<tr>\n");
+    rows += cell(kindName(number(index, ItemColumn::TaskType)));
+    rows += cell(priorityName(number(index, ItemColumn::Priority)));
+    rows += cell(text(index, ItemColumn::Name));
+    rows += dateCell(index, ItemColumn::ReviewDt);
+    rows += dateCell(index, ItemColumn::StartDt);
+    rows += dateCell(index, ItemColumn::EndDt);
+    rows += cell(text(index, ItemColumn::Duration));
+    const int progress = number(index, ItemColumn::ProgressPercent);
+    rows += progress > 0 ? cell(QString::number(progress) + QLatin1Char('%')) : QStringLiteral("<td>&nbsp;</td>");
+    rows += dateCell(index, ItemColumn::CompletedDt);
+    rows += QStringLiteral("</tr>\n");
+
+    const QAbstractItemModel *model = index.model();
+    const QModelIndex row = index.siblingAtColumn(0);
+    for (int child = 0; child < model->rowCount(row); ++child)
+        rows += htmlRowsForIndex(model->index(child, 0, row));
+    return rows;
 }
 
 void TLActionDockWidget::sendCurrentListByEmail()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::sendCurrentListByEmail()";
+    QString body;
+    if (const QAbstractItemModel *model = _actionTree->model()) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            body += emailTextForIndex(model->index(row, 0), 0);
+    }
+    body += QStringLiteral("\n\n\nTask List generated by Tessaly\nGet it from ") + kProductPage;
+    sendMail(currentListMailSubject(), body);
+}
+
+void TLActionDockWidget::sendCurrentItemByEmail()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::sendCurrentItemByEmail()";
+    const QModelIndex current = _actionTree->currentIndex();
+    if (!current.isValid())
+        return;
+    sendMail(text(current, ItemColumn::Name),
+             text(current, ItemColumn::Comment) + QStringLiteral("\n\n\nTask generated by Tessaly\nGet it from ")
+                 + kProductPage);
 }
 
 void TLActionDockWidget::exportCurrentList()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::exportCurrentList()";
+    const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        + QStringLiteral("/Tessaly Task List.html");
+    QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Export Task List to File"), proposed, tr("HTML (*.html *.htm)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".html");
+
+    QString document = QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\">\n"
+                                      "<tr style=\"background:#e0e4ef; font-weight:bold;\">"
+                                      "<td>AID</td><td>Priority</td><td>Title</td><td>Next Review</td>"
+                                      "<td>Start Date</td><td>Due Date</td><td>Duration</td><td>Progress</td>"
+                                      "<td>Completed</td></tr>");
+    if (const QAbstractItemModel *model = _actionTree->model()) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            document += htmlRowsForIndex(model->index(row, 0));
+    }
+    document += QStringLiteral("</table>\n<br />\nTask List generated by Tessaly\n<br />\nGet it from <a href=\"")
+        + kProductPage.toHtmlEscaped() + QStringLiteral("\">") + kProductPage.toHtmlEscaped() + QStringLiteral("</a>\n");
+
+    // The fragment names no character set: the byte-order mark tells the
+    // browser it is UTF-8.
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + document.toUtf8();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcPanels) << "Could not open output file" << fileName << file.errorString();
+        BWMessageBox box(this);
+        box.setText(tr("The task list could not be exported"));
+        box.setInformativeText(tr("\"%1\" could not be written: %2").arg(fileName, file.errorString()).toHtmlEscaped());
+        box.setAcceptButtonText(tr("Close"));
+        box.exec();
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
 }
