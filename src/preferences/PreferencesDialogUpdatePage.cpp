@@ -1,10 +1,9 @@
 #include "PreferencesDialog.h"
 
-#include "PreferencePlaceholderPage.h"
+#include "UpdatePage.h"
 
-// The Update page belongs to the page stack alone and has no signals. Not
-// part of this build yet.
+// The Update page belongs to the page stack alone and has no signals.
 QWidget *PreferencesDialog::makeUpdatePage()
 {
-    return new PreferencePlaceholderPage(tr("Update"));
+    return new UpdatePage(nullptr);
 }

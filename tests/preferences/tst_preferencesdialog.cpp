@@ -7,6 +7,7 @@
 #include "PreferencesTestSupport.h"
 #include "StoragePage.h"
 #include "TestMain.h"
+#include "UpdatePage.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -121,6 +122,7 @@ private Q_SLOTS:
         QCOMPARE(stack->count(), 5);
         QCOMPARE(stack->widget(PreferencesDialog::GenericPageIndex), dialog.genericPage());
         QCOMPARE(stack->widget(PreferencesDialog::StoragePageIndex), dialog.storagePage());
+        QVERIFY(qobject_cast<UpdatePage *>(stack->widget(PreferencesDialog::UpdatePageIndex)));
         for (int i = 0; i < stack->count(); ++i)
             QCOMPARE(stack->widget(i)->parentWidget(), stack);
         QCOMPARE(list->currentRow(), 0);
@@ -328,7 +330,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(unreachable));
     }
 
-    void screenshotsOfBothPages()
+    void screenshotsOfThePages()
     {
         QSettings s;
         s.setValue("prefDBDatabaseName", QStringLiteral("/home/maria/Documents/Tessaly/tessaly.tdb"));
@@ -340,7 +342,9 @@ private Q_SLOTS:
         const QImage general = TestEnvironment::grab(&dialog, QStringLiteral("preferences-generic.png"));
         dialog.showPage(PreferencesDialog::StoragePageIndex);
         const QImage storage = TestEnvironment::grab(&dialog, QStringLiteral("preferences-storage.png"));
-        QVERIFY(!general.isNull() && !storage.isNull());
+        dialog.showPage(PreferencesDialog::UpdatePageIndex);
+        const QImage update = TestEnvironment::grab(&dialog, QStringLiteral("preferences-update.png"));
+        QVERIFY(!general.isNull() && !storage.isNull() && !update.isNull());
         QVERIFY(general.width() >= 500);
     }
 };

@@ -1,0 +1,224 @@
+#include "BWMessageBox.h"
+#include "Clock.h"
+#include "CloudServiceDouble.h"
+#include "MessageBoxWatch.h"
+#include "PreferencesTestSupport.h"
+#include "TestMain.h"
+#include "UpdateCheckFixture.h"
+#include "UpdatePage.h"
+#include "UrlRecorder.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+using Reply = CloudServiceDouble::Reply;
+namespace F = UpdateCheckFixture;
+
+const QString kFailure =
+    QStringLiteral("No valid version information received. Please check your network connection.");
+
+QString lastCheckLine(const QString &when)
+{
+    return QStringLiteral("Last check for Updates: ") + when;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CloudServiceDouble::Reply)
+Q_DECLARE_METATYPE(MessageBoxWatch::Answer)
+
+class TestUpdatePage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        F::reset();
+    }
+    void cleanup()
+    {
+        Clock::unpin();
+    }
+
+    void firstOpeningWritesNothing()
+    {
+        UpdatePage page;
+        QComboBox *box = page.frequencyBox();
+        QStringList entries;
+        for (int i = 0; i < box->count(); ++i)
+            entries << box->itemText(i);
+        QCOMPARE(entries, QStringList({ "Manually", "Daily", "Weekly", "Monthly" }));
+        QCOMPARE(box->currentText(), QStringLiteral("Daily"));
+        QCOMPARE(page.lastCheckLabel()->text(), lastCheckLine(QStringLiteral("Never")));
+        QCOMPARE(page.lastCheckLabel()->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(page.lastCheckLabel()->font().pointSizeF(), 8.0);
+        QCOMPARE(page.checkButton()->text(), QStringLiteral("Check for Update..."));
+        QVERIFY(PreferencesTestSupport::settingsFileLine(QStringLiteral("updateCheckFrequency")).isEmpty());
+        QVERIFY(!QSettings().contains(QStringLiteral("updateCheckFrequency")));
+
+        auto *group = page.findChild<QGroupBox *>();
+        QVERIFY(group);
+        QCOMPARE(group->title(), QStringLiteral("Auto Update"));
+        auto *grid = group->findChild<QGridLayout *>();
+        QVERIFY(grid);
+        auto *label = qobject_cast<QLabel *>(grid->itemAtPosition(0, 0)->widget());
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("Check for updates:"));
+        QCOMPARE(grid->itemAtPosition(0, 0)->alignment(), Qt::AlignRight);
+        QCOMPARE(grid->itemAtPosition(0, 1)->widget(), box);
+        QCOMPARE(grid->itemAtPosition(1, 1)->widget(), page.lastCheckLabel());
+        QLayout *buttonRow = grid->itemAtPosition(2, 1)->layout();
+        QVERIFY(buttonRow);
+        QCOMPARE(buttonRow->itemAt(0)->widget(), page.checkButton());
+
+        page.resize(480, 260);
+        TestEnvironment::grab(&page, QStringLiteral("update-page"));
+    }
+
+    void storedValuesAreShown_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("manually") << 0 << 0;
+        QTest::newRow("monthly") << 3 << 3;
+        QTest::newRow("outside the list") << 7 << -1;
+    }
+    void storedValuesAreShown()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        {
+            QSettings settings;
+            settings.setValue(QStringLiteral("updateCheckFrequency"), stored);
+            settings.setValue(QStringLiteral("lastUpdateCheck"), QStringLiteral("Sat Mar 9 10:00:00 2024"));
+        }
+        UpdatePage page;
+        QCOMPARE(page.frequencyBox()->currentIndex(), shown);
+        QCOMPARE(page.lastCheckLabel()->text(), lastCheckLine(QStringLiteral("Sat Mar 9 10:00:00 2024")));
+        QCOMPARE(QSettings().value(QStringLiteral("updateCheckFrequency")).toInt(), stored);
+    }
+
+    void pickingAFrequencyStoresItAtOnce()
+    {
+        UpdatePage page;
+        page.frequencyBox()->setCurrentIndex(3);
+        QCOMPARE(PreferencesTestSupport::settingsFileLine(QStringLiteral("updateCheckFrequency")),
+                 QStringLiteral("updateCheckFrequency=3"));
+        page.frequencyBox()->setCurrentIndex(0);
+        QCOMPARE(PreferencesTestSupport::settingsFileLine(QStringLiteral("updateCheckFrequency")),
+                 QStringLiteral("updateCheckFrequency=0"));
+    }
+
+    void checkOnDemand_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<MessageBoxWatch::Answer>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("opened");
+
+        const Reply newer = Reply::ok("<release=1.0.1><beta=1.1.0>");
+        const QString page = F::productPage();
+        const QString newerTitle = QStringLiteral("Newer release available");
+        const QString latest = QStringLiteral("Latest release installed");
+        QTest::newRow("newer, Download") << newer << MessageBoxWatch::Accept << newerTitle << page;
+        QTest::newRow("newer, Info") << newer << MessageBoxWatch::Info << newerTitle
+                                     << page + QStringLiteral("?INFO");
+        QTest::newRow("newer, Close") << newer << MessageBoxWatch::Reject << newerTitle << QString();
+        QTest::newRow("same") << Reply::ok("<release=1.0.0>") << MessageBoxWatch::Accept << latest << QString();
+        QTest::newRow("older") << Reply::ok("<release=0.9.8>") << MessageBoxWatch::Accept << latest << QString();
+        QTest::newRow("newer beta, same release") << Reply::ok("<release=1.0.0><beta=1.1.0>")
+                                                  << MessageBoxWatch::Escape << latest << QString();
+        QTest::newRow("error page") << Reply::withStatus(500, "<html><body>Internal Server Error</body></html>")
+                                    << MessageBoxWatch::Accept << QString() << QString();
+        QTest::newRow("page without a release") << Reply::ok("<html><body>Maintenance</body></html>")
+                                                << MessageBoxWatch::Accept << QString() << QString();
+        QTest::newRow("empty body") << Reply::ok("") << MessageBoxWatch::Accept << QString() << QString();
+        QTest::newRow("connection closed") << Reply::closeConnection() << MessageBoxWatch::Accept << QString()
+                                           << QString();
+        QTest::newRow("garbage") << Reply::garbage("\x7f\x01 nothing useful here") << MessageBoxWatch::Accept
+                                 << QString() << QString();
+        QTest::newRow("stalled") << Reply::stall() << MessageBoxWatch::Accept << QString() << QString();
+    }
+    void checkOnDemand()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(MessageBoxWatch::Answer, answer);
+        QFETCH(QString, title);
+        QFETCH(QString, opened);
+
+        F::Run run(reply, answer);
+        UpdatePage page;
+        page.checkButton()->click();
+        QVERIFY(F::waitForAnswer(page.networkManager()));
+        // Qt's access manager sends a GET again when the connection closes unanswered.
+        QVERIFY(!run.cloud.requests().isEmpty());
+        QCOMPARE(run.cloud.requests().first().path, QStringLiteral("/cloud/check/latestversion.php"));
+        QCOMPARE(run.cloud.requests().first().query.toString(), QStringLiteral("PLATFORM=WINDOWS"));
+
+        if (title.isEmpty()) {
+            QCOMPARE(page.lastCheckLabel()->text(), kFailure);
+            QCOMPARE(run.boxes.count(), 0);
+            QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
+            QVERIFY(run.urls.urls().isEmpty());
+            return;
+        }
+        QVERIFY(run.boxes.waitForBoxes(1));
+        const MessageBoxWatch::Seen box = run.boxes.seen().first();
+        const QString release = QStringLiteral("1.0.1");
+        QVERIFY2(F::boxMismatch(box, title, release).isEmpty(), qPrintable(F::boxMismatch(box, title, release)));
+        QCOMPARE(box.parent.data(), &page);
+        // The keys follow the box, whichever button closed it.
+        QVERIFY(!run.recordedBeforeBox);
+        QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
+        QVERIFY2(F::keysMismatch(true).isEmpty(), qPrintable(F::keysMismatch(true)));
+        QCOMPARE(run.urls.urls(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(opened) }));
+        QVERIFY(page.findChildren<BWMessageBox *>().isEmpty());
+    }
+
+    void aGoodAnswerReplacesTheFailureText()
+    {
+        CloudServiceDouble cloud;
+        F::serve(cloud, Reply::closeConnection());
+        UpdatePage page;
+        page.checkButton()->click();
+        QVERIFY(F::waitForAnswer(page.networkManager()));
+        QCOMPARE(page.lastCheckLabel()->text(), kFailure);
+
+        cloud.setReply(QStringLiteral("/cloud/check/latestversion.php"), Reply::ok("<release=1.0.0>"));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        page.checkButton()->click();
+        QVERIFY(F::waitForAnswer(page.networkManager()));
+        QVERIFY(boxes.waitForBoxes(1));
+        QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
+    }
+
+    void eachPressSendsItsOwnRequest()
+    {
+        CloudServiceDouble cloud;
+        F::serve(cloud, Reply::ok("<release=1.0.2>"));
+        UrlRecorder urls;
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Info });
+        UpdatePage page;
+        page.checkButton()->click();
+        page.checkButton()->click();
+        QVERIFY(cloud.waitForRequests(2));
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Newer release available"));
+        QTRY_COMPARE(urls.urls().size(), 2);
+        const QList<QUrl> opened = urls.urls();
+        QCOMPARE(QSet<QUrl>(opened.begin(), opened.end()),
+                 QSet<QUrl>({ QUrl(F::productPage()), QUrl(F::productPage() + QStringLiteral("?INFO")) }));
+        QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
+        QTRY_VERIFY(page.findChildren<QNetworkAccessManager *>().isEmpty());
+    }
+};
+
+TESSALY_TEST_MAIN(TestUpdatePage)
+#include "tst_updatepage.moc"

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Plays the cloud service for tests: an HTTP/1.1 server on 127.0.0.1 that
+// records every request and answers each path as the test scripted it,
+// also with errors, a dropped connection, silence or garbage.
+class CloudServiceDouble : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString path;
+        QUrlQuery query;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        // The first header of that name (names compare case-blind).
+        QByteArray header(const QByteArray &name) const;
+        // The body read as a form ("a=1&b=2", percent-decoded).
+        QUrlQuery form() const;
+    };
+
+    struct Reply
+    {
+        enum Kind {
+            Respond, // status line, headers and body
+            Close, // the connection is closed without a reply
+            Stall, // nothing is sent; the connection stays open
+            Garbage, // raw bytes instead of HTTP, then the connection closes
+        };
+        Kind kind = Respond;
+        int status = 200;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+
+        static Reply ok(const QByteArray &body);
+        static Reply withStatus(int code, const QByteArray &body = QByteArray());
+        static Reply closeConnection();
+        static Reply stall();
+        static Reply garbage(const QByteArray &bytes);
+    };
+
+    explicit CloudServiceDouble(QObject *parent = nullptr);
+    ~CloudServiceDouble() override;
+
+    // Listening on 127.0.0.1 at a port the system chose.
+    bool isListening() const;
+    quint16 port() const;
+    QUrl baseUrl() const;
+    // Points the program's cloud address setting at this double.
+    void useAsCloudService() const;
+
+    // Every request to `path` gets this reply (unknown paths get 404).
+    void setReply(const QString &path, const Reply &reply);
+    // The next request to `path` gets this one; queued replies go first.
+    void queueReply(const QString &path, const Reply &reply);
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+    // Waits until `count` requests in all have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+    // Closes the connections kept open by stalls.
+    void releaseStalled();
+
+Q_SIGNALS:
+    void requestReceived(const CloudServiceDouble::Request &request);
+
+private:
+    struct Connection
+    {
+        QByteArray buffer;
+    };
+
+    void acceptConnections();
+    void readFrom(QTcpSocket *socket);
+    // Takes one whole request off the buffer; false while it is incomplete.
+    bool takeRequest(QByteArray &buffer, Request &request, bool &malformed, bool &keepAlive);
+    void answer(QTcpSocket *socket, const Request &request, bool keepAlive);
+    Reply replyFor(const QString &path);
+
+    QTcpServer *m_server = nullptr;
+    QHash<QTcpSocket *, Connection> m_connections;
+    QSet<QTcpSocket *> m_stalled;
+    QHash<QString, Reply> m_replies;
+    QHash<QString, QList<Reply>> m_queued;
+    QList<Request> m_requests;
+};
+
+Q_DECLARE_METATYPE(CloudServiceDouble::Request)
