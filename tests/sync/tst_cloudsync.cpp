@@ -70,7 +70,11 @@ private Q_SLOTS:
         CloudEndpoint::setTransferTimeoutMs(0);
     }
 
-    void cleanup() { Clock::unpin(); }
+    void cleanup()
+    {
+        Clock::unpin();
+        QLoggingCategory::setFilterRules(QString());
+    }
 
     void fullRunReportsItsStepsAndRecordsTheSync_data()
     {
@@ -155,7 +159,6 @@ private Q_SLOTS:
         QVERIFY(!lines.contains(kToken));
         QVERIFY(!lines.contains(kDevice));
         QVERIFY(lines.contains(kPostPath));
-        QLoggingCategory::setFilterRules(QString());
     }
 
     void postsWhatChangedSinceTheLastSync_data()
