@@ -136,8 +136,8 @@ private Q_SLOTS:
         }
         asked.sort();
         QCOMPARE(asked, fullPush ? QStringList()
-                                 : QStringList({ "tlattachments", "tlcontexts", "tlitemcontext", "tlitemprogress",
-                                                 "tlitempredecessors", "tlitems", "tlprojectcontext", "tlprojects" }));
+                                 : QStringList({ "tlattachments", "tlcontexts", "tlitemcontext", "tlitempredecessors",
+                                                 "tlitemprogress", "tlitems", "tlprojectcontext", "tlprojects" }));
 
         const auto posts = cloud.requestsTo(kPostPath);
         QCOMPARE(posts.size(), 1);
