@@ -57,6 +57,10 @@ public:
     QByteArray getChangedAttachment(const QString &attachmentUid, bool withAttachmentData = false) const;
     // Uids of every attachment row that holds file data, whatever the key.
     QStringList getAttachmentListForSyncPartner(const QString &partnerKey) const;
+    // The stored data of an attachment (already base64 text) passed through
+    // encodeSyncValue, as the cloud service takes it; empty when there is
+    // no such row.
+    QString getAttachmentBinary(const QString &attachmentUid) const;
 
     // --- FL1SyncController.cpp: the sync record
 

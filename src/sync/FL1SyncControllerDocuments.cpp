@@ -102,6 +102,22 @@ QStringList FL1SyncController::getAttachmentListForSyncPartner(const QString &pa
     return uids;
 }
 
+QString FL1SyncController::getAttachmentBinary(const QString &attachmentUid) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    QString error;
+    QString data;
+    if (!run(query, QStringLiteral("select attachment from tlattachments where uid=? order by id"), { attachmentUid },
+             &error)) {
+        qCWarning(lcSync) << "attachment data not read:" << error;
+        return data;
+    }
+    while (query.next())
+        data = encodeSyncValue(QString::fromUtf8(query.value(0).toByteArray()));
+    return data;
+}
+
 bool FL1SyncController::getUpdatesOnTableForSyncPartner(SyncDocumentWriter &writer, const QString &table,
                                                         const QDateTime &changedSince, RowFilter filter,
                                                         QString *error) const

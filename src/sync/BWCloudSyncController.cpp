@@ -1,0 +1,277 @@
+#include "BWCloudSyncController.h"
+
+#include "BWDBHelper.h"
+#include "Clock.h"
+#include "CloudAccount.h"
+#include "CloudRequest.h"
+#include "Logging.h"
+#include "SyncDocumentReader.h"
+#include "SyncTables.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+
+#include <utility>
+
+namespace {
+
+const int kShortestToken = 10;
+const int kShortestDeviceId = 10;
+const int kShortestEmail = 6;
+
+const QString kConfirmTokenPath = QStringLiteral("/cloud/gettokenconfirmation.php");
+const QString kTableUpdatesPath = QStringLiteral("/cloud/getupdatelist.php");
+const QString kPostUpdatesPath = QStringLiteral("/cloud/postupdatelist.php");
+
+const QLatin1String kTokenConfirmed("<success>");
+
+} // namespace
+
+BWCloudSyncController::BWCloudSyncController(QObject *parent)
+    : QObject(parent)
+{
+}
+
+BWCloudSyncController::~BWCloudSyncController()
+{
+    dropOutstandingRequests();
+}
+
+QString BWCloudSyncController::failureReason(int code)
+{
+    switch (code) {
+    case NotLoggedIn: return tr("User not logged in.");
+    case TokenRefused: return tr("Token invalid. Logout and Login again.");
+    case PullFailed: return tr("The changes could not be fetched from the cloud. Nothing was changed; please try again later.");
+    case PostFailed: return tr("Your changes could not be sent to the cloud. Nothing was changed; please try again later.");
+    case DatabaseFailed: return tr("The database could not be read or written during the sync.");
+    case AccountIncomplete: return tr("The cloud account is incomplete. Logout and Login again.");
+    case AttachmentsIncomplete: return tr("Some attachments were not exchanged; they will be at the next sync.");
+    default: return QString();
+    }
+}
+
+void BWCloudSyncController::requestSyncWithCloud()
+{
+    if (_syncInProgress) {
+        qCInfo(lcSync) << "cloud sync already in progress; request ignored";
+        return;
+    }
+    _syncMode = 1;
+    startSyncWithCloud();
+}
+
+void BWCloudSyncController::requestFullPushSyncWithCloud()
+{
+    if (_syncInProgress) {
+        qCInfo(lcSync) << "cloud sync already in progress; request ignored";
+        return;
+    }
+    _syncMode = 0;
+    startSyncWithCloud();
+}
+
+void BWCloudSyncController::startSyncWithCloud()
+{
+    _cloudToken = CloudAccount::token();
+    if (_cloudToken.size() < kShortestToken) {
+        qCInfo(lcSync) << "cloud sync: not logged in";
+        emit cloudSyncFailed(NotLoggedIn);
+        return;
+    }
+    // Checked before anything is sent: every later request needs them.
+    _deviceId = CloudAccount::installationId();
+    _cloudEmail = CloudAccount::email();
+    if (_deviceId.size() < kShortestDeviceId || _cloudEmail.size() < kShortestEmail) {
+        qCWarning(lcSync) << "cloud sync: no account e-mail or installation id";
+        emit cloudSyncFailed(AccountIncomplete);
+        return;
+    }
+
+    dropOutstandingRequests();
+    _syncInProgress = true;
+    _syncProgress = 0;
+    emit cloudSyncStarted();
+    _syncController = std::make_unique<FL1SyncController>(SyncPolicy::cloudService());
+    _syncController->setDatabase(BWDBHelper::masterDatabase());
+    _sentChanges = SyncChangeDocument();
+    _tableReplies.clear();
+    _tableRequestsSent = 0;
+    _serverSideAttachmentList.clear();
+    _clientSideAttachmentList.clear();
+    _attachmentsMissed = 0;
+    setProgress(5);
+
+    QNetworkAccessManager *manager =
+        CloudRequest::get(this, kConfirmTokenPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } });
+    connect(manager, &QNetworkAccessManager::finished, this, &BWCloudSyncController::replyOnConfirmTokenFinished);
+    _tokenRequestManagers << manager;
+}
+
+void BWCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply *reply)
+{
+    if (!takeReply(reply, _tokenRequestManagers))
+        return;
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    const QString text = CloudRequest::text(answer.body);
+    if (!answer.ok || !text.startsWith(kTokenConfirmed)) {
+        failSyncWithCloud(TokenRefused, answer.ok ? QStringLiteral("token not confirmed") : answer.error);
+        return;
+    }
+    setProgress(10);
+    if (_syncMode == 1) {
+        const QStringList tables = SyncTables::names();
+        for (const QString &table : tables)
+            getUpdatesForTable(table);
+    } else {
+        sendUpdatesFromLocalTables();
+    }
+}
+
+void BWCloudSyncController::getUpdatesForTable(const QString &table)
+{
+    QNetworkAccessManager *manager = CloudRequest::get(this, kTableUpdatesPath,
+                                                       { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() },
+                                                         { QStringLiteral("TABLE"), table.toUtf8() },
+                                                         { QStringLiteral("DEVICE"), _deviceId.toUtf8() } });
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &BWCloudSyncController::replyOnGetUpdatesForTableFinished);
+    _tableRequestManagers << manager;
+    ++_tableRequestsSent;
+}
+
+void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *reply)
+{
+    if (!takeReply(reply, _tableRequestManagers))
+        return;
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    if (!answer.ok) {
+        failSyncWithCloud(PullFailed, answer.error);
+        return;
+    }
+    // Read now, before anything is posted: a reply that is no document
+    // ends the run while nothing has been sent or changed yet.
+    SyncIncomingDocument document;
+    SyncApplyResult refused;
+    if (!SyncDocumentReader::read(answer.body, FL1SyncController::maxDocumentBytes(), &document, &refused)) {
+        failSyncWithCloud(PullFailed, QStringLiteral("table reply refused: %1").arg(refused.error));
+        return;
+    }
+    _tableReplies << answer.body;
+    setProgress(_syncProgress + 2);
+    if (_tableReplies.size() == _tableRequestsSent) {
+        setProgress(30);
+        sendUpdatesFromLocalTables();
+    }
+}
+
+void BWCloudSyncController::sendUpdatesFromLocalTables()
+{
+    const QString key = _syncMode == 1 ? partnerKey() : SyncTables::fullSyncKey();
+    _sentChanges = _syncController->getChangesForSyncPartner(key, false);
+    if (!_sentChanges.isValid()) {
+        failSyncWithCloud(DatabaseFailed, _sentChanges.error);
+        return;
+    }
+    setProgress(40);
+    QNetworkAccessManager *manager = CloudRequest::post(
+        this, kPostUpdatesPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
+        { { QStringLiteral("xml"), _sentChanges.text }, { QStringLiteral("device"), _deviceId.toUtf8() } });
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished);
+    _postRequestManagers << manager;
+}
+
+void BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply *reply)
+{
+    if (!takeReply(reply, _postRequestManagers))
+        return;
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    // Unposted changes must not be recorded as synced, and what was pulled
+    // waits until our own changes are in the cloud.
+    if (!answer.ok) {
+        failSyncWithCloud(PostFailed, answer.error);
+        return;
+    }
+    setProgress(50);
+    applyPulledChanges();
+}
+
+void BWCloudSyncController::applyPulledChanges()
+{
+    const QString key = partnerKey();
+    const QList<QByteArray> replies = std::exchange(_tableReplies, {});
+    for (const QByteArray &document : replies) {
+        const SyncApplyResult result =
+            _syncController->applyChangesFromSyncPartner(document, key, _sentChanges.syncStartedAt);
+        if (!result.isApplied()) {
+            failSyncWithCloud(DatabaseFailed, result.error);
+            return;
+        }
+    }
+    setProgress(60);
+    settleAttachmentLists();
+}
+
+void BWCloudSyncController::completeSyncWithCloud()
+{
+    if (_attachmentsMissed > 0) {
+        failSyncWithCloud(AttachmentsIncomplete,
+                          QStringLiteral("%1 attachment(s) not exchanged").arg(_attachmentsMissed));
+        return;
+    }
+    dropOutstandingRequests();
+    _syncInProgress = false;
+    QSettings settings;
+    settings.setValue(QStringLiteral("lastCloudSync"), Clock::now().toString(Qt::TextDate));
+    settings.setValue(QStringLiteral("lastCloudSyncDate"), Clock::today());
+    settings.sync();
+    qCInfo(lcSync) << "cloud sync completed";
+    emit cloudSyncCompleted();
+}
+
+void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
+{
+    qCWarning(lcSync) << "cloud sync failed with code" << code << ":" << why;
+    dropOutstandingRequests();
+    _syncInProgress = false;
+    emit cloudSyncFailed(code);
+}
+
+void BWCloudSyncController::dropOutstandingRequests()
+{
+    for (QList<QNetworkAccessManager *> *managers :
+         { &_tokenRequestManagers, &_tableRequestManagers, &_postRequestManagers, &_pushRequestManagers,
+           &_pullRequestManagers }) {
+        for (QNetworkAccessManager *manager : std::as_const(*managers)) {
+            // Deleting the manager aborts its replies; none reaches us.
+            disconnect(manager, nullptr, this, nullptr);
+            manager->deleteLater();
+        }
+        managers->clear();
+    }
+}
+
+void BWCloudSyncController::setProgress(float progress)
+{
+    _syncProgress = progress;
+    emit cloudSyncStatusUpdate(syncProgress());
+}
+
+bool BWCloudSyncController::takeReply(QNetworkReply *reply, QList<QNetworkAccessManager *> &managers)
+{
+    QNetworkAccessManager *manager = reply->manager();
+    reply->deleteLater();
+    if (!managers.removeOne(manager)) {
+        qCDebug(lcSync) << "reply of an earlier cloud sync ignored:" << reply->url().path();
+        return false;
+    }
+    manager->deleteLater();
+    return true;
+}
+
+QString BWCloudSyncController::partnerKey() const
+{
+    return CloudAccount::partnerKey(_cloudEmail);
+}

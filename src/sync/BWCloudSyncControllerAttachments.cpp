@@ -1,0 +1,164 @@
+#include "BWCloudSyncController.h"
+
+#include "CloudRequest.h"
+#include "Logging.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+// Attachments with file data travel one at a time, apart from the table
+// changes: first every one only this database holds goes up, then every
+// one only the cloud holds comes down. A failed exchange is retried by
+// the next run, which finds the lists still apart.
+
+namespace {
+
+const QString kPushPath = QStringLiteral("/cloud/postlargeupdatelist.php");
+const QString kPullPath = QStringLiteral("/cloud/getattachment.php");
+
+// Every entry of `from` that is a non-empty entry of `other` goes.
+QStringList without(const QStringList &from, const QStringList &other)
+{
+    QStringList kept;
+    for (const QString &uid : from) {
+        if (uid.isEmpty() || !other.contains(uid))
+            kept << uid;
+    }
+    return kept;
+}
+
+} // namespace
+
+void BWCloudSyncController::settleAttachmentLists()
+{
+    const QStringList server = _syncController->postProcessGetAttachmentList();
+    const QStringList client = _syncController->getAttachmentListForSyncPartner(partnerKey());
+    setProgress(65);
+    _clientSideAttachmentList = without(client, server);
+    _serverSideAttachmentList = without(server, client);
+    const int exchanges = _clientSideAttachmentList.size() + _serverSideAttachmentList.size();
+    if (exchanges > 0)
+        _progressStep = (100.0f - _syncProgress) / float(exchanges);
+    if (!_clientSideAttachmentList.isEmpty())
+        pushAttachments();
+    else if (!_serverSideAttachmentList.isEmpty())
+        pullAttachments();
+    else
+        completeSyncWithCloud();
+}
+
+void BWCloudSyncController::pushAttachments()
+{
+    _pushReplies = 0;
+    _pushRequestManagers.clear();
+    _pushIndex = 0;
+    pushNextAttachment();
+}
+
+void BWCloudSyncController::pushNextAttachment()
+{
+    if (_pushIndex < _clientSideAttachmentList.size())
+        pushAttachmentForUID(_clientSideAttachmentList.at(_pushIndex++));
+}
+
+void BWCloudSyncController::pushAttachmentForUID(const QString &uid)
+{
+    const QByteArray document = _syncController->getChangedAttachment(uid, false);
+    if (document.isEmpty()) {
+        qCWarning(lcSync) << "attachment not pushed: its row could not be read";
+        pushAnswered(false);
+        return;
+    }
+    const QString data = _syncController->getAttachmentBinary(uid);
+    QNetworkAccessManager *manager = CloudRequest::post(
+        this, kPushPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
+        { { QStringLiteral("device"), _deviceId.toUtf8() },
+          { QStringLiteral("xml"), document },
+          { QStringLiteral("attachment"), data.toUtf8() } });
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &BWCloudSyncController::replyOnPushAttachmentForUIDFinished);
+    _pushRequestManagers << manager;
+}
+
+void BWCloudSyncController::replyOnPushAttachmentForUIDFinished(QNetworkReply *reply)
+{
+    if (!takeReply(reply, _pushRequestManagers))
+        return;
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    if (!answer.ok)
+        qCWarning(lcSync) << "attachment not pushed:" << answer.error;
+    pushAnswered(answer.ok);
+}
+
+void BWCloudSyncController::pushAnswered(bool exchanged)
+{
+    ++_pushReplies;
+    attachmentExchanged(exchanged);
+    if (_pushReplies < _clientSideAttachmentList.size())
+        pushNextAttachment();
+    else if (!_serverSideAttachmentList.isEmpty())
+        pullAttachments();
+    else
+        completeSyncWithCloud();
+}
+
+void BWCloudSyncController::pullAttachments()
+{
+    _pullReplies = 0;
+    _pullRequestManagers.clear();
+    _pullIndex = 0;
+    pullNextAttachment();
+}
+
+void BWCloudSyncController::pullNextAttachment()
+{
+    if (_pullIndex < _serverSideAttachmentList.size())
+        pullAttachmentForUID(_serverSideAttachmentList.at(_pullIndex++));
+}
+
+void BWCloudSyncController::pullAttachmentForUID(const QString &uid)
+{
+    QNetworkAccessManager *manager = CloudRequest::post(
+        this, kPullPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
+        { { QStringLiteral("uid"), FL1SyncController::encodeSyncValue(uid).toUtf8() },
+          { QStringLiteral("device"), _deviceId.toUtf8() } });
+    manager->setObjectName(uid);
+    connect(manager, &QNetworkAccessManager::finished, this,
+            &BWCloudSyncController::replyOnPullAttachmentForUIDFinished);
+    _pullRequestManagers << manager;
+}
+
+void BWCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply *reply)
+{
+    if (!takeReply(reply, _pullRequestManagers))
+        return;
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    bool exchanged = answer.ok;
+    if (!answer.ok) {
+        qCWarning(lcSync) << "attachment not pulled:" << answer.error;
+    } else {
+        const SyncApplyResult result =
+            _syncController->applyChangesFromSyncPartner(answer.body, partnerKey(), _sentChanges.syncStartedAt);
+        exchanged = result.isApplied();
+        if (!exchanged)
+            qCWarning(lcSync) << "pulled attachment not applied:" << result.error;
+    }
+    pullAnswered(exchanged);
+}
+
+void BWCloudSyncController::pullAnswered(bool exchanged)
+{
+    ++_pullReplies;
+    attachmentExchanged(exchanged);
+    if (_pullReplies < _serverSideAttachmentList.size())
+        pullNextAttachment();
+    else
+        completeSyncWithCloud();
+}
+
+void BWCloudSyncController::attachmentExchanged(bool exchanged)
+{
+    if (!exchanged)
+        ++_attachmentsMissed;
+    setProgress(_syncProgress + _progressStep);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+// One request to the cloud service and the reading of its answer. Query
+// and form values are percent-encoded (a "+" in base64 stays a "+"); only
+// the path of a request is ever logged, never its query, body or token.
+namespace CloudRequest {
+
+using Fields = QList<QPair<QString, QByteArray>>;
+
+// Values as UTF-8, each percent-encoded.
+QUrlQuery query(const Fields &items);
+// "name=value&…" in the given order, values percent-encoded.
+QByteArray formBody(const Fields &fields);
+
+// Sends through a fresh access manager owned by `owner`; the caller
+// connects the manager's finished signal.
+QNetworkAccessManager *get(QObject *owner, const QString &path, const Fields &queryItems);
+QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &queryItems, const Fields &form);
+
+struct Answer
+{
+    bool ok = false;   // no network error and a 2xx status
+    QByteArray body;   // the whole body, when ok
+    QString error;     // why not, for the log (no address, no query)
+};
+// Reads a finished reply whole.
+Answer read(QNetworkReply *reply);
+
+// The body as Latin-1 text up to its first zero byte.
+QString text(const QByteArray &body);
+
+} // namespace CloudRequest

@@ -1,0 +1,402 @@
+#include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
+#include "Clock.h"
+#include "CloudAccount.h"
+#include "CloudEndpoint.h"
+#include "CloudSyncRun.h"
+#include "FL1SyncController.h"
+#include "LogCapture.h"
+#include "SyncFixture.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QSettings>
+#include <QTimeZone>
+
+using namespace CloudSyncRun;
+using Reply = CloudServiceDouble::Reply;
+Q_DECLARE_METATYPE(CloudServiceDouble::Reply)
+
+namespace {
+
+const QString kHostKey = QStringLiteral("127.0.0.1:");
+
+QDateTime pinnedMoment()
+{
+    return QDateTime(QDate(2026, 12, 13), QTime(4, 52, 44), QTimeZone::utc());
+}
+
+// Two items logged in March and May 2024.
+bool twoItems()
+{
+    using namespace SyncFixture;
+    return row(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "?>>" }, { "priority", 1 } })
+        && row(QStringLiteral("tlitems"), { { "uid", "i2" }, { "name", "Grüße" }, { "priority", 1 } })
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i1"), at(3, 1, 10))
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i2"), at(5, 1, 10));
+}
+
+QStringList postedItems(const CloudServiceDouble &cloud)
+{
+    const auto posts = cloud.requestsTo(kPostPath);
+    if (posts.size() != 1)
+        return { QStringLiteral("posts: %1").arg(posts.size()) };
+    const SyncFixture::Parsed parsed = SyncFixture::parse(formValue(posts.first(), QStringLiteral("xml")), true);
+    QStringList names;
+    for (const auto &record : parsed.records.value(QStringLiteral("INSERT_UPDATE/tlitems")))
+        names << record.value(QStringLiteral("uid")) + QLatin1Char('=') + record.value(QStringLiteral("name"));
+    return names;
+}
+
+QStringList syncRecords()
+{
+    return TestDatabase::column(QStringLiteral("select syncpartner || ' ' || lastsync from tlsync order by syncpartner"));
+}
+
+} // namespace
+
+class TestCloudSync : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        Clock::pin(pinnedMoment());
+        CloudEndpoint::setTransferTimeoutMs(0);
+    }
+
+    void cleanup()
+    {
+        Clock::unpin();
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+    void fullRunReportsItsStepsAndRecordsTheSync_data()
+    {
+        QTest::addColumn<bool>("fullPush");
+        QTest::newRow("sync") << false;
+        QTest::newRow("full push") << true;
+    }
+
+    void fullRunReportsItsStepsAndRecordsTheSync()
+    {
+        QFETCH(bool, fullPush);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(twoItems());
+        // Written exactly as the engine writes the rows for the key.
+        const QString key = kHostKey + kEmail.toUpper();
+        const QByteArray expected = SyncFixture::engine(SyncFixture::Cloud)
+                                        ->getChangesForSyncPartner(fullPush ? QStringLiteral("BW-FULL-SYNC-REQUEST") : key)
+                                        .text;
+        // Every line the sync layer can write is let through.
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaly.sync*=true"));
+        LogCapture log;
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        if (fullPush)
+            controller.requestFullPushSyncWithCloud();
+        else
+            controller.requestSyncWithCloud();
+        QVERIFY(controller.isSyncInProgress());
+        QVERIFY(run.waitForEnd());
+
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(run.started(), 1);
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(run.reports(), fullPush ? fullPushReports() : normalReports());
+        QVERIFY(!controller.isSyncInProgress());
+        QCOMPARE(controller.syncProgress(), 65);
+
+        QSettings settings;
+        // Berlin's wall clock at the pinned moment.
+        QCOMPARE(settings.value(QStringLiteral("lastCloudSync")).toString(), QStringLiteral("Sun Dec 13 05:52:44 2026"));
+        QCOMPARE(settings.value(QStringLiteral("lastCloudSyncDate")).toDate(), QDate(2026, 12, 13));
+
+        const auto confirm = cloud.requestsTo(kConfirmPath);
+        QCOMPARE(confirm.size(), 1);
+        QCOMPARE(confirm.first().method, QByteArray("GET"));
+        QCOMPARE(confirm.first().query.queryItemValue(QStringLiteral("TOKEN"), QUrl::FullyDecoded), kToken);
+        // "+" and "&" reach the service as themselves.
+        QVERIFY(confirm.first().query.query(QUrl::FullyEncoded).contains(QLatin1String("%2B")));
+
+        const auto tables = cloud.requestsTo(kTablePath);
+        QStringList asked;
+        for (const auto &request : tables) {
+            QCOMPARE(request.query.queryItemValue(QStringLiteral("TOKEN"), QUrl::FullyDecoded), kToken);
+            QCOMPARE(request.query.queryItemValue(QStringLiteral("DEVICE"), QUrl::FullyDecoded), kDevice);
+            asked << request.query.queryItemValue(QStringLiteral("TABLE"));
+        }
+        asked.sort();
+        QCOMPARE(asked, fullPush ? QStringList()
+                                 : QStringList({ "tlattachments", "tlcontexts", "tlitemcontext", "tlitempredecessors",
+                                                 "tlitemprogress", "tlitems", "tlprojectcontext", "tlprojects" }));
+
+        const auto posts = cloud.requestsTo(kPostPath);
+        QCOMPARE(posts.size(), 1);
+        const auto &post = posts.first();
+        QCOMPARE(post.method, QByteArray("POST"));
+        QCOMPARE(post.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(post.query.queryItemValue(QStringLiteral("TOKEN"), QUrl::FullyDecoded), kToken);
+        QCOMPARE(formNames(post), QStringList({ "xml", "device" }));
+        QCOMPARE(formValue(post, QStringLiteral("device")), kDevice.toUtf8());
+        QCOMPARE(formValue(post, QStringLiteral("xml")), expected);
+        QCOMPARE(postedItems(cloud), QStringList({ "i1=?>>", "i2=Grüße" }));
+
+        // A normal run records the moment before the rows were selected; a
+        // full push applies nothing and so records nothing.
+        QCOMPARE(syncRecords(), fullPush ? QStringList() : QStringList({ key + " 2026-12-13 04:52:44 +0000" }));
+
+        // Neither the token nor the document reaches the log.
+        const QString lines = log.lines().join(QLatin1Char('\n'));
+        QVERIFY(!lines.contains(kToken));
+        QVERIFY(!lines.contains(kDevice));
+        QVERIFY(lines.contains(kPostPath));
+    }
+
+    void postsWhatChangedSinceTheLastSync_data()
+    {
+        QTest::addColumn<bool>("fullPush");
+        QTest::addColumn<QString>("lastSync");
+        QTest::addColumn<QStringList>("posted");
+        QTest::newRow("first sync") << false << QString() << QStringList({ "i1=?>>", "i2=Grüße" });
+        QTest::newRow("after a sync") << false << SyncFixture::at(4, 1, 10) << QStringList({ "i2=Grüße" });
+        QTest::newRow("full push after a sync") << true << SyncFixture::at(6, 1, 10)
+                                                << QStringList({ "i1=?>>", "i2=Grüße" });
+    }
+
+    void postsWhatChangedSinceTheLastSync()
+    {
+        QFETCH(bool, fullPush);
+        QFETCH(QString, lastSync);
+        QFETCH(QStringList, posted);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(twoItems());
+        if (!lastSync.isEmpty())
+            QVERIFY(SyncFixture::synced(kHostKey + kEmail.toUpper(), lastSync));
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        fullPush ? controller.requestFullPushSyncWithCloud() : controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(postedItems(cloud), posted);
+    }
+
+    void tokenIsConfirmedBeforeAnythingMoves_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("9 characters") << QStringLiteral("123456789") << Reply::ok("<success>") << -1;
+        QTest::newRow("none") << QString() << Reply::ok("<success>") << -1;
+        QTest::newRow("10 characters") << QStringLiteral("1234567890") << Reply::ok("<success>") << 0;
+        QTest::newRow("success and more") << kToken << Reply::ok("<success> welcome") << 0;
+        QTest::newRow("capitals") << kToken << Reply::ok("<SUCCESS>") << -2;
+        QTest::newRow("no brackets") << kToken << Reply::ok("success") << -2;
+        QTest::newRow("empty") << kToken << Reply::ok("") << -2;
+        QTest::newRow("refused with status") << kToken << Reply::withStatus(403, "<success>") << -2;
+        QTest::newRow("connection closed") << kToken << Reply::closeConnection() << -2;
+    }
+
+    void tokenIsConfirmedBeforeAnythingMoves()
+    {
+        QFETCH(QString, token);
+        QFETCH(Reply, reply);
+        QFETCH(int, failure);
+        CloudServiceDouble cloud;
+        logIn(cloud, kEmail, token);
+        answerRun(cloud);
+        cloud.setReply(kConfirmPath, reply);
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        if (failure == 0) {
+            QCOMPARE(run.completed(), 1);
+            QCOMPARE(run.failures(), QList<int>());
+            return;
+        }
+        QCOMPARE(run.failures(), QList<int>({ failure }));
+        QCOMPARE(run.completed(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        QCOMPARE(run.started(), failure == -1 ? 0 : 1);
+        QCOMPARE(run.reports(), failure == -1 ? QList<int>() : QList<int>({ 5 }));
+        QVERIFY(cloud.requestsTo(kTablePath).isEmpty());
+        QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
+        if (failure == -1)
+            QVERIFY(cloud.requests().isEmpty());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QVERIFY(!BWCloudSyncController::failureReason(failure).isEmpty());
+    }
+
+    void anIncompleteAccountSendsNothing()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud, QStringLiteral("a@b.c"));
+        answerRun(cloud);
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::AccountIncomplete) }));
+        QCOMPARE(run.started(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        QVERIFY(cloud.requests().isEmpty());
+    }
+
+    void aFailedPullOrPostChangesNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("post answered 500") << kPostPath << Reply::withStatus(500, "<success>") << -4;
+        QTest::newRow("post connection closed") << kPostPath << Reply::closeConnection() << -4;
+        QTest::newRow("post stalled") << kPostPath << Reply::stall() << -4;
+        QTest::newRow("pull stalled") << kTablePath << Reply::stall() << -3;
+        QTest::newRow("pull answered 500") << kTablePath << Reply::withStatus(500) << -3;
+        QTest::newRow("pull garbage") << kTablePath << Reply::garbage("\x01\x02 not http") << -3;
+        QTest::newRow("pull no document") << kTablePath << Reply::ok("<html>Service down</html>") << -3;
+    }
+
+    void aFailedPullOrPostChangesNothing()
+    {
+        QFETCH(QString, path);
+        QFETCH(Reply, reply);
+        QFETCH(int, failure);
+        CloudEndpoint::setTransferTimeoutMs(400);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        // Every table brings a new item, or fails to arrive; or the post fails.
+        answerRun(cloud, document(insertUpdate(QStringLiteral("tlitems"),
+                                               { { "uid", "cloud-item" }, { "name", "From the cloud" } })));
+        cloud.setReply(path, reply);
+        QVERIFY(twoItems());
+        const QStringList before = SyncFixture::dump();
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.failures(), QList<int>({ failure }));
+        QCOMPARE(run.completed(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        QCOMPARE(SyncFixture::dump(), before);
+        QCOMPARE(syncRecords(), QStringList());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        if (failure == -3)
+            QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
+        cloud.releaseStalled();
+
+        // The next run sends the same changes again and takes the cloud's.
+        CloudServiceDouble healthy;
+        logIn(healthy);
+        answerRun(healthy, document(insertUpdate(QStringLiteral("tlitems"),
+                                                 { { "uid", "cloud-item" }, { "name", "From the cloud" } })));
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(postedItems(healthy), QStringList({ "i1=?>>", "i2=Grüße" }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("cloud-item") }),
+                 1);
+    }
+
+    void aSecondRunWhileOneIsInProgressIsIgnored()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.queueReply(kConfirmPath, Reply::stall());
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(cloud.waitForRequests(1));
+        controller.requestSyncWithCloud();
+        controller.requestFullPushSyncWithCloud();
+        QCOMPARE(run.started(), 1);
+        QCOMPARE(run.reports(), QList<int>({ 5 }));
+        // The stalled confirmation is sent again on a new connection.
+        cloud.releaseStalled();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(run.reports(), normalReports());
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), 1);
+    }
+
+    void repliesOfAnEarlierRunAreIgnored()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        // The first run fails on one table while the others are still out.
+        cloud.setReply(kTablePath, Reply::stall());
+        cloud.queueReply(kTablePath, Reply::withStatus(500));
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.failures(), QList<int>({ -3 }));
+        const QList<int> firstReports = run.reports();
+        cloud.setReply(kTablePath, Reply::ok(document()));
+
+        // The second run waits on its token while the first run's stalled
+        // table request is let go: whatever comes of it must not count.
+        cloud.queueReply(kConfirmPath, Reply::stall());
+        controller.requestSyncWithCloud();
+        QVERIFY(cloud.waitForRequests(cloud.requests().size() + 1));
+        cloud.releaseStalled();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.failures(), QList<int>({ -3 }));
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(run.reports().mid(firstReports.size()), normalReports());
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), 1);
+    }
+
+    void mixedCaseEmailsGiveTheSameCloudKey_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::newRow("mixed") << QStringLiteral("Ann.Lee@Example.org");
+        QTest::newRow("capitals") << QStringLiteral("ANN.LEE@EXAMPLE.ORG");
+        QTest::newRow("small") << QStringLiteral("ann.lee@example.org");
+    }
+
+    void mixedCaseEmailsGiveTheSameCloudKey()
+    {
+        QFETCH(QString, email);
+        CloudServiceDouble cloud;
+        logIn(cloud, email);
+        answerRun(cloud);
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(syncRecords(), QStringList({ "127.0.0.1:ANN.LEE@EXAMPLE.ORG 2026-12-13 04:52:44 +0000" }));
+        QCOMPARE(CloudAccount::partnerKey(), QStringLiteral("127.0.0.1:ANN.LEE@EXAMPLE.ORG"));
+    }
+
+    void aTokenLeftInTheSettingsMovesToTheSecretStore()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud, kEmail, QString());
+        QSettings settings;
+        settings.setValue(QStringLiteral("prefCloudToken"), kToken);
+        settings.sync();
+        QCOMPARE(CloudAccount::token(), kToken);
+        QVERIFY(CloudAccount::isLoggedIn());
+        QCOMPARE(QSettings().value(QStringLiteral("prefCloudToken")).toString(), QString());
+    }
+};
+
+TESSALY_TEST_MAIN(TestCloudSync)
+#include "tst_cloudsync.moc"
