@@ -273,8 +273,7 @@ void TLActionDockWidget::composeAndSetLayout(bool filterByDay)
         }
         setSegment(count - 1, QString(), tr("Someday"));
         _dateSegmentControl->setDefaultSegment(todaySegment);
-        // Each badge is a count over the whole list: only worth it when shown.
-        if (_actionModel && filterByDay)
+        if (_actionModel)
             paintDateBadges(lastDaySegment);
         setDateStripVisible(filterByDay);
     }
