@@ -221,7 +221,7 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     QString uid;
     if (_currentListUID == kNextSteps)
         uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate, kInbox);
-    else if (_currentListUID == kFlagged || _currentListUID == kEverything || context)
+    else if (_currentListUID == kFlagged || _currentListUID == kEverything || context || !shownListNamesProject())
         uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), kInbox);
     else
         uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link);
@@ -256,12 +256,19 @@ void TLActionDockWidget::dropText(QDropEvent *event)
 {
     const QString text = event->mimeData()->text();
     const QModelIndex anchor = _actionTree->currentIndex();
-    if (_actionModel->appendRowAsSibling(1, anchor, 1, text).isEmpty()) {
+    QDateTime review;
+    const bool dated = newItemReviewDate(&review);
+    const QString uid = _actionModel->appendRowAsSibling(1, anchor, 1, text);
+    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
+    if (!row.isValid()) {
         event->ignore();
         return;
     }
+    // On a review list, a context, Trash or Completed the text is filed
+    // like a new item there, so that it does not vanish from every list.
+    const bool elsewhere = fileNewItem(row, dated, review);
     settle(event, Qt::CopyAction, true);
-    emit itemCountInListChanged(QString());
+    emit itemCountInListChanged(elsewhere ? uid : QString());
     emit deactivateFirstRun();
 }
 

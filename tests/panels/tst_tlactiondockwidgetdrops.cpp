@@ -404,6 +404,8 @@ private Q_SLOTS:
         QTest::newRow("Everything") << kEverything << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("context") << "x" << 1 << 2 << -1 << kInbox << "" << "0" << QStringList { "Home|" }
                                  << QStringList { "context:x", "selection:" + link, "count:", "firstrun" };
+        QTest::newRow("Trash") << kTrash << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
+        QTest::newRow("Completed") << kCompleted << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("next steps, segment 0") << kNextSteps << 0 << 2 << 0 << kInbox << "" << "0" << QStringList()
                                                << plain;
         QTest::newRow("next steps, long strip, 9") << kNextSteps << 0 << 2 << 9 << kInbox << "3" << "0"
@@ -466,6 +468,65 @@ private Q_SLOTS:
         QTEST(signalsSeen, "emitted");
         QCOMPARE(panel->actionTree()->currentIndex().siblingAtColumn(0).data().toString(),
                  QStringLiteral("https://example.org/x"));
+    }
+
+    // Text dropped where a list holds no items of its own is filed in the
+    // Inbox with what ties it to the shown list, and shows there after a
+    // reload (in the Inbox for Trash and Completed).
+    void textIsFiledByList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("isContext");
+        QTest::addColumn<int>("segment"); // -1: as the list selects
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("review"); // days from now, "" for none
+        QTest::addColumn<QString>("flagged");
+        QTest::addColumn<QStringList>("contexts");
+        QTest::addColumn<QString>("shownIn");
+
+        QTest::newRow("project") << "p" << 0 << -1 << "p" << "" << "0" << QStringList { "Desk" } << "p";
+        QTest::newRow("Flagged") << kFlagged << 0 << -1 << kInbox << "" << "1" << QStringList() << kFlagged;
+        QTest::newRow("context") << "x" << 1 << -1 << kInbox << "" << "0" << QStringList { "Home" } << "x";
+        QTest::newRow("next steps, segment 9") << kNextSteps << 0 << 9 << kInbox << "3" << "0" << QStringList()
+                                               << kNextSteps;
+        QTest::newRow("Trash") << kTrash << 0 << -1 << kInbox << "" << "0" << QStringList() << kInbox;
+        QTest::newRow("Completed") << kCompleted << 0 << -1 << kInbox << "" << "0" << QStringList() << kInbox;
+    }
+    void textIsFiledByList()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, isContext);
+        QFETCH(int, segment);
+        QFETCH(QString, review);
+        QFETCH(QString, shownIn);
+        showList(list, isContext);
+        if (segment >= 0)
+            part<BWDateSegmentControl>(*panel, "dateStrip")->setSegmentSelected(segment, true, true);
+        std::unique_ptr<QMimeData> mime(dragData(QStringLiteral("text:Dropped note")));
+
+        const Dropped result = drop(mime.get(), pointAt(QString(), 40), Qt::CopyAction);
+
+        QVERIFY(result.accepted);
+        const QString made = QStringLiteral("@Dropped note");
+        QTEST(field(made, QStringLiteral("tlprojects_uid")), "project");
+        QTEST(field(made, QStringLiteral("flagged")), "flagged");
+        QCOMPARE(field(made, QStringLiteral("task_type")), QStringLiteral("1"));
+        const QString expectedReview = review.isEmpty()
+            ? QStringLiteral("<null>")
+            : BWHelper::dateTimeToStoredString(Clock::now().addDays(review.toInt()));
+        QCOMPARE(field(made, QStringLiteral("review_dt")), expectedReview);
+        QStringList contexts;
+        for (const QString &l : links()) {
+            if (l.startsWith(QLatin1String("Dropped note|")))
+                contexts << l.section(QLatin1Char('|'), 1, 1);
+        }
+        QTEST(contexts, "contexts");
+
+        showList(shownIn, shownIn == QLatin1String("x") ? 1 : 0);
+        if (segment >= 0)
+            part<BWDateSegmentControl>(*panel, "dateStrip")->setSegmentSelected(segment, true, true);
+        QVERIFY2(names(*panel->actionTree()->model()).contains(QLatin1String("Dropped note")),
+                 qPrintable(names(*panel->actionTree()->model())));
     }
 
     void urlTitles_data()
