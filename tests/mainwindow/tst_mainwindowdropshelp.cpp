@@ -56,11 +56,6 @@ QString value(const QString &statement, const QVariantList &values)
     return BWDBHelper::selectValue(statement, values).toString();
 }
 
-QStringList column(const QString &statement, const QVariantList &values)
-{
-    return TestDatabase::column(statement, values);
-}
-
 // The on-screen notices shown now.
 QList<TLDesktopInfoViewer *> notices()
 {

@@ -352,7 +352,9 @@ void tst_MainWindowSyncHooks::resetPartner()
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.seen().first().text, QStringLiteral("Application Sync Reset Completed"));
     QCOMPARE(boxes.seen().first().parent.data(), dialog);
-    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P8'")), 0);
+    // The partner of the earlier exchange keeps its record.
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 1);
     // No view is rebuilt.
     QCOMPARE(m_window->projectSidePanel()->projectModel(), before.data());
     dialog->close();
