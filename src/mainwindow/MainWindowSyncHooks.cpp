@@ -135,12 +135,10 @@ void MainWindow::showFirstList()
 void MainWindow::reloadAfterSync()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    auto *model = new ProjectModel(masterDatabase(), QString(), QString(), 0);
-    projectPanel->setProjectModel(model);
-    const QModelIndex inbox = model->index(0, 0, model->index(0, 0));
-    projectPanel->projectTree()->setCurrentIndex(inbox);
+    projectPanel->setProjectModel(new ProjectModel(masterDatabase(), QString(), QString(), 0));
+    // Without a reload: showing the Inbox below reloads the panel.
     itemPanel->setProtectionLevel(0, false);
-    projectSelectionChanged(inbox);
+    showFirstList();
 }
 
 void MainWindow::resetSyncWithPartnerRequested(QString partnerUID, QWidget *confirmDialogAttachedTo)
