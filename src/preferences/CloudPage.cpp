@@ -162,8 +162,8 @@ QWidget *CloudPage::buildAccessGroup()
 
     auto *grid = new QGridLayout;
     grid->addWidget(m_logoutButton, 0, 0, Qt::AlignRight);
-    grid->addWidget(new QLabel(tr("This will stop background cloud sync and manual\ncloud sync until you login again.")),
-                    0, 1);
+    grid->addWidget(
+        new QLabel(tr("This will stop background cloud sync and manual\ncloud sync until you login again.")), 0, 1);
     grid->addWidget(m_manageAccountButton, 1, 0, Qt::AlignRight);
     grid->addWidget(new QLabel(tr("Change your password, delete data stored in the Cloud\nor close your account "
                                   "(Opens Web Page)")),

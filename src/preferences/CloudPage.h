@@ -105,6 +105,7 @@ private:
 
     // CloudPageResync.cpp
     bool confirmResync(const QString &button, const QString &text);
+    void confirmAndSendReset(Reset reset, const QString &button, const QString &text);
     void sendResetRequest(Reset reset);
     // Reads a reset reply and releases it and its manager.
     Outcome takeResetOutcome(QNetworkReply *reply);

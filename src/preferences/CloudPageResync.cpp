@@ -37,45 +37,41 @@ bool CloudPage::confirmResync(const QString &button, const QString &text)
         == 1;
 }
 
+void CloudPage::confirmAndSendReset(Reset reset, const QString &button, const QString &text)
+{
+    QPointer<CloudPage> self(this);
+    if (confirmResync(button, text) && self)
+        sendResetRequest(reset);
+}
+
 void CloudPage::cloudPullEverythingPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudPullEverythingPressed()";
-    QPointer<CloudPage> self(this);
-    const bool confirmed = confirmResync(
-        QStringLiteral("Pull Everything"),
-        QStringLiteral("This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your "
-                       "device and in the Cloud will be replaced with data from the Cloud. Data on your device and "
-                       "not in the Cloud will not be deleted. \n\nThis cannot be undone. Are you sure you want to do "
-                       "this?"));
-    if (self && confirmed)
-        sendResetRequest(Reset::PullEverything);
+    const QString text = QStringLiteral(
+        "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
+        "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
+        "deleted. \n\nThis cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::PullEverything, QStringLiteral("Pull Everything"), text);
 }
 
 void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()";
-    QPointer<CloudPage> self(this);
-    const bool confirmed = confirmResync(
-        QStringLiteral("Replace Local"),
-        QStringLiteral("This will cause all data on your device to be deleted and replaced with the data stored in "
-                       "the Cloud. \n\nThis action cannot be undone. Are you sure you want to do this?"));
-    if (self && confirmed)
-        sendResetRequest(Reset::ReplaceLocal);
+    const QString text = QStringLiteral(
+        "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
+        "\n\nThis action cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::ReplaceLocal, QStringLiteral("Replace Local"), text);
 }
 
 void CloudPage::cloudReplaceEverythingInCloudPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingInCloudPressed()";
-    QPointer<CloudPage> self(this);
-    const bool confirmed = confirmResync(
-        QStringLiteral("Replace Cloud"),
-        QStringLiteral("This will cause all data from the cloud to be deleted and replaced with the data stored on "
-                       "this device. \n\nThe data will be pushed from the cloud to all other devices syncing with "
-                       "this account (existing items will be overwritten). Items created on other devices, that have "
-                       "not been synced to this device, are not modified. \n\nThis action cannot be undone. Are you "
-                       "sure you want to do this?"));
-    if (self && confirmed)
-        sendResetRequest(Reset::ReplaceCloud);
+    const QString text = QStringLiteral(
+        "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
+        "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
+        "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
+        "modified. \n\nThis action cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::ReplaceCloud, QStringLiteral("Replace Cloud"), text);
 }
 
 // Nothing goes to the cloud service: the local sync state kept for the

@@ -136,13 +136,15 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 1);
         QCOMPARE(shown, normalReports());
         QVERIFY(page->syncProgressBar()->isHidden());
-        QCOMPARE(page->lastSyncLabel()->text(),
-                 QStringLiteral("Last Sync with Cloud: ") + QSettings().value(QStringLiteral("lastCloudSync")).toString());
+        const QString lastSync = QSettings().value(QStringLiteral("lastCloudSync")).toString();
+        QVERIFY(!lastSync.isEmpty());
+        QCOMPARE(page->lastSyncLabel()->text(), QStringLiteral("Last Sync with Cloud: ") + lastSync);
 
         QCOMPARE(cloud.requestsTo(kConfirmPath).size(), 1);
         QCOMPARE(cloud.requestsTo(kTablePath).size(), 8);
         QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("cloud-item") }),
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
+                                     { QStringLiteral("cloud-item") }),
                  1);
         QCOMPARE(TestDatabase::column(QStringLiteral("select syncpartner from tlsync")), QStringList({ kCloudKey }));
 
