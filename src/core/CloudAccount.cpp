@@ -7,6 +7,7 @@
 
 namespace {
 const int kShortestToken = 10;
+const int kShortestEmail = 6;
 }
 
 QString CloudAccount::emailKey()
@@ -48,9 +49,32 @@ void CloudAccount::clearToken()
     SecretStore::remove(tokenKey());
 }
 
+bool CloudAccount::isValidToken(const QString &token)
+{
+    if (token.size() < kShortestToken)
+        return false;
+    for (const QChar c : token) {
+        if (c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+QString CloudAccount::tokenFromReply(const QString &afterTag)
+{
+    const qsizetype end = afterTag.indexOf(QLatin1Char('>'));
+    const QString token = (end < 0 ? afterTag : afterTag.left(end)).trimmed();
+    return isValidToken(token) ? token : QString();
+}
+
 bool CloudAccount::isLoggedIn()
 {
-    return token().size() >= kShortestToken;
+    return isLoggedIn(token(), email());
+}
+
+bool CloudAccount::isLoggedIn(const QString &token, const QString &email)
+{
+    return isValidToken(token) && email.size() >= kShortestEmail;
 }
 
 QString CloudAccount::installationId()

@@ -19,8 +19,17 @@ public:
     static QString token();
     static bool setToken(const QString &token);
     static void clearToken();
-    // Logged in means a token of more than 9 characters.
+
+    // A token the service can have issued: 10 characters or more, no
+    // white space.
+    static bool isValidToken(const QString &token);
+    // The token of a login reply, from the text after its tag: the text up
+    // to the first ">", trimmed. Empty when that is no valid token.
+    static QString tokenFromReply(const QString &afterTag);
+    // The one test of "logged in", for the account page and the sync client
+    // alike: a valid stored token and an e-mail of 6 characters or more.
     static bool isLoggedIn();
+    static bool isLoggedIn(const QString &token, const QString &email);
 
     // The installation id ("UUID"), the device the cloud knows us by.
     static QString installationId();

@@ -34,7 +34,6 @@ public:
 
     GenericPage *genericPage() const { return m_genericPage; }
     StoragePage *storagePage() const { return m_storagePage; }
-    // Null while the page is not part of the build.
     CloudPage *cloudPage() const { return m_cloudPage; }
     SecurityPage *securityPage() const { return m_securityPage; }
 

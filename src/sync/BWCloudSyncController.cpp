@@ -16,9 +16,7 @@
 
 namespace {
 
-const int kShortestToken = 10;
 const int kShortestDeviceId = 10;
-const int kShortestEmail = 6;
 
 const QString kConfirmTokenPath = QStringLiteral("/cloud/gettokenconfirmation.php");
 const QString kTableUpdatesPath = QStringLiteral("/cloud/getupdatelist.php");
@@ -74,17 +72,18 @@ void BWCloudSyncController::requestFullPushSyncWithCloud()
 
 void BWCloudSyncController::startSyncWithCloud()
 {
+    // The account page decides "logged in" by the same test.
     _cloudToken = CloudAccount::token();
-    if (_cloudToken.size() < kShortestToken) {
+    _cloudEmail = CloudAccount::email();
+    if (!CloudAccount::isLoggedIn(_cloudToken, _cloudEmail)) {
         qCInfo(lcSync) << "cloud sync: not logged in";
         emit cloudSyncFailed(NotLoggedIn);
         return;
     }
-    // Checked before anything is sent: every later request needs them.
+    // Checked before anything is sent: every later request needs it.
     _deviceId = CloudAccount::installationId();
-    _cloudEmail = CloudAccount::email();
-    if (_deviceId.size() < kShortestDeviceId || _cloudEmail.size() < kShortestEmail) {
-        qCWarning(lcSync) << "cloud sync: no account e-mail or installation id";
+    if (_deviceId.size() < kShortestDeviceId) {
+        qCWarning(lcSync) << "cloud sync: no installation id";
         emit cloudSyncFailed(AccountIncomplete);
         return;
     }

@@ -23,12 +23,12 @@ class BWCloudSyncController : public QObject
     Q_OBJECT
 public:
     enum FailureCode {
-        NotLoggedIn = -1,        // no token of 10 characters or more
+        NotLoggedIn = -1,        // no valid token or account e-mail (CloudAccount::isLoggedIn)
         TokenRefused = -2,       // the service did not confirm the token
         PullFailed = -3,         // a table could not be fetched, or its reply is no sync document
         PostFailed = -4,         // the local changes could not be posted
         DatabaseFailed = -5,     // local changes could not be read, or pulled ones written
-        AccountIncomplete = -6,  // no account e-mail or installation id
+        AccountIncomplete = -6,  // no installation id
         AttachmentsIncomplete = -7, // some attachments were not exchanged (the rest of the run was)
     };
     Q_ENUM(FailureCode)

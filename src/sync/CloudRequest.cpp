@@ -53,6 +53,7 @@ Answer read(QNetworkReply *reply)
 {
     Answer answer;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.status = status;
     const QString path = reply->url().path();
     if (reply->error() != QNetworkReply::NoError) {
         answer.error = QStringLiteral("%1: network error %2 (HTTP status %3)").arg(path).arg(reply->error()).arg(status);

@@ -30,6 +30,7 @@ QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &q
 struct Answer
 {
     bool ok = false;   // no network error and a 2xx status
+    int status = 0;    // the HTTP status; 0 when no answer came at all
     QByteArray body;   // the whole body, when ok
     QString error;     // why not, for the log (no address, no query)
 };

@@ -199,6 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("failure");
         QTest::newRow("9 characters") << QStringLiteral("123456789") << Reply::ok("<success>") << -1;
         QTest::newRow("none") << QString() << Reply::ok("<success>") << -1;
+        QTest::newRow("white space") << QStringLiteral("12345 67890") << Reply::ok("<success>") << -1;
         QTest::newRow("10 characters") << QStringLiteral("1234567890") << Reply::ok("<success>") << 0;
         QTest::newRow("success and more") << kToken << Reply::ok("<success> welcome") << 0;
         QTest::newRow("capitals") << kToken << Reply::ok("<SUCCESS>") << -2;
@@ -240,16 +241,34 @@ private Q_SLOTS:
         QVERIFY(!BWCloudSyncController::failureReason(failure).isEmpty());
     }
 
+    void anIncompleteAccountSendsNothing_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("failure");
+        // The account page would show these accounts as logged out.
+        QTest::newRow("e-mail of 5") << QStringLiteral("a@b.c") << kDevice << int(BWCloudSyncController::NotLoggedIn);
+        QTest::newRow("no e-mail") << QString() << kDevice << int(BWCloudSyncController::NotLoggedIn);
+        QTest::newRow("no installation id") << kEmail << QString() << int(BWCloudSyncController::AccountIncomplete);
+        QTest::newRow("installation id of 9") << kEmail << QStringLiteral("123456789")
+                                              << int(BWCloudSyncController::AccountIncomplete);
+    }
+
     void anIncompleteAccountSendsNothing()
     {
+        QFETCH(QString, email);
+        QFETCH(QString, device);
+        QFETCH(int, failure);
         CloudServiceDouble cloud;
-        logIn(cloud, QStringLiteral("a@b.c"));
+        logIn(cloud, email);
+        QSettings().setValue(QStringLiteral("UUID"), device);
+        QCOMPARE(CloudAccount::isLoggedIn(), failure != int(BWCloudSyncController::NotLoggedIn));
         answerRun(cloud);
         BWCloudSyncController controller;
         Recorder run(&controller);
         controller.requestSyncWithCloud();
         QVERIFY(run.waitForEnd());
-        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::AccountIncomplete) }));
+        QCOMPARE(run.failures(), QList<int>({ failure }));
         QCOMPARE(run.started(), 0);
         QVERIFY(!controller.isSyncInProgress());
         QVERIFY(cloud.requests().isEmpty());

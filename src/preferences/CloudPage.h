@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class BWCloudSyncController;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+
+// The "Cloud Sync" page of the Options dialog: the cloud account (sign up,
+// login, logout and the account's web pages), the sync controls and the
+// four re-sync buttons. Account and reset requests go to the cloud service
+// as POST forms; the token is kept by CloudAccount (SecretStore), and the
+// page counts as logged in by the same test as the sync client.
+class CloudPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CloudPage(QWidget *parent = nullptr);
+    ~CloudPage() override;
+
+    // CloudPage.cpp: the page, its two status lines and the controller
+    void refreshLoginState();
+    void refreshLastSyncLabel();
+    // The controller is not owned; its four signals drive the progress
+    // display.
+    void setCloudSyncController(BWCloudSyncController *controller);
+
+    QLineEdit *emailEdit() const { return m_emailEdit; }
+    QLineEdit *passwordEdit() const { return m_passwordEdit; }
+    QLabel *accountStatusLabel() const { return m_accountStatusLabel; }
+    QComboBox *autoSyncComboBox() const { return m_autoSyncComboBox; }
+    QPushButton *syncNowButton() const { return m_syncNowButton; }
+    QProgressBar *syncProgressBar() const { return m_syncProgressBar; }
+    QLabel *lastSyncLabel() const { return m_lastSyncLabel; }
+    QPushButton *logoutButton() const { return m_logoutButton; }
+    QPushButton *manageAccountButton() const { return m_manageAccountButton; }
+    QPushButton *pullEverythingButton() const { return m_pullEverythingButton; }
+    QPushButton *replaceLocalButton() const { return m_replaceLocalButton; }
+    QPushButton *pushModifiedButton() const { return m_pushModifiedButton; }
+    QPushButton *replaceCloudButton() const { return m_replaceCloudButton; }
+    // The access managers of the newest requests while they are out.
+    QNetworkAccessManager *loginManager() const { return m_loginManager; }
+    QNetworkAccessManager *signUpManager() const { return m_signUpManager; }
+    QNetworkAccessManager *resetSyncManager() const { return m_resetSyncManager; }
+
+    // The maker's web pages the account buttons open.
+    static QUrl supportPageUrl();
+    static QUrl accountPageUrl(const QString &email);
+    static QUrl forgotPageUrl(const QString &email);
+
+Q_SIGNALS:
+    void resetAllTablesRequested();
+    void resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget *confirmDialogAttachedTo);
+    void syncNowWithCloudRequested();
+    void fullPushSyncWithCloudRequested();
+
+public Q_SLOTS:
+    void updateCloudAutoSync(int index);
+    void advancedSettingsPressed();
+    void infoPressed();
+    void signUpPressed();
+    void logInPressed();
+    void forgotPressed();
+    void syncNowPressed();
+    void logoutPressed();
+    void manageAccountPressed();
+    void replyLoginRequestFinished(QNetworkReply *reply);
+    void replySignUpRequestFinished(QNetworkReply *reply);
+    void cloudPullEverythingPressed();
+    void cloudReplaceEverythingOnLocalDevicePressed();
+    void cloudPushModifiedPressed();
+    void cloudReplaceEverythingInCloudPressed();
+    void replyCloudPullEverythingRequestFinished(QNetworkReply *reply);
+    void replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply);
+    void replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply);
+    void cloudSyncStarted();
+    void cloudSyncStatusUpdate(int progress);
+    void cloudSyncFailed(int code);
+    void cloudSyncCompleted();
+
+private:
+    enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
+    enum class Outcome { Succeeded, Refused, Unreachable };
+
+    // CloudPage.cpp
+    QWidget *buildAccountGroup();
+    QWidget *buildSyncGroup();
+    QWidget *buildAccessGroup();
+    QWidget *buildResyncGroup();
+    // Runs a BWMessageBox attached to the page; the result as exec() gave
+    // it. The caller checks that the page is still there.
+    int runMessageBox(const QString &title, const QString &text, const QString &acceptText,
+                      const QString &rejectText = QString());
+
+    // CloudPageAccount.cpp
+    bool credentialsAreAcceptable();
+    void showAccountProblem(const QString &text);
+
+    // CloudPageResync.cpp
+    bool confirmResync(const QString &button, const QString &text);
+    void confirmAndSendReset(Reset reset, const QString &button, const QString &text);
+    void sendResetRequest(Reset reset);
+    // Reads a reset reply and releases it and its manager.
+    Outcome takeResetOutcome(QNetworkReply *reply);
+    void showResetResult(Reset reset, Outcome outcome);
+
+    QLineEdit *m_emailEdit = nullptr;
+    QLineEdit *m_passwordEdit = nullptr;
+    QLabel *m_accountStatusLabel = nullptr;
+    QComboBox *m_autoSyncComboBox = nullptr;
+    QPushButton *m_syncNowButton = nullptr;
+    QProgressBar *m_syncProgressBar = nullptr;
+    QLabel *m_lastSyncLabel = nullptr;
+    QPointer<QNetworkAccessManager> m_loginManager;
+    QPointer<QNetworkAccessManager> m_signUpManager;
+    QPointer<QNetworkAccessManager> m_resetSyncManager;
+    QPushButton *m_logoutButton = nullptr;
+    QPushButton *m_manageAccountButton = nullptr;
+    QPushButton *m_pullEverythingButton = nullptr;
+    QPushButton *m_replaceLocalButton = nullptr;
+    QPushButton *m_pushModifiedButton = nullptr;
+    QPushButton *m_replaceCloudButton = nullptr;
+    QPointer<BWCloudSyncController> m_cloudSyncController;
+};

@@ -1,0 +1,199 @@
+#include "CloudPage.h"
+
+#include "CloudAccount.h"
+#include "CloudRequest.h"
+#include "Logging.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace {
+
+const QString kLoginPath = QStringLiteral("/cloud/loginuser.php");
+const QString kSignUpPath = QStringLiteral("/cloud/createuser.php");
+const QString kSiteAddress = QStringLiteral("https://www.brindleworks.com");
+const int kShortestCredential = 6;
+// Shorter replies are what a failed request leaves behind.
+const int kShortestAnswer = 9;
+// The e-mail a login request was sent for, kept on its access manager.
+const char kSentEmail[] = "tessalySentEmail";
+
+const QLatin1String kTokenTag("<token=");
+const QLatin1String kErrorTag("<error=");
+const QLatin1String kSuccessTag("<success>");
+
+// The reply of an account request, released with its manager once read.
+CloudRequest::Answer takeAnswer(QNetworkReply *reply)
+{
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    if (!answer.ok)
+        qCInfo(lcPreferences) << "cloud account request failed:" << answer.error;
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    return answer;
+}
+
+bool isRealSuccess(const CloudRequest::Answer &answer)
+{
+    return answer.ok && answer.status == 200;
+}
+
+CloudRequest::Fields credentials(const QString &email, const QString &password)
+{
+    return { { QStringLiteral("EMAIL"), email.toUtf8() }, { QStringLiteral("PASSWORD"), password.toUtf8() } };
+}
+
+QUrl withEmail(QUrl url, const QString &email)
+{
+    if (email.size() >= kShortestCredential)
+        url.setQuery(CloudRequest::query({ { QStringLiteral("EMAIL"), email.toUtf8() } }));
+    return url;
+}
+
+} // namespace
+
+QUrl CloudPage::supportPageUrl()
+{
+    return QUrl(kSiteAddress + QStringLiteral("/support/"));
+}
+
+QUrl CloudPage::accountPageUrl(const QString &email)
+{
+    return withEmail(QUrl(kSiteAddress + QStringLiteral("/account/")), email);
+}
+
+QUrl CloudPage::forgotPageUrl(const QString &email)
+{
+    return withEmail(QUrl(kSiteAddress + QStringLiteral("/account/manageforgot.php")), email);
+}
+
+void CloudPage::advancedSettingsPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::advancedSettingsPressed()";
+}
+
+void CloudPage::infoPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::infoPressed()";
+    QDesktopServices::openUrl(supportPageUrl());
+}
+
+void CloudPage::manageAccountPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::manageAccountPressed()";
+    QDesktopServices::openUrl(accountPageUrl(m_emailEdit->text()));
+}
+
+void CloudPage::forgotPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::forgotPressed()";
+    QDesktopServices::openUrl(forgotPageUrl(m_emailEdit->text()));
+}
+
+bool CloudPage::credentialsAreAcceptable()
+{
+    if (m_emailEdit->text().size() >= kShortestCredential && m_passwordEdit->text().size() >= kShortestCredential)
+        return true;
+    showAccountProblem(QStringLiteral("Enter valid email address and a password with at least 6 characters."));
+    return false;
+}
+
+void CloudPage::showAccountProblem(const QString &text)
+{
+    m_accountStatusLabel->setText(text);
+    m_accountStatusLabel->setStyleSheet(QStringLiteral("color: red"));
+}
+
+// The e-mail is stored with the token when the login succeeds, so that a
+// failed login never pairs another address with the old token.
+void CloudPage::logInPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::logInPressed()";
+    if (!credentialsAreAcceptable())
+        return;
+    const QString email = m_emailEdit->text();
+    m_loginManager = CloudRequest::post(this, kLoginPath, {}, credentials(email, m_passwordEdit->text()));
+    m_loginManager->setProperty(kSentEmail, email);
+    connect(m_loginManager.data(), &QNetworkAccessManager::finished, this, &CloudPage::replyLoginRequestFinished);
+}
+
+void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
+{
+    qCDebug(lcPreferences) << "void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)";
+    const QString email = reply->manager()->property(kSentEmail).toString();
+    const CloudRequest::Answer answer = takeAnswer(reply);
+    if (!isRealSuccess(answer)) {
+        showAccountProblem(tr("Cannot reach the cloud service."));
+        return;
+    }
+    const QString text = CloudRequest::text(answer.body);
+    if (text.size() >= kShortestAnswer && text.startsWith(kTokenTag)) {
+        const QString token = CloudAccount::tokenFromReply(text.mid(kTokenTag.size()));
+        if (token.isEmpty()) {
+            qCWarning(lcPreferences) << "login reply: the token is not usable";
+        } else if (!CloudAccount::setToken(token)) {
+            qCWarning(lcPreferences) << "login reply: the token could not be stored";
+        } else {
+            CloudAccount::setEmail(email);
+            refreshLoginState();
+            return;
+        }
+    } else if (text.size() >= kShortestAnswer && text.startsWith(kErrorTag)) {
+        const QString code = text.mid(kErrorTag.size()).section(QLatin1Char('>'), 0, 0);
+        qCDebug(lcPreferences) << "login refused with code" << code;
+        showAccountProblem(tr("Login failed. Please verify your login credentials."));
+        return;
+    }
+    showAccountProblem(tr("The cloud service sent an answer that could not be read."));
+}
+
+void CloudPage::signUpPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::signUpPressed()";
+    if (!credentialsAreAcceptable())
+        return;
+    m_signUpManager =
+        CloudRequest::post(this, kSignUpPath, {}, credentials(m_emailEdit->text(), m_passwordEdit->text()));
+    connect(m_signUpManager.data(), &QNetworkAccessManager::finished, this, &CloudPage::replySignUpRequestFinished);
+}
+
+void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)
+{
+    qCDebug(lcPreferences) << "void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)";
+    const CloudRequest::Answer answer = takeAnswer(reply);
+    if (!isRealSuccess(answer)) {
+        showAccountProblem(tr("Cannot reach the cloud service."));
+        return;
+    }
+    const QString text = CloudRequest::text(answer.body);
+    if (text.size() >= kShortestAnswer && text.startsWith(kSuccessTag)) {
+        // The new account logs in at once with what the fields hold now.
+        logInPressed();
+        return;
+    }
+    showAccountProblem(QStringLiteral("Error signing up. Please check your credentials."));
+}
+
+// Only the token goes; the e-mail and the fields stay, and a sync that
+// is running is not stopped.
+void CloudPage::logoutPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::logoutPressed()";
+    QPointer<CloudPage> self(this);
+    const int result = runMessageBox(QStringLiteral("Logout from Cloud"),
+                                     QStringLiteral("This will stop background Cloud sync and manual Cloud sync "
+                                                    "until you login again."),
+                                     QStringLiteral("Logout"), QStringLiteral("Cancel"));
+    if (!self || result != 1)
+        return;
+    if (CloudAccount::token().isEmpty()) {
+        qCDebug(lcPreferences) << "logout: no token stored";
+        return;
+    }
+    CloudAccount::clearToken();
+    refreshLoginState();
+}

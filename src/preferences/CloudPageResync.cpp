@@ -1,0 +1,192 @@
+#include "CloudPage.h"
+
+#include "CloudAccount.h"
+#include "CloudRequest.h"
+#include "Logging.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString kResetPath = QStringLiteral("/cloud/resetsync.php");
+const int kShortestDeviceId = 10;
+const int kShortestEmail = 6;
+// Shorter replies are what a failed request leaves behind.
+const int kShortestAnswer = 9;
+const QLatin1String kStatusTag("<status=");
+
+const QString kCompletedTitle = QStringLiteral("Application Sync Reset Completed");
+const QString kFailedTitle = QStringLiteral("Application Sync Reset Failed");
+const QString kFailedText = QStringLiteral(
+    "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
+const QString kFromCloudText = QStringLiteral(
+    "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
+    "Application will re-transfer all data from the Cloud.");
+const QString kToCloudText = QStringLiteral(
+    "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
+    "Application will re-transfer all data to the Cloud.");
+
+} // namespace
+
+bool CloudPage::confirmResync(const QString &button, const QString &text)
+{
+    return runMessageBox(QStringLiteral("Re-Sync with Cloud: ") + button, text, button, QStringLiteral("Cancel"))
+        == 1;
+}
+
+void CloudPage::confirmAndSendReset(Reset reset, const QString &button, const QString &text)
+{
+    QPointer<CloudPage> self(this);
+    if (confirmResync(button, text) && self)
+        sendResetRequest(reset);
+}
+
+void CloudPage::cloudPullEverythingPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::cloudPullEverythingPressed()";
+    const QString text = QStringLiteral(
+        "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
+        "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
+        "deleted. \n\nThis cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::PullEverything, QStringLiteral("Pull Everything"), text);
+}
+
+void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()";
+    const QString text = QStringLiteral(
+        "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
+        "\n\nThis action cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::ReplaceLocal, QStringLiteral("Replace Local"), text);
+}
+
+void CloudPage::cloudReplaceEverythingInCloudPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingInCloudPressed()";
+    const QString text = QStringLiteral(
+        "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
+        "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
+        "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
+        "modified. \n\nThis action cannot be undone. Are you sure you want to do this?");
+    confirmAndSendReset(Reset::ReplaceCloud, QStringLiteral("Replace Cloud"), text);
+}
+
+// Nothing goes to the cloud service: the local sync state kept for the
+// cloud is dropped, so the next sync sends every local row.
+void CloudPage::cloudPushModifiedPressed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::cloudPushModifiedPressed()";
+    QPointer<CloudPage> self(this);
+    const bool confirmed = confirmResync(
+        QStringLiteral("Push Modified"),
+        QStringLiteral("This will cause all data that has been created or modified on your device to be "
+                       "re-transmitted to the Cloud.\n\nData on your device and in the Cloud will be replaced in the "
+                       "Cloud with the version stored on your device and pushed on to all other devices. Data from "
+                       "the Cloud that has not been modified on your device will remain unmodified on your device. "
+                       "\n\nThis action cannot be undone. Are you sure you want to do this?"));
+    if (!self || !confirmed)
+        return;
+    const QString email = CloudAccount::email();
+    if (email.size() < kShortestEmail) {
+        qCDebug(lcPreferences) << "push modified: no account e-mail stored";
+        return;
+    }
+    emit resetSyncWithPartnerRequested(CloudAccount::partnerKey(email), this);
+}
+
+void CloudPage::sendResetRequest(Reset reset)
+{
+    if (!CloudAccount::isLoggedIn()) {
+        qCDebug(lcPreferences) << "re-sync: not logged in";
+        return;
+    }
+    const QString device = CloudAccount::installationId();
+    if (device.size() < kShortestDeviceId) {
+        qCDebug(lcPreferences) << "re-sync: no installation id";
+        return;
+    }
+    CloudRequest::Fields form{ { QStringLiteral("TOKEN"), CloudAccount::token().toUtf8() },
+                               { QStringLiteral("DEVICE"), device.toUtf8() } };
+    if (reset == Reset::ReplaceCloud)
+        form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
+    m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form);
+    switch (reset) {
+    case Reset::PullEverything:
+        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+                &CloudPage::replyCloudPullEverythingRequestFinished);
+        break;
+    case Reset::ReplaceLocal:
+        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+                &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
+        break;
+    case Reset::ReplaceCloud:
+        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+                &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
+        break;
+    }
+}
+
+CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
+{
+    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    // Only a real answer counts: an error page must never empty the database.
+    if (!answer.ok || answer.status != 200) {
+        qCInfo(lcPreferences) << "re-sync request failed:" << answer.error;
+        return Outcome::Unreachable;
+    }
+    const QString text = CloudRequest::text(answer.body);
+    if (text.size() >= kShortestAnswer && text.startsWith(kStatusTag))
+        return Outcome::Succeeded;
+    qCInfo(lcPreferences) << "re-sync refused by the cloud service";
+    return Outcome::Refused;
+}
+
+// The result box runs its own event loop; it opens once the access manager
+// is through with the reply.
+void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)
+{
+    qCDebug(lcPreferences) << "void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)";
+    const Outcome outcome = takeResetOutcome(reply);
+    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::PullEverything, outcome); });
+}
+
+void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)
+{
+    qCDebug(lcPreferences)
+        << "void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)";
+    const Outcome outcome = takeResetOutcome(reply);
+    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceLocal, outcome); });
+}
+
+void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)
+{
+    qCDebug(lcPreferences) << "void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)";
+    const Outcome outcome = takeResetOutcome(reply);
+    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceCloud, outcome); });
+}
+
+void CloudPage::showResetResult(Reset reset, Outcome outcome)
+{
+    QPointer<CloudPage> self(this);
+    if (outcome != Outcome::Succeeded) {
+        runMessageBox(kFailedTitle,
+                      outcome == Outcome::Unreachable ? tr("Cannot reach the cloud service.") : kFailedText,
+                      QStringLiteral("Close"));
+        return;
+    }
+    // The local database is empty before the box tells of the reset.
+    if (reset == Reset::ReplaceLocal)
+        emit resetAllTablesRequested();
+    if (!self)
+        return;
+    runMessageBox(kCompletedTitle, reset == Reset::ReplaceCloud ? kToCloudText : kFromCloudText,
+                  QStringLiteral("Close"));
+    // The full push starts once the box is closed, whichever way.
+    if (self && reset == Reset::ReplaceCloud)
+        emit fullPushSyncWithCloudRequested();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CloudServiceDouble.h"
+
+#include <QString>
+#include <QStringList>
+
+class CloudPage;
+class QNetworkAccessManager;
+
+// What the Cloud Sync page tests share.
+namespace CloudPageFixture {
+
+extern const QString kLoginPath;
+extern const QString kSignUpPath;
+extern const QString kResetPath;
+
+// Waits until the access manager has delivered its reply and the page's
+// handler has returned.
+bool waitForReply(QNetworkAccessManager *manager, int timeoutMs = 15000);
+
+// A request's form as "NAME=value" lines, values decoded.
+QStringList formLines(const CloudServiceDouble::Request &request);
+// Empty when the request is a POST form to `path` with no query; else what
+// differs.
+QString postMismatch(const CloudServiceDouble::Request &request, const QString &path);
+
+// The controls that follow the login state, by caption, that are enabled.
+QStringList enabledAccountControls(const CloudPage &page);
+// All seven of them.
+QStringList allAccountControls();
+
+} // namespace CloudPageFixture

@@ -1,0 +1,345 @@
+#include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
+#include "BWMessageBox.h"
+#include "Clock.h"
+#include "CloudAccount.h"
+#include "CloudEndpoint.h"
+#include "CloudPage.h"
+#include "CloudPageFixture.h"
+#include "CloudSyncRun.h"
+#include "DBHandler.h"
+#include "MessageBoxWatch.h"
+#include "PreferencesDialog.h"
+#include "PreferencesTestSupport.h"
+#include "SyncFixture.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+using namespace CloudPageFixture;
+using namespace CloudSyncRun;
+using Reply = CloudServiceDouble::Reply;
+Q_DECLARE_METATYPE(CloudServiceDouble::Reply)
+
+namespace {
+
+const QString kCloudKey = QStringLiteral("127.0.0.1:ANN.LEE@EXAMPLE.ORG");
+const QString kCompleted = QStringLiteral("Application Sync Reset Completed");
+const QString kFailed = QStringLiteral("Application Sync Reset Failed");
+const QString kFromCloud = QStringLiteral(
+    "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
+    "Application will re-transfer all data from the Cloud.");
+const QString kToCloud = QStringLiteral(
+    "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
+    "Application will re-transfer all data to the Cloud.");
+const QString kRefused = QStringLiteral(
+    "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
+const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
+
+// Two items logged in March and May 2024, and a project.
+bool someRows()
+{
+    using namespace SyncFixture;
+    return row(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "First" }, { "priority", 1 } })
+        && row(QStringLiteral("tlitems"), { { "uid", "i2" }, { "name", "Grüße" }, { "priority", 1 } })
+        && row(QStringLiteral("tlprojects"), { { "uid", "p1" }, { "name", "Garden" } })
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i1"), at(3, 1, 10))
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i2"), at(5, 1, 10));
+}
+
+QStringList postedItems(const CloudServiceDouble &cloud)
+{
+    QStringList names;
+    const auto posts = cloud.requestsTo(kPostPath);
+    for (const auto &post : posts) {
+        const SyncFixture::Parsed parsed = SyncFixture::parse(formValue(post, QStringLiteral("xml")), true);
+        for (const auto &record : parsed.records.value(QStringLiteral("INSERT_UPDATE/tlitems")))
+            names << record.value(QStringLiteral("uid"));
+    }
+    return names;
+}
+
+QStringList projects()
+{
+    return TestDatabase::column(QStringLiteral("select uid from tlprojects order by uid"));
+}
+
+// The dialog wired as the main window wires it: resets to the database
+// handler on "MASTER", sync requests to the cloud sync client.
+struct WiredDialog
+{
+    WiredDialog()
+    {
+        QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog,
+                         [] { DBHandler().resetAllTables(BWDBHelper::masterDatabase()); });
+        QObject::connect(&dialog, &PreferencesDialog::resetSyncWithPartnerRequested, &dialog,
+                         [](const QString &uid, QWidget *attachTo) {
+                             DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), uid, attachTo);
+                         });
+        QObject::connect(&dialog, &PreferencesDialog::syncNowWithCloudRequested, &controller,
+                         &BWCloudSyncController::requestSyncWithCloud);
+        QObject::connect(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested, &controller,
+                         &BWCloudSyncController::requestFullPushSyncWithCloud);
+        page()->setCloudSyncController(&controller);
+    }
+    CloudPage *page() const { return dialog.cloudPage(); }
+
+    BWCloudSyncController controller;
+    PreferencesDialog dialog;
+};
+
+} // namespace
+
+class TestCloudPageResync : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        Clock::pin(QDateTime(QDate(2026, 12, 13), QTime(4, 52, 44), QTimeZone::utc()));
+        CloudEndpoint::setTransferTimeoutMs(400);
+        QVERIFY(someRows());
+    }
+
+    void cleanup()
+    {
+        Clock::unpin();
+    }
+
+    void syncNowShowsTheRunsProgress()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud, document(insertUpdate(QStringLiteral("tlitems"),
+                                               { { "uid", "cloud-item" }, { "name", "From the cloud" } })));
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        QList<int> shown;
+        QObject::connect(&wired.controller, &BWCloudSyncController::cloudSyncStatusUpdate, page, [&] {
+            shown << (page->syncProgressBar()->isHidden() ? -1 : page->syncProgressBar()->value());
+        });
+        Recorder run(&wired.controller);
+        QVERIFY(page->syncNowButton()->isEnabled());
+        page->syncNowButton()->click();
+        QVERIFY(!page->syncProgressBar()->isHidden());
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(shown, normalReports());
+        QVERIFY(page->syncProgressBar()->isHidden());
+        const QString lastSync = QSettings().value(QStringLiteral("lastCloudSync")).toString();
+        QVERIFY(!lastSync.isEmpty());
+        QCOMPARE(page->lastSyncLabel()->text(), QStringLiteral("Last Sync with Cloud: ") + lastSync);
+
+        QCOMPARE(cloud.requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(cloud.requestsTo(kTablePath).size(), 8);
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
+                                     { QStringLiteral("cloud-item") }),
+                 1);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select syncpartner from tlsync")), QStringList({ kCloudKey }));
+
+        // A page that joins while a run is in progress shows it at once.
+        cloud.queueReply(kConfirmPath, Reply::stall());
+        page->syncNowButton()->click();
+        QVERIFY(cloud.waitForRequests(cloud.requests().size() + 1));
+        CloudPage late;
+        late.show();
+        late.setCloudSyncController(&wired.controller);
+        QVERIFY(late.syncProgressBar()->isVisible());
+        QCOMPARE(late.syncProgressBar()->value(), 5);
+        cloud.releaseStalled();
+        QVERIFY(run.waitForEnd(2));
+        QVERIFY(late.syncProgressBar()->isHidden());
+    }
+
+    void resetReplies_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const Reply good = Reply::ok("<status=reset>");
+        QTest::newRow("pull") << "Pull Everything" << good << kCompleted << kFromCloud;
+        QTest::newRow("pull, refused") << "Pull Everything" << Reply::ok("<error=token>") << kFailed << kRefused;
+        QTest::newRow("local") << "Replace Local" << good << kCompleted << kFromCloud;
+        QTest::newRow("local, any status") << "Replace Local" << Reply::ok("<status=>\n") << kCompleted << kFromCloud;
+        QTest::newRow("local, bare tag") << "Replace Local" << Reply::ok("<status=") << kFailed << kRefused;
+        QTest::newRow("local, web page") << "Replace Local" << Reply::ok("<html><body>Sorry</body></html>") << kFailed
+                                         << kRefused;
+        QTest::newRow("local, error page") << "Replace Local" << Reply::withStatus(500, "<status=reset>") << kFailed
+                                           << kUnreachable;
+        QTest::newRow("local, no content") << "Replace Local" << Reply::withStatus(204) << kFailed << kUnreachable;
+        QTest::newRow("local, created") << "Replace Local" << Reply::withStatus(201, "<status=reset>") << kFailed
+                                        << kUnreachable;
+        QTest::newRow("local, connection closed") << "Replace Local" << Reply::closeConnection() << kFailed
+                                                  << kUnreachable;
+        QTest::newRow("local, garbage") << "Replace Local" << Reply::garbage("<status=reset>") << kFailed
+                                        << kUnreachable;
+        QTest::newRow("local, stalled") << "Replace Local" << Reply::stall() << kFailed << kUnreachable;
+        QTest::newRow("cloud") << "Replace Cloud" << good << kCompleted << kToCloud;
+        QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed << kUnreachable;
+    }
+    void resetReplies()
+    {
+        QFETCH(QString, button);
+        QFETCH(Reply, reply);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, reply);
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        QSignalSpy emptied(&wired.dialog, &PreferencesDialog::resetAllTablesRequested);
+        QSignalSpy partner(&wired.dialog, &PreferencesDialog::resetSyncWithPartnerRequested);
+        Recorder run(&wired.controller);
+
+        const QStringList before = SyncFixture::dump();
+        const bool succeeds = title == kCompleted;
+        const bool local = button == QLatin1String("Replace Local");
+        const bool wipe = button == QLatin1String("Replace Cloud");
+        // What the database and the sync client were at when the result box came up.
+        int itemsAtBox = -1;
+        int runsAtBox = -1;
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Escape });
+        boxes.setOnShown([&](BWMessageBox *box) {
+            if (box->text() == title) {
+                itemsAtBox = TestDatabase::count(QStringLiteral("tlitems"));
+                runsAtBox = run.started();
+            }
+        });
+        PreferencesTestSupport::pushButton(page, button)->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        cloud.releaseStalled();
+
+        const MessageBoxWatch::Seen result = boxes.seen().at(1);
+        QCOMPARE(result.parent.data(), page);
+        QCOMPARE(result.text, title);
+        QCOMPARE(result.informativeText, text);
+        QCOMPARE(result.buttons, QStringList({ "Close" }));
+
+        // Qt's access manager sends a request again when the connection closes unanswered.
+        QStringList form{ "TOKEN=" + kToken, "DEVICE=" + kDevice };
+        if (wipe)
+            form << QStringLiteral("WIPE=YES");
+        const QList<CloudServiceDouble::Request> resets = cloud.requestsTo(kResetPath);
+        QVERIFY(!resets.isEmpty());
+        for (const CloudServiceDouble::Request &reset : resets) {
+            QVERIFY2(postMismatch(reset, kResetPath).isEmpty(), qPrintable(postMismatch(reset, kResetPath)));
+            QCOMPARE(formLines(reset), form);
+        }
+
+        // Only a real success empties the local database, before its box.
+        QCOMPARE(emptied.count(), succeeds && local ? 1 : 0);
+        if (succeeds && local) {
+            QCOMPARE(itemsAtBox, 0);
+            QCOMPARE(projects(), QStringList({ "GLOBAL COMPLETED", "GLOBAL DELETED", "GLOBAL INBOX" }));
+            QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
+        } else if (!succeeds || !wipe) {
+            QCOMPARE(SyncFixture::dump(), before);
+        }
+
+        // The full push of "Replace Cloud" starts once its box is closed.
+        if (succeeds && wipe) {
+            QCOMPARE(runsAtBox, 0);
+            QVERIFY(run.waitForEnd());
+            QCOMPARE(run.completed(), 1);
+            QCOMPARE(run.reports(), fullPushReports());
+            QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+            QVERIFY(cloud.requestsTo(kTablePath).isEmpty());
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(run.started(), 0);
+            QVERIFY(cloud.requestsTo(kConfirmPath).isEmpty());
+        }
+        QCOMPARE(partner.count(), 0);
+        QVERIFY(page->findChildren<BWMessageBox *>().isEmpty());
+    }
+
+    void resetNeedsAnAccountAndAnInstallationId_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("no token") << QString() << kDevice;
+        QTest::newRow("token with a space") << QStringLiteral("0123 456789") << kDevice;
+        QTest::newRow("installation id of 9") << kToken << QStringLiteral("123456789");
+    }
+    void resetNeedsAnAccountAndAnInstallationId()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, device);
+        CloudServiceDouble cloud;
+        logIn(cloud, kEmail, token);
+        QSettings().setValue(QStringLiteral("UUID"), device);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        WiredDialog wired;
+        QSignalSpy emptied(&wired.dialog, &PreferencesDialog::resetAllTablesRequested);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        const QStringList before = SyncFixture::dump();
+        wired.page()->cloudReplaceEverythingOnLocalDevicePressed();
+        QCOMPARE(boxes.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(cloud.requests().isEmpty());
+        QCOMPARE(emptied.count(), 0);
+        QCOMPARE(SyncFixture::dump(), before);
+    }
+
+    void pushModifiedResetsOnlyTheCloudsSyncState()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        using SyncFixture::at;
+        QVERIFY(SyncFixture::synced(kCloudKey, at(6, 1, 10)));
+        QVERIFY(SyncFixture::synced(QStringLiteral("PHONE-1"), at(6, 1, 10)));
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        page->pushModifiedButton()->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        const MessageBoxWatch::Seen result = boxes.seen().at(1);
+        QCOMPARE(result.parent.data(), page);
+        QCOMPARE(result.text, kCompleted);
+        QCOMPARE(result.informativeText, kToCloud);
+        QVERIFY(cloud.requests().isEmpty());
+        QCOMPARE(TestDatabase::column(QStringLiteral("select syncpartner from tlsync")),
+                 QStringList({ QStringLiteral("PHONE-1") }));
+
+        // With no sync state left for the cloud the next run sends every row.
+        Recorder run(&wired.controller);
+        page->syncNowButton()->click();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+    }
+
+    void pushModifiedWithoutAnEmailDoesNothing()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud, QStringLiteral("a@b.c"));
+        QVERIFY(SyncFixture::synced(QStringLiteral("127.0.0.1:A@B.C"), SyncFixture::at(6, 1, 10)));
+        WiredDialog wired;
+        QSignalSpy partner(&wired.dialog, &PreferencesDialog::resetSyncWithPartnerRequested);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        wired.page()->cloudPushModifiedPressed();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(partner.count(), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 1);
+    }
+};
+
+TESSALY_TEST_MAIN(TestCloudPageResync)
+#include "tst_cloudpageresync.moc"
