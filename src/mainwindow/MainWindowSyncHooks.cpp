@@ -1,9 +1,12 @@
 #include "MainWindow.h"
 
+#include "CloudPage.h"
+
 #include "BWAuthenticateDialog.h"
 #include "BWCloudSyncController.h"
 #include "BWDropTargetWindow.h"
 #include "BWMessageBox.h"
+#include "CloudPage.h"
 #include "DBHandler.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
@@ -193,6 +196,8 @@ void MainWindow::preferences(int page)
                     &BWCloudSyncController::requestSyncWithCloud);
         }
         preferencesDialog->setMainWindow(this);
+        if (cloudSyncController)
+            preferencesDialog->cloudPage()->setCloudSyncController(cloudSyncController);
     }
     preferencesDialog->selectPage(page);
     preferencesDialog->show();

@@ -3,6 +3,7 @@
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
+#include "CloudPage.h"
 #include "CloudServiceDouble.h"
 #include "CloudSyncRun.h"
 #include "DatabaseSettingsKeys.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
@@ -329,6 +331,10 @@ void tst_MainWindowSyncHooks::preferencesOpenOnceAtTheAskedPage()
     Q_EMIT dialog->fullPushSyncWithCloudRequested();
     QCOMPARE(started.count(), 2); // not logged in: both end at once
     QCOMPARE(started.at(0).at(0).toInt(), int(BWCloudSyncController::NotLoggedIn));
+    // The cloud page follows the window's client.
+    QCOMPARE(dialog->cloudPage()->lastSyncLabel()->text(),
+             QStringLiteral("Cloud Sync Error: ")
+                 + BWCloudSyncController::failureReason(BWCloudSyncController::NotLoggedIn));
     dialog->close();
 }
 
