@@ -307,6 +307,9 @@ void tst_MainWindowRibbon::quickAccessBarAndBarCommands()
         expected << m_window->command(QLatin1String(key));
     QCOMPARE(quick->commands(), expected);
 
+    // Commands reach the user only where the ribbon shows them.
+    QVERIFY(m_window->actions().isEmpty());
+
     // The bar's own commands and menu, right of the tabs.
     QCOMPARE(texts(bar->barActions()), QStringList({ "Options", "About", "Minimize the Ribbon" }));
     QCOMPARE(bar->barActions().at(1), m_window->command(QStringLiteral("About")));
