@@ -79,6 +79,10 @@ public:
     // A temporary file written to show an attachment; removed on close.
     void rememberTempFile(const QString &path);
     QStringList temporaryFiles() const { return tempFiles; }
+    // The undo and redo records, oldest first, and the midnight timer.
+    QList<UndoRedoObject *> undoRecords() const { return undoStack; }
+    QList<UndoRedoObject *> redoRecords() const { return redoStack; }
+    QTimer *dayBreakTimer() const { return daybreakTimer; }
 
     // --- MainWindow.cpp ---
     // Settings group of the window's own keys.
@@ -260,6 +264,25 @@ private:
     // Makes the fixed row the tree's current node and shows its list.
     void selectFixedRow(int section, int row, const QString &uidOverride = QString());
 
+    // --- MainWindowUndo.cpp ---
+    // Applies a record again (forward) or reverts it.
+    void replayUndoRecord(UndoRedoObject *record, bool forward);
+    void recountAfterMove(const QString &oldListUID, const QString &newListUID);
+    void rebuildShownDashboard();
+
+    // --- MainWindowViewCommands.cpp ---
+    // States of a command by its key; a missing command is left alone.
+    void setCommandEnabled(const char *key, bool enabled);
+    void setCommandChecked(const char *key, bool checked);
+    bool isCommandChecked(const char *key) const;
+
+    // --- MainWindowDashboardMenu.cpp ---
+    void enableDashboardTileCommands(bool enabled);
+
+    // --- MainWindowDaybreak.cpp ---
+    // Recounts the project tree's row of the uid, when there is one.
+    void recountProjectRow(const QString &uid);
+
     // --- MainWindowSyncHooks.cpp ---
     void registerBonjourService();
 
@@ -285,6 +308,7 @@ private:
     QTimer *daybreakTimer = nullptr;
 
     Ribbon::RibbonStyle *ribbonStyle = nullptr;
+    // The window takes each record over when it arrives.
     QList<UndoRedoObject *> undoStack;
     QList<UndoRedoObject *> redoStack;
     BWPrintManager *printManager = nullptr;

@@ -21,6 +21,17 @@ bool openDatabase(int backend, bool laterRun)
     return true;
 }
 
+void addBackendData()
+{
+    const QByteArray only = qgetenv("TESSALY_TEST_BACKEND");
+    QTest::addColumn<int>("backend");
+    for (int backend : { int(TestDatabase::SQLite), int(TestDatabase::PostgreSQL) }) {
+        const QString name = TestDatabase::backendName(backend);
+        if (only.isEmpty() || name == QLatin1String(only))
+            QTest::newRow(qPrintable(name)) << backend;
+    }
+}
+
 std::unique_ptr<MainWindow> build()
 {
     return std::make_unique<MainWindow>(nullptr);

@@ -16,6 +16,12 @@ namespace MainWindowFixture {
 // say the first-run hints were turned off.
 bool openDatabase(int backend, bool laterRun = true);
 
+// The global "backend" column: the one that TESSALY_TEST_BACKEND names
+// ("sqlite", "postgresql"), else both. A test that shares one window across
+// its cases runs once per backend that way (a ctest variant each), since
+// every function runs all global rows in turn.
+void addBackendData();
+
 // A new window on "MASTER" (the settings as they are now).
 std::unique_ptr<MainWindow> build();
 

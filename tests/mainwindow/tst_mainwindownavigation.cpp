@@ -1,0 +1,547 @@
+#include "ActionModel.h"
+#include "Clock.h"
+#include "BWSearchField.h"
+#include "MainWindowFixture.h"
+#include "ProjectColumn.h"
+#include "ProjectFixture.h"
+#include "ProjectModel.h"
+#include "ProjectPanelFixture.h"
+#include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
+#include "TLProjectDashboardTile.h"
+#include "TLProjectDashboardWidget.h"
+#include "TLProjectDockWidget.h"
+#include "TLProjectTreeWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "UidDragPayload.h"
+#include "UndoRedoObject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPointer>
+#include <QSettings>
+#include <QTextEdit>
+#include <QTimeZone>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
+const QString kTrash = QStringLiteral("GLOBAL DELETED");
+const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today",     "Tiles/&This Week",
+                               "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
+const char *const kKindFilters[] = { "&Filter Actions", "&Filter Information", "&Filter Decisions" };
+
+// Every test works on items of its own.
+bool fill()
+{
+    using namespace ProjectFixture;
+    const QString past = QStringLiteral("2020-01-01 10:00:00 +0000");
+    const QString today = Clock::nowUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    return project(QStringLiteral("pa"), QStringLiteral("Alpha")) && project(QStringLiteral("pb"), QStringLiteral("Beta"))
+        && context(QStringLiteral("cx"), QStringLiteral("Carla"))
+        && item(QStringLiteral("nav-a"), QStringLiteral("pa")) && item(QStringLiteral("nav-c"), QStringLiteral("pb"))
+        && link(QStringLiteral("nav-c"), QStringLiteral("cx"))
+        && item(QStringLiteral("edit-del"), kInbox) && item(QStringLiteral("edit-dup"), kInbox)
+        && item(QStringLiteral("undo-del"), kInbox) && item(QStringLiteral("undo-done"), kInbox)
+        && item(QStringLiteral("undo-open"), kInbox, { { QStringLiteral("completed_dt"), past } })
+        && item(QStringLiteral("move-1"), QStringLiteral("pa"))
+        && item(QStringLiteral("move-2"), QStringLiteral("pa"), { { QStringLiteral("review_dt"), today } })
+        && item(QStringLiteral("move-3"), QStringLiteral("pa"))
+        && item(QStringLiteral("trash-1"), QStringLiteral("pa")) && item(QStringLiteral("done-1"), QStringLiteral("pa"))
+        && item(QStringLiteral("tile-1"), QStringLiteral("pb"), { { QStringLiteral("review_dt"), past } });
+}
+
+QString stored(const QString &uid, const QString &field)
+{
+    // The field name is the test's own literal.
+    const QStringList values = TestDatabase::column(
+        QStringLiteral("select coalesce(cast(%1 as varchar(30)), '<null>') from tlitems where uid=?").arg(field), { uid });
+    return values.size() == 1 ? values.first() : QStringLiteral("<%1 rows>").arg(values.size());
+}
+
+bool isDeleted(const QString &uid)
+{
+    return stored(uid, QStringLiteral("deleted_flag")) == QLatin1String("1");
+}
+
+bool isCompleted(const QString &uid)
+{
+    return stored(uid, QStringLiteral("completed_dt")) != QLatin1String("<null>");
+}
+
+// The uids of the item panel's list, top level.
+QStringList shownUids(MainWindow &window)
+{
+    QStringList uids;
+    if (ActionModel *model = window.actionPanel()->itemModel()) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            uids << model->index(row, 2).data().toString();
+    }
+    return uids;
+}
+
+// Gives the widget the keyboard focus in its active window.
+bool focusOn(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    widget->setFocus(Qt::OtherFocusReason);
+    return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, 2000);
+}
+
+// Makes the row of the uid current in the item panel's tree.
+bool selectItem(MainWindow &window, const QString &uid)
+{
+    ActionModel *model = window.actionPanel()->itemModel();
+    const QModelIndex index = model ? model->indexForUID(uid) : QModelIndex();
+    window.actionPanel()->actionTree()->setCurrentIndex(index);
+    return index.isValid();
+}
+
+} // namespace
+
+class tst_MainWindowNavigation : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { MainWindowFixture::addBackendData(); }
+    // Noon of a summer day in Berlin; the undo of a completion takes this moment.
+    void initTestCase() { Clock::pin(QDateTime(QDate(2025, 6, 11), QTime(10, 0), Qt::UTC)); }
+    void init();
+    void cleanupTestCase() { m_window.reset(); }
+
+    void goToCommands_data();
+    void goToCommands();
+    void listSwitchResetsKindFiltersAndSort();
+    void goToProject_data();
+    void goToProject();
+    void todayKeepsNextStepsRowSelected();
+    void textCommandsOnFocusedField();
+    void itemCommandsOnFocusedTree();
+    void undoRedoOfDeletionAndCompletion();
+    void undoRedoOfMoves_data();
+    void undoRedoOfMoves();
+    void textFieldUndoLeavesTheStacks();
+    void recordsOfDashboardTilesOutliveTheTiles();
+
+private:
+    MainWindow &window() { return *m_window; }
+    QAction *command(const char *key) { return m_window->command(QLatin1String(key)); }
+    bool dropItemOn(const QString &itemUID, const QString &targetUID);
+
+    std::unique_ptr<MainWindow> m_window;
+    int m_backend = -1;
+};
+
+void tst_MainWindowNavigation::init()
+{
+    QFETCH_GLOBAL(int, backend);
+    // One window per backend: the rows of a backend share it.
+    if (backend == m_backend)
+        return;
+    m_window.reset();
+    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
+    QVERIFY(fill());
+    m_window = build();
+    m_backend = backend;
+    QVERIFY(show(m_window.get()));
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+bool tst_MainWindowNavigation::dropItemOn(const QString &itemUID, const QString &targetUID)
+{
+    TLProjectDockWidget &panel = *window().projectSidePanel();
+    panel.projectTree()->scrollTo(ProjectPanelFixture::row(panel, targetUID));
+    QMimeData data;
+    data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(itemUID));
+    return ProjectPanelFixture::drop(panel, &data, ProjectPanelFixture::centreOf(panel, targetUID), Qt::MoveAction)
+        .accepted;
+}
+
+void tst_MainWindowNavigation::goToCommands_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("treeUid");
+    QTest::addColumn<QString>("listUid");
+
+    QTest::newRow("inbox") << "&Inbox" << kInbox << kInbox;
+    QTest::newRow("dashboard") << "&Project Dashboard" << kDashboard << kDashboard;
+    QTest::newRow("next steps") << "&Review Next Steps" << kNextSteps << kNextSteps;
+    QTest::newRow("next steps today") << "&Review Next Steps for Today" << kNextSteps << kNextSteps;
+    QTest::newRow("flagged") << "&Review Flagged" << "INTERNAL REVIEW FLAGGED" << "INTERNAL REVIEW FLAGGED";
+    QTest::newRow("everything") << "&Review Everything" << "INTERNAL REVIEW EVERYTHING"
+                                << "INTERNAL REVIEW EVERYTHING";
+    QTest::newRow("completed") << "&Completed" << kCompleted << kCompleted;
+    QTest::newRow("trash") << "&Trash" << kTrash << kTrash;
+}
+
+void tst_MainWindowNavigation::goToCommands()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, treeUid);
+    QFETCH(QString, listUid);
+    // Start elsewhere, so that every command has to move.
+    window().goToProject(QStringLiteral("pb"));
+    QCOMPARE(window().projectSidePanel()->currentIndexDBID(), QStringLiteral("pb"));
+
+    window().command(key)->trigger();
+    QCOMPARE(window().projectSidePanel()->currentIndexDBID(), treeUid);
+    QCOMPARE(window().actionPanel()->currentListUID(), listUid);
+    // The tile commands only while the dashboard is on show.
+    for (const char *tile : kTiles)
+        QCOMPARE(command(tile)->isEnabled(), listUid == kDashboard);
+}
+
+void tst_MainWindowNavigation::listSwitchResetsKindFiltersAndSort()
+{
+    QSettings().setValue(QStringLiteral("itemSortOrder"), 4);
+    window().goToInbox();
+    QVERIFY(command("&Alphabetically")->isChecked());
+    // The items are all actions: hiding actions empties the list, hiding
+    // every kind is no filter at all.
+    command("&Filter Actions")->trigger();
+    QVERIFY(shownUids(window()).isEmpty());
+    command("&Filter Information")->trigger();
+    command("&Filter Decisions")->trigger();
+    QVERIFY(shownUids(window()).contains(QStringLiteral("edit-dup")));
+    command("&Flagged")->trigger();
+    QVERIFY(!command("&Alphabetically")->isChecked());
+
+    window().goToProject(QStringLiteral("pa"));
+    for (const char *filter : kKindFilters)
+        QVERIFY(!command(filter)->isChecked());
+    // Every kind shows again, in the stored order.
+    QCOMPARE(shownUids(window()), (QStringList{ "done-1", "move-1", "move-2", "move-3", "nav-a", "trash-1" }));
+    QVERIFY(command("&Alphabetically")->isChecked());
+    QVERIFY(!command("&Flagged")->isChecked());
+    QSettings().remove(QStringLiteral("itemSortOrder"));
+    window().goToInbox();
+}
+
+void tst_MainWindowNavigation::goToProject_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QString>("treeUid");
+    QTest::addColumn<QString>("listUid");
+    QTest::addColumn<QString>("shownItem");
+
+    QTest::newRow("inbox") << kInbox << kInbox << kInbox << "edit-dup";
+    QTest::newRow("review everything") << "INTERNAL REVIEW EVERYTHING" << "INTERNAL REVIEW EVERYTHING"
+                                       << "INTERNAL REVIEW EVERYTHING" << "nav-a";
+    QTest::newRow("overdue is a segment of next steps") << "INTERNAL REVIEW OVERDUE" << kNextSteps << kNextSteps
+                                                       << "tile-1";
+    QTest::newRow("project") << "pa" << "pa" << "pa" << "nav-a";
+    // A context list shows the items linked to it.
+    QTest::newRow("context") << "cx" << "cx" << "cx" << "nav-c";
+    QTest::newRow("section") << "INTERNAL PROJECTS" << "INTERNAL PROJECTS" << "INTERNAL PROJECTS" << "";
+    QTest::newRow("unknown changes nothing") << "no such list" << "pb" << "pb" << "nav-c";
+}
+
+void tst_MainWindowNavigation::goToProject()
+{
+    QFETCH(QString, uid);
+    QFETCH(QString, treeUid);
+    QFETCH(QString, listUid);
+    QFETCH(QString, shownItem);
+    window().goToProject(QStringLiteral("pb"));
+
+    window().goToProject(uid);
+    QCOMPARE(window().projectSidePanel()->currentIndexDBID(), treeUid);
+    QCOMPARE(window().actionPanel()->currentListUID(), listUid);
+    const QStringList shown = shownUids(window());
+    if (shownItem.isEmpty())
+        QVERIFY(shown.isEmpty());
+    else
+        QVERIFY2(shown.contains(shownItem), qPrintable(shown.join(QLatin1Char(','))));
+}
+
+void tst_MainWindowNavigation::todayKeepsNextStepsRowSelected()
+{
+    window().goToReviewNextStepsToday();
+    QCOMPARE(window().projectSidePanel()->currentIndexDBID(), kNextSteps);
+    // Today shows no overdue item.
+    QVERIFY(!shownUids(window()).contains(QStringLiteral("tile-1")));
+    window().goToProject(QStringLiteral("INTERNAL REVIEW OVERDUE"));
+    QVERIFY(shownUids(window()).contains(QStringLiteral("tile-1")));
+    window().goToInbox();
+}
+
+void tst_MainWindowNavigation::textCommandsOnFocusedField()
+{
+    window().goToInbox();
+    auto *field = window().actionPanel()->findChild<BWSearchField *>(QStringLiteral("searchField"));
+    QVERIFY(field);
+    window().findItem();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+
+    field->setText(QStringLiteral("abcdef"));
+    field->setSelection(0, 3);
+    window().cut();
+    QCOMPARE(field->text(), QStringLiteral("def"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
+    field->setCursorPosition(3);
+    window().paste();
+    QCOMPARE(field->text(), QStringLiteral("defabc"));
+    field->setSelection(0, 2);
+    window().copy();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("de"));
+    // Delete takes the selection, else the character after the cursor.
+    window().deleteItem();
+    QCOMPARE(field->text(), QStringLiteral("fabc"));
+    field->setCursorPosition(1);
+    window().deleteItem();
+    QCOMPARE(field->text(), QStringLiteral("fbc"));
+    window().actionPanel()->resetSearch(true);
+
+    QTextEdit edit;
+    edit.setObjectName(QStringLiteral("scratch"));
+    edit.setPlainText(QStringLiteral("hello world"));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(focusOn(&edit));
+    QTextCursor cursor = edit.textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    edit.setTextCursor(cursor);
+    window().cut();
+    QCOMPARE(edit.toPlainText(), QStringLiteral("world"));
+    window().deleteItem();
+    QCOMPARE(edit.toPlainText(), QStringLiteral("orld"));
+    window().paste();
+    QCOMPARE(edit.toPlainText(), QStringLiteral("hello orld"));
+    edit.close();
+    QVERIFY(focusOn(window().actionPanel()->actionTree()));
+}
+
+void tst_MainWindowNavigation::itemCommandsOnFocusedTree()
+{
+    window().goToInbox();
+    TLActionTreeWidget *tree = window().actionPanel()->actionTree();
+    QVERIFY(focusOn(tree));
+    QVERIFY(selectItem(window(), QStringLiteral("edit-dup")));
+
+    // The clipboard commands leave the items alone.
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const int items = TestDatabase::count(QStringLiteral("tlitems"));
+    window().cut();
+    window().copy();
+    window().paste();
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("pasted"));
+
+    window().duplicate();
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name=?"), { QStringLiteral("edit-dup") }), 2);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items + 1);
+
+    // Deselected, neither duplicate nor delete finds an item.
+    window().deselectItem();
+    QVERIFY(!tree->currentIndex().isValid());
+    window().duplicate();
+    window().deleteItem();
+    QVERIFY(!isDeleted(QStringLiteral("edit-dup")));
+    QVERIFY(!isDeleted(QStringLiteral("edit-del")));
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items + 1);
+
+    // With the project tree focused, delete deletes nothing.
+    QVERIFY(selectItem(window(), QStringLiteral("edit-del")));
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    window().deleteItem();
+    QVERIFY(!isDeleted(QStringLiteral("edit-del")));
+
+    QVERIFY(focusOn(tree));
+    QVERIFY(selectItem(window(), QStringLiteral("edit-del")));
+    const int records = window().undoRecords().size();
+    window().deleteItem();
+    QVERIFY(isDeleted(QStringLiteral("edit-del")));
+    QCOMPARE(window().undoRecords().size(), records + 1);
+    QCOMPARE(window().undoRecords().last()->uid(), QStringLiteral("edit-del"));
+}
+
+void tst_MainWindowNavigation::undoRedoOfDeletionAndCompletion()
+{
+    window().goToInbox();
+    TLActionTreeWidget *tree = window().actionPanel()->actionTree();
+    QVERIFY(focusOn(tree));
+    const int base = window().undoRecords().size();
+
+    QVERIFY(selectItem(window(), QStringLiteral("undo-del")));
+    window().deleteItem();
+    QVERIFY(selectItem(window(), QStringLiteral("undo-done")));
+    tree->toggleCompletedForIndex(tree->currentIndex());
+    window().goToCompleted();
+    QVERIFY(focusOn(tree));
+    QVERIFY(selectItem(window(), QStringLiteral("undo-open")));
+    tree->toggleCompletedForIndex(tree->currentIndex());
+    QCOMPARE(window().undoRecords().size(), base + 3);
+    QVERIFY(isDeleted(QStringLiteral("undo-del")));
+    QVERIFY(isCompleted(QStringLiteral("undo-done")));
+    QVERIFY(!isCompleted(QStringLiteral("undo-open")));
+
+    // Newest first: the reopened item is completed again, now.
+    window().undo();
+    QVERIFY(isCompleted(QStringLiteral("undo-open")));
+    QVERIFY(stored(QStringLiteral("undo-open"), QStringLiteral("completed_dt")) != QLatin1String("2020-01-01 10:00:00 +0000"));
+    QVERIFY(shownUids(window()).contains(QStringLiteral("undo-open")));
+    window().undo();
+    QVERIFY(!isCompleted(QStringLiteral("undo-done")));
+    window().undo();
+    QVERIFY(!isDeleted(QStringLiteral("undo-del")));
+    QCOMPARE(window().undoRecords().size(), base);
+    QCOMPARE(window().redoRecords().size(), 3);
+
+    // Redo walks forward in the opposite order.
+    window().redo();
+    QVERIFY(isDeleted(QStringLiteral("undo-del")));
+    QVERIFY(!isCompleted(QStringLiteral("undo-done")));
+    window().redo();
+    QVERIFY(isCompleted(QStringLiteral("undo-done")));
+    QVERIFY(isCompleted(QStringLiteral("undo-open")));
+    window().redo();
+    QVERIFY(!isCompleted(QStringLiteral("undo-open")));
+    QCOMPARE(window().redoRecords().size(), 0);
+    // An empty stack changes nothing.
+    window().redo();
+    QVERIFY(!isCompleted(QStringLiteral("undo-open")));
+
+    // A new record leaves the redo stack as it is.
+    window().undo();
+    QVERIFY(isCompleted(QStringLiteral("undo-open")));
+    window().goToInbox();
+    QVERIFY(focusOn(tree));
+    window().gotNewUndoObject(new UndoRedoObject(UndoRedoObject::Deleted, QStringLiteral("undo-done"),
+                                                 QStringLiteral("deleted_flag"), QString(), QStringLiteral("1")));
+    QCOMPARE(window().redoRecords().size(), 1);
+    window().redo();
+    QVERIFY(!isCompleted(QStringLiteral("undo-open")));
+    QVERIFY(!isDeleted(QStringLiteral("undo-done")));
+}
+
+void tst_MainWindowNavigation::undoRedoOfMoves_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("reloads");
+    QTest::addColumn<bool>("listedAfterUndo");
+    QTest::addColumn<bool>("listedAfterRedo");
+
+    QTest::newRow("between projects, target shown") << "move-1" << "pb" << "pb" << true << false << true;
+    QTest::newRow("between projects, next steps shown") << "move-2" << "pb" << kNextSteps << true << true << true;
+    QTest::newRow("between projects, other list shown") << "move-3" << "pb" << kInbox << false << false << false;
+    QTest::newRow("onto the trash") << "trash-1" << kTrash << kTrash << true << false << true;
+    QTest::newRow("onto completed") << "done-1" << kCompleted << "pa" << true << true << false;
+}
+
+void tst_MainWindowNavigation::undoRedoOfMoves()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(QString, shown);
+    QFETCH(bool, reloads);
+    QFETCH(bool, listedAfterUndo);
+    QFETCH(bool, listedAfterRedo);
+    window().goToProject(shown);
+    ProjectModel *projects = window().projectSidePanel()->projectModel();
+    const auto count = [projects](const QString &uid) {
+        return projects->indexForUID(uid).siblingAtColumn(ProjectColumn::Count).data().toInt();
+    };
+    const int inA = count(QStringLiteral("pa"));
+    const int inB = count(QStringLiteral("pb"));
+    const bool toProject = target == QLatin1String("pb");
+    const QString movedProject = toProject ? target : QStringLiteral("pa");
+
+    QVERIFY(dropItemOn(item, target));
+    QCOMPARE(stored(item, QStringLiteral("tlprojects_uid")), movedProject);
+    QCOMPARE(isDeleted(item), target == kTrash);
+    QCOMPARE(isCompleted(item), target == kCompleted);
+    UndoRedoObject *record = window().undoRecords().last();
+    QCOMPARE(record->type(), int(UndoRedoObject::MovedToProject));
+    QCOMPARE(record->parent(), &window());
+
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    ActionModel *before = window().actionPanel()->itemModel();
+    window().undo();
+    QCOMPARE(window().actionPanel()->itemModel() != before, reloads);
+    // Back in its project, alive and open again, and counted there.
+    QCOMPARE(stored(item, QStringLiteral("tlprojects_uid")), QStringLiteral("pa"));
+    QVERIFY(!isDeleted(item));
+    QVERIFY(!isCompleted(item));
+    QCOMPARE(count(QStringLiteral("pa")), inA);
+    QCOMPARE(count(QStringLiteral("pb")), inB);
+    QCOMPARE(shownUids(window()).contains(item), listedAfterUndo);
+
+    window().redo();
+    QCOMPARE(stored(item, QStringLiteral("tlprojects_uid")), movedProject);
+    QCOMPARE(isDeleted(item), target == kTrash);
+    QCOMPARE(isCompleted(item), target == kCompleted);
+    QCOMPARE(count(QStringLiteral("pa")), inA - 1);
+    QCOMPARE(count(QStringLiteral("pb")), toProject ? inB + 1 : inB);
+    QCOMPARE(shownUids(window()).contains(item), listedAfterRedo);
+    window().goToInbox();
+}
+
+void tst_MainWindowNavigation::textFieldUndoLeavesTheStacks()
+{
+    window().goToInbox();
+    auto *field = window().actionPanel()->findChild<BWSearchField *>(QStringLiteral("searchField"));
+    QVERIFY(focusOn(field));
+    const int undoRecords = window().undoRecords().size();
+    const int redoRecords = window().redoRecords().size();
+    QTest::keyClicks(field, QStringLiteral("xy"));
+    window().undo();
+    QCOMPARE(field->text(), QString());
+    window().redo();
+    QCOMPARE(field->text(), QStringLiteral("xy"));
+    QCOMPARE(window().undoRecords().size(), undoRecords);
+    QCOMPARE(window().redoRecords().size(), redoRecords);
+    window().actionPanel()->resetSearch(true);
+}
+
+void tst_MainWindowNavigation::recordsOfDashboardTilesOutliveTheTiles()
+{
+    window().goToProjectDashboard();
+    TLProjectDashboardWidget *dashboard = window().actionPanel()->dashboard();
+    TLActionTreeWidget *tileTree = nullptr;
+    for (TLProjectDashboardTile *tile : dashboard->tileList()) {
+        if (tile->actionTree()->model() && tile->actionTree()->model()->rowCount() > 0
+            && qobject_cast<ActionModel *>(tile->actionTree()->model())->indexForUID(QStringLiteral("tile-1")).isValid())
+            tileTree = tile->actionTree();
+    }
+    QVERIFY(tileTree);
+    QPointer<TLActionTreeWidget> tileTreeGuard(tileTree);
+    auto *tileModel = qobject_cast<ActionModel *>(tileTree->model());
+    QVERIFY(focusOn(tileTree));
+    tileTree->setCurrentIndex(tileModel->indexForUID(QStringLiteral("tile-1")));
+    tileTree->toggleCompletedForIndex(tileTree->currentIndex());
+    QVERIFY(isCompleted(QStringLiteral("tile-1")));
+    QPointer<UndoRedoObject> record = window().undoRecords().last();
+    QCOMPARE(record->uid(), QStringLiteral("tile-1"));
+
+    // Undo rebuilds the tiles; the tile's tree goes, the record stays.
+    window().undo();
+    QVERIFY(!isCompleted(QStringLiteral("tile-1")));
+    QTRY_VERIFY(!tileTreeGuard);
+    QVERIFY(record);
+    QCOMPARE(window().redoRecords().last(), record.data());
+
+    // The focus is on a tree again (a tile of the rebuilt dashboard).
+    TLActionTreeWidget *newTree = dashboard->tileList().first()->actionTree();
+    QVERIFY(focusOn(newTree));
+    window().redo();
+    QVERIFY(isCompleted(QStringLiteral("tile-1")));
+    QCOMPARE(window().undoRecords().last(), record.data());
+    window().goToInbox();
+}
+
+TESSALY_TEST_MAIN(tst_MainWindowNavigation)
+#include "tst_mainwindownavigation.moc"
