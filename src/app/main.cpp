@@ -94,7 +94,9 @@ int main(int argc, char *argv[])
         FirstPaint::then(&mainWindow, setWebDefaults);
         mainWindow.show();
 
-        setFirstRunWelcomeWindow(new BWFirstRunWelcomeWindow(&mainWindow));
+        auto *welcome = new BWFirstRunWelcomeWindow(&mainWindow);
+        mainWindow.connectWelcomeWindow(welcome);
+        setFirstRunWelcomeWindow(welcome);
 
         if (!settings.contains(QStringLiteral("showFirstRunWelcomeDialog")))
             settings.setValue(QStringLiteral("showFirstRunWelcomeDialog"), QStringLiteral("1"));

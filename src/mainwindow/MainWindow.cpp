@@ -1,9 +1,14 @@
 #include "MainWindow.h"
 
+#include "BWAboutDialog.h"
 #include "BWClickHereOverlay.h"
+#include "BWCloudSyncController.h"
+#include "BWDropTargetWindow.h"
+#include "BWHelpViewer.h"
 #include "BWImportManager.h"
 #include "BWPrintManager.h"
 #include "BWTutorialManager.h"
+#include "BWUpdateManager.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
@@ -99,7 +104,7 @@ MainWindow::MainWindow(QWidget *parent)
     installEventFilter(this);
 
     if (QSettings().value(QStringLiteral("cloudAutoSyncType"), 0).toInt() == 1)
-        qCDebug(lcMainWindow) << "Cloud sync at start asked for; no cloud client in this build.";
+        cloudSyncController->requestSyncWithCloud();
 
     if (firstRun)
         setGeometry(WindowPlacement::firstRunGeometry(screen()->geometry()));
@@ -113,6 +118,10 @@ MainWindow::~MainWindow()
     delete printManager;
     delete importManager;
     delete tutorialManager;
+    delete dropWindow;
+    delete cloudSyncController;
+    delete updateManager;
+    delete helpViewer;
     setStyle(nullptr);
     delete ribbonStyle;
 }
@@ -139,7 +148,9 @@ void MainWindow::show()
 void MainWindow::about()
 {
     qCDebug(lcMainWindow) << "void MainWindow::about()";
-    // The about box joins with the update check and the help viewer.
+    auto *box = new BWAboutDialog(nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
 }
 
 void MainWindow::close()

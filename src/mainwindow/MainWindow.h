@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RibbonMainWindow.h"
+#include "TLBonjourRecord.h"
 
 #include <QHash>
 #include <QList>
@@ -8,11 +9,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class ActionModel;
 class BWAboutDialog;
 class BWClickHereOverlay;
 class BWCloudSyncController;
 class BWDropTargetWindow;
+class BWFirstRunWelcomeWindow;
 class BWHelpViewer;
 class BWImportManager;
 class BWPrintManager;
@@ -23,6 +27,9 @@ class ProjectModel;
 class QAction;
 class QDockWidget;
 class QDropEvent;
+class QHostAddress;
+class QPrinter;
+class QTemporaryDir;
 class QTimer;
 class SyncServer;
 class TLActionDockWidget;
@@ -75,6 +82,21 @@ public:
     // A command by its text; the texts used twice are told apart by their
     // group: "Tiles/&Inbox", "Tiles/&Flagged", "Run/&Completed".
     QAction *command(const QString &key) const;
+
+    SyncServer *partnerSyncServer() const { return syncServer; }
+    TLBonjourBrowser *partnerBrowser() const { return bonjourBrowser; }
+    BWCloudSyncController *cloudSync() const { return cloudSyncController; }
+    BWDropTargetWindow *quickDropWindow() const { return dropWindow; }
+    BWPrintManager *printer() const { return printManager; }
+    BWHelpViewer *helpWindow() const { return helpViewer; }
+    BWUpdateManager *updates() const { return updateManager; }
+
+    // The address the partner sync server listens on (any address unless a
+    // test asks for loopback); read when a window is built.
+    static void setPartnerServerAddress(const QHostAddress &address);
+
+    // The welcome window asks for the tutorial, the import and the options.
+    void connectWelcomeWindow(BWFirstRunWelcomeWindow *window);
 
     // A temporary file written to show an attachment; removed on close.
     void rememberTempFile(const QString &path);
@@ -222,6 +244,7 @@ private Q_SLOTS:
     void newSyncConnection();
     void closeSyncConnection();
     void reloadAfterSync();
+    void updateBonjourBrowserRecords(const QList<TLBonjourRecord> &records);
 
 protected:
     // --- MainWindow.cpp ---
@@ -285,6 +308,21 @@ private:
 
     // --- MainWindowSyncHooks.cpp ---
     void registerBonjourService();
+    // The Inbox (first list of the first section) current and shown.
+    void showFirstList();
+    // Asks the user, without blocking, whether a new partner may sync.
+    void askPairingApproval(const QString &partnerId);
+    void cloudSyncFailed(int code);
+
+    // --- MainWindowDrops.cpp ---
+    void dropQuickItem(QDropEvent *event, const QString &target);
+    void dropQuickUrls(QDropEvent *event, const QString &target);
+    // The private folder attachments are opened from; made on first use.
+    QString attachmentFolderPath();
+
+    // --- MainWindowHelp.cpp ---
+    // Made on first use: the help window starts the web engine.
+    BWHelpViewer *helpPages();
 
     bool firstRun = false;
     TLBonjourBrowser *bonjourBrowser = nullptr;
@@ -316,4 +354,11 @@ private:
     BWImportManager *importManager = nullptr;
     BWTutorialManager *tutorialManager = nullptr;
     QStringList tempFiles;
+    // Holds the temporary files of opened attachments; gone with the window.
+    std::shared_ptr<QTemporaryDir> attachmentFolder;
+    // The printer the page setup works on.
+    std::shared_ptr<QPrinter> pageSetupPrinter;
+    // The open question about a new sync partner, by its id.
+    QPointer<QWidget> pairingQuestion;
+    QString pairingPartner;
 };

@@ -1,31 +1,200 @@
 #include "MainWindow.h"
 
+#include "ActionModel.h"
+#include "BWHelper.h"
+#include "BWMessageBox.h"
+#include "Clock.h"
 #include "Logging.h"
+#include "ProjectModel.h"
+#include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
+#include "TLDesktopInfoViewer.h"
+#include "TLProjectDockWidget.h"
+#include "UidDragPayload.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
 
 // Quick drops, and attachments opened in outside programs.
-// Until they are built each slot only tells that it ran.
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+const QString kReviewToday = QStringLiteral("INTERNAL REVIEW TODAY");
+const QString kReviewTomorrow = QStringLiteral("INTERNAL REVIEW TOMORROW");
+
+bool isDatedTarget(const QString &target)
+{
+    return target == kReviewToday || target == kReviewTomorrow;
+}
+
+// The review date of a drop on a zone; null for the Inbox zone.
+QDateTime reviewDateForTarget(const QString &target)
+{
+    const QSettings settings;
+    if (target == kReviewToday) {
+        const int hours = settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt();
+        return Clock::now().addSecs(qint64(hours) * 3600);
+    }
+    if (target == kReviewTomorrow) {
+        const int hours = settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt();
+        return Clock::now().addSecs(qint64(hours) * 3600).addDays(1);
+    }
+    return QDateTime();
+}
+
+// Types the system would run rather than show. Attachments come from
+// partners and the cloud, so these open only after the user agreed.
+bool runsCode(const QString &extension)
+{
+    static const QStringList programs {
+        "exe", "com",  "bat", "cmd", "msi", "msp", "scr",  "pif",   "cpl",      "jar",     "js",  "jse", "vbs",
+        "vbe", "wsf",  "wsh", "ps1", "hta", "lnk", "reg",  "inf",   "sh",       "bash",    "zsh", "csh", "ksh",
+        "run", "bin",  "elf", "out", "so",  "dll", "py",   "pyw",   "pl",       "rb",      "php", "deb", "rpm",
+        "apk", "dmg",  "pkg", "app", "command", "desktop", "appimage", "flatpakref", "snap",
+    };
+    return programs.contains(extension.toLower());
+}
+
+bool confirmOpeningProgram(QWidget *parent, const QString &fileName)
+{
+    BWMessageBox box(parent);
+    box.setWindowTitle(QObject::tr("Open Attachment"));
+    box.setText(QObject::tr("Open an attachment that can run programs?"));
+    box.setInformativeText(QObject::tr("\"%1\" is of a type that runs on this computer when it is opened. "
+                                       "Open it only when you trust where it came from.")
+                               .arg(fileName));
+    box.setAcceptButtonText(QObject::tr("Open"));
+    box.setRejectButtonText(QObject::tr("Cancel"));
+    return box.exec() == 1;
+}
+
+} // namespace
 
 void MainWindow::addNewDropItem(QDropEvent *event, QString listUID)
 {
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(event)
-    Q_UNUSED(listUID)
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << listUID;
+    const QMimeData *data = event ? event->mimeData() : nullptr;
+    if (!data)
+        return;
+    if (data->hasFormat(UidDragPayload::ItemsFormat))
+        dropQuickItem(event, listUID);
+    else if (!data->urls().isEmpty())
+        dropQuickUrls(event, listUID);
+    // Projects, contexts and plain text are not taken here.
 }
 
 void MainWindow::addNewDropItem(QDropEvent *event)
 {
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(event)
+    addNewDropItem(event, kInbox);
+}
+
+void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
+{
+    ProjectModel *projects = projectPanel->projectModel();
+    const QString itemUID = UidDragPayload::read(event->mimeData(), UidDragPayload::ItemsFormat);
+    // Drag data may come from another program: only items the current
+    // level shows are moved.
+    if (itemUID.isEmpty() || !projects || !projects->isItemShownAtProtectionLevel(itemUID)) {
+        qCDebug(lcMainWindow) << "Refused the quick drop of item" << itemUID;
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    // The review zones name no list: the item goes to the Inbox with the
+    // zone's review date, where the review lists find it.
+    const bool dated = isDatedTarget(target);
+    const QString listUID = dated ? kInbox : target;
+    ActionModel *items = itemPanel->itemModel();
+    const QStringList subtasks = items ? items->getSubtasksUIDListForTaskUID(itemUID) : QStringList();
+    if (!projects->moveTLItemToTLProject(itemUID, listUID, true, false)) {
+        event->ignore();
+        return;
+    }
+    // Subtasks follow, staying below the moved item: left behind they
+    // would show in neither list.
+    for (const QString &subtask : subtasks)
+        projects->moveTLItemToTLProject(subtask, listUID, false, false);
+    if (dated && items)
+        items->setReviewDateForUID(reviewDateForTarget(target), itemUID);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (dated)
+        itemPanel->dayBreakUpdate(true);
+}
+
+void MainWindow::dropQuickUrls(QDropEvent *event, const QString &target)
+{
+    const QDateTime review = reviewDateForTarget(target);
+    itemPanel->addURLsDroppedOnProject(event, kInbox,
+                                       review.isNull() ? QString() : BWHelper::dateTimeToStoredString(review),
+                                       QString());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    TLDesktopInfoViewer::showUrlAdded(target);
+    if (isDatedTarget(target))
+        itemPanel->dayBreakUpdate(true);
+    disableFirstRun();
+}
+
+QString MainWindow::attachmentFolderPath()
+{
+    if (!attachmentFolder) {
+        attachmentFolder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/TL_XXXXXX"));
+        if (!attachmentFolder->isValid()) {
+            qCWarning(lcMainWindow) << "No private folder for attachments:" << attachmentFolder->errorString();
+            attachmentFolder.reset();
+            return QString();
+        }
+    }
+    return attachmentFolder->path();
 }
 
 void MainWindow::openViewerForAttachment(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(uid)
+    ActionModel *model = itemPanel->itemModel();
+    if (!model)
+        return;
+    const QString link = model->getAttachmentLinkForUID(uid);
+    if (link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+        return;
+    }
+
+    QString path = QDir::fromNativeSeparators(model->saveAttachmentToTempForUID(uid));
+    if (path.isEmpty())
+        return;
+    // Into a folder only we can enter; the name stays unique there.
+    const QString folder = attachmentFolderPath();
+    if (!folder.isEmpty()) {
+        const QString moved = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        if (QFile::rename(path, moved))
+            path = moved;
+        else
+            qCWarning(lcMainWindow) << "Attachment left in the temporary folder:" << path;
+    }
+    tempFiles.append(path);
+
+    const QFileInfo file(path);
+    if (runsCode(file.suffix()) && !confirmOpeningProgram(this, file.fileName())) {
+        QFile::remove(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void MainWindow::attachmentsChangedForUID(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     Q_UNUSED(uid)
+    itemPanel->actionTree()->viewport()->repaint();
 }

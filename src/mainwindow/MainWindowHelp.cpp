@@ -1,77 +1,148 @@
 #include "MainWindow.h"
 
+#include "ActionModel.h"
+#include "AppGlobals.h"
+#include "BWClickHereOverlay.h"
+#include "BWHelpViewer.h"
+#include "BWImportManager.h"
+#include "BWPrintManager.h"
+#include "BWSendMessage.h"
+#include "BWTutorialManager.h"
 #include "Logging.h"
+#include "TLActionDockWidget.h"
+#include "TutorialRows.h"
+
+#include <QDesktopServices>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QUrl>
 
 // Web pages, mails, the tutorial, first-run hints, printing and import.
-// Until they are built each slot only tells that it ran.
+
+namespace {
+
+const QString kFirstRunDisabled = QStringLiteral("firstRunDialogDisabled");
+const QString kSupportAddress = QStringLiteral("support@brindleworks.com");
+
+void openSitePage(const char *path)
+{
+    QDesktopServices::openUrl(QUrl(TutorialRows::siteAddress() + QLatin1String(path)));
+}
+
+} // namespace
 
 void MainWindow::showOnlineSupportSystem()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    openSitePage("/support/");
 }
 
 void MainWindow::showOnlineManual()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    openSitePage("/support.html");
 }
 
 void MainWindow::openEmailToRecommendUs()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    BWSendMessage message;
+    message.setSubject(QStringLiteral("Your Invitation to Tessaly!"));
+    message.setBody(QStringLiteral("\nCheck out this new tool I found - it is easy to use and really helps you "
+                                   "Tessaly your stuff! \nAnd it's available for iPhone, iPad, Windows and Mac!"
+                                   "\n\n\nGet it from ")
+                    + TutorialRows::siteAddress());
+    message.send();
 }
 
 void MainWindow::openEmailToContactUs()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    BWSendMessage message;
+    message.setSubject(QStringLiteral("Tessaly for Windows Support Request"));
+    message.addRecipient(kSupportAddress);
+    message.setBody(QStringLiteral("Hi Tessaly Support Team,\n\nI have some questions/comments about Tessaly:\n\n"));
+    message.send();
+}
+
+BWHelpViewer *MainWindow::helpPages()
+{
+    if (!helpViewer)
+        helpViewer = new BWHelpViewer(nullptr);
+    return helpViewer;
 }
 
 void MainWindow::showKeyboardShortcuts()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    helpPages()->showHelp(QStringLiteral("shortcutswin.html"));
 }
 
 void MainWindow::showTutorial()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    if (tutorialManager)
+        tutorialManager->openTutorialPage();
 }
 
 void MainWindow::createTutorial(QWidget *parent)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(parent)
+    if (tutorialManager)
+        tutorialManager->createTutorial(parent ? parent : this);
 }
 
 void MainWindow::createTutorial()
 {
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    createTutorial(nullptr);
 }
 
 void MainWindow::showWelcomeDialog()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    showFirstRunWelcomeDialog();
 }
 
 void MainWindow::disableFirstRun()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    firstRun = false;
+    QSettings().setValue(kFirstRunDisabled, QStringLiteral("1"));
+    clickHereOverlay->setVisible(firstRun);
+    clickHereOverlay->repaint();
 }
 
 void MainWindow::reenableFirstRun()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    QSettings settings;
+    if (!settings.contains(kFirstRunDisabled))
+        return;
+    firstRun = true;
+    settings.remove(kFirstRunDisabled);
+    clickHereOverlay->setVisible(firstRun);
+    clickHereOverlay->repaint();
 }
 
 void MainWindow::print()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    printManager->setModel(itemPanel->itemModel());
+    printManager->showPrintPreview();
 }
 
 void MainWindow::printPageSetup()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    if (!pageSetupPrinter)
+        pageSetupPrinter = std::make_shared<QPrinter>();
+    QPageSetupDialog dialog(pageSetupPrinter.get(), this);
+    dialog.exec();
 }
 
 void MainWindow::import()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    importManager->startImport();
 }

@@ -1,60 +1,99 @@
 #include "MainWindow.h"
 
+#include "BWAuthenticateDialog.h"
+#include "BWCloudSyncController.h"
+#include "BWDropTargetWindow.h"
+#include "BWMessageBox.h"
+#include "DBHandler.h"
 #include "Logging.h"
+#include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "SyncServer.h"
 #include "TLActionDockWidget.h"
+#include "TLAttachmentsPreview.h"
+#include "TLBonjourBrowser.h"
+#include "TLBonjourRegistrar.h"
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
 
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QSqlDatabase>
 
-// The partner sync server, the reloads after a sync, the database change
-// and the preferences.
-// Until they are built each slot only tells that it ran.
+// The partner sync server and its announcement, the reloads after a sync,
+// the database resets and change, the preferences and the protection level.
+
+namespace {
+
+const QString kServiceType = QStringLiteral("_fernlight1._tcp");
+
+QSqlDatabase masterDatabase()
+{
+    return QSqlDatabase::database(QStringLiteral("MASTER"), true);
+}
+
+QHostAddress &partnerAddress()
+{
+    static QHostAddress address(QHostAddress::Any);
+    return address;
+}
+
+} // namespace
+
+void MainWindow::setPartnerServerAddress(const QHostAddress &address)
+{
+    partnerAddress() = address;
+}
 
 void MainWindow::registerBonjourService()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    if (!syncServer)
-        qCDebug(lcMainWindow) << "No partner sync server in this build: nothing announced.";
+    syncServer = new SyncServer(this);
+    syncServer->setDatabase(masterDatabase());
+    if (!syncServer->start(partnerAddress(), 0)) {
+        qCWarning(lcMainWindow) << "Bonjour Server startup failed. Bailing out.";
+        return;
+    }
+    connect(syncServer, &QTcpServer::newConnection, this, &MainWindow::newSyncConnection);
+    connect(syncServer, &SyncServer::closeConnection, this, &MainWindow::closeSyncConnection);
+    connect(syncServer, &SyncServer::pairingApprovalRequested, this, &MainWindow::askPairingApproval);
+    connect(syncServer, &SyncServer::pairingFinished, this, [this](const QString &partnerId) {
+        // Answered, timed out or the partner left: the question is moot.
+        if (pairingQuestion && pairingPartner == partnerId)
+            pairingQuestion->close();
+    });
+
+    auto *registrar = new TLBonjourRegistrar(this);
+    const TLBonjourRecord record(tr("Tessaly:Win %1").arg(QHostInfo::localHostName()), kServiceType, QString());
+    registrar->registerService(record, syncServer->serverPort());
+
+    bonjourBrowser = new TLBonjourBrowser(this);
+    connect(bonjourBrowser, &TLBonjourBrowser::currentBonjourRecordsChanged, this,
+            &MainWindow::updateBonjourBrowserRecords);
+    bonjourBrowser->browseServiceType(kServiceType);
 }
 
-void MainWindow::preferences(int page)
+void MainWindow::askPairingApproval(const QString &partnerId)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(page)
-}
-
-void MainWindow::preferences()
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-}
-
-void MainWindow::showCloudSyncPreferences()
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-}
-
-void MainWindow::resetAllTablesRequested()
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-}
-
-void MainWindow::resetSyncWithPartnerRequested(QString partnerUID, QWidget *confirmDialogAttachedTo)
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(partnerUID)
-    Q_UNUSED(confirmDialogAttachedTo)
-}
-
-void MainWindow::viewAuthenticateTriggered()
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
-}
-
-void MainWindow::databasePreferencesChanged()
-{
-    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    if (pairingQuestion)
+        pairingQuestion->close();
+    auto *box = new BWMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(tr("New Sync Partner"));
+    box->setText(tr("Allow the new sync partner?"));
+    box->setInformativeText(tr("Allow it only when the device shows the confirmation code that Tessaly "
+                               "showed a moment ago."));
+    box->setAcceptButtonText(tr("Allow"));
+    box->setRejectButtonText(tr("Deny"));
+    pairingQuestion = box;
+    pairingPartner = partnerId;
+    const QPointer<SyncServer> server = syncServer;
+    connect(box, &QDialog::finished, this, [server, partnerId](int result) {
+        if (server)
+            server->answerPairing(partnerId, result == 1);
+    });
+    box->open();
 }
 
 void MainWindow::newSyncConnection()
@@ -65,6 +104,30 @@ void MainWindow::newSyncConnection()
 void MainWindow::closeSyncConnection()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    reloadAfterSync();
+}
+
+void MainWindow::updateBonjourBrowserRecords(const QList<TLBonjourRecord> &records)
+{
+    for (const TLBonjourRecord &record : records)
+        qCDebug(lcMainWindow) << "Bonjour service:" << record.serviceName << record.registeredType
+                              << record.replyDomain;
+}
+
+void MainWindow::cloudSyncFailed(int code)
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << code;
+    // These runs stop after pulled rows were written: show them.
+    if (code == BWCloudSyncController::DatabaseFailed || code == BWCloudSyncController::AttachmentsIncomplete)
+        reloadAfterSync();
+}
+
+void MainWindow::showFirstList()
+{
+    ProjectModel *model = projectPanel->projectModel();
+    const QModelIndex inbox = model->index(0, 0, model->index(0, 0));
+    projectPanel->projectTree()->setCurrentIndex(inbox);
+    projectSelectionChanged(inbox);
 }
 
 // A new project model at level 0 (the panel hands it on to the details
@@ -72,10 +135,94 @@ void MainWindow::closeSyncConnection()
 void MainWindow::reloadAfterSync()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    auto *model = new ProjectModel(QSqlDatabase::database(QStringLiteral("MASTER")), QString(), QString(), 0);
+    auto *model = new ProjectModel(masterDatabase(), QString(), QString(), 0);
     projectPanel->setProjectModel(model);
     const QModelIndex inbox = model->index(0, 0, model->index(0, 0));
     projectPanel->projectTree()->setCurrentIndex(inbox);
     itemPanel->setProtectionLevel(0, false);
     projectSelectionChanged(inbox);
+}
+
+void MainWindow::resetSyncWithPartnerRequested(QString partnerUID, QWidget *confirmDialogAttachedTo)
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    DBHandler handler;
+    handler.resetSyncWithPartner(masterDatabase(), partnerUID, confirmDialogAttachedTo);
+}
+
+void MainWindow::resetAllTablesRequested()
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    DBHandler handler;
+    handler.resetAllTables(masterDatabase());
+    projectPanel->dbConnectionDidChange();
+    showFirstList();
+}
+
+void MainWindow::databasePreferencesChanged()
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    DBHandler handler;
+    handler.openConnection();
+    qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
+    // The next partner exchange runs on the new connection.
+    if (syncServer)
+        syncServer->setDatabase(masterDatabase());
+    projectPanel->dbConnectionDidChange();
+    attachmentsPreview->setupModel();
+    showFirstList();
+}
+
+void MainWindow::preferences(int page)
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << page;
+    if (!preferencesDialog) {
+        preferencesDialog = new PreferencesDialog;
+        using Dialog = PreferencesDialog;
+        connect(preferencesDialog, &Dialog::databasePreferencesChanged, this, &MainWindow::databasePreferencesChanged);
+        connect(preferencesDialog, &Dialog::reviewSettingsChanged, this, &MainWindow::reviewSettingsChanged);
+        connect(preferencesDialog, &Dialog::iconSettingsChanged, this, &MainWindow::updateAppBadge);
+        if (dropWindow)
+            connect(preferencesDialog, &Dialog::dropFrameSettingsChanged, dropWindow,
+                    &BWDropTargetWindow::reloadSettings);
+        connect(preferencesDialog, &Dialog::resetAllTablesRequested, this, &MainWindow::resetAllTablesRequested);
+        connect(preferencesDialog, &Dialog::resetSyncWithPartnerRequested, this,
+                &MainWindow::resetSyncWithPartnerRequested);
+        if (cloudSyncController) {
+            connect(preferencesDialog, &Dialog::fullPushSyncWithCloudRequested, cloudSyncController,
+                    &BWCloudSyncController::requestFullPushSyncWithCloud);
+            connect(preferencesDialog, &Dialog::syncNowWithCloudRequested, cloudSyncController,
+                    &BWCloudSyncController::requestSyncWithCloud);
+        }
+        preferencesDialog->setMainWindow(this);
+    }
+    preferencesDialog->selectPage(page);
+    preferencesDialog->show();
+    preferencesDialog->raise();
+    preferencesDialog->setFocus(Qt::OtherFocusReason);
+    preferencesDialog->activateWindow();
+}
+
+void MainWindow::preferences()
+{
+    preferences(PreferencesDialog::GenericPageIndex);
+}
+
+void MainWindow::showCloudSyncPreferences()
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    preferences(PreferencesDialog::CloudSyncPageIndex);
+}
+
+void MainWindow::viewAuthenticateTriggered()
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    BWAuthenticateDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int level = dialog.authenticationLevel();
+    qCDebug(lcMainWindow) << "Authenticated protection level:" << level;
+    itemPanel->setProtectionLevel(level, true);
+    projectPanel->projectModel()->setProtectionLevel(level);
+    projectPanel->repaint();
 }

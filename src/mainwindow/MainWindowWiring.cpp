@@ -1,8 +1,12 @@
 #include "MainWindow.h"
 
 #include "ActionModel.h"
+#include "BWCloudSyncController.h"
+#include "BWDropTargetWindow.h"
+#include "BWFirstRunWelcomeWindow.h"
 #include "BWImportManager.h"
 #include "BWTutorialManager.h"
+#include "BWUpdateManager.h"
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "TLActionDockWidget.h"
@@ -90,12 +94,14 @@ void MainWindow::followProjectModel(ProjectModel *model)
     detailsInspector->setModel(model);
 }
 
+// The quick drop window at the screen edge; it shows itself unless the
+// options hide it.
 void MainWindow::connectDropWindow()
 {
-    // The quick drop window is made and joined here (its newItemDropped to
-    // addNewDropItem(QDropEvent*,QString)) once the drop window exists.
-    if (!dropWindow)
-        qCDebug(lcMainWindow) << "No quick drop window in this build.";
+    dropWindow = new BWDropTargetWindow(nullptr);
+    dropWindow->setMainWindow(this);
+    connect(dropWindow, &BWDropTargetWindow::newItemDropped, this,
+            qOverload<QDropEvent *, QString>(&MainWindow::addNewDropItem));
 }
 
 void MainWindow::connectProjectDashboard()
@@ -106,10 +112,26 @@ void MainWindow::connectProjectDashboard()
     connect(dashboard, &TLProjectDashboardWidget::goToProjectRequested, this, &MainWindow::goToProject);
 }
 
+// The update check and the cloud client are made here too, with the
+// managers whose ends rebuild the lists.
 void MainWindow::connectManagers()
 {
+    updateManager = new BWUpdateManager(nullptr);
+    updateManager->autocheckForUpdates();
     connect(importManager, &BWImportManager::importCompleted, this, &MainWindow::reloadAfterSync);
     connect(tutorialManager, &BWTutorialManager::tutorialEntriesCreated, this, &MainWindow::reloadAfterSync);
-    // The cloud client's cloudSyncCompleted joins reloadAfterSync the same
-    // way once the client exists.
+    cloudSyncController = new BWCloudSyncController(nullptr);
+    connect(cloudSyncController, &BWCloudSyncController::cloudSyncCompleted, this, &MainWindow::reloadAfterSync);
+    connect(cloudSyncController, &BWCloudSyncController::cloudSyncFailed, this, &MainWindow::cloudSyncFailed);
+}
+
+void MainWindow::connectWelcomeWindow(BWFirstRunWelcomeWindow *window)
+{
+    if (!window)
+        return;
+    connect(window, &BWFirstRunWelcomeWindow::showTutorialRequested, this, &MainWindow::showTutorial);
+    connect(window, &BWFirstRunWelcomeWindow::createTutorialRequested, this,
+            qOverload<QWidget *>(&MainWindow::createTutorial));
+    connect(window, &BWFirstRunWelcomeWindow::importRequested, this, &MainWindow::import);
+    connect(window, &BWFirstRunWelcomeWindow::preferencesRequested, this, qOverload<int>(&MainWindow::preferences));
 }

@@ -4,6 +4,7 @@
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
 
+#include <QHostAddress>
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
@@ -17,6 +18,8 @@ bool openDatabase(int backend, bool laterRun)
     QSettings settings;
     if (laterRun)
         settings.setValue(QStringLiteral("firstRunDialogDisabled"), 1);
+    // No update check goes out from a test.
+    settings.setValue(QStringLiteral("updateCheckFrequency"), 0);
     settings.sync();
     return true;
 }
@@ -34,6 +37,8 @@ void addBackendData()
 
 std::unique_ptr<MainWindow> build()
 {
+    // The partner server of a test listens on loopback only.
+    MainWindow::setPartnerServerAddress(QHostAddress(QHostAddress::LocalHost));
     return std::make_unique<MainWindow>(nullptr);
 }
 

@@ -1,4 +1,6 @@
 #include "ActionModel.h"
+#include "BWCloudSyncController.h"
+#include "BWDropTargetWindow.h"
 #include "BWImportManager.h"
 #include "BWMessageBox.h"
 #include "BWTutorialManager.h"
@@ -35,6 +37,7 @@ enum Effect {
     ReloadsContexts, // the project model rebuilds its contexts
     RepaintsRow,     // the item tree repaints
     RebuildsTree,    // a new project model, also in the details window
+    OpensDialog,     // a modal dialog of this class comes up (and is closed)
 };
 
 // Counts the paint events of a widget.
@@ -133,11 +136,13 @@ void tst_MainWindowWiring::connection_data()
     add(42, "item panel itemListNeedsReload", Logs, QStringLiteral("MainWindow::reloadCurrentProjectSelection()"));
     add(43, "item panel toggleCompletedTriggered", Logs, QStringLiteral("MainWindow::viewToggleCompletedButtonTriggered()"));
     add(44, "item panel toggleTaskStructureTriggered", Logs, QStringLiteral("MainWindow::viewToggleTaskStructureButtonTriggered()"));
-    add(45, "item panel requestAuthenticationTriggered", Logs, QStringLiteral("MainWindow::viewAuthenticateTriggered()"));
+    add(45, "item panel requestAuthenticationTriggered", OpensDialog, QStringLiteral("BWAuthenticateDialog"));
+    add(46, "drop window newItemDropped", Logs, QStringLiteral("MainWindow::addNewDropItem(QDropEvent*, QString)"));
     add(47, "dashboard projectDashboardSettingsChanged", Logs, QStringLiteral("MainWindow::loadProjectDashboardMenuFromSettings()"));
     add(48, "dashboard goToProjectRequested", Logs, QStringLiteral("MainWindow::goToProject(QString)"));
     add(49, "import manager importCompleted", RebuildsTree, QString());
     add(50, "tutorial manager tutorialEntriesCreated", RebuildsTree, QString());
+    add(51, "cloud controller cloudSyncCompleted", RebuildsTree, QString());
 }
 
 void tst_MainWindowWiring::emitRow(int row)
@@ -198,10 +203,12 @@ void tst_MainWindowWiring::emitRow(int row)
     case 43: Q_EMIT itemPanel->toggleCompletedTriggered(); break;
     case 44: Q_EMIT itemPanel->toggleTaskStructureTriggered(); break;
     case 45: Q_EMIT itemPanel->requestAuthenticationTriggered(); break;
+    case 46: Q_EMIT w.quickDropWindow()->newItemDropped(nullptr, QStringLiteral("GLOBAL INBOX")); break;
     case 47: Q_EMIT dashboard->projectDashboardSettingsChanged(); break;
     case 48: Q_EMIT dashboard->goToProjectRequested(QStringLiteral("GLOBAL INBOX")); break;
     case 49: Q_EMIT w.importer()->importCompleted(); break;
     case 50: Q_EMIT w.tutorials()->tutorialEntriesCreated(); break;
+    case 51: Q_EMIT w.cloudSync()->cloudSyncCompleted(); break;
     default: QFAIL("no such connection");
     }
 }
@@ -257,6 +264,18 @@ void tst_MainWindowWiring::connection()
         emitRow(row);
         QTRY_VERIFY(*answered);
         QVERIFY2(asked.contains(expected), qPrintable(asked));
+        break;
+    }
+    case OpensDialog: {
+        QString opened;
+        auto answered = DialogDriver::answerNextModalWhere([](QWidget *w) { return qobject_cast<QDialog *>(w) != nullptr; },
+                                                           [&opened](QWidget *dialog) {
+                                                               opened = QString::fromLatin1(dialog->metaObject()->className());
+                                                               qobject_cast<QDialog *>(dialog)->reject();
+                                                           });
+        emitRow(row);
+        QVERIFY(*answered);
+        QCOMPARE(opened, expected);
         break;
     }
     case ReloadsContexts: {

@@ -1,0 +1,450 @@
+#include "ActionModel.h"
+#include "BWAuthenticateDialog.h"
+#include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
+#include "BWMessageBox.h"
+#include "CloudServiceDouble.h"
+#include "CloudSyncRun.h"
+#include "DatabaseSettingsKeys.h"
+#include "DialogDriver.h"
+#include "LevelPasswords.h"
+#include "LogCapture.h"
+#include "MainWindowFixture.h"
+#include "MessageBoxWatch.h"
+#include "PartnerAppDouble.h"
+#include "PasswordDigest.h"
+#include "PreferencesDialog.h"
+#include "ProjectModel.h"
+#include "SyncServer.h"
+#include "TLActionDockWidget.h"
+#include "TLBonjourBrowser.h"
+#include "TLProjectDockWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+using namespace MainWindowFixture;
+
+// Runs in a private network namespace with its own dbus and avahi daemons
+// (tests/support/dnssd-namespace.sh): the window's announcement is seen on
+// loopback only.
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+
+bool inNamespace()
+{
+    return qgetenv("TESSALY_IN_DNSSD_NAMESPACE") == "1";
+}
+
+QByteArray phoneDocument(const QByteArray &records)
+{
+    return "<!DOCTYPE SYNC>\n<SYNC Sender=\"PHONE\" Version=\"1.0\">\n<INSERT_UPDATE>\n<tlitems>\n" + records
+        + "</tlitems>\n</INSERT_UPDATE>\n</SYNC>\n";
+}
+
+bool addItem(const QString &uid, const QString &name, int level = 0, const QString &list = kInbox)
+{
+    return BWDBHelper::runCommand(
+        QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, protectionlevel) values (?, ?, ?, ?)"),
+        { uid, name, list, level });
+}
+
+QString value(const QString &statement, const QVariantList &values = {})
+{
+    return BWDBHelper::selectValue(statement, values).toString();
+}
+
+} // namespace
+
+class tst_MainWindowSyncHooks : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void serverStartedAndAnnounced();
+    void partnerExchangeReloadsAtLevelZero();
+    void newPartnerIsAskedAbout_data();
+    void newPartnerIsAskedAbout();
+    void cloudSyncEndsReload_data();
+    void cloudSyncEndsReload();
+    void authorisingALevel();
+    void preferencesOpenOnceAtTheAskedPage();
+    void resetPartner();
+    void resetAllTables();
+    void databaseChangeRebuildsAndReconnects();
+    void failedServerAndCloudSyncAtStart();
+
+private:
+    bool shown(const QString &uid) const;
+    void authorise(const QString &password);
+    PartnerAppDouble::Exchange syncPhone(const QByteArray &id, const QByteArray &records);
+
+    std::unique_ptr<MainWindow> m_window;
+    // What the window logged from its construction on.
+    std::unique_ptr<LogCapture> m_log;
+    QTemporaryDir m_folder;
+};
+
+void tst_MainWindowSyncHooks::initTestCase()
+{
+    qRegisterMetaType<TLBonjourRecord>();
+    qRegisterMetaType<QList<TLBonjourRecord>>();
+    if (inNamespace()) {
+        // Never announce anything on a real network.
+        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+            QVERIFY2(i.flags().testFlag(QNetworkInterface::IsLoopBack) || !i.flags().testFlag(QNetworkInterface::IsUp),
+                     qPrintable(QStringLiteral("not in a private namespace: %1 is up").arg(i.name())));
+    }
+    PasswordDigest::pinIterations(1000);
+    LevelPasswords::setRefusalDelay(0);
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    QVERIFY(addItem(QStringLiteral("open"), QStringLiteral("Open item")));
+    QVERIFY(addItem(QStringLiteral("secret"), QStringLiteral("Level three"), 3));
+    LevelPasswords::setPassword(3, QStringLiteral("three"));
+    m_log = std::make_unique<LogCapture>();
+    m_window = build();
+    QVERIFY(show(m_window.get()));
+}
+
+void tst_MainWindowSyncHooks::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void tst_MainWindowSyncHooks::init()
+{
+    // Each case starts on the Inbox at level 0.
+    m_window->actionPanel()->setProtectionLevel(0, true);
+    m_window->projectSidePanel()->projectModel()->setProtectionLevel(0);
+    m_window->goToInbox();
+}
+
+bool tst_MainWindowSyncHooks::shown(const QString &uid) const
+{
+    ActionModel *model = m_window->actionPanel()->itemModel();
+    return model && model->indexForUID(uid).isValid();
+}
+
+void tst_MainWindowSyncHooks::authorise(const QString &password)
+{
+    auto answered = DialogDriver::answerNextModalWhere(
+        [](QWidget *w) { return qobject_cast<BWAuthenticateDialog *>(w) != nullptr; },
+        [password](QWidget *w) {
+            auto *dialog = qobject_cast<BWAuthenticateDialog *>(w);
+            if (password.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(password);
+            dialog->acceptButton()->click();
+        });
+    m_window->command(QStringLiteral("&Authorize..."))->trigger();
+    QVERIFY(*answered);
+}
+
+PartnerAppDouble::Exchange tst_MainWindowSyncHooks::syncPhone(const QByteArray &id, const QByteArray &records)
+{
+    PartnerAppDouble phone;
+    if (!phone.connectTo(m_window->partnerSyncServer()->serverPort()))
+        return {};
+    return phone.runExchange(id, phoneDocument(records));
+}
+
+void tst_MainWindowSyncHooks::serverStartedAndAnnounced()
+{
+    // Captures do not nest: this one ends here.
+    const std::unique_ptr<LogCapture> log = std::move(m_log);
+    SyncServer *server = m_window->partnerSyncServer();
+    QVERIFY(server);
+    QVERIFY(server->isListening());
+    QVERIFY(server->serverPort() > 0);
+    QCOMPARE(server->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(server->database().connectionName(), QStringLiteral("MASTER"));
+    TLBonjourBrowser *browser = m_window->partnerBrowser();
+    QVERIFY(browser);
+    if (!inNamespace())
+        QSKIP("the announcement needs the private namespace with its daemons");
+
+    // The browser sees the window's own announcement, and the window logs it.
+    const QString name = QStringLiteral("Tessaly:Win %1").arg(QHostInfo::localHostName());
+    QTRY_VERIFY_WITH_TIMEOUT(!browser->currentRecords().isEmpty(), 10000);
+    const TLBonjourRecord own = browser->currentRecords().first();
+    QCOMPARE(own.serviceName, name);
+    QCOMPARE(own.registeredType, QStringLiteral("_fernlight1._tcp"));
+    QTRY_VERIFY_WITH_TIMEOUT(log->contains(QStringLiteral("Bonjour service: \"%1\" \"_fernlight1._tcp\"").arg(name)),
+                             5000);
+}
+
+// After a partner exchange the lists are rebuilt at level 0, and the Inbox
+// shows what the phone sent.
+void tst_MainWindowSyncHooks::partnerExchangeReloadsAtLevelZero()
+{
+    QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { QStringLiteral("P1") });
+    authorise(QStringLiteral("three"));
+    QVERIFY(shown(QStringLiteral("secret")));
+    m_window->goToTrash();
+    const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
+    QCOMPARE(before->protectionLevel(), 3);
+
+    const auto exchange = syncPhone("P1", "<RECORD uid=\"phone1\" name=\"From the phone\" tlprojects_uid=\""
+                                              + kInbox.toUtf8() + "\"/>\n");
+    QVERIFY(exchange.complete);
+    ProjectModel *after = m_window->projectSidePanel()->projectModel();
+    QVERIFY(after != before);
+    QCOMPARE(after->protectionLevel(), 0);
+    QCOMPARE(m_window->projectSidePanel()->currentIndexDBID(), kInbox);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    QVERIFY(shown(QStringLiteral("phone1")));
+    QVERIFY(shown(QStringLiteral("open")));
+    QVERIFY(!shown(QStringLiteral("secret")));
+}
+
+void tst_MainWindowSyncHooks::newPartnerIsAskedAbout_data()
+{
+    QTest::addColumn<bool>("allow");
+    QTest::newRow("allowed") << true;
+    QTest::newRow("denied") << false;
+}
+
+// A partner that showed its code is let in only by the user's answer in
+// the window's question.
+void tst_MainWindowSyncHooks::newPartnerIsAskedAbout()
+{
+    QFETCH(bool, allow);
+    const QString id = allow ? QStringLiteral("NEW1") : QStringLiteral("NEW2");
+    MessageBoxWatch boxes({ allow ? MessageBoxWatch::Accept : MessageBoxWatch::Reject });
+    PartnerAppDouble phone;
+    QVERIFY(phone.connectTo(m_window->partnerSyncServer()->serverPort()));
+    phone.sendLine("+FIRST SYNC");
+    QVERIFY(!phone.takeUntil("\n").isEmpty());
+    phone.sendLine("+GET SYNC " + id.toUtf8());
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("Allow the new sync partner?"));
+    QCOMPARE(boxes.seen().first().parent.data(), m_window.get());
+    if (allow) {
+        QVERIFY(phone.takeUntil("\n-GET SYNC\n").contains("<SYNC"));
+        QVERIFY(SyncServer::approvedPartners().contains(id));
+    } else {
+        QVERIFY(phone.waitForClosed());
+        QVERIFY(!SyncServer::approvedPartners().contains(id));
+    }
+}
+
+void tst_MainWindowSyncHooks::cloudSyncEndsReload_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("completed") << 0 << true;
+    QTest::newRow("database failed after pulling") << int(BWCloudSyncController::DatabaseFailed) << true;
+    QTest::newRow("attachments missing") << int(BWCloudSyncController::AttachmentsIncomplete) << true;
+    QTest::newRow("token refused") << int(BWCloudSyncController::TokenRefused) << false;
+    QTest::newRow("post failed") << int(BWCloudSyncController::PostFailed) << false;
+}
+
+// A cloud run that wrote pulled rows rebuilds the lists at level 0.
+void tst_MainWindowSyncHooks::cloudSyncEndsReload()
+{
+    QFETCH(int, code);
+    QFETCH(bool, reloads);
+    authorise(QStringLiteral("three"));
+    m_window->goToTrash();
+    const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
+    BWCloudSyncController *cloud = m_window->cloudSync();
+    QVERIFY(cloud);
+    if (code == 0)
+        Q_EMIT cloud->cloudSyncCompleted();
+    else
+        Q_EMIT cloud->cloudSyncFailed(code);
+    if (reloads) {
+        QVERIFY(m_window->projectSidePanel()->projectModel() != before);
+        QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+        QVERIFY(!shown(QStringLiteral("secret")));
+    } else {
+        QCOMPARE(m_window->projectSidePanel()->projectModel(), before.data());
+        QCOMPARE(m_window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+    }
+}
+
+void tst_MainWindowSyncHooks::authorisingALevel()
+{
+    QVERIFY(!shown(QStringLiteral("secret")));
+    const int countBefore = m_window->actionPanel()->itemModel()->rowCount();
+
+    // A rejected or wrong password changes nothing.
+    authorise(QString());
+    QVERIFY(!shown(QStringLiteral("secret")));
+    QCOMPARE(m_window->actionPanel()->itemModel()->rowCount(), countBefore);
+    QCOMPARE(m_window->projectSidePanel()->projectModel()->protectionLevel(), 0);
+
+    LogCapture log;
+    authorise(QStringLiteral("three"));
+    QVERIFY(shown(QStringLiteral("secret")));
+    QCOMPARE(m_window->projectSidePanel()->projectModel()->protectionLevel(), 3);
+    QCOMPARE(log.count(QStringLiteral("Authenticated protection level: 3")), 1);
+
+    // The item panel's own request opens the same dialog.
+    auto answered = DialogDriver::answerNextModalWhere(
+        [](QWidget *w) { return qobject_cast<BWAuthenticateDialog *>(w) != nullptr; },
+        [](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    Q_EMIT m_window->actionPanel()->requestAuthenticationTriggered();
+    QVERIFY(*answered);
+    QVERIFY(shown(QStringLiteral("secret")));
+}
+
+void tst_MainWindowSyncHooks::preferencesOpenOnceAtTheAskedPage()
+{
+    QVERIFY(!m_window->preferencesWindow());
+    m_window->command(QStringLiteral("&Options"))->trigger();
+    PreferencesDialog *dialog = m_window->preferencesWindow();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->pageStack()->currentIndex(), int(PreferencesDialog::GenericPageIndex));
+
+    dialog->selectPage(PreferencesDialog::SecurityPageIndex);
+    dialog->hide();
+    m_window->showCloudSyncPreferences();
+    QCOMPARE(m_window->preferencesWindow(), dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->pageStack()->currentIndex(), int(PreferencesDialog::CloudSyncPageIndex));
+
+    m_window->preferences(PreferencesDialog::StoragePageIndex);
+    QCOMPARE(m_window->preferencesWindow(), dialog);
+    QCOMPARE(dialog->pageStack()->currentIndex(), int(PreferencesDialog::StoragePageIndex));
+
+    // Its sync requests reach the cloud client, once each.
+    QSignalSpy started(m_window->cloudSync(), &BWCloudSyncController::cloudSyncFailed);
+    Q_EMIT dialog->syncNowWithCloudRequested();
+    Q_EMIT dialog->fullPushSyncWithCloudRequested();
+    QCOMPARE(started.count(), 2); // not logged in: both end at once
+    QCOMPARE(started.at(0).at(0).toInt(), int(BWCloudSyncController::NotLoggedIn));
+    dialog->close();
+}
+
+// The partner's sync records go; another partner's stay. With a widget the
+// outcome is told on it.
+void tst_MainWindowSyncHooks::resetPartner()
+{
+    const QString insert = QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, ?)");
+    QVERIFY(BWDBHelper::runCommand(insert, { QStringLiteral("P7"), QStringLiteral("2024-01-01 10:00:00 +0000"), 1 }));
+    QVERIFY(BWDBHelper::runCommand(insert, { QStringLiteral("P8"), QStringLiteral("2024-01-01 10:00:00 +0000"), 1 }));
+    const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
+
+    m_window->resetSyncWithPartnerRequested(QStringLiteral("P7"), nullptr);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P7'")), 0);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P8'")), 1);
+
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    PreferencesDialog *dialog = m_window->preferencesWindow();
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    Q_EMIT dialog->resetSyncWithPartnerRequested(QStringLiteral("P8"), dialog);
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("Application Sync Reset Completed"));
+    QCOMPARE(boxes.seen().first().parent.data(), dialog);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P8'")), 0);
+    // The partner of the earlier exchange keeps its record.
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 1);
+    // No view is rebuilt.
+    QCOMPARE(m_window->projectSidePanel()->projectModel(), before.data());
+    dialog->close();
+}
+
+// Every table emptied, the Inbox shown at level 0 counts, while the item
+// panel keeps the level the user unlocked.
+void tst_MainWindowSyncHooks::resetAllTables()
+{
+    authorise(QStringLiteral("three"));
+    m_window->goToTrash();
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    Q_EMIT m_window->preferencesWindow()->resetAllTablesRequested();
+    m_window->preferencesWindow()->close();
+
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
+    QCOMPARE(m_window->projectSidePanel()->currentIndexDBID(), kInbox);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    QCOMPARE(m_window->projectSidePanel()->projectModel()->protectionLevel(), 0);
+    QCOMPARE(m_window->actionPanel()->itemModel()->rowCount(), 0);
+
+    // Still level 3 in the item panel: a new protected item shows.
+    QVERIFY(addItem(QStringLiteral("secret2"), QStringLiteral("Level three again"), 3));
+    m_window->goToInbox();
+    QVERIFY(shown(QStringLiteral("secret2")));
+}
+
+// A change of database in the options opens "MASTER" anew: the lists show
+// the new database and the next partner exchange writes there.
+void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
+{
+    QVERIFY(m_folder.isValid());
+    const QString path = m_folder.filePath(QStringLiteral("other.sqlite"));
+    QVERIFY(addItem(QStringLiteral("old1"), QStringLiteral("In the old database")));
+    m_window->goToInbox();
+    QVERIFY(shown(QStringLiteral("old1")));
+    const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
+
+    QSettings settings;
+    settings.setValue(QLatin1String(DatabaseSettingsKeys::kSelection), 0);
+    settings.setValue(QLatin1String(DatabaseSettingsKeys::kServer), path);
+    settings.setValue(QLatin1String(DatabaseSettingsKeys::kName), path);
+    settings.sync();
+    m_window->preferences(PreferencesDialog::StoragePageIndex);
+    Q_EMIT m_window->preferencesWindow()->databasePreferencesChanged();
+    m_window->preferencesWindow()->close();
+
+    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), path);
+    QVERIFY(m_window->projectSidePanel()->projectModel() != before);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    QVERIFY(!shown(QStringLiteral("old1")));
+    QCOMPARE(m_window->partnerSyncServer()->database().databaseName(), path);
+
+    const auto exchange = syncPhone("P1", "<RECORD uid=\"phone2\" name=\"Into the new file\" tlprojects_uid=\""
+                                              + kInbox.toUtf8() + "\"/>\n");
+    QVERIFY(exchange.complete);
+    QCOMPARE(value(QStringLiteral("select name from tlitems where uid=?"), { QStringLiteral("phone2") }),
+             QStringLiteral("Into the new file"));
+    QVERIFY(shown(QStringLiteral("phone2")));
+}
+
+// A server that cannot listen leaves a trace and no announcement; a
+// cloud sync at start runs when the options ask for it.
+void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
+{
+    CloudServiceDouble cloud;
+    QVERIFY(cloud.isListening());
+    cloud.useAsCloudService();
+    CloudSyncRun::logIn(cloud);
+    CloudSyncRun::answerRun(cloud);
+    QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 1);
+
+    LogCapture log;
+    // An address of no interface here.
+    MainWindow::setPartnerServerAddress(QHostAddress(QStringLiteral("192.0.2.1")));
+    auto second = std::make_unique<MainWindow>(nullptr);
+    MainWindow::setPartnerServerAddress(QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(log.count(QStringLiteral("Bonjour Server startup failed. Bailing out.")), 1);
+    QVERIFY(!second->partnerBrowser());
+    QVERIFY(!second->partnerSyncServer()->isListening());
+
+    QVERIFY(second->cloudSync()->isSyncInProgress());
+    QVERIFY(cloud.waitForRequests(1));
+    QCOMPARE(cloud.requests().first().path, CloudSyncRun::kConfirmPath);
+    QSignalSpy completed(second->cloudSync(), &BWCloudSyncController::cloudSyncCompleted);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->cloudSync()->isSyncInProgress(), 15000);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(second->actionPanel()->currentListUID(), kInbox);
+    QSettings().remove(QStringLiteral("cloudAutoSyncType"));
+}
+
+TESSALY_TEST_MAIN(tst_MainWindowSyncHooks)
+#include "tst_mainwindowsynchooks.moc"
