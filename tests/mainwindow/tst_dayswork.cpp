@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "MessageBoxWatch.h"
 #include "PickerTestSupport.h"
+#include "PrintTestSupport.h"
 #include "ProjectModel.h"
 #include "RibbonBar.h"
 #include "RibbonGroup.h"
@@ -36,6 +37,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -221,7 +223,13 @@ void tst_DaysWork::screenshot(const QString &what)
     const QString name = QStringLiteral("dayswork-%1-%2.png").arg(++step, 2, 10, QLatin1Char('0')).arg(what);
     // The whole screen: pickers, menus and dialogs are windows of their own.
     QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
-    const QImage picture = screen->grabWindow(0).toImage();
+    // Cut to the program's windows on the screen.
+    QRect shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown |= w->frameGeometry();
+    shown &= screen->geometry();
+    const QImage picture = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()).toImage();
     QVERIFY2(!picture.isNull(), qPrintable(name));
     QVERIFY(TestEnvironment::saveArtifact(picture, name));
 }
@@ -512,13 +520,15 @@ void tst_DaysWork::trashAnItemAndEmptyTheTrash()
     screenshot(QStringLiteral("trash"));
 
     MessageBoxWatch watch({ MessageBoxWatch::Accept });
+    watch.setOnShown([this](BWMessageBox *) { screenshot(QStringLiteral("empty-trash-question")); });
     auto *segments = window->actionPanel()->findChild<BWSegmentControl *>(QStringLiteral("trashSegments"));
     QVERIFY(segments && segments->isVisible());
     QTest::mouseClick(segments, Qt::LeftButton, Qt::NoModifier,
                       QPoint(segments->width() * 3 / 4, segments->height() / 2));
     QVERIFY(watch.waitForBoxes(1));
-    QVERIFY2(watch.seen().first().text.contains(QLatin1String("permanently delete all items from the Trash")),
-             qPrintable(watch.seen().first().text));
+    QCOMPARE(watch.seen().first().text, QStringLiteral("Empty Trash"));
+    QVERIFY2(watch.seen().first().informativeText.contains(QLatin1String("permanently delete all items from the Trash")),
+             qPrintable(watch.seen().first().informativeText));
     QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name=?"), { kShed }), 0);
     QTRY_VERIFY(shownTitles().isEmpty());
     screenshot(QStringLiteral("trash-emptied"));
@@ -530,8 +540,14 @@ void tst_DaysWork::printToPdf()
     QTRY_VERIFY(shownTitles().contains(kSeeds));
     UrlCatcher urls({ QStringLiteral("file") });
     QVERIFY(clickCommand(QStringLiteral("&Print...")));
-    QDialog *manager = nullptr;
-    QTRY_VERIFY((manager = window->findChild<QDialog *>()) && manager->isVisible());
+    const auto printManager = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String("Tessaly Print Manager"))
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QTRY_VERIFY(printManager());
+    QWidget *manager = printManager();
     QVERIFY(QTest::qWaitForWindowExposed(manager));
     screenshot(QStringLiteral("print-manager"));
     QPushButton *pdf = nullptr;
@@ -546,10 +562,17 @@ void tst_DaysWork::printToPdf()
     QTRY_VERIFY(*answered);
     QCOMPARE(*caption, QStringLiteral("Save as PDF"));
     QTRY_VERIFY(!manager->isVisible());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(5) == "%PDF-");
     QCOMPARE(urls.urls(), QList<QUrl>({ QUrl::fromLocalFile(path) }));
+    // The list as it stands: the open item and its subtask.
+    PrintTestSupport::PrintedPdf printed;
+    QVERIFY2(printed.load(path), qPrintable(printed.error()));
+    QCOMPARE(printed.pageCount(), 1);
+    // The PDF's text layer breaks lines and words apart: compare without blanks.
+    const auto bare = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    const QString text = bare(printed.text(0));
+    QVERIFY2(text.contains(bare(kSeeds)) && text.contains(bare(kTomatoes)), qPrintable(text));
+    QVERIFY2(!text.contains(bare(kShed)) && !text.contains(bare(kNursery)), qPrintable(text));
+    printed.renderPages(QStringLiteral("dayswork-printed-pdf"));
     screenshot(QStringLiteral("printed"));
 }
 
@@ -574,8 +597,10 @@ void tst_DaysWork::exportAsHtml()
 
 void tst_DaysWork::restartFindsEverythingAsLeft()
 {
+    const QRect placed = window->geometry();
     closeProgram();
     startProgram();
+    QCOMPARE(window->geometry(), placed);
     QCOMPARE(QSqlDatabase::database(QStringLiteral("MASTER"), false).databaseName(), databasePath);
     screenshot(QStringLiteral("started-again"));
 
@@ -589,9 +614,17 @@ void tst_DaysWork::restartFindsEverythingAsLeft()
     QCOMPARE(review.toLocalTime().date(), QDate(2026, 3, 13));
     screenshot(QStringLiteral("project-again"));
 
+    // The context's list, with completed items shown, holds the linked item.
     QVERIFY(clickProjectRow(kContext));
     QTRY_COMPARE(window->actionPanel()->currentListUID(),
                  TestDatabase::column(QStringLiteral("select uid from tlcontexts where subject=?"), { kContext }).value(0));
+    QWidget *showCompleted = window->actionPanel()->findChild<QWidget *>(QStringLiteral("showCompletedButton"));
+    QVERIFY(showCompleted);
+    QTest::mouseClick(showCompleted, Qt::LeftButton, Qt::NoModifier, showCompleted->rect().center());
+    QTRY_COMPARE(shownTitles(), QStringList({ kNursery }));
+    screenshot(QStringLiteral("context-again"));
+    QTest::mouseClick(showCompleted, Qt::LeftButton, Qt::NoModifier, showCompleted->rect().center());
+
     QVERIFY(clickProjectRow(QStringLiteral("COMPLETED")));
     QTRY_COMPARE(shownTitles(), QStringList({ kNursery }));
     screenshot(QStringLiteral("completed-again"));
