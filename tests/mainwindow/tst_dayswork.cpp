@@ -204,12 +204,14 @@ void tst_DaysWork::startProgram()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
-// The system menu's exit command, then the connection goes with the program.
+// The exit command by its keys (Ctrl+Q), then the connection goes with the
+// program.
 void tst_DaysWork::closeProgram()
 {
     QAction *exit = window->command(QStringLiteral("&Exit Tessaly"));
     QVERIFY(exit);
-    exit->trigger();
+    QCOMPARE(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTest::keySequence(window.get(), exit->shortcut());
     QTRY_VERIFY(!window->isVisible());
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
