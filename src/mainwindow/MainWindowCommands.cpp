@@ -7,6 +7,7 @@
 #include "TLProjectTreeWidget.h"
 
 #include <QAction>
+#include <QFile>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -130,7 +131,9 @@ void MainWindow::createActions()
             action->setShortcut(QKeySequence(tr(spec.shortcut)));
         else if (spec.standard != none)
             action->setShortcuts(spec.standard);
-        if (*spec.icon)
+        // The bundle holds the traffic lights only in their 40-pixel size:
+        // a path without an image gives no icon.
+        if (*spec.icon && QFile::exists(QLatin1String(spec.icon)))
             action->setIcon(QIcon(QLatin1String(spec.icon)));
         action->setStatusTip(tr(spec.tip));
         if (*spec.iconText)

@@ -118,15 +118,22 @@ void MainWindow::createRibbonUI()
 {
     Ribbon::RibbonBar *bar = ribbonBar();
     bar->setFrameThemeEnabled(true);
+    // The kit makes these commands; the window owns them like the rest.
+    auto keep = [this](const char *key, QAction *action) {
+        action->setParent(this);
+        delete commands.take(QLatin1String(key));
+        commands.insert(QLatin1String(key), action);
+        return action;
+    };
 
-    QAction *about = bar->addAction(QIcon(QStringLiteral(":/res/about.png")), tr("About"), Qt::ToolButtonIconOnly);
+    QAction *about = keep("About", bar->addAction(QIcon(QStringLiteral(":/res/about.png")), tr("About"),
+                                                  Qt::ToolButtonIconOnly));
     about->setStatusTip(tr("Show details about this application"));
-    commands.insert(QStringLiteral("About"), about);
 
-    actMinimizeRibbon = bar->addAction(QIcon(QStringLiteral(":/res/ribbonMinimize.png")), tr("Minimize the Ribbon"),
-                                       Qt::ToolButtonIconOnly);
+    actMinimizeRibbon = keep("Minimize the Ribbon",
+                             bar->addAction(QIcon(QStringLiteral(":/res/ribbonMinimize.png")),
+                                            tr("Minimize the Ribbon"), Qt::ToolButtonIconOnly));
     actMinimizeRibbon->setShortcut(QKeySequence(tr("Ctrl+F1")));
-    commands.insert(QStringLiteral("Minimize the Ribbon"), actMinimizeRibbon);
 
     QIcon systemIcon;
     systemIcon.addPixmap(QPixmap(QStringLiteral(":Pictorium Desktop/build/Checkmark32blue.png")), QIcon::Normal,
@@ -145,11 +152,10 @@ void MainWindow::createRibbonUI()
         QIcon exitIcon;
         exitIcon.addPixmap(QPixmap(QStringLiteral(":/res/close.png")), QIcon::Normal, QIcon::Off);
         exitIcon.addPixmap(QPixmap(QStringLiteral(":/res/smallclose.png")), QIcon::Normal, QIcon::Off);
-        QAction *exit = popup->addAction(exitIcon, tr("&Exit Tessaly"));
+        QAction *exit = keep("&Exit Tessaly", popup->addAction(exitIcon, tr("&Exit Tessaly")));
         exit->setShortcut(QKeySequence(tr("Ctrl+Q")));
         exit->setStatusTip(tr("Exit Tessaly"));
         connect(exit, &QAction::triggered, this, &MainWindow::close);
-        commands.insert(QStringLiteral("&Exit Tessaly"), exit);
         bar->keepShortcut(exit);
         popup->addPopupBarAction(exit, Qt::ToolButtonTextBesideIcon);
         popup->addPopupBarAction(command(QStringLiteral("&Options")), Qt::ToolButtonTextBesideIcon);
@@ -157,17 +163,13 @@ void MainWindow::createRibbonUI()
 
     if (Ribbon::RibbonQuickAccessBar *quick = bar->getQuickAccessBar()) {
         quick->actionCustomizeButton()->setToolTip(tr("Customize Quick Access Bar"));
-        QAction *undo = quick->addAction(QIcon(QStringLiteral(":/res/smallUndo.png")), tr("&Undo"));
+        // The quick access commands take the place of the first two.
+        QAction *undo = keep("&Undo", quick->addAction(QIcon(QStringLiteral(":/res/smallUndo.png")), tr("&Undo")));
         undo->setShortcuts(QKeySequence::Undo);
         undo->setEnabled(false);
-        QAction *redo = quick->addAction(QIcon(QStringLiteral(":/res/smallRedo.png")), tr("&Redo"));
+        QAction *redo = keep("&Redo", quick->addAction(QIcon(QStringLiteral(":/res/smallRedo.png")), tr("&Redo")));
         redo->setShortcuts(QKeySequence::Redo);
         redo->setEnabled(false);
-        // The quick access commands take the place of the first two.
-        delete commands.take(QStringLiteral("&Undo"));
-        delete commands.take(QStringLiteral("&Redo"));
-        commands.insert(QStringLiteral("&Undo"), undo);
-        commands.insert(QStringLiteral("&Redo"), redo);
         quick->addAction(command(QStringLiteral("&Print...")));
         quick->addAction(command(QStringLiteral("Send Task List By Email...")));
         quick->addAction(command(QStringLiteral("&Cloud Sync")));
