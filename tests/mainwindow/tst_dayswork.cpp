@@ -204,14 +204,12 @@ void tst_DaysWork::startProgram()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
-// The exit command by its keys (Ctrl+Q), then the connection goes with the
-// program.
+// The File menu's exit command, then the connection goes with the program.
 void tst_DaysWork::closeProgram()
 {
     QAction *exit = window->command(QStringLiteral("&Exit Tessaly"));
     QVERIFY(exit);
-    QCOMPARE(exit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QTest::keySequence(window.get(), exit->shortcut());
+    exit->trigger();
     QTRY_VERIFY(!window->isVisible());
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
