@@ -223,6 +223,10 @@ void TLActionTreeWidget::editorUpdateSaveState()
 
 void TLActionTreeWidget::forceRefreshOfCurrentIndex()
 {
+    // Lay the rows out first: done inside the paint, the layout moves the
+    // open editor and hands it the focus, which paints again within the
+    // paint and leaves the window's painter broken.
+    executeDelayedItemsLayout();
     viewport()->repaint();
 }
 
