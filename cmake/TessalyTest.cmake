@@ -1,9 +1,11 @@
-# tessaly_add_test(<name> SOURCES ... LIBS ... [XVFB] [DNSSD] [TIMEOUT s] [ENV VAR=value ...])
+# tessaly_add_test(<name> SOURCES ... LIBS ... [XVFB] [DNSSD] [WEBENGINE] [TIMEOUT s] [ENV VAR=value ...])
+#
+# WEBENGINE marks a test that starts Qt WebEngine (see the sanitized build below).
 #
 # Every test runs offscreen in a home, config and temp folder of its own
 # under the build tree; the test's main() empties them on start.
 function(tessaly_add_test NAME)
-  cmake_parse_arguments(T "XVFB;DNSSD" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "XVFB;DNSSD;WEBENGINE" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE tessaly_testsupport Qt6::Test ${T_LIBS})
   target_precompile_headers(${NAME} REUSE_FROM tessaly_test_pch)
@@ -43,10 +45,18 @@ function(tessaly_add_test NAME)
     set(T_TIMEOUT 300)
   endif()
   if(TESSALY_SANITIZE)
-    # Instrumented code runs a few times slower.
+    # Instrumented code runs a few times slower: so do the tests' own
+    # waits for the network (TestEnvironment::scaledMs).
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+    list(APPEND _env "TESSALY_TEST_TIME_SCALE=4")
   endif()
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${T_TIMEOUT})
+  if(TESSALY_SANITIZE AND T_WEBENGINE)
+    # Qt WebEngine's own teardown frees an object through a base of another
+    # size; the check stays on for every test that does not start it.
+    set_tests_properties(${NAME} PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
 endfunction()
 
 # tessaly_add_test_variant(<test> <suffix> ENV VAR=value ...)

@@ -70,7 +70,7 @@ UpdateCheckFixture::Run::Run(const CloudServiceDouble::Reply &reply, MessageBoxW
     : boxes({ answer })
 {
     serve(cloud, reply);
-    CloudEndpoint::setTransferTimeoutMs(400);
+    CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
     boxes.setOnShown([this](BWMessageBox *box) {
         recordedBeforeBox = storedLastCheckDate().isValid();
         const bool newer = box->text() == QLatin1String("Newer release available");

@@ -10,6 +10,7 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
 
@@ -70,7 +71,7 @@ private Q_SLOTS:
     {
         PreferencesTestSupport::clearSettings();
         CloudAccount::clearToken();
-        CloudEndpoint::setTransferTimeoutMs(400);
+        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
     }
 
     void firstOpeningIsLoggedOutAndWritesNothing()

@@ -13,6 +13,7 @@
 #include "PreferencesTestSupport.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
 #include <QLabel>
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         Clock::pin(QDateTime(QDate(2026, 12, 13), QTime(4, 52, 44), QTimeZone::utc()));
-        CloudEndpoint::setTransferTimeoutMs(400);
+        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
         QVERIFY(someRows());
     }
 

@@ -89,3 +89,9 @@ QString TestEnvironment::sourcePath(const QString &relative)
 {
     return QStringLiteral(TESSALY_SOURCE_DIR) + QLatin1Char('/') + relative;
 }
+
+int TestEnvironment::scaledMs(int ms)
+{
+    const int scale = qEnvironmentVariableIntValue("TESSALY_TEST_TIME_SCALE");
+    return scale > 1 ? ms * scale : ms;
+}

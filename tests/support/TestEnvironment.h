@@ -23,4 +23,8 @@ bool saveArtifact(const QImage &image, const QString &name);
 QImage grab(QWidget *widget, const QString &artifactName = QString());
 
 QString sourcePath(const QString &relative);
+
+// A time-out for a test's own wait on the network, stretched by
+// TESSALY_TEST_TIME_SCALE in builds whose code runs slower (sanitizers).
+int scaledMs(int ms);
 }

@@ -5,6 +5,7 @@
 #include "FL1SyncController.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
 #include <QSettings>
@@ -217,7 +218,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(Reply, reply);
-        CloudEndpoint::setTransferTimeoutMs(400);
+        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
 #include <QSettings>
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Reply, reply);
         QFETCH(int, failure);
-        CloudEndpoint::setTransferTimeoutMs(400);
+        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
         CloudServiceDouble cloud;
         logIn(cloud);
         // Every table brings a new item, or fails to arrive; or the post fails.
@@ -371,8 +372,10 @@ private Q_SLOTS:
         // The second run waits on its token while the first run's stalled
         // table request is let go: whatever comes of it must not count.
         cloud.queueReply(kConfirmPath, Reply::stall());
+        // Requests of the first run may still come in: wait for the token's.
+        const qsizetype confirms = cloud.requestsTo(kConfirmPath).size();
         controller.requestSyncWithCloud();
-        QVERIFY(cloud.waitForRequests(cloud.requests().size() + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(cloud.requestsTo(kConfirmPath).size() > confirms, 15000);
         cloud.releaseStalled();
         QVERIFY(run.waitForEnd(2));
         QCOMPARE(run.failures(), QList<int>({ -3 }));
