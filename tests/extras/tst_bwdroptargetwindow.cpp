@@ -247,11 +247,15 @@ private Q_SLOTS:
         // Refused or not, the window opens under the drag.
         QCOMPARE(window.geometry(), window.expandedRect());
 
+        // Qt hands the later events of a drag only to the widget that took
+        // its entry: a refused drag sees none.
+        if (!accepted)
+            return;
         QDragMoveEvent dragMove(QPoint(10, 90), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
                                 Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &dragMove);
         QCOMPARE(int(dragMove.dropAction()), action);
-        QCOMPARE(dragMove.isAccepted(), accepted);
+        QVERIFY(dragMove.isAccepted());
     }
 
     // The target is found by the height of the drop alone; a frame's range
