@@ -53,6 +53,9 @@ public:
     int protectionLevel() const { return m_protectionLevel; }
 
     // Lookups.
+    // Whether the uid names a project the tree lists: stored, not deleted
+    // and none of the fixed lists.
+    static bool isListedProject(const QSqlDatabase &database, const QString &uid);
     bool isSameOrSuperProject(const QString &candidateUID, const QString &projectUID) const;
     bool isSameOrSuperContext(const QString &candidateUID, const QString &contextUID) const;
     QStringList getSubprojectsUIDListForProjectUID(const QString &projectUID) const;
