@@ -538,6 +538,8 @@ private Q_SLOTS:
         QTest::newRow("three URLs with three lines")
             << "https://e.org/1 https://e.org/2 https://e.org/3" << "First\nSecond\nThird"
             << QStringList { "First|https://e.org/1", "First|https://e.org/2", "First|https://e.org/3" };
+        QTest::newRow("text with CR LF line ends") << "https://e.org/1 https://e.org/2" << "A page\r\nabout it\r\n"
+                                                   << QStringList { "A page|https://e.org/1", "A page|https://e.org/2" };
         QTest::newRow("text of line feeds only") << "https://e.org/1" << "\n\n\n"
                                                  << QStringList { "https://e.org/1|https://e.org/1" };
         QTest::newRow("no text") << "https://e.org/1" << "<none>" << QStringList { "https://e.org/1|https://e.org/1" };
