@@ -101,11 +101,14 @@ public:
                                const QString &searchText, const QDateTime &reviewFrom,
                                const QDateTime &reviewTo, int itemKindFilter, int unused1 = 1,
                                const QString &unused2 = QString(), const QString &unused3 = QString());
-    // Writes one sync-log row on the model's connection; an empty uid writes none.
-    void addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
+    // Writes one sync-log row on the model's connection; an empty uid writes
+    // none. False when the row was not written.
+    bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
 
     // --- changing items (ActionModelChanges.cpp) ---
-    void checkAndMarkAsDeleted(const QString &uid);
+    // False when the item was to be deleted and that or its sync-log row
+    // failed; an item already deleted, or none, needs nothing.
+    bool checkAndMarkAsDeleted(const QString &uid);
     void undeleteItem(const QString &uid);
     void checkAndMarkAsCompleted(const QString &uid);
     void uncompleteItem(const QString &uid);

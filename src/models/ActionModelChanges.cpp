@@ -77,15 +77,17 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     return true;
 }
 
-void ActionModel::checkAndMarkAsDeleted(const QString &uid)
+bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
     // One conditional statement: an item already deleted keeps its time
     // and gets no sync-log row.
-    if (updateChangedRows(m_db,
+    QSqlQuery query(m_db);
+    if (!BWDBHelper::exec(query,
                           QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
                                          " and (deleted_flag is null or deleted_flag=0)"),
                           { nowStored(), uid }))
-        addSyncLogEntry(kUpdate, kItems, uid);
+        return false;
+    return query.numRowsAffected() <= 0 || addSyncLogEntry(kUpdate, kItems, uid);
 }
 
 void ActionModel::undeleteItem(const QString &uid)

@@ -184,12 +184,14 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
     return count + int(repeatOccurrenceRows(reviewFrom, reviewTo, 1, 0, &seen).size());
 }
 
-void ActionModel::addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid)
+bool ActionModel::addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid)
 {
     if (uid.isEmpty())
-        return;
+        return false;
     // A missing type or table is written as an empty text, not as NULL.
     const auto text = [](const QString &s) { return s.isNull() ? QString::fromLatin1("") : s; };
-    if (!BWDBHelper::writeSyncLog(text(changeType), text(tableName), uid, m_db))
-        qCWarning(lcModels) << "sync-log row not written for" << changeType << tableName << uid;
+    if (BWDBHelper::writeSyncLog(text(changeType), text(tableName), uid, m_db))
+        return true;
+    qCWarning(lcModels) << "sync-log row not written for" << changeType << tableName << uid;
+    return false;
 }

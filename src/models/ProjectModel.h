@@ -53,6 +53,9 @@ public:
     int protectionLevel() const { return m_protectionLevel; }
 
     // Lookups.
+    // Whether the uid names a project the tree lists: stored, not deleted
+    // and none of the fixed lists.
+    static bool isListedProject(const QSqlDatabase &database, const QString &uid);
     bool isSameOrSuperProject(const QString &candidateUID, const QString &projectUID) const;
     bool isSameOrSuperContext(const QString &candidateUID, const QString &contextUID) const;
     QStringList getSubprojectsUIDListForProjectUID(const QString &projectUID) const;
@@ -96,11 +99,12 @@ public:
     // Marks the one project or context at position deleted and takes its
     // row (with the rows below it) out of the tree; count must be 1.
     bool removeRows(int position, int count, const QModelIndex &parent = QModelIndex()) override;
-    // Mark deleted without touching the tree.
+    // Mark deleted without touching the tree. Here and in removeRows, false
+    // when no row changed or its sync-log row was not written.
     bool markProjectAsDeleted(const QString &uid);
     bool markContextAsDeleted(const QString &uid);
     // Deletes every item and project link of the context; true when all
-    // deletes succeeded.
+    // deletes and their sync-log rows succeeded.
     bool removeContextAssignments(const QString &contextUID);
     // Files the dropped project (context) under the target row, or at the
     // top level for the PROJECTS (CONTEXTS) section row, and reloads that

@@ -87,11 +87,9 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool ProjectModel::markDeleted(const QString &table, const QString &uid)
 {
     // The table is one of the two names above.
-    if (!ModelSql::changeRows(m_database, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table),
-                              { uid }))
-        return false;
-    addSyncLogEntry(QStringLiteral("UPDATE"), table, uid);
-    return true;
+    return ModelSql::changeRows(m_database, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table),
+                                { uid })
+        && addSyncLogEntry(QStringLiteral("UPDATE"), table, uid);
 }
 
 bool ProjectModel::markProjectAsDeleted(const QString &uid)
@@ -138,9 +136,8 @@ bool ProjectModel::removeContextAssignments(const QString &contextUID)
         for (const QString &link : links) {
             if (link.isEmpty())
                 continue;
-            if (runCommand(QStringLiteral("delete from %1 where uid=?").arg(table), { link }))
-                addSyncLogEntry(QStringLiteral("DELETE"), table, link);
-            else
+            if (!runCommand(QStringLiteral("delete from %1 where uid=?").arg(table), { link })
+                || !addSyncLogEntry(QStringLiteral("DELETE"), table, link))
                 allDeleted = false;
         }
     }

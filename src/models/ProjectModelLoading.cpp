@@ -11,6 +11,10 @@
 
 namespace {
 
+// The projects the tree lists: undeleted rows that are none of the fixed lists.
+const QString kListedProjects =
+    QStringLiteral("uid not like 'GLOBAL%' and (deleted_flag=0 or deleted_flag is null)");
+
 QList<QVariant> fixedRow(const QString &name, const QString &type, const QString &uid,
                          const QString &count = QStringLiteral("-1"))
 {
@@ -53,9 +57,8 @@ bool readSectionRows(QSqlDatabase db, Section section, const QString &superUID, 
     // without colorder sort first on both backends.
     const QString statement = section == Section::Projects
         ? QStringLiteral("select uid, super_uid, name, category, flagged, status, runstatus, "
-                         "task_priority, task_type from tlprojects where uid not like 'GLOBAL%' "
-                         "and (deleted_flag=0 or deleted_flag is null) "
-                         "order by (colorder is not null), colorder, name")
+                         "task_priority, task_type from tlprojects where ")
+            + kListedProjects + QStringLiteral(" order by (colorder is not null), colorder, name")
         : QStringLiteral("select uid, super_uid, subject from tlcontexts "
                          "where (deleted_flag=0 or deleted_flag is null) order by subject");
     QSqlQuery q(db);
@@ -130,6 +133,15 @@ void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, cons
 }
 
 } // namespace
+
+bool ProjectModel::isListedProject(const QSqlDatabase &database, const QString &uid)
+{
+    if (uid.isEmpty())
+        return false;
+    QSqlQuery q(database);
+    return BWDBHelper::exec(q, QStringLiteral("select uid from tlprojects where uid=? and ") + kListedProjects, { uid })
+        && q.next();
+}
 
 void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectTreeItem *parent,
                                               const QString &superUID,

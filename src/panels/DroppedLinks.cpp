@@ -5,8 +5,16 @@
 
 QStringList DroppedLinks::split(const QString &text)
 {
-    static const QRegularExpression separator(QStringLiteral("\n\\W?"));
-    return text.split(separator, Qt::SkipEmptyParts);
+    // \R is any line end (CR LF, CR, LF, the Unicode separators): text from
+    // other programs often ends its lines in CR LF.
+    static const QRegularExpression separator(QStringLiteral("\\R\\W?"));
+    QStringList pieces;
+    for (const QString &piece : text.split(separator, Qt::SkipEmptyParts)) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            pieces << trimmed;
+    }
+    return pieces;
 }
 
 QString DroppedLinks::title(const QUrl &url, const QMimeData *data)

@@ -10,9 +10,10 @@ class QMimeData;
 // the item list and on the project tree.
 namespace DroppedLinks {
 
-// The pieces of a text cut at each line feed together with one following
-// character that is no letter, digit or underscore; empty pieces are left
-// out.
+// The pieces of a text cut at each line end (LF, CR LF, CR, the Unicode
+// line and paragraph separators) together with one following character that
+// is no letter, digit or underscore; each piece trimmed of white space, and
+// pieces left empty dropped.
 QStringList split(const QString &text);
 
 // The title of the items made from the URL: the first piece of the text

@@ -11,7 +11,6 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -160,12 +159,16 @@ void TLActionDockWidget::exportCurrentList()
     qCDebug(lcPanels) << "void TLActionDockWidget::exportCurrentList()";
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
         + QStringLiteral("/Tessaly Task List.html");
-    QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Export Task List to File"), proposed, tr("HTML (*.html *.htm)"));
+    QFileDialog dialog(this, tr("Export Task List to File"), proposed, tr("HTML (*.html *.htm)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the suffix itself, so its question before replacing
+    // a file is about the file that will really be written.
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".html");
 
     QString document = QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\">\n"
                                       "<tr style=\"background:#e0e4ef; font-weight:bold;\">"

@@ -1,7 +1,9 @@
 #include "TLProjectDashboardWidget.h"
 
+#include "BWDBHelper.h"
 #include "DashboardTileSettings.h"
 #include "Logging.h"
+#include "ProjectModel.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardTile.h"
 #include "UidDragPayload.h"
@@ -141,17 +143,35 @@ void TLProjectDashboardWidget::addUndoAction(UndoRedoObject *record)
 
 // --- drops ---
 
-void TLProjectDashboardWidget::checkEvent(QDropEvent *event)
+namespace {
+
+// The dragged project's uid, or the empty text when the data names no
+// project the project tree lists: drag data may come from anywhere.
+QString droppedProject(const QMimeData *data)
 {
-    const QMimeData *data = event->mimeData();
-    if (data && data->hasFormat(UidDragPayload::ProjectsFormat)
-        && !tileUids.contains(UidDragPayload::read(data, UidDragPayload::ProjectsFormat))) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
+    if (!data || !data->hasFormat(UidDragPayload::ProjectsFormat))
+        return QString();
+    const QString uid = UidDragPayload::read(data, UidDragPayload::ProjectsFormat);
+    return ProjectModel::isListedProject(BWDBHelper::masterDatabase(), uid) ? uid : QString();
+}
+
+void refuse(QDropEvent *event)
+{
     event->setDropAction(Qt::IgnoreAction);
     event->ignore();
+}
+
+} // namespace
+
+void TLProjectDashboardWidget::checkEvent(QDropEvent *event)
+{
+    const QString uid = droppedProject(event->mimeData());
+    if (uid.isEmpty() || tileUids.contains(uid)) {
+        refuse(event);
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void TLProjectDashboardWidget::dragEnterEvent(QDragEnterEvent *event)
@@ -178,13 +198,11 @@ void TLProjectDashboardWidget::dropEvent(QDropEvent *event)
 {
     qCDebug(lcPanels) << "void TLProjectDashboardWidget::dropEvent(QDropEvent*)";
     QWidget::dropEvent(event);
-    const QMimeData *data = event->mimeData();
-    if (!data || !data->hasFormat(UidDragPayload::ProjectsFormat)) {
-        event->setDropAction(Qt::IgnoreAction);
-        event->ignore();
+    const QString uid = droppedProject(event->mimeData());
+    if (uid.isEmpty()) {
+        refuse(event);
         return;
     }
-    const QString uid = UidDragPayload::read(data, UidDragPayload::ProjectsFormat);
     // A project already shown is taken as a copy that changes nothing.
     if (!tileUids.contains(uid))
         addProjectToDashboard(uid);

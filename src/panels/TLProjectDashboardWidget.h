@@ -24,7 +24,8 @@ public:
     // Rebuilds the dashboard from the stored tile list.
     void composeLayout();
     void saveTilesToSettings();
-    // Lets a project through that has no tile yet; refuses everything else.
+    // Lets a project through that the project tree lists and that has no
+    // tile yet; refuses everything else.
     void checkEvent(QDropEvent *event);
 
     // The uids and tiles of the last rebuild, in display order.

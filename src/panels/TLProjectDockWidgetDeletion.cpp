@@ -8,6 +8,8 @@
 #include "ProjectRowText.h"
 #include "TLProjectTreeWidget.h"
 
+#include <algorithm>
+
 namespace {
 
 // The last part of the question, by what the node still holds.
@@ -26,6 +28,20 @@ QString consequences(bool context, int openItems, int children)
                                     "accessed through their Project.")
                    : QStringLiteral("This Project still has items and Sub-Projects. All items in this project and "
                                     "all Sub-Projects will also be deleted.");
+}
+
+// Keeps the deletion when every step held; otherwise undoes all of it and
+// reads the section again, so that the tree shows what is stored.
+void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *projects, bool context, const QString &uid)
+{
+    if (done && (!transaction.isActive() || transaction.commit()))
+        return;
+    transaction.rollback();
+    qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
+    if (context)
+        projects->reloadContexts();
+    else
+        projects->reloadProjects();
 }
 
 } // namespace
@@ -57,7 +73,9 @@ void TLProjectDockWidget::delSelectedProject()
     const QStringList itemUIDs = context ? QStringList() : _projectModel->getTasksUIDListForProjectUID(uid);
 
     if (openItems == 0 && children == 0) {
-        _projectModel->removeRows(current.row(), 1, current.parent());
+        DbTransaction transaction(_database);
+        finishDeletion(transaction, _projectModel->removeRows(current.row(), 1, current.parent()), _projectModel,
+                       context, uid);
         emit selectionNeedsRefresh(_projectTree->currentIndex());
         return;
     }
@@ -84,37 +102,39 @@ void TLProjectDockWidget::deleteProjectSteps(const QModelIndex &index, const QSt
 {
     ActionModel *items = itemModel();
     DbTransaction transaction(_database);
-    for (const QString &item : itemUIDs)
-        items->checkAndMarkAsDeleted(item);
-    _projectModel->removeRows(index.row(), 1, index.parent());
-    const QStringList subprojects = _projectModel->getSubprojectsUIDListForProjectUID(uid);
-    for (const QString &subproject : subprojects) {
-        const QStringList subItems = _projectModel->getTasksUIDListForProjectUID(subproject);
-        for (const QString &item : subItems)
-            items->checkAndMarkAsDeleted(item);
-        _projectModel->markProjectAsDeleted(subproject);
+    // The first step that fails ends the work: the whole deletion is undone.
+    const auto trashAll = [items](const QStringList &uids) {
+        return std::all_of(uids.cbegin(), uids.cend(),
+                           [items](const QString &item) { return items->checkAndMarkAsDeleted(item); });
+    };
+    bool done = trashAll(itemUIDs) && _projectModel->removeRows(index.row(), 1, index.parent());
+    if (done) {
+        const QStringList subprojects = _projectModel->getSubprojectsUIDListForProjectUID(uid);
+        for (const QString &subproject : subprojects) {
+            done = trashAll(_projectModel->getTasksUIDListForProjectUID(subproject))
+                && _projectModel->markProjectAsDeleted(subproject);
+            if (!done)
+                break;
+        }
     }
-    if (transaction.isActive() && !transaction.commit()) {
-        qCWarning(lcPanels) << "Deleting project" << uid << "was rolled back";
-        // The tree shows what is stored again.
-        _projectModel->reloadProjects();
-    }
+    finishDeletion(transaction, done, _projectModel, false, uid);
 }
 
 void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QString &uid)
 {
     DbTransaction transaction(_database);
-    _projectModel->removeRows(index.row(), 1, index.parent());
-    _projectModel->removeContextAssignments(uid);
-    const QStringList subcontexts = _projectModel->getSubcontextsUIDListForContextUID(uid);
-    for (const QString &subcontext : subcontexts) {
-        _projectModel->removeContextAssignments(subcontext);
-        _projectModel->markContextAsDeleted(subcontext);
+    bool done = _projectModel->removeRows(index.row(), 1, index.parent())
+        && _projectModel->removeContextAssignments(uid);
+    if (done) {
+        const QStringList subcontexts = _projectModel->getSubcontextsUIDListForContextUID(uid);
+        for (const QString &subcontext : subcontexts) {
+            done = _projectModel->removeContextAssignments(subcontext)
+                && _projectModel->markContextAsDeleted(subcontext);
+            if (!done)
+                break;
+        }
     }
-    if (transaction.isActive() && !transaction.commit()) {
-        qCWarning(lcPanels) << "Deleting context" << uid << "was rolled back";
-        _projectModel->reloadContexts();
-    }
+    finishDeletion(transaction, done, _projectModel, true, uid);
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,

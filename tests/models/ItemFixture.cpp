@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 
 #include <QAbstractItemModel>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringList>
@@ -150,15 +151,23 @@ QStringList ItemFixture::syncLog(const QString &uid)
     return out;
 }
 
-bool ItemFixture::refuseInserts(const QString &table)
+bool ItemFixture::refuseInserts(const QString &table, const QString &uid)
 {
+    // Both go into the statement text: only plain names from the tests.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]*$"));
+    if (table.isEmpty() || !plain.match(table).hasMatch() || !plain.match(uid).hasMatch())
+        return false;
+    const QString trigger = QStringLiteral("refuse_") + table;
+    const QString onlyFor = uid.isEmpty() ? QString() : QStringLiteral("new.uid = '%1'").arg(uid);
     if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create function refuse_insert() returns trigger as "
+        return BWDBHelper::runCommand(QStringLiteral("create or replace function refuse_insert() returns trigger as "
                                                      "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse before insert on %1 for each row "
+            && BWDBHelper::runCommand(QStringLiteral("create trigger %1 before insert on %2 for each row %3 "
                                                      "execute function refuse_insert()")
-                                          .arg(table));
+                                          .arg(trigger, table,
+                                               onlyFor.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(onlyFor)));
     }
     return BWDBHelper::runCommand(
-        QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
+        QStringLiteral("create trigger %1 before insert on %2 %3 begin select raise(abort, 'refused'); end")
+            .arg(trigger, table, onlyFor.isEmpty() ? QString() : QStringLiteral("for each row when %1").arg(onlyFor)));
 }

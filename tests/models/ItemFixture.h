@@ -54,7 +54,8 @@ QString treeText(const QAbstractItemModel &model, const QModelIndex &parent = QM
 // A field of the first row with that uid; "<null>" for NULL.
 QString stored(const QString &uid, const QString &field);
 int syncLogRows(const QString &uid = QString());
-// Makes every insert into the table fail, on either backend.
-bool refuseInserts(const QString &table);
+// Makes every insert into the table fail, on either backend; with a uid,
+// only the inserts of rows with that uid. Once per table.
+bool refuseInserts(const QString &table, const QString &uid = QString());
 
 } // namespace ItemFixture

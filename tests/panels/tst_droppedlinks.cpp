@@ -17,7 +17,13 @@ private Q_SLOTS:
         QTest::newRow("only one mark goes") << "First\n--Second" << QStringList { "First", "-Second" };
         QTest::newRow("a letter after the line feed stays") << "First\nxSecond" << QStringList { "First", "xSecond" };
         QTest::newRow("empty lines are dropped") << "\nFirst\n\n\nSecond\n" << QStringList { "First", "Second" };
-        QTest::newRow("carriage returns stay") << "First\r\nSecond" << QStringList { "First\r", "Second" };
+        QTest::newRow("CR LF line ends") << "First\r\nSecond\r\n" << QStringList { "First", "Second" };
+        QTest::newRow("a mark after CR LF goes too") << "First\r\n-Second" << QStringList { "First", "Second" };
+        QTest::newRow("CR line ends") << "First\rSecond" << QStringList { "First", "Second" };
+        QTest::newRow("Unicode line and paragraph separators")
+            << QString::fromUtf8("First\u2028Second\u2029Third") << QStringList { "First", "Second", "Third" };
+        QTest::newRow("blanks around a line are trimmed") << "  First \t\n Second  " << QStringList { "First", "Second" };
+        QTest::newRow("lines of blanks only are dropped") << "First\r\n \t \r\nSecond" << QStringList { "First", "Second" };
         QTest::newRow("nothing but line feeds") << "\n\n" << QStringList();
         QTest::newRow("empty") << "" << QStringList();
     }
@@ -34,6 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("no text") << QString() << "https://example.org/a?b=1";
         QTest::newRow("the first line of the text") << "A page\nabout b" << "A page";
+        QTest::newRow("the first line of CR LF text") << "A page\r\nabout b\r\n" << "A page";
+        QTest::newRow("text of blanks and line ends") << " \r\n \r\n" << "https://example.org/a?b=1";
         QTest::newRow("text without a piece") << "\n" << "https://example.org/a?b=1";
         QTest::newRow("empty text") << "" << "https://example.org/a?b=1";
     }

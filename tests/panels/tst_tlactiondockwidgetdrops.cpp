@@ -134,6 +134,13 @@ QMimeData *dragData(const QString &spec)
     return data;
 }
 
+// Context links made for no item at all.
+int unlinkedContextRows()
+{
+    return TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid=? or itemuid is null"),
+                               { QString::fromLatin1("") });
+}
+
 struct Dropped
 {
     bool accepted = false;
@@ -529,6 +536,53 @@ private Q_SLOTS:
                  qPrintable(names(*panel->actionTree()->model())));
     }
 
+    // When the database refuses the new item, nothing acts on another row:
+    // no row is flagged, linked, selected or reported, and nothing is stored.
+    void refusedInsertsTouchNoOtherRow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("isContext");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QStringList>("emitted");
+
+        const QStringList afterUrls { "count:", "firstrun" };
+        QTest::newRow("URL on Flagged") << kFlagged << 0 << "urls:https://example.org/x" << afterUrls;
+        QTest::newRow("URL on a context") << "x" << 1 << "urls:https://example.org/x" << afterUrls;
+        QTest::newRow("URL on a project") << "p" << 0 << "urls:https://example.org/x" << afterUrls;
+        QTest::newRow("text on a project") << "p" << 0 << "text:Dropped note" << QStringList();
+        QTest::newRow("text on a context") << "x" << 1 << "text:Dropped note" << QStringList();
+    }
+    void refusedInsertsTouchNoOtherRow()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, isContext);
+        QFETCH(QString, data);
+        showList(list, isContext);
+        // The shown list's last row is current, as after an earlier drop.
+        const QAbstractItemModel *shown = panel->actionTree()->model();
+        const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+        panel->actionTree()->setCurrentIndex(last);
+        const QString current = last.data().toString();
+        const QString tree = names(*shown);
+        const QStringList linksBefore = links();
+        const QStringList flaggedBefore = rows(QStringLiteral("select uid from tlitems where flagged=1 order by uid"));
+        const int logBefore = ItemFixture::syncLogRows();
+        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
+        signalsSeen.clear();
+        std::unique_ptr<QMimeData> mime(dragData(data));
+
+        const Dropped result = drop(mime.get(), pointAt(QString(), 40), Qt::CopyAction);
+
+        QVERIFY(!result.accepted);
+        QTEST(signalsSeen, "emitted");
+        QCOMPARE(ItemFixture::syncLogRows(), logBefore);
+        QCOMPARE(links(), linksBefore);
+        QCOMPARE(unlinkedContextRows(), 0);
+        QCOMPARE(rows(QStringLiteral("select uid from tlitems where flagged=1 order by uid")), flaggedBefore);
+        QCOMPARE(names(*panel->actionTree()->model()), tree);
+        QCOMPARE(panel->actionTree()->currentIndex().siblingAtColumn(0).data().toString(), current);
+    }
+
     void urlTitles_data()
     {
         QTest::addColumn<QString>("urls");
@@ -538,6 +592,8 @@ private Q_SLOTS:
         QTest::newRow("three URLs with three lines")
             << "https://e.org/1 https://e.org/2 https://e.org/3" << "First\nSecond\nThird"
             << QStringList { "First|https://e.org/1", "First|https://e.org/2", "First|https://e.org/3" };
+        QTest::newRow("text with CR LF line ends") << "https://e.org/1 https://e.org/2" << "A page\r\nabout it\r\n"
+                                                   << QStringList { "A page|https://e.org/1", "A page|https://e.org/2" };
         QTest::newRow("text of line feeds only") << "https://e.org/1" << "\n\n\n"
                                                  << QStringList { "https://e.org/1|https://e.org/1" };
         QTest::newRow("no text") << "https://e.org/1" << "<none>" << QStringList { "https://e.org/1|https://e.org/1" };
@@ -607,6 +663,27 @@ private Q_SLOTS:
         QTEST(names(*panel->actionTree()->model()), "tree");
         if (shown == kInbox)
             QCOMPARE(panel->actionTree()->currentIndex().siblingAtColumn(0).data().toString(), QStringLiteral("Ivy"));
+    }
+
+    // A refused insert makes no item to count or to link to the context.
+    void urlsFiledIntoANamedListWhenInsertsAreRefused()
+    {
+        showList(QStringLiteral("p"));
+        const QStringList linksBefore = links();
+        const int logBefore = ItemFixture::syncLogRows();
+        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
+        std::unique_ptr<QMimeData> mime(dragData(QStringLiteral("urls:https://e.org/1 https://e.org/2")));
+        QDropEvent event(QPoint(1, 1), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+
+        panel->addURLsDroppedOnProject(&event, kInbox, QString(), QStringLiteral("x"));
+
+        QCOMPARE(ItemFixture::syncLogRows(), logBefore);
+        QCOMPARE(links(), linksBefore);
+        QCOMPARE(unlinkedContextRows(), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("url like 'https://e.org/%'")), 0);
+        QVERIFY2(std::none_of(signalsSeen.cbegin(), signalsSeen.cend(),
+                              [](const QString &s) { return s.startsWith(QLatin1String("context:")); }),
+                 qPrintable(signalsSeen.join(QLatin1Char(','))));
     }
 
     void urlsFiledIntoANamedListNeedURLs()

@@ -240,6 +240,28 @@ private Q_SLOTS:
         QCOMPARE(urls->opened, QList<QUrl> { QUrl::fromLocalFile(folder->filePath(written)) });
     }
 
+    // A name typed without suffix is asked about under the name the file
+    // really gets: an older export of that name is replaced only after the
+    // dialog's own question.
+    void exportAsksBeforeReplacingTheSuffixedFile()
+    {
+        showList(kTrash);
+        const QString written = folder->filePath(QStringLiteral("report.html"));
+        {
+            QFile older(written);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            QVERIFY(older.write("older export") > 0);
+        }
+        const auto seen = exportAs(folder->filePath(QStringLiteral("report")));
+        QVERIFY(seen);
+        QVERIFY2(seen->replaceQuestion.contains(QLatin1String("report.html")), qPrintable(seen->replaceQuestion));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<table"));
+        QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("report"))));
+        QCOMPARE(urls->opened, QList<QUrl> { QUrl::fromLocalFile(written) });
+    }
+
     void exportCancelledWritesNothing()
     {
         showList(QStringLiteral("p"));

@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "DashboardFixture.h"
 #include "ItemFixture.h"
+#include "ProjectFixture.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardTile.h"
 #include "TLProjectDashboardWidget.h"
@@ -276,18 +277,28 @@ private Q_SLOTS:
         QVERIFY(!closingModel);
     }
 
+    // Only a project the project tree lists gets a tile, and only once: the
+    // drag data may come from anywhere.
     void projectDropsAddATileOnce_data()
     {
         QTest::addColumn<QString>("uid");
-        QTest::addColumn<bool>("added");
-        QTest::newRow("new project") << "p" << true;
-        QTest::newRow("project on the dashboard") << kToday << false;
+        QTest::addColumn<QString>("outcome"); // "added", "kept" (already there), "refused"
+        QTest::newRow("new project") << "p" << "added";
+        QTest::newRow("project on the dashboard") << "r" << "kept";
+        QTest::newRow("empty payload") << "" << "refused";
+        QTest::newRow("unknown uid") << "no such list" << "refused";
+        QTest::newRow("deleted project") << "d" << "refused";
+        QTest::newRow("fixed list") << kCompleted << "refused";
+        QTest::newRow("review list") << kThisWeek << "refused";
     }
     void projectDropsAddATileOnce()
     {
         QFETCH(QString, uid);
-        QFETCH(bool, added);
-        storeTiles({ kInbox, kToday });
+        QFETCH(QString, outcome);
+        QVERIFY(ProjectFixture::project("d", "Dropped", ProjectFixture::null(), { { "deleted_flag", 1 } }));
+        const bool added = outcome == QLatin1String("added");
+        const bool taken = outcome != QLatin1String("refused");
+        storeTiles({ kInbox, "r" });
         dashboard->composeLayout();
         QVERIFY(showDashboard());
         QSignalSpy changed(dashboard, &TLProjectDashboardWidget::projectDashboardSettingsChanged);
@@ -303,10 +314,10 @@ private Q_SLOTS:
         QCOMPARE(overBlue.action, added ? Qt::CopyAction : Qt::IgnoreAction);
 
         const DragResult dropped = drop(dashboard, data.get(), QPoint(5, 5));
-        QVERIFY(dropped.accepted);
-        QCOMPARE(dropped.action, Qt::CopyAction);
+        QCOMPARE(dropped.accepted, taken);
+        QCOMPARE(dropped.action, taken ? Qt::CopyAction : Qt::IgnoreAction);
         QCOMPARE(changed.count(), added ? 1 : 0);
-        QStringList expected { kInbox, kToday };
+        QStringList expected { kInbox, "r" };
         if (added)
             expected << uid;
         QCOMPARE(dashboard->tileUidList(), expected);

@@ -1,5 +1,6 @@
 #include "ActionTreeFixture.h"
 #include "BWDBHelper.h"
+#include "ItemFixture.h"
 #include "ModelWriteChecks.h"
 #include "ProjectPanelFixture.h"
 #include "ProjectTreeFixture.h"
@@ -401,6 +402,69 @@ private Q_SLOTS:
         if (answer == 1 && yard.isValid())
             QCOMPARE(yard.siblingAtColumn(ProjectColumn::Count).data().toString(),
                      trashedItems.contains(QStringLiteral("o1")) ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // A step that fails undoes the whole deletion: the stored rows, the sync
+    // log and the tree are as they were.
+    void deletingIsUndoneWhenAStepFails_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("failing"); // the uid whose sync-log row is refused
+        QTest::addColumn<QStringList>("keptNodes"); // "table:uid"
+        QTest::addColumn<QStringList>("keptItems");
+        QTest::addColumn<QStringList>("keptLinks"); // "item>context"
+        QTest::newRow("project, failing at its last sub-project")
+            << "p" << "p11" << QStringList { "tlprojects:p", "tlprojects:p1", "tlprojects:p11" }
+            << QStringList { "pi", "p1i", "o1", "o2", "o3" } << QStringList();
+        QTest::newRow("project without items, failing at once")
+            << "z" << "z" << QStringList { "tlprojects:z" } << QStringList() << QStringList();
+        QTest::newRow("context, failing at its sub-context")
+            << "x" << "x1" << QStringList { "tlcontexts:x", "tlcontexts:x1" } << QStringList()
+            << QStringList { "o2>x1" };
+    }
+    void deletingIsUndoneWhenAStepFails()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, keptNodes);
+        QFETCH(QStringList, keptItems);
+        QFETCH(QStringList, keptLinks);
+        std::unique_ptr<ActionTreeFixture::TreeModel> itemModel;
+        QVERIFY(ActionTreeFixture::showList(items, itemModel, ActionTreeFixture::ListOptions(QStringLiteral("q"))));
+        panel->setActionTree(items);
+        select(*panel, node);
+        const QStringList log = ModelWriteChecks::syncLog();
+        database.markChanged();
+        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlsynclog"), failing));
+        // Deleted at once without items or sub-projects, else after "Delete".
+        const bool asks = node != QLatin1String("z");
+        QString seen;
+        bool prompted = false;
+        std::shared_ptr<bool> answered;
+        std::shared_ptr<bool> watching;
+        if (asks)
+            answered = answerPrompt(true, &seen);
+        else
+            watching = watchForPrompts(&prompted);
+
+        panel->delSelectedProject();
+
+        if (watching)
+            *watching = false;
+        items->setModel(nullptr);
+        QVERIFY(asks ? *answered : !prompted);
+        QCOMPARE(ModelWriteChecks::syncLog(), log);
+        for (const QString &entry : keptNodes) {
+            const QString uid = entry.section(QLatin1Char(':'), 1);
+            QCOMPARE(deletedFlag(entry.section(QLatin1Char(':'), 0, 0), uid), QStringLiteral("<null>"));
+            QVERIFY2(row(*panel, uid).isValid(), qPrintable(uid));
+        }
+        for (const QString &uid : keptItems)
+            QCOMPARE(deletedFlag(QStringLiteral("tlitems"), uid), QStringLiteral("<null>"));
+        for (const QString &entry : keptLinks)
+            QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid=? and contextuid=?"),
+                                         { entry.section(QLatin1Char('>'), 0, 0), entry.section(QLatin1Char('>'), 1) }),
+                     1);
     }
 
     void deletingWithoutAnItemPanelStillTrashesTheItems()

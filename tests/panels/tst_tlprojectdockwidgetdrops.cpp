@@ -1,6 +1,7 @@
 #include "ActionTreeFixture.h"
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "ItemFixture.h"
 #include "ModelWriteChecks.h"
 #include "ProjectPanelFixture.h"
 #include "ProjectTreeFixture.h"
@@ -430,6 +431,38 @@ private Q_SLOTS:
         }
         QCOMPARE(refreshes->size(), 0);
         QCOMPARE(records, QStringList());
+    }
+
+    // A refused insert makes no item: nothing is linked to the context, and
+    // the shown list neither grows nor gets a current row.
+    void urlsWhenInsertsAreRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("hasRows"); // rows that a stray selection could pick
+        QTest::newRow("the shown Inbox") << "GLOBAL INBOX" << true;
+        QTest::newRow("the shown context") << "y" << false;
+    }
+    void urlsWhenInsertsAreRefused()
+    {
+        QFETCH(QString, target);
+        showing(target);
+        items->setCurrentIndex(QModelIndex());
+        const int shownRows = itemModel->rowCount();
+        QTEST(shownRows > 0, "hasRows");
+        const QStringList log = ModelWriteChecks::syncLog();
+        const int links = TestDatabase::count(QStringLiteral("tlitemcontext"));
+        database.markChanged();
+        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
+        QMimeData data;
+        data.setUrls({ QUrl(QStringLiteral("https://example.org/a")) });
+
+        drop(*panel, &data, centreOf(*panel, target), Qt::CopyAction);
+
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("url is not null")), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext")), links);
+        QCOMPARE(ModelWriteChecks::syncLog(), log);
+        QCOMPARE(itemModel->rowCount(), shownRows);
+        QVERIFY(!items->currentIndex().isValid());
     }
 
     void otherDropsChangeNothing_data()

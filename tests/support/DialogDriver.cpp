@@ -94,10 +94,15 @@ std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, st
                 name->setText(path);
             else
                 dialog->selectFile(path);
-            if (save && QFileInfo::exists(path)) {
-                answerNextModal([](QWidget *question) {
-                    if (auto *box = qobject_cast<QMessageBox *>(question))
+            // The name the dialog goes by, with its default suffix added.
+            const QString chosen = dialog->selectedFiles().value(0, path);
+            if (save && QFileInfo::exists(chosen)) {
+                answerNextModal([seen](QWidget *question) {
+                    if (auto *box = qobject_cast<QMessageBox *>(question)) {
+                        if (seen)
+                            seen->replaceQuestion = box->text();
                         box->button(QMessageBox::Yes)->click();
+                    }
                 });
             }
             // QFileDialog::accept is protected; through the base it still runs

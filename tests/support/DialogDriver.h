@@ -27,10 +27,13 @@ struct FileDialogSeen
     QStringList nameFilters;
     bool save = false;
     QString directory;
+    // The save dialog's question before replacing a file, when it asked.
+    QString replaceQuestion;
 };
 // Answers the next modal file dialog: types `path` into its name field (so a
 // folder that does not exist can be named too) and accepts it; a save
-// dialog's question about replacing a file is answered "Yes". An empty path
+// dialog's question about replacing a file (by the name the dialog goes by,
+// its default suffix included) is answered "Yes". An empty path
 // cancels the dialog. Any other modal dialog is rejected. `then`, when
 // given, answers the modal dialog that comes next.
 std::shared_ptr<bool> answerNextFileDialog(const QString &path, std::shared_ptr<FileDialogSeen> seen = {},
