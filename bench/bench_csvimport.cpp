@@ -1,11 +1,14 @@
 // Imports a task list of 10,000 CSV rows (400 project rows, 9,600 actions
 // in three levels, 60 projects, 24 contexts, dates, durations, flags and
-// notes with commas, quotes and line breaks) into a fresh SQLite database.
+// notes with commas, quotes and line breaks) into a fresh SQLite database;
+// then one of 100,000 action rows whose projects and contexts all have
+// names of their own, read alone and imported whole.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
 #include "BWDBHelper.h"
 #include "BWImportManager.h"
+#include "CsvTaskList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +62,22 @@ QByteArray taskList(int rows)
     return out.toUtf8();
 }
 
+// Every row an action with a project and a context named only there.
+QByteArray distinctNames(int rows)
+{
+    QString out = QStringLiteral(
+        "Task ID,Type,Task,Project,Context,Start Date,Due Date,Completion Date,Duration,Flagged,Notes\r\n");
+    for (int n = 1; n <= rows; ++n)
+        out += QStringLiteral("%1,Action,Task %1,Project %1,Context %1,,,,30m,0,\r\n").arg(n);
+    return out.toUtf8();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -72,13 +91,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString path = QDir::tempPath() + QStringLiteral("/tasklist.csv");
-    QFile file(path);
     const QByteArray bytes = taskList(10000);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    if (!writeFile(path, bytes)) {
         QTextStream(stderr) << "bench_csvimport: could not write " << path << "\n";
         return 1;
     }
-    file.close();
     QTextStream(stdout) << "task list of 10,000 rows, " << bytes.size() / 1024 << " KiB\n";
 
     bool ok = true;
@@ -87,6 +104,33 @@ int main(int argc, char *argv[])
         QStringLiteral("importCsvFile, 10,000 rows into a fresh database"), 5,
         [&] {
             if (!manager.importCsvFile(path)) {
+                QTextStream(stderr) << "bench_csvimport: " << manager.errorString() << "\n";
+                ok = false;
+            }
+        },
+        [&ok] { ok = BenchDatabase::openFreshSQLite() && ok; });
+    QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
+                        << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
+                        << " sync-log rows\n";
+
+    const QString distinctPath = QDir::tempPath() + QStringLiteral("/distinct.csv");
+    const QByteArray distinct = distinctNames(100000);
+    if (!writeFile(distinctPath, distinct)) {
+        QTextStream(stderr) << "bench_csvimport: could not write " << distinctPath << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "task list of 100,000 rows with distinct names, " << distinct.size() / 1024 << " KiB\n";
+    BenchTimer::measure(QStringLiteral("CsvTaskList::read, 100,000 rows, 100,000 projects and contexts"), 5, [&] {
+        CsvTaskList list;
+        if (!list.read(distinct) || list.projectNames().size() != 100000 || list.contextNames().size() != 100000) {
+            QTextStream(stderr) << "bench_csvimport: " << list.errorString() << "\n";
+            ok = false;
+        }
+    });
+    BenchTimer::measure(
+        QStringLiteral("importCsvFile, 100,000 rows with distinct names into a fresh database"), 3,
+        [&] {
+            if (!manager.importCsvFile(distinctPath)) {
                 QTextStream(stderr) << "bench_csvimport: " << manager.errorString() << "\n";
                 ok = false;
             }

@@ -10,6 +10,7 @@ const QChar kQuote = QLatin1Char('"');
 const QChar kComma = QLatin1Char(',');
 const QChar kCr = QLatin1Char('\r');
 const QChar kLf = QLatin1Char('\n');
+const QChar kFormFeed = QLatin1Char('\f');
 
 } // namespace
 
@@ -48,11 +49,17 @@ QChar CsvReader::peek(qsizetype offset) const
 bool CsvReader::atLineEnd() const
 {
     const QChar c = peek();
-    return c == kLf || c == kCr;
+    return c == kLf || c == kCr || c == kFormFeed;
 }
 
 void CsvReader::skipLineEnd()
 {
+    // A form feed (a page break of old exports) ends the record but
+    // starts no new line of the file.
+    if (peek() == kFormFeed) {
+        ++m_pos;
+        return;
+    }
     if (peek() == kCr && peek(1) == kLf)
         ++m_pos;
     ++m_pos;

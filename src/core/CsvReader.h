@@ -7,8 +7,8 @@
 
 // Reads comma-separated records as RFC 4180 has them: a field in double
 // quotes may hold commas, line breaks and doubled quotes (one quote each);
-// records end at CRLF, LF or a lone CR. A stray quote inside an unquoted
-// field, or text after a closing quote, is kept as it stands.
+// records end at CRLF, LF, a lone CR or a form feed. A stray quote inside
+// an unquoted field, or text after a closing quote, is kept as it stands.
 class CsvReader
 {
     Q_DECLARE_TR_FUNCTIONS(CsvReader)

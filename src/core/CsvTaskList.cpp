@@ -4,11 +4,31 @@
 #include "CsvReader.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
 
 enum Field { TaskId, Type, Task, Project, Context, Start, Due, Completed, Duration, Flag, Notes };
+
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
+
+// Keeps the first appearance of each non-empty name; the set makes a file
+// of many distinct names read in linear time.
+void addName(const QString &name, QSet<QString> *seen, QStringList *names)
+{
+    if (name.isEmpty() || seen->contains(name))
+        return;
+    seen->insert(name);
+    names->append(name);
+}
 
 } // namespace
 
@@ -51,19 +71,28 @@ bool CsvTaskList::readText(const QString &text)
     if (fields.size() != ColumnCount || fields.mid(0, 5) != headerStart())
         return fail(wrongHeader);
 
+    QSet<QString> projects;
+    QSet<QString> contexts;
     while (reader.readRecord(&fields)) {
         const int row = reader.recordCount();
-        // Blank lines between rows carry nothing.
-        if (fields.size() == 1 && fields.at(0).isEmpty())
+        // Blank lines between rows carry nothing, nor do lines of spaces
+        // and tabs alone.
+        if (fields.size() == 1 && isBlank(fields.at(0)))
             continue;
-        if (fields.size() != ColumnCount) {
+        // Exporters leave trailing empty fields out; more fields than the
+        // header names cannot be placed.
+        if (fields.size() > ColumnCount) {
             return fail(tr("Row %1 (line %2) has %3 columns instead of %4.")
                             .arg(row)
                             .arg(reader.recordLine())
                             .arg(fields.size())
                             .arg(ColumnCount));
         }
+        while (fields.size() < ColumnCount)
+            fields.append(QString());
         addRecord(fields, row);
+        addName(fields.at(Project), &projects, &m_projectNames);
+        addName(fields.at(Context), &contexts, &m_contextNames);
     }
     if (reader.hasError())
         return fail(tr("Row %1: %2").arg(reader.recordCount() + 1).arg(reader.errorString()));
@@ -94,10 +123,6 @@ void CsvTaskList::addRecord(const QStringList &fields, int row)
     task.name = fields.at(Task);
     task.project = fields.at(Project);
     task.context = fields.at(Context);
-    if (!task.project.isEmpty() && !m_projectNames.contains(task.project))
-        m_projectNames.append(task.project);
-    if (!task.context.isEmpty() && !m_contextNames.contains(task.context))
-        m_contextNames.append(task.context);
 
     // A value that does not read is kept in the notes rather than dropped.
     QStringList unread;

@@ -27,9 +27,11 @@ struct CsvTask
 
 // Reads a task list as other programs export it: a header of exactly eleven
 // fields beginning "Task ID", "Type", "Task", "Project", "Context", then one
-// record per row with the same eleven fields (start, due and completion
-// date, duration, flag and notes after the five named ones). No database,
-// no widgets: the import manager writes what this reads.
+// record per row with up to the same eleven fields (start, due and
+// completion date, duration, flag and notes after the five named ones); a
+// shorter row has its missing fields empty, and lines of only blanks are
+// passed over. No database, no widgets: the import manager writes what this
+// reads.
 class CsvTaskList
 {
     Q_DECLARE_TR_FUNCTIONS(CsvTaskList)
@@ -37,7 +39,7 @@ public:
     static constexpr int ColumnCount = 11;
 
     // Reads the whole file content. On failure (not a text file, another
-    // header, a row with another number of fields, a quote left open) the
+    // header, a row with more fields than the header, a quote left open) the
     // lists stay empty and errorString() tells the row and the reason.
     bool read(const QByteArray &bytes);
     bool readText(const QString &text);

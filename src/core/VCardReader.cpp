@@ -1,5 +1,6 @@
 #include "VCardReader.h"
 
+#include <QMimeData>
 #include <QRegularExpression>
 
 namespace {
@@ -118,7 +119,12 @@ bool VCardContact::isEmpty() const
 
 bool VCardReader::isVCardText(const QString &text)
 {
-    return text.size() > 22 && text.startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive);
+    return text.size() > 22 && text.startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseSensitive);
+}
+
+bool VCardReader::isVCardDrop(const QMimeData *data)
+{
+    return data && data->hasFormat(QStringLiteral("text/plain")) && isVCardText(data->text());
 }
 
 QStringList VCardReader::unfoldedLines(const QString &text)

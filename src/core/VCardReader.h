@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QMimeData;
+
 // What a context keeps of one address card. Values are unescaped but not
 // trimmed.
 struct VCardContact
@@ -34,8 +36,10 @@ public:
     static QList<VCardContact> read(const QString &text);
 
     // Whether dropped plain text is address cards: longer than 22
-    // characters and beginning "BEGIN:VCARD" (in any letter case).
+    // characters and beginning "BEGIN:VCARD" as written (address books
+    // write it so). The one test of the project tree and the project panel.
     static bool isVCardText(const QString &text);
+    static bool isVCardDrop(const QMimeData *data);
 
     // Lines of the text with folded lines joined (any line break).
     static QStringList unfoldedLines(const QString &text);

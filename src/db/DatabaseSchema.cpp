@@ -1,5 +1,7 @@
 #include "DatabaseSchema.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct Table {
@@ -120,4 +122,17 @@ QStringList DatabaseSchema::tableNames()
     for (const Table &t : kTables)
         out << QString::fromLatin1(t.name);
     return out;
+}
+
+int DatabaseSchema::columnWidth(const QString &table, const QString &column)
+{
+    for (const Table &t : kTables) {
+        if (table != QLatin1String(t.name))
+            continue;
+        const QRegularExpression declared(QStringLiteral("(?:^|, )%1 varchar\\((\\d+)\\)")
+                                              .arg(QRegularExpression::escape(column)));
+        const QRegularExpressionMatch m = declared.match(QLatin1String(t.columns));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    return -1;
 }

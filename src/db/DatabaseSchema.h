@@ -21,4 +21,8 @@ public:
     static QString fixedRowInsert(const FixedRow &row);
 
     static QStringList tableNames();
+
+    // The width of a varchar column in characters, as both backends declare
+    // it; -1 for a column without one (text, numbers) or an unknown column.
+    static int columnWidth(const QString &table, const QString &column);
 };

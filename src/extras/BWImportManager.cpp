@@ -2,7 +2,7 @@
 
 #include "BWMessageBox.h"
 #include "Logging.h"
-#include "VCardContextImport.h"
+#include "ImportProgress.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,18 +52,31 @@ void BWImportManager::startImport()
                        .arg(QFileInfo(fileName).fileName()));
         return;
     }
-    if (!importCsvFile(fileName))
+    bool imported = false;
+    {
+        ImportProgress progress(tr("Importing \"%1\"").arg(QFileInfo(fileName).fileName()));
+        connect(this, &BWImportManager::importProgress, &progress, &ImportProgress::setProgress);
+        imported = importCsvFile(fileName);
+    }
+    if (!imported) {
         showNotice(tr("Import failed"), m_error);
-}
-
-bool BWImportManager::importVCard(const QString &text, const QString &parentUid)
-{
-    m_error.clear();
-    QString error;
-    if (!VCardContextImport::importText(text, parentUid, &error).isEmpty())
-        return true;
-    if (!error.isEmpty())
-        return fail(error);
-    m_error = tr("The dropped text holds no name, address, e-mail, telephone or company.");
-    return false;
+        return;
+    }
+    const auto counted = [](int n, const QString &one, const QString &many) {
+        return n == 1 ? one : many.arg(n);
+    };
+    const QString name = QFileInfo(fileName).fileName();
+    QString text = tr("\"%1\" was imported: %2, %3 and %4, under \"%5\" among the projects and the contexts.")
+                       .arg(name, counted(m_summary.items, tr("1 task"), tr("%1 tasks")),
+                            counted(m_summary.projects, tr("1 project"), tr("%1 projects")),
+                            counted(m_summary.contexts, tr("1 context"), tr("%1 contexts")), importRootName(fileName));
+    if (m_summary.shortened > 0) {
+        text += QStringLiteral("\n\n")
+            + counted(m_summary.shortened,
+                      tr("1 name was longer than the database keeps: it was shortened, and the whole name is at the "
+                         "start of its note."),
+                      tr("%1 names were longer than the database keeps: they were shortened, and each whole name "
+                         "is at the start of its note."));
+    }
+    showNotice(tr("Import finished"), text);
 }

@@ -3,14 +3,25 @@
 #include <QObject>
 #include <QString>
 
-// Brings task lists and address cards into the database: CSV task lists in
-// the eleven-column layout (a new project tree and context tree holding the
-// imported items) and dropped vCards (new contexts). Each import runs in one
-// transaction: it lands whole or not at all.
+// Brings CSV task lists in the eleven-column layout into the database: a
+// new project tree and context tree holding the imported items. The import
+// runs in one transaction: it lands whole or not at all. (Dropped vCards
+// become contexts through VCardContextImport, which the project panel
+// calls.)
 class BWImportManager : public QObject
 {
     Q_OBJECT
 public:
+    // What the last CSV import that landed brought.
+    struct CsvImportSummary
+    {
+        int items = 0;
+        int projects = 0;  // sub-projects, the import's own root not counted
+        int contexts = 0;  // likewise
+        // Names longer than their column: cut there, kept whole in the note.
+        int shortened = 0;
+    };
+
     explicit BWImportManager(QObject *parent = nullptr);
     ~BWImportManager() override;
 
@@ -18,26 +29,31 @@ public:
     // importCompleted() and returns true when it landed; otherwise nothing
     // is changed and errorString() tells the row and the reason.
     bool importCsvFile(const QString &fileName);
-    // One context per dropped card that gives a value, under parentUid when
-    // it is set. False when nothing was written.
-    bool importVCard(const QString &text, const QString &parentUid);
 
     // Why the last import brought nothing; empty after one that landed.
     QString errorString() const { return m_error; }
+    CsvImportSummary lastSummary() const { return m_summary; }
 
     // "CSV Import - " and the file's name without its folder.
     static QString importRootName(const QString &fileName);
 
 public Q_SLOTS:
-    // Asks for a file and imports it; a failure is shown in a message box.
+    // Asks for a file and imports it, showing its progress; the outcome is
+    // told in a message box.
     void startImport();
 
 Q_SIGNALS:
     void importCompleted();
+    // Rows written of all the import will write. (0, total) comes once the
+    // file has been read and before anything is written; the rest come
+    // from inside the import's transaction, where nothing may run the event
+    // loop.
+    void importProgress(int done, int total);
 
 private:
     bool fail(const QString &reason);
     static void showNotice(const QString &title, const QString &text);
 
     QString m_error;
+    CsvImportSummary m_summary;
 };

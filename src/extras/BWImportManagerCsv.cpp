@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Clock.h"
+#include "ColumnText.h"
 #include "CsvTaskList.h"
 #include "DbTransaction.h"
 #include "ModelSql.h"
@@ -23,8 +24,10 @@ public:
     explicit CsvImportWriter(const QSqlDatabase &db)
         : m_project(db), m_context(db), m_item(db), m_link(db), m_log(db), m_time(BWDBHelper::syncLogTime())
     {
-        m_ready = m_project.prepare(QStringLiteral("insert into tlprojects (uid, name, super_uid) values (?, ?, ?)"))
-            && m_context.prepare(QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"))
+        m_ready = m_project.prepare(
+                      QStringLiteral("insert into tlprojects (uid, name, super_uid, comment) values (?, ?, ?, ?)"))
+            && m_context.prepare(
+                QStringLiteral("insert into tlcontexts (uid, subject, super_uid, comment) values (?, ?, ?, ?)"))
             && m_item.prepare(QStringLiteral(
                 "insert into tlitems (uid, tlprojects_uid, name, task_type, created_dt, super_uid, start_dt, "
                 "end_dt, completed_dt, flagged, comment, duration) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
@@ -37,29 +40,57 @@ public:
     bool isReady() const { return m_ready; }
     QString errorString() const { return m_error; }
 
+    // A name longer than its column is cut there and kept whole in the
+    // row's note, so that both backends store the same and nothing is lost.
     bool project(const QString &uid, const QString &name, const QString &superUid)
     {
-        return run(m_project, { uid, name, optional(superUid) }, QStringLiteral("tlprojects"));
+        const FittedName fitted = fit(name, m_projectWidth, QString());
+        return run(m_project, { uid, fitted.name, optional(superUid), optional(fitted.note) },
+                   QStringLiteral("tlprojects"));
     }
     bool context(const QString &uid, const QString &subject, const QString &superUid)
     {
-        return run(m_context, { uid, subject, optional(superUid) }, QStringLiteral("tlcontexts"));
+        const FittedName fitted = fit(subject, m_contextWidth, QString());
+        return run(m_context, { uid, fitted.name, optional(superUid), optional(fitted.note) },
+                   QStringLiteral("tlcontexts"));
     }
     bool item(const QString &uid, const QString &projectUid, const QString &parentUid, const QString &created,
               const CsvTask &task)
     {
+        const FittedName fitted = fit(task.name, m_itemWidth, task.notes);
         return run(m_item,
-                   { uid, projectUid, ModelSql::nonNull(task.name), 0, created, optional(parentUid),
+                   { uid, projectUid, ModelSql::nonNull(fitted.name), 0, created, optional(parentUid),
                      optional(task.start), optional(task.due), optional(task.completed), task.flagged ? 1 : 0,
-                     optional(task.notes), optional(task.duration) },
+                     optional(fitted.note), optional(task.duration) },
                    QStringLiteral("tlitems"));
     }
+
+    // Names cut to fit their column so far.
+    int shortened() const { return m_shortened; }
     bool link(const QString &uid, const QString &itemUid, const QString &contextUid)
     {
         return run(m_link, { itemUid, contextUid, uid }, QStringLiteral("tlitemcontext"));
     }
 
 private:
+    struct FittedName
+    {
+        QString name;
+        QString note;
+    };
+    // The name as its column takes it, and the note with the whole name
+    // before it when it had to be cut.
+    FittedName fit(const QString &name, int width, const QString &note)
+    {
+        bool cut = false;
+        FittedName fitted { ColumnText::fitted(name, width, &cut), note };
+        if (cut) {
+            ++m_shortened;
+            fitted.note = note.isEmpty() ? name : name + QLatin1Char('\n') + note;
+        }
+        return fitted;
+    }
+
     static QVariant optional(const QString &text)
     {
         return text.isEmpty() ? ModelSql::nullText() : QVariant(text);
@@ -102,6 +133,10 @@ private:
     QSqlQuery m_link;
     QSqlQuery m_log;
     const QString m_time;
+    const int m_projectWidth = ColumnText::width("tlprojects", "name");
+    const int m_contextWidth = ColumnText::width("tlcontexts", "subject");
+    const int m_itemWidth = ColumnText::width("tlitems", "name");
+    int m_shortened = 0;
     bool m_ready = false;
     QString m_error;
 };
@@ -111,6 +146,7 @@ private:
 bool BWImportManager::importCsvFile(const QString &fileName)
 {
     m_error.clear();
+    m_summary = CsvImportSummary();
     const QString shown = QDir::toNativeSeparators(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -122,6 +158,21 @@ bool BWImportManager::importCsvFile(const QString &fileName)
     const QSqlDatabase db = BWDBHelper::masterDatabase();
     if (!db.isOpen())
         return fail(tr("\"%1\" was not imported: the database is not open.").arg(shown));
+
+    int actions = 0;
+    for (const CsvTask &task : list.tasks())
+        actions += task.isAction ? 1 : 0;
+    // The two roots, the names, the items.
+    const int total = 2 + int(list.projectNames().size() + list.contextNames().size()) + actions;
+    int done = 0;
+    // Told before anything is written, then every few hundred rows.
+    emit importProgress(0, total);
+    const auto wrote = [this, &done, total] {
+        ++done;
+        if (done % 256 == 0 || done == total)
+            emit importProgress(done, total);
+    };
+
     DbTransaction transaction(db);
     CsvImportWriter writer(db);
     if (!transaction.isActive() || !writer.isReady()) {
@@ -137,22 +188,28 @@ bool BWImportManager::importCsvFile(const QString &fileName)
     const QString rootProject = BWHelper::createNewUID();
     if (!writer.project(rootProject, rootName, QString()))
         return failed(tr("the project \"%1\"").arg(rootName));
+    wrote();
     QHash<QString, QString> projectUids;
+    projectUids.reserve(list.projectNames().size());
     for (const QString &name : list.projectNames()) {
         const QString uid = BWHelper::createNewUID();
         if (!writer.project(uid, name, rootProject))
             return failed(tr("the project \"%1\"").arg(name));
         projectUids.insert(name, uid);
+        wrote();
     }
     const QString rootContext = BWHelper::createNewUID();
     if (!writer.context(rootContext, rootName, QString()))
         return failed(tr("the context \"%1\"").arg(rootName));
+    wrote();
     QHash<QString, QString> contextUids;
+    contextUids.reserve(list.contextNames().size());
     for (const QString &name : list.contextNames()) {
         const QString uid = BWHelper::createNewUID();
         if (!writer.context(uid, name, rootContext))
             return failed(tr("the context \"%1\"").arg(name));
         contextUids.insert(name, uid);
+        wrote();
     }
 
     const QString created = BWHelper::dateTimeToStoredString(Clock::nowUtc());
@@ -174,9 +231,14 @@ bool BWImportManager::importCsvFile(const QString &fileName)
         const QString context = contextUids.value(task.context);
         if (!context.isEmpty() && !writer.link(BWHelper::createNewUID(), uid, context))
             return failed(tr("the context link of row %1").arg(task.row));
+        wrote();
     }
     if (!transaction.commit())
         return fail(tr("\"%1\" was not imported: the database did not keep it (%2).").arg(shown, db.lastError().text()));
+    m_summary.items = actions;
+    m_summary.projects = int(list.projectNames().size());
+    m_summary.contexts = int(list.contextNames().size());
+    m_summary.shortened = writer.shortened();
     emit importCompleted();
     return true;
 }

@@ -7,7 +7,6 @@
 #include "ProjectRowText.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectTreeWidget.h"
-#include "VCardContextImport.h"
 
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
@@ -27,9 +26,6 @@ TLProjectDockWidget::TLProjectDockWidget(QSqlDatabase db, QWidget *parent)
       _database(db)
 {
     qCDebug(lcPanels) << "TLProjectDockWidget::TLProjectDockWidget(QSqlDatabase, QWidget*)";
-    _vCardImport = [this](const QString &text, const QString &parentContextUID) {
-        return !VCardContextImport::importText(text, parentContextUID).isEmpty();
-    };
     _projectTree = new TLProjectTreeWidget;
     _projectModel = new ProjectModel(db, QString(), QString(), 0);
 
@@ -93,11 +89,6 @@ void TLProjectDockWidget::setActionTree(TLActionTreeWidget *tree)
 TLActionTreeWidget *TLProjectDockWidget::actionTree() const
 {
     return _actionTree;
-}
-
-void TLProjectDockWidget::setVCardImport(VCardImport import)
-{
-    _vCardImport = std::move(import);
 }
 
 ActionModel *TLProjectDockWidget::itemModel()

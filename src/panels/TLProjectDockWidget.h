@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -25,10 +26,6 @@ class TLProjectDockWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // Makes contexts of dropped vCard text under the parent context (top
-    // level for an empty uid); true when at least one context was made.
-    using VCardImport = std::function<bool(const QString &vCardText, const QString &parentContextUID)>;
-
     explicit TLProjectDockWidget(QSqlDatabase db, QWidget *parent = nullptr);
     ~TLProjectDockWidget() override;
 
@@ -49,9 +46,6 @@ public:
     // items and makes the items of dropped URLs.
     void setActionTree(TLActionTreeWidget *tree);
     TLActionTreeWidget *actionTree() const;
-
-    // Replaces the reader of dropped vCards (the import manager's).
-    void setVCardImport(VCardImport import);
 
 public Q_SLOTS:
     // --- construction and commands (TLProjectDockWidget.cpp) ---
@@ -108,6 +102,8 @@ private:
     void dropItem(QDropEvent *event, const QModelIndex &target);
     void dropFiling(QDropEvent *event, const QModelIndex &target, const QString &format);
     void dropVCard(QDropEvent *event, const QModelIndex &target);
+    // Names the cards whose values were cut to fit, in a box of their own.
+    void tellShortenedCards(const QStringList &cards);
     void dropUrls(QDropEvent *event, const QModelIndex &target);
     // Hands the main window the undo record of one item move.
     void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID);
@@ -122,5 +118,4 @@ private:
     QString _currentUID;
     // Stands in for the item panel's model until there is one.
     QPointer<ActionModel> _ownItemModel;
-    VCardImport _vCardImport;
 };

@@ -1,6 +1,7 @@
 #include "TLProjectDockWidget.h"
 
 #include "ActionModel.h"
+#include "BWMessageBox.h"
 #include "DroppedLinks.h"
 #include "Logging.h"
 #include "ProjectModel.h"
@@ -9,6 +10,8 @@
 #include "TLProjectTreeWidget.h"
 #include "UidDragPayload.h"
 #include "UndoRedoObject.h"
+#include "VCardContextImport.h"
+#include "VCardReader.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -25,14 +28,6 @@ void acceptAs(QDropEvent *event, Qt::DropAction action)
 {
     event->setDropAction(action);
     event->accept();
-}
-
-bool isVCard(const QMimeData *data)
-{
-    if (!data->hasFormat(QStringLiteral("text/plain")))
-        return false;
-    const QString text = data->text();
-    return text.size() > 22 && text.startsWith(QLatin1String("BEGIN:VCARD"));
 }
 
 } // namespace
@@ -57,7 +52,7 @@ void TLProjectDockWidget::addNewDropItem(QDropEvent *event)
         if (target.isValid())
             dropFiling(event, target, UidDragPayload::ContextsFormat);
     } else if (!hasUrls) {
-        if (target.isValid() && isVCard(data))
+        if (target.isValid() && VCardReader::isVCardDrop(data))
             dropVCard(event, target);
     } else if (target.isValid()) {
         dropUrls(event, target);
@@ -136,13 +131,33 @@ void TLProjectDockWidget::dropVCard(QDropEvent *event, const QModelIndex &target
 {
     const QString targetUID = ProjectRowText::uid(target);
     const bool underContext = ProjectRowText::type(target) == ProjectNodeType::Context && targetUID.size() >= 6;
-    if (!_vCardImport || !_vCardImport(event->mimeData()->text(), underContext ? targetUID : QString())) {
+    const VCardContextImport::Result result =
+        VCardContextImport::importText(event->mimeData()->text(), underContext ? targetUID : QString());
+    if (result.uids.isEmpty()) {
         // Nothing was made: the drag source is not told otherwise.
         refuse(event);
         return;
     }
     acceptAs(event, Qt::CopyAction);
     _projectModel->reloadContexts();
+    if (!result.shortened.isEmpty())
+        tellShortenedCards(result.shortened);
+}
+
+void TLProjectDockWidget::tellShortenedCards(const QStringList &cards)
+{
+    // Opened without waiting: the drop returns to the drag source first.
+    auto *box = new BWMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(tr("Some values were too long"));
+    QStringList lines;
+    for (const QString &card : cards)
+        lines << card.toHtmlEscaped();
+    box->setInformativeText(tr("These cards had values longer than a context keeps. They were shortened, and "
+                               "the whole text is in the context's notes:")
+                            + QStringLiteral("<br><br>") + lines.join(QStringLiteral("<br>")));
+    box->setAcceptButtonText(tr("Close"));
+    box->open();
 }
 
 void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)

@@ -6,6 +6,7 @@
 #include "ProjectRowText.h"
 #include "RunStatusMark.h"
 #include "UidDragPayload.h"
+#include "VCardReader.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -19,11 +20,6 @@ namespace {
 
 constexpr QPainter::RenderHints kSmooth =
     QPainter::SmoothPixmapTransform | QPainter::Antialiasing | QPainter::TextAntialiasing;
-
-bool isVCard(const QString &text)
-{
-    return text.size() > 22 && text.startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseSensitive);
-}
 
 } // namespace
 
@@ -162,7 +158,7 @@ void TLProjectTreeWidget::checkEvent(QDropEvent *event)
         decide(event, takesUrls ? Qt::CopyAction : Qt::IgnoreAction, target);
     } else if (data->hasText() && type == ProjectNodeType::Context) {
         // A vCard for the import, which reads it.
-        decide(event, isVCard(data->text()) ? Qt::CopyAction : Qt::IgnoreAction, target);
+        decide(event, VCardReader::isVCardDrop(data) ? Qt::CopyAction : Qt::IgnoreAction, target);
     } else {
         decide(event, Qt::IgnoreAction, target);
     }

@@ -60,6 +60,9 @@ private Q_SLOTS:
         QTest::newRow("CRLF ends records") << "a,b\r\nc,d\r\n" << QStringList{ "a|b", "c|d" };
         QTest::newRow("CRLF inside quotes is a line feed") << "\"x\r\ny\",z\r\n" << QStringList{ "x\ny|z" };
         QTest::newRow("lone CR ends a record") << "a\rb" << QStringList{ "a", "b" };
+        QTest::newRow("form feed ends a record") << "a,b\fc,d\f" << QStringList{ "a|b", "c|d" };
+        QTest::newRow("form feed inside quotes stays") << "\"x\fy\",z\n" << QStringList{ "x\fy|z" };
+        QTest::newRow("form feed before a line feed") << "a\f\nb\n" << QStringList{ "a", "", "b" };
         QTest::newRow("last line without line break") << "a,b\nc,d" << QStringList{ "a|b", "c|d" };
         QTest::newRow("blank lines are records of one empty field")
             << "a\n\n\nb\n" << QStringList{ "a", "", "", "b" };
@@ -91,6 +94,18 @@ private Q_SLOTS:
         QCOMPARE(fields, QStringList{ "last" });
         QCOMPARE(reader.recordLine(), 5);
         QCOMPARE(reader.recordCount(), 3);
+    }
+
+    void formFeedStartsNoLine()
+    {
+        CsvReader reader(QStringLiteral("a\fb\nc\n"));
+        QStringList fields;
+        QVERIFY(reader.readRecord(&fields));
+        QVERIFY(reader.readRecord(&fields));
+        QCOMPARE(fields, QStringList{ "b" });
+        QCOMPARE(reader.recordLine(), 1);
+        QVERIFY(reader.readRecord(&fields));
+        QCOMPARE(reader.recordLine(), 2);
     }
 
     void unclosedQuoteIsAnError()

@@ -102,13 +102,14 @@ private Q_SLOTS:
         QTest::newRow("other letter case")
             << QByteArray("Task Id,Type,Task,Project,Context,a,b,c,d,e,f\n") + row << "expected layout";
         QTest::newRow("binary") << QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + kHeader.toUtf8() << "not a text file";
-        QTest::newRow("short row") << kHeader.toUtf8() + row + "2,Action,Short,P,C\n"
-                                   << "Row 3 (line 3) has 5 columns instead of 11";
         QTest::newRow("long row") << kHeader.toUtf8() + "1,Action,Do,P,C,,,,,,,extra\n"
                                   << "Row 2 (line 2) has 12 columns instead of 11";
-        QTest::newRow("row after a multi-line note")
-            << kHeader.toUtf8() + "1,Action,Do,P,C,,,,,,\"a\nb\nc\"\n2,Action,Do\n"
-            << "Row 3 (line 5) has 3 columns";
+        QTest::newRow("long row after a short one") << kHeader.toUtf8() + row + "2,Action,Short,P,C\n" + row.trimmed()
+                + ",,\n"
+                                                    << "Row 4 (line 4) has 13 columns instead of 11";
+        QTest::newRow("long row after a multi-line note")
+            << kHeader.toUtf8() + "1,Action,Do,P,C,,,,,,\"a\nb\nc\"\n2,Action,Do,,,,,,,,,x\n"
+            << "Row 3 (line 5) has 12 columns";
         QTest::newRow("quote left open") << kHeader.toUtf8() + row + "2,Action,\"Do,P,C,,,,,,\n"
                                          << "Row 3: A quoted value that begins on line 3";
     }
@@ -172,6 +173,58 @@ private Q_SLOTS:
         // The blank line still counts as a row of the file.
         QCOMPARE(t.at(4).row, 7);
         QVERIFY(!t.at(4).isAction);
+    }
+
+    // Rows as exporters write them: trailing fields left out, blank lines
+    // of spaces and tabs, form feeds between pages.
+    void readsRowsOfEveryShape_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("tasks"); // "row|name|project|context|duration|flagged|notes"
+        QTest::addColumn<QStringList>("projects");
+        QTest::newRow("short rows") << "1,Action,Only a name\n2,Action,Named,Garden,Home,,,,30m\n3,Action\n"
+                                    << QStringList{ "2|Only a name|||||", "3|Named|Garden|Home|0:0:30||",
+                                                    "4||||||" }
+                                    << QStringList{ "Garden" };
+        QTest::newRow("short rows with CRLF")
+            << "1,Action,A,Garden\r\n2,Action,B,,Home,,,,,1\r\n"
+            << QStringList{ "2|A|Garden||||", "3|B||Home||1|" } << QStringList{ "Garden" };
+        QTest::newRow("lines of blanks") << "1,Action,A,P\n \t \n\t\n   \n2,Action,B,P\n"
+                                         << QStringList{ "2|A|P||||", "6|B|P||||" } << QStringList{ "P" };
+        QTest::newRow("form feeds end rows")
+            << "1,Action,A,P,,,,,,,\"page\fnote\"\f2,Action,B,Q\f\n3,Action,C,P\n"
+            << QStringList{ "2|A|P||||page\fnote", "3|B|Q||||", "5|C|P||||" } << QStringList{ "P", "Q" };
+    }
+    void readsRowsOfEveryShape()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, tasks);
+        QFETCH(QStringList, projects);
+        CsvTaskList list;
+        QVERIFY2(list.readText(kHeader + rows), qPrintable(list.errorString()));
+        QStringList read;
+        for (const CsvTask &t : list.tasks()) {
+            read << QStringList{ QString::number(t.row), t.name, t.project, t.context, t.duration,
+                                 t.flagged ? QStringLiteral("1") : QString(), t.notes }
+                        .join(QLatin1Char('|'));
+        }
+        QCOMPARE(read, tasks);
+        QCOMPARE(list.projectNames(), projects);
+    }
+
+    void manyDistinctNamesKeepTheirOrder()
+    {
+        QString text = kHeader;
+        for (int i = 0; i < 2000; ++i)
+            text += QStringLiteral("%1,Action,T,P%2,C%3\n").arg(i + 1).arg(i % 1500).arg(1999 - i);
+        CsvTaskList list;
+        QVERIFY2(list.readText(text), qPrintable(list.errorString()));
+        QCOMPARE(list.projectNames().size(), 1500);
+        QCOMPARE(list.projectNames().first(), QStringLiteral("P0"));
+        QCOMPARE(list.projectNames().last(), QStringLiteral("P1499"));
+        QCOMPARE(list.contextNames().size(), 2000);
+        QCOMPARE(list.contextNames().first(), QStringLiteral("C1999"));
+        QCOMPARE(list.contextNames().last(), QStringLiteral("C0"));
     }
 
     void nestsByTaskId_data()

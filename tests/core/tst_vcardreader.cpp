@@ -151,7 +151,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("isCard");
         QTest::newRow("card") << kFullCard << true;
-        QTest::newRow("lower case") << kFullCard.toLower() << true;
+        // Recognised as address books write it; the reader itself takes
+        // any letter case once a drop is known to be cards.
+        QTest::newRow("lower case") << kFullCard.toLower() << false;
+        QTest::newRow("mixed case") << "Begin:vCard\nFN:Ann Lee\nEND:VCARD" << false;
         QTest::newRow("22 characters") << "BEGIN:VCARD\nFN:Ann\nEND" << false;
         QTest::newRow("23 characters") << "BEGIN:VCARD\nFN:Anne\nEND" << true;
         QTest::newRow("other text") << "Some text that is long enough" << false;

@@ -1,6 +1,7 @@
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
 #include "DBHandler.h"
+#include "DatabaseSchema.h"
 #include "DialogDriver.h"
 #include "LogCapture.h"
 #include "PreferencesDBHandlerLocal.h"
@@ -299,6 +300,35 @@ private Q_SLOTS:
                  QStringList { QStringLiteral("kept") });
         QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects"), QStringLiteral("uid=?"),
                                      { QStringLiteral("GLOBAL COMPLETED") }), 1);
+    }
+
+    // Writers cut outside text to the widths the program knows; the server
+    // enforces its own, so the two must agree for every column.
+    void columnWidthsAreTheServers()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::PostgreSQL), qPrintable(TestDatabase::lastError()));
+        QSqlQuery q(master());
+        QVERIFY(q.exec(QStringLiteral("select table_name, column_name, coalesce(character_maximum_length, -1) "
+                                      "from information_schema.columns where table_schema='public'")));
+        int varchars = 0;
+        while (q.next()) {
+            const QString table = q.value(0).toString();
+            if (!DatabaseSchema::tableNames().contains(table))
+                continue;
+            const QString column = q.value(1).toString();
+            const int width = q.value(2).toInt();
+            // Date-times, durations and single letters have other types on
+            // SQLite; the program writes them in forms that fit.
+            if (DatabaseSchema::columnWidth(table, column) < 0 && width > 0)
+                continue;
+            QCOMPARE(table + QLatin1Char('.') + column + QLatin1Char(' ')
+                         + QString::number(DatabaseSchema::columnWidth(table, column)),
+                     table + QLatin1Char('.') + column + QLatin1Char(' ') + QString::number(width));
+            varchars += width > 0 ? 1 : 0;
+        }
+        QVERIFY(varchars > 50);
+        QCOMPARE(DatabaseSchema::columnWidth(QStringLiteral("tlcontexts"), QStringLiteral("name")), -1);
+        QCOMPARE(DatabaseSchema::columnWidth(QStringLiteral("tlcontexts"), QStringLiteral("location_name")), 400);
     }
 
     void resetAllTables_data() { TestDatabase::addBackendData(); }

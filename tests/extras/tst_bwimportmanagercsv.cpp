@@ -2,16 +2,19 @@
 #include "BWMessageBox.h"
 #include "Clock.h"
 #include "DialogDriver.h"
+#include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 using ModelWriteChecks::stored;
 
@@ -21,6 +24,15 @@ const QString kHeader = QStringLiteral(
     "Task ID,Type,Task,Project,Context,Start Date,Due Date,Completion Date,Duration,Flagged,Notes\n");
 const QStringList kTables = { QStringLiteral("tlprojects"), QStringLiteral("tlcontexts"), QStringLiteral("tlitems"),
                               QStringLiteral("tlitemcontext"), QStringLiteral("tlsynclog") };
+
+QWidget *progressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("importProgress"))
+            return w;
+    }
+    return nullptr;
+}
 
 QString fixtureText()
 {
@@ -200,6 +212,100 @@ private Q_SLOTS:
         QCOMPARE(log.filter(QStringLiteral("INSERT tlitemcontext ")).size(), 6);
     }
 
+    // Files as other programs write them, and values longer than their
+    // columns: the database holds the same after the import on either
+    // backend.
+    void fileShapes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QStringList>("items");    // "name|comment|project", in file order
+        QTest::addColumn<QStringList>("projects"); // "name|comment", the root first
+        QTest::addColumn<QStringList>("contexts"); // "subject|comment", the root first
+        QTest::addColumn<int>("shortened");
+        QTest::addColumn<QString>("error"); // "" when it lands
+
+        const QString longName = QString(254, QLatin1Char('n')) + QStringLiteral("\U0001F600 and more");
+        const QString cutName = longName.left(256); // 254 letters and the two halves of one character
+        const QString longProject = QStringLiteral("Project ") + QString(300, QLatin1Char('p'));
+        const QString longContext = QStringLiteral("Context ") + QString(300, QLatin1Char('c'));
+        const QString longFile = QString(246, QLatin1Char('f')) + QStringLiteral(".csv");
+        const QString longRoot = QStringLiteral("CSV Import - ") + longFile;
+
+        QTest::newRow("short rows") << "short.csv"
+                                    << QByteArray("1,Action,Short,Garden\n2,Action,Full,Garden,Home,,,,30m,1,Note\n")
+                                    << QStringList{ "Short|<null>|Garden", "Full|Note|Garden" }
+                                    << QStringList{ "CSV Import - short.csv|<null>", "Garden|<null>" }
+                                    << QStringList{ "CSV Import - short.csv|<null>", "Home|<null>" } << 0 << "";
+        QTest::newRow("lines of blanks") << "blank.csv" << QByteArray("1,Action,A,P\n  \t\n\t\n2,Action,B,P\n")
+                                         << QStringList{ "A|<null>|P", "B|<null>|P" }
+                                         << QStringList{ "CSV Import - blank.csv|<null>", "P|<null>" }
+                                         << QStringList{ "CSV Import - blank.csv|<null>" } << 0 << "";
+        QTest::newRow("form feeds") << "pages.csv"
+                                    << QByteArray("1,Action,A,P,,,,,,,\"one\fpage\"\f2,Action,B,P\f\n3,Action,C\n")
+                                    << QStringList{ "A|one\fpage|P", "B|<null>|P", "C|<null>|CSV Import - pages.csv" }
+                                    << QStringList{ "CSV Import - pages.csv|<null>", "P|<null>" }
+                                    << QStringList{ "CSV Import - pages.csv|<null>" } << 0 << "";
+        QTest::newRow("long row") << "long.csv" << QByteArray("1,Action,A,P,C,,,,,,\n2,Action,B,P,C,,,,,,,extra\n")
+                                  << QStringList() << QStringList() << QStringList() << 0
+                                  << "Row 3 (line 3) has 12 columns instead of 11";
+        QTest::newRow("long names") << "names.csv"
+                                    << (QStringLiteral("1,Action,\"%1\",%2,%3,,,,,,Note\n2,Action,Other,%2,%3\n")
+                                            .arg(longName, longProject, longContext))
+                                           .toUtf8()
+                                    << QStringList{ cutName + "|" + longName + "\nNote|" + longProject.left(255),
+                                                    "Other|<null>|" + longProject.left(255) }
+                                    << QStringList{ "CSV Import - names.csv|<null>",
+                                                    longProject.left(255) + "|" + longProject }
+                                    << QStringList{ "CSV Import - names.csv|<null>",
+                                                    longContext.left(255) + "|" + longContext }
+                                    << 3 << "";
+        QTest::newRow("long file name") << longFile << QByteArray("1,Action,A\n")
+                                        << QStringList{ "A|<null>|" + longRoot.left(255) }
+                                        << QStringList{ longRoot.left(255) + "|" + longRoot }
+                                        << QStringList{ longRoot.left(255) + "|" + longRoot } << 2 << "";
+    }
+    void fileShapes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, rows);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, projects);
+        QFETCH(QStringList, contexts);
+        QFETCH(int, shortened);
+        QFETCH(QString, error);
+        const QString path = writeFile(name, kHeader.toUtf8() + rows);
+        QVERIFY(!path.isEmpty());
+        const QList<int> before = tableCounts();
+        BWImportManager manager;
+        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        const bool imported = manager.importCsvFile(path);
+        if (!error.isEmpty()) {
+            QVERIFY(!imported);
+            QVERIFY2(manager.errorString().contains(error), qPrintable(manager.errorString()));
+            QCOMPARE(completed.count(), 0);
+            QCOMPARE(tableCounts(), before);
+            return;
+        }
+        QVERIFY2(imported, qPrintable(manager.errorString()));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(manager.lastSummary().shortened, shortened);
+        QCOMPARE(manager.lastSummary().items, items.size());
+        QCOMPARE(TestDatabase::column(QStringLiteral(
+                     "select i.name || '|' || coalesce(i.comment, '<null>') || '|' || p.name from tlitems i, tlprojects p "
+                     "where i.tlprojects_uid=p.uid order by i.id")),
+                 items);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select name || '|' || coalesce(comment, '<null>') from tlprojects "
+                                                     "where uid not like 'GLOBAL%' order by id")),
+                 projects);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select subject || '|' || coalesce(comment, '<null>') from "
+                                                     "tlcontexts order by id")),
+                 contexts);
+        // Every row came with its sync-log row.
+        const int links = TestDatabase::count(QStringLiteral("tlitemcontext"));
+        QCOMPARE(ModelWriteChecks::syncLog().size(), items.size() + projects.size() + contexts.size() + links);
+    }
+
     void headerAloneMakesTheTwoRoots()
     {
         const QString path = writeFile(QStringLiteral("Bob's list.csv"), kHeader.toUtf8());
@@ -241,8 +347,6 @@ private Q_SLOTS:
         QTest::newRow("wrong header") << "header.csv"
                                       << QByteArray("Task ID,Type,Name,Project,Context,a,b,c,d,e,f\n") + row
                                       << "expected layout";
-        QTest::newRow("ragged rows") << "ragged.csv" << kHeader.toUtf8() + row + "2,Action,Short,P\n" + row
-                                     << "Row 3 (line 3) has 4 columns instead of 11";
         QTest::newRow("binary") << "binary.csv" << QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16)
                                 << "not a text file";
         QTest::newRow("quote left open") << "open.csv" << kHeader.toUtf8() + row + "2,Action,\"Do\n"
@@ -294,11 +398,47 @@ private Q_SLOTS:
         QCOMPARE(after, before);
     }
 
+    // The path of the Import command: the file dialog, the import under a
+    // wait cursor and a progress window, then the box that tells what came.
+    void startImportAsksForAFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("total"); // rows to write: two roots, the names, the items
+        QTest::newRow("the fixture") << fixtureText().toUtf8()
+                                     << QStringList{ "was imported: 6 tasks, 2 projects and 4 contexts",
+                                                     "under &quot;CSV Import - chosen.CSV&quot;" }
+                                     << 14;
+        QTest::newRow("long names") << kHeader.toUtf8() + "1,Action," + QByteArray(300, 'n') + ",P," + QByteArray(256, 'c')
+                + "\n"
+                                    << QStringList{ "1 task, 1 project and 1 context",
+                                                    "2 names were longer than the database keeps" }
+                                    << 5;
+    }
     void startImportAsksForAFile()
     {
-        const QString path = writeFile(QStringLiteral("chosen.CSV"), fixtureText().toUtf8());
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, told);
+        QFETCH(int, total);
+        const QString path = writeFile(QStringLiteral("chosen.CSV"), bytes);
         BWImportManager manager;
-        QSignalSpy completed(&manager, &BWImportManager::importCompleted);
+        QStringList events;
+        bool busy = false;
+        bool windowUp = false;
+        connect(&manager, &BWImportManager::importProgress, this, [&](int done, int all) {
+            events << QStringLiteral("progress %1/%2").arg(done).arg(all);
+            if (done == 0)
+                return;
+            // Inside the import's transaction.
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            busy = cursor && cursor->shape() == Qt::WaitCursor;
+            const QWidget *window = progressWindow();
+            windowUp = window && window->isVisible() && window->windowModality() == Qt::ApplicationModal;
+            // A timer due now runs only once the import has landed.
+            QTimer::singleShot(0, this, [&events] { events << QStringLiteral("timer"); });
+        });
+        connect(&manager, &BWImportManager::importCompleted, this, [&events] { events << QStringLiteral("completed"); });
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
         QString title;
         QStringList filters;
         const auto answered = DialogDriver::answerNextModal([&](QWidget *w) {
@@ -313,8 +453,16 @@ private Q_SLOTS:
         QVERIFY(*answered);
         QCOMPARE(title, QStringLiteral("Import"));
         QCOMPARE(filters, (QStringList{ "Comma Separated Values (*.csv)", "MLO files (*.mlo)" }));
-        QCOMPARE(completed.count(), 1);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 6);
+        QCOMPARE(events, (QStringList{ QStringLiteral("progress 0/%1").arg(total),
+                                       QStringLiteral("progress %1/%1").arg(total), "completed", "timer" }));
+        QVERIFY(busy);
+        QVERIFY(windowUp);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(progressWindow(), nullptr);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("Import finished"));
+        for (const QString &part : told)
+            QVERIFY2(boxes.seen().first().informativeText.contains(part), qPrintable(boxes.seen().first().informativeText));
     }
 
     void startImportCancelled()

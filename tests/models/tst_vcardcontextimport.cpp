@@ -6,6 +6,9 @@
 #include "TestMain.h"
 #include "VCardContextImport.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 using ModelWriteChecks::stored;
 
 namespace {
@@ -103,13 +106,12 @@ private Q_SLOTS:
         QFETCH(QString, parent);
         database.markChanged();
         QVERIFY(ProjectFixture::context(QStringLiteral("ctx-people"), QStringLiteral("People")));
-        const QString text = kAddressBookCard + QStringLiteral("BEGIN:VCARD\nFN: \nORG:A company name much longer than "
-                                                               "the hundred characters that the column of the server "
-                                                               "takes, which the import cuts\nADR;TYPE=pref:;;;;;"
-                                                               "0123456789ABC;\nEND:VCARD\n");
+        const QString text = kAddressBookCard + QStringLiteral("BEGIN:VCARD\nFN: \nEND:VCARD\n");
         const QStringList log = ModelWriteChecks::syncLog();
-        const QStringList uids = VCardContextImport::importText(text, parent);
+        const VCardContextImport::Result result = VCardContextImport::importText(text, parent);
+        const QStringList uids = result.uids;
         QCOMPARE(uids.size(), 2);
+        QCOMPARE(result.shortened, QStringList());
         QCOMPARE(ModelWriteChecks::syncLog().mid(log.size()),
                  QStringList({ "INSERT tlcontexts " + uids.first(), "INSERT tlcontexts " + uids.last() }));
         const QString ann = uids.first();
@@ -127,20 +129,85 @@ private Q_SLOTS:
         QCOMPARE(value(ann, "location_country"), QStringLiteral("Germany"));
         QCOMPARE(value(ann, "super_uid"), parent.isEmpty() ? QStringLiteral("<null>") : parent);
         QCOMPARE(value(ann, "deleted_flag"), QStringLiteral("<null>"));
-        // A blank name counts as given and is written empty; values keep
-        // within their columns; missing values are empty texts.
+        QCOMPARE(value(ann, "comment"), QStringLiteral("<null>"));
+        // A blank name counts as given and is written empty; missing values
+        // are empty texts.
         const QString other = uids.last();
         QCOMPARE(value(other, "subject"), QString());
         QCOMPARE(value(other, "adr_email"), QString());
-        QCOMPARE(value(other, "adr_company").size(), 100);
-        QCOMPARE(value(other, "location_zip"), QStringLiteral("0123456789"));
         QVERIFY(ann != other);
+    }
+
+    // Values longer than their columns are cut there alike on both
+    // backends, kept whole in the note, and the cards are named.
+    void longValues_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QStringList>("stored"); // "column=value"
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("shortened");
+        const QString company = QStringLiteral("A company name much longer than the hundred characters that the "
+                                               "column takes, which the import has to cut somewhere");
+        QTest::newRow("company and postal code")
+            << "BEGIN:VCARD\nFN:Jo Doe\nORG:" + company + ";Sales\nADR;TYPE=pref:;;Road 1;Town;;0123456789ABC;Land\nEND:VCARD\n"
+            << QStringList{ "subject=Jo Doe", "adr_company=" + company.left(100), "location_zip=0123456789",
+                            "location_street=Road 1" }
+            << "company: " + company + "\npostal code: 0123456789ABC" << "Jo Doe: company, postal code";
+        const QString name = QString(250, QLatin1Char('a')) + QStringLiteral(" \U0001F600 bcdef");
+        QTest::newRow("a long name") << "BEGIN:VCARD\nFN:" + name + "\nEND:VCARD\n"
+                                     << QStringList{ "subject=" + name.left(256), "adr_acronym=" + name.left(200) }
+                                     << "name: " + name << QString(60, QLatin1Char('a')) + "\u2026: name";
+        const QString email = QStringLiteral("someone@") + QString(400, QLatin1Char('x')) + QStringLiteral(".example");
+        QTest::newRow("no name, a long e-mail")
+            << "BEGIN:VCARD\nEMAIL;TYPE=pref:" + email + "\nEND:VCARD\n"
+            << QStringList{ "subject=", "adr_email=" + email.left(400) } << "e-mail: " + email
+            << "A card without a name: e-mail";
+    }
+    void longValues()
+    {
+        QFETCH(QString, card);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, note);
+        QFETCH(QString, shortened);
+        const VCardContextImport::Result result = VCardContextImport::importText(card, QString());
+        QCOMPARE(result.uids.size(), 1);
+        QCOMPARE(result.shortened, QStringList{ shortened });
+        for (const QString &expected : stored) {
+            const QString column = expected.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(column + QLatin1Char('=') + ::stored(QStringLiteral("tlcontexts"), column, result.uids.first()),
+                     expected);
+        }
+        QCOMPARE(::stored(QStringLiteral("tlcontexts"), QStringLiteral("comment"), result.uids.first()), note);
+    }
+
+    void severalCardsMakeSeveralContexts()
+    {
+        const QString text = kAddressBookCard
+            + QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\n  Lee\nEMAIL;TYPE=INTERNET:ann@example.org\nEND:VCARD\n"
+                             "BEGIN:VCARD\nVERSION:3.0\nN:;;;;\nEND:VCARD\n"
+                             "BEGIN:VCARD\nVERSION:4.0\nFN:Bo\\, Jr.\nTEL;PREF=1:123\nEND:VCARD\n");
+        database.markChanged();
+        QVERIFY(ProjectFixture::context(QStringLiteral("x"), QStringLiteral("People")));
+        const QStringList log = ModelWriteChecks::syncLog();
+        const QStringList uids = VCardContextImport::importText(text, QStringLiteral("x")).uids;
+        QCOMPARE(uids.size(), 3);
+        QCOMPARE(uids, TestDatabase::column(QStringLiteral("select uid from tlcontexts where super_uid='x' order by id")));
+        const auto values = [](const QString &uid) {
+            QStringList out;
+            for (const char *column : { "subject", "adr_acronym", "adr_email", "adr_phone", "location_zip" })
+                out << ::stored(QStringLiteral("tlcontexts"), QString::fromLatin1(column), uid);
+            return out;
+        };
+        // Values a card does not give are empty texts, not NULL.
+        QCOMPARE(values(uids.at(1)), (QStringList{ "Ann Lee", "Ann Lee", "", "", "" }));
+        QCOMPARE(values(uids.at(2)), (QStringList{ "Bo, Jr.", "Bo, Jr.", "", "123", "" }));
+        QCOMPARE(ModelWriteChecks::syncLog().size(), log.size() + 3);
     }
 
     void nothingWrittenWithoutACard()
     {
         const QStringList log = ModelWriteChecks::syncLog();
-        QCOMPARE(VCardContextImport::importText(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nEND:VCARD\n"), QString()),
+        QCOMPARE(VCardContextImport::importText(QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nEND:VCARD\n"), QString()).uids,
                  QStringList());
         QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts")), 0);
         QCOMPARE(ModelWriteChecks::syncLog(), log);
@@ -152,11 +219,28 @@ private Q_SLOTS:
         // The second card's insert fails: the first one is taken back too.
         database.markChanged();
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("create unique index tlcontexts_unique_subject on tlcontexts(subject)")));
-        const QStringList uids = VCardContextImport::importText(
+        const VCardContextImport::Result result = VCardContextImport::importText(
             QStringLiteral("BEGIN:VCARD\nFN:Twin\nEND:VCARD\nBEGIN:VCARD\nFN:Twin\nEND:VCARD\n"), QString());
-        QCOMPARE(uids, QStringList());
+        QCOMPARE(result.uids, QStringList());
+        QVERIFY2(result.error.contains(QLatin1String("could not be saved")), qPrintable(result.error));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts")), 0);
         QCOMPARE(ModelWriteChecks::syncLog(), log);
+    }
+
+    // The sync-log row of the second card fails: neither card is kept.
+    void aFailedSyncLogRowWritesNothing()
+    {
+        database.markChanged();
+        QSqlQuery ddl(QSqlDatabase::database(QStringLiteral("MASTER")));
+        QVERIFY(ddl.exec(QStringLiteral("drop table tlsynclog")));
+        QVERIFY2(ddl.exec(QStringLiteral("create table tlsynclog (uid varchar(200), changetype varchar(20), "
+                                         "tablename varchar(200), dts varchar(25) check (dts is null))")),
+                 qPrintable(ddl.lastError().text()));
+        const VCardContextImport::Result result =
+            VCardContextImport::importText(kAddressBookCard + kAddressBookCard, QString());
+        QCOMPARE(result.uids, QStringList());
+        QVERIFY2(result.error.contains(QLatin1String("could not be written")), qPrintable(result.error));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts")), 0);
     }
 };
 

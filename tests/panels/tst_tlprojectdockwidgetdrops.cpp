@@ -2,6 +2,7 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "ItemFixture.h"
+#include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "ProjectPanelFixture.h"
 #include "ProjectTreeFixture.h"
@@ -14,6 +15,7 @@
 #include "UndoRedoObject.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
@@ -322,26 +324,47 @@ private Q_SLOTS:
         QCOMPARE(currentUid(*panel), QStringLiteral("GLOBAL INBOX"));
     }
 
-    void cardsGoThroughTheImportSeam()
+    // Values too long for their columns: the drop names the cards in a box
+    // of its own once it has returned to the drag source.
+    void cardsWithLongValues_data()
     {
-        QStringList calls;
-        bool answer = true;
-        panel->setVCardImport([&](const QString &text, const QString &parentUID) {
-            calls << text.left(11) + QLatin1Char('|') + parentUID;
-            return answer;
-        });
-        const QByteArray card("BEGIN:VCARD\nVERSION:3.0\nFN:Jo Does\nEND:VCARD\n");
-        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("text"), card));
-        DropResult result = drop(*panel, data.get(), centreOf(*panel, QStringLiteral("ctx-people")), Qt::CopyAction);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("companies"); // stored, in card order
+        QTest::addColumn<QStringList>("named");     // lines of the box; none shown when empty
+        const QString company = QString(120, QLatin1Char('k'));
+        QTest::newRow("a long company") << "BEGIN:VCARD\nFN:Jo Doe\nORG:" + company + "\nEND:VCARD\n"
+                                        << QStringList{ company.left(100) } << QStringList{ "Jo Doe: company" };
+        QTest::newRow("one card of two")
+            << "BEGIN:VCARD\nFN:Ann\nORG:Short\nEND:VCARD\nBEGIN:VCARD\nFN:Bo <Jr>\nORG:" + company
+                + "\nADR;TYPE=pref:;;;;;12345678901;\nEND:VCARD\n"
+            << QStringList{ "Short", company.left(100) } << QStringList{ "Bo &lt;Jr&gt;: company, postal code" };
+        QTest::newRow("nothing long") << "BEGIN:VCARD\nFN:Jo Doe\nORG:" + company.left(100) + "\nEND:VCARD\n"
+                                      << QStringList{ company.left(100) } << QStringList();
+    }
+    void cardsWithLongValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, companies);
+        QFETCH(QStringList, named);
+        const QStringList before = TestDatabase::column(QStringLiteral("select uid from tlcontexts"));
+        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("text"), text.toUtf8()));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        const DropResult result = drop(*panel, data.get(), centreOf(*panel, QStringLiteral("ctx-people")), Qt::CopyAction);
         QVERIFY(result.accepted);
         QCOMPARE(result.action, Qt::CopyAction);
-        answer = false;
-        result = drop(*panel, data.get(), centreOf(*panel, QStringLiteral("q")), Qt::CopyAction);
-        QVERIFY(!result.accepted);
-        QCOMPARE(result.action, Qt::IgnoreAction);
-        QCOMPARE(calls, QStringList({ "BEGIN:VCARD|ctx-people", "BEGIN:VCARD|" }));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts"), QStringLiteral("subject=?"), { QStringLiteral("Jo Does") }),
-                 0);
+        const QStringList made =
+            TestDatabase::column(QStringLiteral("select adr_company from tlcontexts order by id")).mid(before.size());
+        QCOMPARE(made, companies);
+        if (named.isEmpty()) {
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            return;
+        }
+        QVERIFY(boxes.waitForBoxes(1));
+        const MessageBoxWatch::Seen seen = boxes.seen().first();
+        QCOMPARE(seen.parent.data(), panel);
+        QCOMPARE(seen.text, QStringLiteral("Some values were too long"));
+        QVERIFY2(seen.informativeText.endsWith(QStringLiteral("<br><br>") + named.join(QStringLiteral("<br>"))),
+                 qPrintable(seen.informativeText));
     }
 
     void urls_data()
@@ -471,6 +494,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::newRow("plain text on a context") << "text" << "y";
         QTest::newRow("card of 22 characters") << "short card" << "ctx-people";
+        QTest::newRow("card in lower case") << "lower-case card" << "ctx-people";
         QTest::newRow("no known format") << "none" << "p";
         QTest::newRow("URLs outside every row") << "urls" << "";
         QTest::newRow("card outside every row") << "card" << "";
@@ -485,6 +509,8 @@ private Q_SLOTS:
         std::unique_ptr<QMimeData> data;
         if (kind == QLatin1String("short card"))
             data.reset(dragData(QStringLiteral("text"), "BEGIN:VCARD\nFN:Jo Doe\n"));
+        else if (kind == QLatin1String("lower-case card"))
+            data.reset(dragData(QStringLiteral("text"), "begin:vcard\nversion:3.0\nfn:Jo Does\nend:vcard\n"));
         else if (kind == QLatin1String("card"))
             data.reset(dragData(QStringLiteral("text"), "BEGIN:VCARD\nVERSION:3.0\nFN:Jo Does\nEND:VCARD\n"));
         else if (kind == QLatin1String("urls"))
