@@ -1,5 +1,7 @@
 #include "DatabaseSchema.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 struct Table {
@@ -120,4 +122,21 @@ QStringList DatabaseSchema::tableNames()
     for (const Table &t : kTables)
         out << QString::fromLatin1(t.name);
     return out;
+}
+
+QHash<QString, int> DatabaseSchema::declaredWidths(const QString &table)
+{
+    static const QRegularExpression column(
+        QStringLiteral("(?:^|, )(\\w+) (?:(?:varchar|char|character)\\((\\d+)\\)|(datetime))"));
+    QHash<QString, int> widths;
+    for (const Table &t : kTables) {
+        if (table != QLatin1String(t.name))
+            continue;
+        auto it = column.globalMatch(QString::fromLatin1(t.columns));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            widths.insert(m.captured(1).toLower(), m.captured(3).isEmpty() ? m.captured(2).toInt() : 25);
+        }
+    }
+    return widths;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 // The statements that make an SQLite database and its fixed rows. Other
@@ -21,4 +22,9 @@ public:
     static QString fixedRowInsert(const FixedRow &row);
 
     static QStringList tableNames();
+
+    // The width in characters declared for each column of the table that
+    // has one (lower-case names). Date-time columns have the 25 characters
+    // of a stored date-time, as on PostgreSQL. Empty for an unknown table.
+    static QHash<QString, int> declaredWidths(const QString &table);
 };
