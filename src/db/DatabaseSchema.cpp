@@ -129,6 +129,10 @@ QHash<QString, int> DatabaseSchema::declaredWidths(const QString &table)
     static const QRegularExpression column(
         QStringLiteral("(?:^|, )(\\w+) (?:(?:varchar|char|character)\\((\\d+)\\)|(datetime))"));
     QHash<QString, int> widths;
+    // A duration is the text "d:h:m" (varchar(20) on PostgreSQL), whatever
+    // the SQLite declaration says.
+    if (table == QLatin1String("tlitems"))
+        widths.insert(QStringLiteral("duration"), 20);
     for (const Table &t : kTables) {
         if (table != QLatin1String(t.name))
             continue;

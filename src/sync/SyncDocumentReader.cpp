@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // The document is handed to the parser in pieces, so that a tag or a text
@@ -25,6 +28,35 @@ bool overLimit(SyncApplyResult *result, const QString &what, qint64 limit)
     qCWarning(lcSync).noquote() << "sync document refused:" << what << "over" << limit;
     return refuse(result, SyncApplyResult::OverLimit,
                   QStringLiteral("The sync document has %1 over the limit of %2.").arg(what).arg(limit));
+}
+
+// What the bytes alone tell before any parsing: each start tag is a '<'
+// not followed by '/', '!' or '?', and a stretch without '<' holds at most
+// one tag and the text after it.
+struct Shape
+{
+    qint64 startTags = 0;
+    qint64 longestStretch = 0;
+};
+
+Shape shapeOf(const QByteArray &document)
+{
+    Shape shape;
+    const char *at = document.constData();
+    const char *const end = at + document.size();
+    const char *previous = at;
+    while (at < end) {
+        const char *open = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!open)
+            break;
+        shape.longestStretch = std::max<qint64>(shape.longestStretch, open - previous);
+        previous = open;
+        if (open + 1 < end && open[1] != '/' && open[1] != '!' && open[1] != '?')
+            ++shape.startTags;
+        at = open + 1;
+    }
+    shape.longestStretch = std::max<qint64>(shape.longestStretch, end - previous);
+    return shape;
 }
 
 template<typename T>
@@ -91,6 +123,16 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
                       QStringLiteral("The sync document is larger than %1 bytes.").arg(limits.maxBytes));
     }
 
+    // Refused before anything is read: too many elements (the root aside),
+    // or a tag or text that would have to be held whole.
+    const qint64 maxTokenBytes = limits.maxValueBytes + kTagSlackBytes;
+    const Shape shape = shapeOf(document);
+    if (shape.startTags - 1 > limits.maxRecords)
+        return overLimit(result, QStringLiteral("more elements"), limits.maxRecords);
+    if (shape.longestStretch > maxTokenBytes)
+        return overLimit(result, QStringLiteral("a tag or text of more than %1 bytes").arg(maxTokenBytes),
+                         maxTokenBytes);
+
     QXmlStreamReader xml;
     xml.setNamespaceProcessing(false);
     qsizetype fed = 0;
@@ -103,7 +145,6 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
     // Bytes handed over when the last whole token came out: whatever is
     // held beyond them belongs to one unfinished token.
     qsizetype fedAtToken = 0;
-    const qint64 maxTokenBytes = limits.maxValueBytes + kTagSlackBytes;
     bool wrongRoot = false;
     bool ended = false;
     int depth = 0;

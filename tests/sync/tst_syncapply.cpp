@@ -1,13 +1,17 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "DatabaseSchema.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "SyncFixture.h"
+#include "SyncTables.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QSettings>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimeZone>
 
 using namespace SyncFixture;
@@ -383,6 +387,8 @@ private Q_SLOTS:
         QTest::newRow("tag that never ends") << "syncMaxValueBytes" << 1000 << QByteArray()
                                              << QByteArray("<SYNC><INSERT_UPDATE><tlitems><RECORD uid=\"i9\" comment=\"")
                 + QByteArray(3 * 1024 * 1024, 'c');
+        QTest::newRow("comment that never ends") << "syncMaxValueBytes" << 1000 << QByteArray()
+                                                 << QByteArray("<SYNC><!-- ") + QByteArray("<!").repeated(3 * 1024 * 1024);
     }
     void limits()
     {
@@ -402,6 +408,28 @@ private Q_SLOTS:
         const SyncApplyResult at = e->applyChangesFromSyncPartner(atLimit, kKey, started());
         QVERIFY2(at.isApplied(), qPrintable(at.error));
         QVERIFY(at.inserted > 0);
+    }
+
+    // The widths the receiver holds values to are those the server
+    // declares, so both backends refuse the same values.
+    void declaredWidthsMatchTheServer()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QSqlDatabase db = BWDBHelper::masterDatabase();
+        for (const QString &table : SyncTables::names()) {
+            const QHash<QString, int> widths = DatabaseSchema::declaredWidths(table);
+            QVERIFY2(widths.value(QStringLiteral("uid")) == 200, qPrintable(table));
+            if (backend != TestDatabase::PostgreSQL)
+                continue;
+            const QSqlRecord record = db.record(table);
+            QVERIFY(!record.isEmpty());
+            for (int i = 0; i < record.count(); ++i) {
+                const QSqlField field = record.field(i);
+                const int declared = field.metaType().id() == QMetaType::QString ? field.length() : 0;
+                QVERIFY2(widths.value(field.name()) == std::max(declared, 0),
+                         qPrintable(table + QLatin1Char('.') + field.name() + QLatin1Char(' ') + QString::number(declared)));
+            }
+        }
     }
 
     void refusalsAreLogged()
