@@ -3,7 +3,7 @@
 // came from (every record an update) and once onto an empty one (every
 // record an insert). Then the worst documents a peer can send within the
 // size cap, each once, with its time and the peak memory it took beyond
-// the document itself. "--worst" runs only those.
+// the document itself. "--worst" runs only those, "--rows" only the first.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
@@ -121,6 +121,7 @@ int main(int argc, char *argv[])
     if (!BenchDatabase::openAndFill(QStringLiteral("bench_syncapply"), spec))
         return 1;
     const bool worstOnly = app.arguments().contains(QStringLiteral("--worst"));
+    const bool rowsOnly = app.arguments().contains(QStringLiteral("--rows"));
     const QDateTime started = QDateTime::currentDateTimeUtc();
     QList<SyncChangeDocument> documents;
     for (const SyncPolicy &policy : { SyncPolicy::partnerApp(), SyncPolicy::cloudService() }) {
@@ -162,6 +163,8 @@ int main(int argc, char *argv[])
     if (!ok)
         QTextStream(stderr) << "bench_syncapply: a document was not applied whole\n";
 
+    if (rowsOnly)
+        return ok ? 0 : 1;
     const SyncReadLimits limits = SyncReadLimits::fromSettings();
     const WorstDocument worst[] = {
         { "100,000 records, attributes in distinct orders", distinctOrders },

@@ -7,7 +7,7 @@
 #include "SyncApplyTransaction.h"
 #include "SyncTables.h"
 
-#include <QSet>
+#include <QVarLengthArray>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -20,8 +20,9 @@ const QString kUid = QStringLiteral("uid");
 const QString kParent = QStringLiteral("super_uid");
 const QString kDeletedFlag = QStringLiteral("deleted_flag");
 // Records whose attributes come in ever new sets must not pile up
-// prepared statements.
-constexpr int kMaxStatements = 32;
+// prepared statements: the least recently used goes. A real document has
+// a few dozen sets per table (columns left out for NULL).
+constexpr int kMaxStatements = 128;
 
 QString nonNullText(const QString &text)
 {
@@ -52,6 +53,7 @@ bool SyncDocumentApplier::beginTable(SyncIncomingSection::Kind section, const QS
     m_section = section;
     m_table = table;
     m_columns = columnsOf(table);
+    m_names.clear();
     if (m_columns.known)
         return true;
     // A newer peer may sync a table this version lacks: nothing of the
@@ -74,11 +76,28 @@ bool SyncDocumentApplier::record(const SyncIncomingRecord &record)
     return m_section == SyncIncomingSection::InsertUpdate ? applyUpdate(record) : applyDelete(record);
 }
 
+const SyncDocumentApplier::Name *SyncDocumentApplier::nameOf(const QString &attribute)
+{
+    auto it = m_names.constFind(attribute);
+    if (it != m_names.constEnd())
+        return &it.value();
+    const QString lower = attribute.toLower();
+    const auto column = m_columns.byLowerName.constFind(lower);
+    const bool isId = lower == QLatin1String("id");
+    if (column == m_columns.byLowerName.constEnd() && !isId)
+        return nullptr;
+    const Name name { column == m_columns.byLowerName.constEnd() ? nullptr : &column.value(), isId };
+    // A document has few spellings; one that makes up new ones is not
+    // remembered beyond these.
+    if (m_names.size() >= 1024)
+        m_names.clear();
+    return &m_names.insert(attribute, name).value();
+}
+
 bool SyncDocumentApplier::isForeign(const SyncIncomingRecord &record)
 {
     for (const auto &[name, value] : record.attributes) {
-        const QString lower = name.toLower();
-        if (lower == QLatin1String("id") || m_columns.byLowerName.contains(lower))
+        if (nameOf(name))
             continue;
         qCWarning(lcSync) << "sync document refused: a record of" << m_table << "names the column" << name;
         m_result->outcome = SyncApplyResult::ForeignContent;
@@ -107,7 +126,8 @@ const SyncDocumentApplier::TableColumns &SyncDocumentApplier::columnsOf(const QS
             const QString lower = field.name().toLower();
             columns.byLowerName.insert(lower, { field.name(), i, widths.value(lower),
                                                 blob || type == QMetaType::QString || !m_postgres, blob,
-                                                SyncTables::isNullRuleColumn(field.name()) });
+                                                SyncTables::isNullRuleColumn(field.name()), lower == kParent,
+                                                lower == kDeletedFlag });
         }
     }
     return m_tables.insert(table, columns).value();
@@ -134,39 +154,39 @@ bool SyncDocumentApplier::fitsWidth(const Column &column, const QString &value, 
     return false;
 }
 
-bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason) const
+bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason)
 {
     bool hasUid = false;
-    QSet<QString> seen;
-    QList<std::pair<const Column *, QString>> values;
+    QVarLengthArray<bool, 64> seen(m_columns.byLowerName.size(), false);
+    QVarLengthArray<std::pair<const Column *, QString>, 64> values;
     for (const auto &[name, raw] : record.attributes) {
-        const QString lower = name.toLower();
-        if (lower == QLatin1String("id"))
+        const Name *known = nameOf(name);
+        if (known->isId)
             continue; // the receiver numbers its own rows
-        const auto column = m_columns.byLowerName.constFind(lower);
-        if (seen.contains(lower)) {
+        const Column &column = *known->column;
+        if (seen[column.order]) {
             *reason = QStringLiteral("column \"%1\" given twice").arg(name);
             return false;
         }
-        seen.insert(lower);
+        seen[column.order] = true;
         if (name == kUid) {
             hasUid = true;
             out->uid = m_decode ? FL1SyncController::decodeSyncValue(raw) : raw;
-            if (!fitsWidth(*column, out->uid, reason))
+            if (!fitsWidth(column, out->uid, reason))
                 return false;
             continue;
         }
-        if (lower == kUid) {
+        if (column.name.compare(kUid, Qt::CaseInsensitive) == 0) {
             *reason = QStringLiteral("the uid is named \"%1\"").arg(name);
             return false;
         }
         // Content that travels apart: the stored content stays as it is.
-        if (column->blob && SyncTables::isAttachmentColumn(name) && raw == SyncTables::attachmentMarker())
+        if (column.blob && SyncTables::isAttachmentColumn(name) && raw == SyncTables::attachmentMarker())
             continue;
         const QString value = m_decode ? FL1SyncController::decodeSyncValue(raw) : raw;
-        if (!column->blob && !fitsWidth(*column, value, reason))
+        if (!column.blob && !fitsWidth(column, value, reason))
             return false;
-        values.append({ &column.value(), value });
+        values.append({ &column, value });
     }
     if (!hasUid) {
         *reason = QStringLiteral("no uid");
@@ -179,14 +199,13 @@ bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assign
     std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first->order < b.first->order; });
     const bool fixedList = m_table == QLatin1String("tlprojects") && SyncTables::isFixedProject(out->uid);
     for (const auto &[column, value] : std::as_const(values)) {
-        const QString lower = column->name.toLower();
-        if (fixedList && (lower == kParent || lower == kDeletedFlag)) {
+        if (fixedList && (column->parent || column->deletedFlag)) {
             // Inbox, Trash and Completed stay at the top and undeleted.
             if (!value.isEmpty())
                 qCDebug(lcSync) << "the" << column->name << "of" << out->uid << "is kept as it is";
             continue;
         }
-        if (lower == kParent) {
+        if (column->parent) {
             out->setsParent = true;
             out->parent = value;
         }
@@ -300,17 +319,22 @@ bool SyncDocumentApplier::run(const QString &statement, const QVariantList &valu
 {
     auto it = m_statements.find(statement);
     if (it == m_statements.end()) {
-        if (m_statements.size() >= kMaxStatements)
-            m_statements.clear();
+        if (m_statements.size() >= kMaxStatements) {
+            const auto oldest = std::min_element(m_statements.begin(), m_statements.end(), [](const auto &a, const auto &b) {
+                return a.second.used < b.second.used;
+            });
+            m_statements.erase(oldest);
+        }
         QSqlQuery prepared(m_db);
         prepared.setForwardOnly(true);
         if (!prepared.prepare(statement)) {
             qCWarning(lcSync) << "sync statement failed:" << statement << prepared.lastError().text();
             return false;
         }
-        it = m_statements.insert(statement, prepared);
+        it = m_statements.emplace(statement, Prepared { std::move(prepared), 0 }).first;
     }
-    *query = &it.value();
+    it->second.used = ++m_uses;
+    *query = &it->second.query;
     for (int i = 0; i < values.size(); ++i)
         (*query)->bindValue(i, values.at(i));
     qCDebug(lcSql) << "SQL: " << statement << values;

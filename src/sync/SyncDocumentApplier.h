@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <unordered_map>
+
 class SyncApplyTransaction;
 
 // Writes the records of a document, as the reader hands them over, to the
@@ -42,11 +44,20 @@ private:
         bool text;    // takes an empty text (numbers on PostgreSQL do not)
         bool blob;
         bool nullRule;
+        bool parent;      // super_uid
+        bool deletedFlag; // deleted_flag
     };
     struct TableColumns
     {
         bool known = false;
         QHash<QString, Column> byLowerName;
+    };
+    // An attribute name as a document spells it: its column, or none for
+    // "id" (any letter case).
+    struct Name
+    {
+        const Column *column;
+        bool isId;
     };
     // What one INSERT_UPDATE record writes, columns in table order.
     struct Assignment
@@ -61,10 +72,12 @@ private:
     enum class Written { Nothing, Updated, Inserted };
 
     bool isForeign(const SyncIncomingRecord &record);
+    // Null for a name that is no column of the table and not "id".
+    const Name *nameOf(const QString &attribute);
     bool applyUpdate(const SyncIncomingRecord &record);
     bool applyDelete(const SyncIncomingRecord &record);
     // False (with the reason) for a record that must not reach the database.
-    bool assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason) const;
+    bool assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason);
     bool fitsWidth(const Column &column, const QString &value, QString *reason) const;
     bool writeRecord(const Assignment &a, Written *written);
     QVariant boundValue(const Column &column, const QString &value) const;
@@ -82,7 +95,14 @@ private:
     SyncIncomingSection::Kind m_section = SyncIncomingSection::InsertUpdate;
     QString m_table;
     TableColumns m_columns; // of m_table
+    QHash<QString, Name> m_names; // of m_table, as spelt in the document
     QHash<QString, TableColumns> m_tables;
-    QHash<QString, QSqlQuery> m_statements;
+    struct Prepared
+    {
+        QSqlQuery query;
+        quint64 used; // when last run
+    };
+    std::unordered_map<QString, Prepared> m_statements; // by statement text
+    quint64 m_uses = 0;
     SyncTreeGuard m_trees;
 };

@@ -154,6 +154,7 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
     // attachment list is an uid list.
     int section = -1;
     bool uidList = false;
+    QStringList names; // of the last record's attributes
     while (!ended) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Invalid) {
@@ -220,8 +221,15 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
                     // Any tag names a record; the writer calls it RECORD.
                     SyncIncomingRecord record;
                     record.attributes.reserve(attributes.size());
-                    for (const QXmlStreamAttribute &a : attributes)
-                        record.attributes.append({ a.qualifiedName().toString(), a.value().toString() });
+                    for (qsizetype i = 0; i < attributes.size(); ++i) {
+                        // Records spell their names alike: one copy serves them all.
+                        const QStringView name = attributes.at(i).qualifiedName();
+                        if (i == names.size())
+                            names.append(name.toString());
+                        else if (names.at(i) != name)
+                            names[i] = name.toString();
+                        record.attributes.append({ names.at(i), attributes.at(i).value().toString() });
+                    }
                     if (!sink->record(record))
                         return false;
                 }
