@@ -107,7 +107,6 @@ public:
     // here, the result still coming through the signal.
     void applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
                                   const QDateTime &syncStartedAt);
-    bool isApplyingInBackground() const { return bool(m_worker); }
 
 Q_SIGNALS:
     void changesApplied(const SyncApplyResult &result);

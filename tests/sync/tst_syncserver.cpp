@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -395,9 +396,15 @@ private Q_SLOTS:
         qint64 longestGap = 0;
         QTimer tick;
         tick.setInterval(5);
+        // The window reads its lists meanwhile and sees the rows as they
+        // were, never a part of the document nor a locked database.
+        int reads = 0;
+        QSet<QString> counts;
         connect(&tick, &QTimer::timeout, this, [&] {
             longestGap = std::max(longestGap, clock.elapsed() - last);
             last = clock.elapsed();
+            ++reads;
+            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems")).join(QLatin1Char(','));
         });
         clock.start();
         tick.start();
@@ -407,6 +414,10 @@ private Q_SLOTS:
         tick.stop();
         QVERIFY(replies.startsWith("-REQUEST ATTACHMENTS\n<"));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
+        QVERIFY(reads > 10);
+        QVERIFY(counts.contains(QStringLiteral("1")));
+        counts -= QSet<QString> { QStringLiteral("1"), QString::number(rows + 1) };
+        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
         QVERIFY2(longestGap * 4 < applying,
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(applying)));
     }
