@@ -86,7 +86,10 @@ void reset()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Never destroyed: its destructor would run Qt SQL's clean-up after
+    // the connection registry is gone.
+    static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(app);
     QCoreApplication::setOrganizationName(QStringLiteral("brindleworks"));
     QCoreApplication::setApplicationName(QStringLiteral("TessalyFuzz"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ntessaly.*=false"));

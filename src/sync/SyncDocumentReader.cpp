@@ -66,6 +66,34 @@ T setting(const QSettings &settings, const char *key, T fallback)
     return value > 0 ? T(value) : fallback;
 }
 
+// Whether what follows the root holds only what XML allows there: space,
+// comments and processing instructions.
+bool onlyMiscellany(const QByteArray &rest)
+{
+    QXmlStreamReader xml(QByteArray("<r>") + rest + QByteArray("</r>"));
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace())
+                return false;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (xml.name() != QLatin1String("r"))
+                return false;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+            break;
+        default:
+            return false;
+        }
+    }
+    return !xml.hasError();
+}
+
 // Collects the parts of a document (sections of one kind in a row are
 // taken as one).
 class Collector : public SyncDocumentSink
@@ -247,8 +275,9 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
             break;
         }
     }
-    // The parser ends with the root; what follows it is only space.
-    if (ended && fed < document.size() && !document.sliced(fed).trimmed().isEmpty())
+    // The parser ends with the root when a piece ends with it; the rest is
+    // then checked on its own.
+    if (ended && fed < document.size() && !onlyMiscellany(document.sliced(fed)))
         xml.raiseError(QStringLiteral("Extra content at end of document."));
     if (xml.hasError()) {
         qCWarning(lcSync).noquote() << "Error parsing pushed message - no valid sync document."

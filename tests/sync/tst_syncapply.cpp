@@ -142,6 +142,10 @@ private Q_SLOTS:
         QTest::newRow("over the cap")
             << int(Partner) << sync(newItem + QByteArray(200, ' ')) << int(SyncApplyResult::TooLarge) << none << none
             << 0;
+        // The parser stops at the root when the root ends a piece of its input.
+        const QByteArray piece = "<SYNC>" + QByteArray(1024 * 1024 - 13, ' ') + "</SYNC>";
+        QTest::newRow("text after the root, at a piece's end")
+            << int(Partner) << piece + " junk" << int(SyncApplyResult::NotWellFormed) << none << none << 0;
         QTest::newRow("internal DTD")
             << int(Partner)
             << QByteArray("<!DOCTYPE SYNC [<!ENTITY e \"boo\">]><SYNC>" + items("<RECORD uid=\"i9\" name=\"&e;\"/>")
@@ -323,6 +327,9 @@ private Q_SLOTS:
                     + "<UNKNOWN><tlitems><RECORD uid=\"i1\"/></tlitems></UNKNOWN>")
             << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
             << QStringList { "tlitems:i1:name = back", "tlitems:i1:priority = 1", "tlitems:i1:comment = <null>" } << 0;
+        QTest::newRow("comment after the root, at a piece's end")
+            << int(Partner) << piece + "\n<!-- end -->\n" << int(SyncApplyResult::Applied) << QStringList { synced }
+            << none << 0;
         QTest::newRow("only the root")
             << int(Cloud) << sync(QByteArray()) << int(SyncApplyResult::Applied) << QStringList { synced } << none << 0;
     }
