@@ -1,7 +1,9 @@
 // Applies a received document of 10,000 changed items (and the 73 projects
 // and contexts around them), in both versions: once onto the database it
 // came from (every record an update) and once onto an empty one (every
-// record an insert).
+// record an insert). Then the worst documents a peer can send within the
+// size cap, each once, with its time and the peak memory it took beyond
+// the document itself. "--worst" runs only those, "--rows" only the first.
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
@@ -10,8 +12,95 @@
 #include "SyncDocumentReader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace {
+
+// Resident and peak resident memory of this process (MB), from /proc.
+qint64 memoryMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+struct WorstDocument
+{
+    const char *name;
+    std::function<QByteArray()> make;
+};
+
+QByteArray head()
+{
+    return "<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n";
+}
+
+// 100,000 new items whose eight attributes come in as many orders.
+QByteArray distinctOrders()
+{
+    std::array<QByteArray, 8> attributes { "name=\"n\"", "comment=\"c\"", "priority=\"2\"", "flagged=\"1\"",
+                                           "category=\"3\"", "location=\"l\"", "delegatedto=\"d\"",
+                                           "task_owner=\"o\"" };
+    std::sort(attributes.begin(), attributes.end());
+    QByteArray doc = head() + "<INSERT_UPDATE><tlitems>\n";
+    for (int i = 0; i < 100000; ++i) {
+        std::next_permutation(attributes.begin(), attributes.end());
+        doc += "<RECORD uid=\"order" + QByteArray::number(i) + "\"";
+        for (const QByteArray &a : attributes)
+            doc += ' ' + a;
+        doc += "/>\n";
+    }
+    return doc + "</tlitems></INSERT_UPDATE></SYNC>\n";
+}
+
+// As many records as the default limit allows, each only a new uid.
+QByteArray mostRecords(qint64 limit)
+{
+    QByteArray doc = head() + "<INSERT_UPDATE><tlitemprogress>\n";
+    doc.reserve(limit * 24);
+    for (qint64 i = 0; i < limit - 2; ++i)
+        doc += "<RECORD uid=\"r" + QByteArray::number(i) + "\"/>\n";
+    return doc + "</tlitemprogress></INSERT_UPDATE></SYNC>\n";
+}
+
+QByteArray emptyElements()
+{
+    const QByteArray start = head() + "<INSERT_UPDATE><tlitems><RECORD uid=\"e\">";
+    const QByteArray end = "</RECORD></tlitems></INSERT_UPDATE></SYNC>\n";
+    return start + QByteArray("<a/>").repeated((250 * 1024 * 1024 - start.size() - end.size()) / 4) + end;
+}
+
+QByteArray deepNest()
+{
+    return head() + QByteArray("<a>").repeated(2000000) + QByteArray("</a>").repeated(2000000) + "</SYNC>\n";
+}
+
+QByteArray oneValue(qint64 bytes)
+{
+    return head() + "<INSERT_UPDATE><tlitems><RECORD uid=\"v" + QByteArray::number(bytes) + "\" comment=\""
+        + QByteArray(bytes, 'v') + "\"/></tlitems></INSERT_UPDATE></SYNC>\n";
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -31,6 +120,8 @@ int main(int argc, char *argv[])
     spec.maxLinksPerItem = 0;
     if (!BenchDatabase::openAndFill(QStringLiteral("bench_syncapply"), spec))
         return 1;
+    const bool worstOnly = app.arguments().contains(QStringLiteral("--worst"));
+    const bool rowsOnly = app.arguments().contains(QStringLiteral("--rows"));
     const QDateTime started = QDateTime::currentDateTimeUtc();
     QList<SyncChangeDocument> documents;
     for (const SyncPolicy &policy : { SyncPolicy::partnerApp(), SyncPolicy::cloudService() }) {
@@ -46,7 +137,7 @@ int main(int argc, char *argv[])
         const SyncApplyResult result = engine.applyChangesFromSyncPartner(document, QStringLiteral("partner"), started);
         ok = ok && result.isApplied() && result.failed == 0 && result.refused == 0;
     };
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < (worstOnly ? 0 : 2); ++i) {
         FL1SyncController engine(i == 0 ? SyncPolicy::partnerApp() : SyncPolicy::cloudService());
         const QByteArray &document = documents.at(i).text;
         BenchTimer::measure(QStringLiteral("Version %1, reading alone").arg(engine.policy().version()), 5, [&] {
@@ -71,5 +162,33 @@ int main(int argc, char *argv[])
     }
     if (!ok)
         QTextStream(stderr) << "bench_syncapply: a document was not applied whole\n";
+
+    if (rowsOnly)
+        return ok ? 0 : 1;
+    const SyncReadLimits limits = SyncReadLimits::fromSettings();
+    const WorstDocument worst[] = {
+        { "100,000 records, attributes in distinct orders", distinctOrders },
+        { "records up to the limit", [&limits] { return mostRecords(limits.maxRecords); } },
+        { "250 MiB of empty elements", emptyElements },
+        { "2,000,000 nested elements", deepNest },
+        { "one value at the limit", [&limits] { return oneValue(limits.maxValueBytes); } },
+        { "one value of 200 MB", [] { return oneValue(200 * 1000 * 1000); } },
+    };
+    FL1SyncController engine(SyncPolicy::partnerApp());
+    engine.setDatabase(BWDBHelper::masterDatabase());
+    for (const WorstDocument &w : worst) {
+        const QByteArray document = w.make();
+        resetPeakMemory();
+        const qint64 before = memoryMb("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const SyncApplyResult result = engine.applyChangesFromSyncPartner(document, QStringLiteral("worst"), started);
+        const qint64 ms = timer.elapsed();
+        QTextStream(stdout) << w.name << " (" << document.size() / (1024 * 1024) << " MiB): "
+                            << (result.isApplied() ? QStringLiteral("applied, %1 inserted").arg(result.inserted)
+                                                   : QStringLiteral("refused (%1)").arg(result.error))
+                            << ", " << ms << " ms, peak " << memoryMb("VmHWM:") - before
+                            << " MB beyond the " << before << " MB held before\n";
+    }
     return ok ? 0 : 1;
 }

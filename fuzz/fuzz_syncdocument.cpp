@@ -2,7 +2,9 @@
 // byte picks the engine (partner app or cloud service), the rest is the
 // document, applied to an in-memory SQLite database with the full schema.
 // Besides not crashing, a refused document must leave the database as it
-// was; after an applied one the database is emptied again.
+// was; an applied one must not have taken more memory at its peak than a
+// small multiple of its size; after an applied one the database is emptied
+// again.
 #include "DatabaseSchema.h"
 #include "FL1SyncController.h"
 
@@ -13,6 +15,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sanitizer/allocator_interface.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +25,29 @@ namespace {
 
 QSqlDatabase g_db;
 QString g_empty;
+
+// The most memory allocated at once while a document is applied.
+std::atomic<bool> g_tracking { false };
+std::atomic<size_t> g_peak { 0 };
+
+void noteAllocation(const volatile void *, size_t)
+{
+    if (!g_tracking.load(std::memory_order_relaxed))
+        return;
+    const size_t now = __sanitizer_get_current_allocated_bytes();
+    size_t peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void noteFree(const volatile void *) {}
+
+// What an applied document may take beyond what was allocated before it:
+// the parser's pieces, a record, a few prepared statements.
+size_t allowedPeak(size_t documentBytes)
+{
+    return 16 * documentBytes + 4 * 1024 * 1024;
+}
 
 bool run(const QString &statement)
 {
@@ -58,7 +86,10 @@ void reset()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
+    // Never destroyed: its destructor would run Qt SQL's clean-up after
+    // the connection registry is gone.
+    static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(app);
     QCoreApplication::setOrganizationName(QStringLiteral("brindleworks"));
     QCoreApplication::setApplicationName(QStringLiteral("TessalyFuzz"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ntessaly.*=false"));
@@ -76,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     }
     reset();
     g_empty = contents();
+    __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree);
     return 0;
 }
 
@@ -87,9 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray document(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     FL1SyncController engine(cloud ? SyncPolicy::cloudService() : SyncPolicy::partnerApp());
     engine.setDatabase(g_db);
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    g_peak = before;
+    g_tracking = true;
     const SyncApplyResult result = engine.applyChangesFromSyncPartner(
         document, QStringLiteral("fuzz"), QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC));
+    g_tracking = false;
     if (result.isApplied()) {
+        if (g_peak - before > allowedPeak(document.size())) {
+            std::fprintf(stderr, "fuzz_syncdocument: an applied document of %zu bytes took %zu bytes at its peak\n",
+                         size_t(document.size()), size_t(g_peak - before));
+            std::abort();
+        }
         reset();
     } else if (result.error.isEmpty() || contents() != g_empty) {
         std::fprintf(stderr, "fuzz_syncdocument: a refused document changed the database\n");

@@ -124,15 +124,46 @@ QStringList DatabaseSchema::tableNames()
     return out;
 }
 
+namespace {
+
+QHash<QString, int> parseWidths(const Table &t)
+{
+    static const QRegularExpression column(
+        QStringLiteral("(?:^|, )(\\w+) (?:(?:varchar|char|character)\\((\\d+)\\)|(datetime))"));
+    QHash<QString, int> widths;
+    // A duration is the text "d:h:m" (varchar(20) on PostgreSQL), whatever
+    // the SQLite declaration says.
+    if (QLatin1String(t.name) == QLatin1String("tlitems"))
+        widths.insert(QStringLiteral("duration"), 20);
+    auto it = column.globalMatch(QString::fromLatin1(t.columns));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        widths.insert(m.captured(1).toLower(), m.captured(3).isEmpty() ? m.captured(2).toInt() : 25);
+    }
+    return widths;
+}
+
+// Read once (thread-safe initialisation: the sync apply runs off the GUI
+// thread too).
+const QHash<QString, QHash<QString, int>> &allWidths()
+{
+    static const QHash<QString, QHash<QString, int>> widths = [] {
+        QHash<QString, QHash<QString, int>> out;
+        for (const Table &t : kTables)
+            out.insert(QString::fromLatin1(t.name), parseWidths(t));
+        return out;
+    }();
+    return widths;
+}
+
+} // namespace
+
+QHash<QString, int> DatabaseSchema::declaredWidths(const QString &table)
+{
+    return allWidths().value(table);
+}
+
 int DatabaseSchema::columnWidth(const QString &table, const QString &column)
 {
-    for (const Table &t : kTables) {
-        if (table != QLatin1String(t.name))
-            continue;
-        const QRegularExpression declared(QStringLiteral("(?:^|, )%1 varchar\\((\\d+)\\)")
-                                              .arg(QRegularExpression::escape(column)));
-        const QRegularExpressionMatch m = declared.match(QLatin1String(t.columns));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-    return -1;
+    return allWidths().value(table).value(column.toLower(), -1);
 }

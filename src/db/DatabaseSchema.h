@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 
 // The statements that make an SQLite database and its fixed rows. Other
@@ -22,7 +23,11 @@ public:
 
     static QStringList tableNames();
 
-    // The width of a varchar column in characters, as both backends declare
-    // it; -1 for a column without one (text, numbers) or an unknown column.
+    // The width in characters declared for each column of the table that
+    // has one (lower-case names). Date-time columns have the 25 characters
+    // of a stored date-time, as on PostgreSQL. Empty for an unknown table.
+    static QHash<QString, int> declaredWidths(const QString &table);
+    // One column's width from the same table; -1 for a column without one
+    // (text, numbers) or an unknown column.
     static int columnWidth(const QString &table, const QString &column);
 };

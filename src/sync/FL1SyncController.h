@@ -9,7 +9,10 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <memory>
+
 class QSqlQuery;
+class QThread;
 class SyncDocumentWriter;
 
 // A change document for one partner and the moment just before its rows
@@ -93,6 +96,21 @@ public:
     // 256 MiB by default).
     static qint64 maxDocumentBytes();
 
+    // --- FL1SyncControllerBackground.cpp: a received document off the GUI thread
+
+    // Applies as applyChangesFromSyncPartner does, but on a thread of its
+    // own with a connection of its own to the same database, so that the
+    // window goes on while a large document is read and written.
+    // changesApplied() brings the result back on this object's thread. A
+    // second call waits for the first document; results come in order. A
+    // database no other connection can reach (SQLite in memory) is written
+    // here, the result still coming through the signal.
+    void applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
+                                  const QDateTime &syncStartedAt);
+
+Q_SIGNALS:
+    void changesApplied(const SyncApplyResult &result);
+
 private:
     enum class RowFilter { EveryRow, WebLinksOnly };
 
@@ -103,8 +121,11 @@ private:
                                          const QDateTime &deletedSince, QString *error) const;
     bool getLocalAttachmentList(SyncDocumentWriter &writer, QString *error) const;
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error) const;
+    // FL1SyncControllerBackground.cpp
+    void deliverBackgroundResult(QThread *worker, const SyncApplyResult &result);
 
     SyncPolicy m_policy;
     QSqlDatabase m_db;
     QStringList m_serverSideAttachmentList;
+    std::unique_ptr<QThread> m_worker; // the latest background apply
 };

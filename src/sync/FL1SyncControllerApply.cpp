@@ -5,39 +5,25 @@
 #include "SyncDocumentApplier.h"
 #include "SyncDocumentReader.h"
 
-#include <QSettings>
 #include <QSqlError>
-
-namespace {
-
-constexpr qint64 kDefaultMaxDocumentBytes = 256 * 1024 * 1024;
-
-SyncApplyResult failed(const QString &error)
-{
-    SyncApplyResult result;
-    result.outcome = SyncApplyResult::DatabaseFailure;
-    result.error = error;
-    return result;
-}
-
-} // namespace
 
 SyncApplyResult FL1SyncController::applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
                                                                const QDateTime &syncStartedAt)
 {
     SyncApplyResult result;
-    SyncIncomingDocument incoming;
-    if (!SyncDocumentReader::read(document, maxDocumentBytes(), &incoming, &result))
-        return result;
-
-    const bool decode = m_policy.decodesValuesOf(incoming.version);
+    const SyncReadLimits limits = SyncReadLimits::fromSettings();
     bool ok;
     {
         SyncApplyTransaction transaction(m_db);
-        if (!transaction.isActive())
-            return failed(QStringLiteral("The sync document could not be applied: %1").arg(m_db.lastError().text()));
-        SyncDocumentApplier applier(m_db, decode);
-        ok = applier.apply(incoming, transaction, &result);
+        if (!transaction.isActive()) {
+            result.outcome = SyncApplyResult::DatabaseFailure;
+            result.error = QStringLiteral("The sync document could not be applied: %1").arg(m_db.lastError().text());
+            return result;
+        }
+        // Records are written as they are read; a document refused on the
+        // way is rolled back whole, so nothing of it is ever kept.
+        SyncDocumentApplier applier(m_db, m_policy, transaction, &result);
+        ok = SyncDocumentReader::read(document, limits, &applier, &result);
         // Without the moment our own document was built, the partner has
         // not seen our changes: its sync record stays as it is.
         if (ok && syncStartedAt.isValid()) {
@@ -47,8 +33,14 @@ SyncApplyResult FL1SyncController::applyChangesFromSyncPartner(const QByteArray 
         ok = ok && transaction.commit();
     }
     if (!ok) {
-        qCWarning(lcSync) << "sync document from" << partnerKey << "rolled back:" << m_db.lastError().text();
-        return failed(QStringLiteral("The database failed while the sync document was applied; nothing was kept."));
+        SyncApplyResult refused;
+        refused.outcome = result.isApplied() ? SyncApplyResult::DatabaseFailure : result.outcome;
+        refused.error = result.isApplied() || result.outcome == SyncApplyResult::DatabaseFailure
+            ? QStringLiteral("The database failed while the sync document was applied; nothing was kept.")
+            : result.error;
+        if (refused.outcome == SyncApplyResult::DatabaseFailure)
+            qCWarning(lcSync) << "sync document from" << partnerKey << "rolled back:" << m_db.lastError().text();
+        return refused;
     }
     if (m_policy.isCloudService())
         m_serverSideAttachmentList << result.attachmentUids;
@@ -76,6 +68,5 @@ QString FL1SyncController::decodeSyncValue(const QString &value)
 
 qint64 FL1SyncController::maxDocumentBytes()
 {
-    const qint64 cap = QSettings().value(QStringLiteral("syncMaxDocumentBytes"), kDefaultMaxDocumentBytes).toLongLong();
-    return cap > 0 ? cap : kDefaultMaxDocumentBytes;
+    return SyncReadLimits::fromSettings().maxBytes;
 }

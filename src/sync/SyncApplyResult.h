@@ -13,6 +13,8 @@ struct SyncApplyResult
         WrongRoot,       // the root element is not SYNC
         TooLarge,        // over the size the settings allow
         ForbiddenDtd,    // a document type with declarations of its own
+        OverLimit,       // deeper, longer or with more records than the settings allow
+        ForeignContent,  // a table or column this database does not synchronise
         DatabaseFailure, // the database failed; everything was rolled back
     };
 
@@ -22,8 +24,9 @@ struct SyncApplyResult
     int updated = 0;
     int inserted = 0;
     int deleted = 0;
-    // Records left out before they reached the database: a table that is
-    // not synchronised, a column the table lacks, no uid, a fixed list.
+    // Records left out before they reached the database: no uid, a value
+    // longer than its column, a deletion of a fixed list, a parent that
+    // would make a loop or nest too deeply.
     int refused = 0;
     // Records the database turned down (a value a column cannot take);
     // the others were applied.

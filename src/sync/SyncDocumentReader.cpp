@@ -2,9 +2,19 @@
 
 #include "Logging.h"
 
+#include <QSettings>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// The document is handed to the parser in pieces, so that a tag or a text
+// that never ends is noticed before the parser holds all of it.
+constexpr qsizetype kPieceBytes = 1024 * 1024;
+// Beside its one long value, a tag holds short ones.
+constexpr qint64 kTagSlackBytes = 1024 * 1024;
 
 bool refuse(SyncApplyResult *result, SyncApplyResult::Outcome outcome, const QString &error)
 {
@@ -13,29 +23,179 @@ bool refuse(SyncApplyResult *result, SyncApplyResult::Outcome outcome, const QSt
     return false;
 }
 
+bool overLimit(SyncApplyResult *result, const QString &what, qint64 limit)
+{
+    qCWarning(lcSync).noquote() << "sync document refused:" << what << "over" << limit;
+    return refuse(result, SyncApplyResult::OverLimit,
+                  QStringLiteral("The sync document has %1 over the limit of %2.").arg(what).arg(limit));
+}
+
+// What the bytes alone tell before any parsing: each start tag is a '<'
+// not followed by '/', '!' or '?', and a stretch without '<' holds at most
+// one tag and the text after it.
+struct Shape
+{
+    qint64 startTags = 0;
+    qint64 longestStretch = 0;
+};
+
+Shape shapeOf(const QByteArray &document)
+{
+    Shape shape;
+    const char *at = document.constData();
+    const char *const end = at + document.size();
+    const char *previous = at;
+    while (at < end) {
+        const char *open = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)));
+        if (!open)
+            break;
+        shape.longestStretch = std::max<qint64>(shape.longestStretch, open - previous);
+        previous = open;
+        if (open + 1 < end && open[1] != '/' && open[1] != '!' && open[1] != '?')
+            ++shape.startTags;
+        at = open + 1;
+    }
+    shape.longestStretch = std::max<qint64>(shape.longestStretch, end - previous);
+    return shape;
+}
+
+template<typename T>
+T setting(const QSettings &settings, const char *key, T fallback)
+{
+    const qint64 value = settings.value(QLatin1String(key), qint64(fallback)).toLongLong();
+    return value > 0 ? T(value) : fallback;
+}
+
+// Whether what follows the root holds only what XML allows there: space,
+// comments and processing instructions.
+bool onlyMiscellany(const QByteArray &rest)
+{
+    QXmlStreamReader xml(QByteArray("<r>") + rest + QByteArray("</r>"));
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace())
+                return false;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (xml.name() != QLatin1String("r"))
+                return false;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+            break;
+        default:
+            return false;
+        }
+    }
+    return !xml.hasError();
+}
+
+// Collects the parts of a document (sections of one kind in a row are
+// taken as one).
+class Collector : public SyncDocumentSink
+{
+public:
+    explicit Collector(SyncIncomingDocument *out) : m_out(out) {}
+    bool beginDocument(const QString &version) override
+    {
+        m_out->version = version;
+        return true;
+    }
+    bool beginTable(SyncIncomingSection::Kind section, const QString &table) override
+    {
+        if (m_out->sections.isEmpty() || m_out->sections.last().kind != section)
+            m_out->sections.append({ section, {}, {} });
+        m_out->sections.last().tables.append({ table, {} });
+        return true;
+    }
+    bool record(const SyncIncomingRecord &record) override
+    {
+        m_out->sections.last().tables.last().records.append(record);
+        return true;
+    }
+    void attachmentUid(const QString &uid) override
+    {
+        if (m_out->sections.isEmpty() || m_out->sections.last().kind != SyncIncomingSection::AttachmentList)
+            m_out->sections.append({ SyncIncomingSection::AttachmentList, {}, {} });
+        m_out->sections.last().attachmentUids << uid;
+    }
+private:
+    SyncIncomingDocument *m_out;
+};
+
 } // namespace
 
-bool SyncDocumentReader::read(const QByteArray &document, qint64 maxBytes, SyncIncomingDocument *out,
+SyncReadLimits SyncReadLimits::fromSettings()
+{
+    const QSettings settings;
+    const SyncReadLimits defaults;
+    SyncReadLimits limits;
+    limits.maxBytes = setting(settings, "syncMaxDocumentBytes", defaults.maxBytes);
+    limits.maxDepth = setting(settings, "syncMaxElementDepth", defaults.maxDepth);
+    limits.maxRecords = setting(settings, "syncMaxRecords", defaults.maxRecords);
+    limits.maxAttributes = setting(settings, "syncMaxAttributesPerRecord", defaults.maxAttributes);
+    limits.maxValueBytes = setting(settings, "syncMaxValueBytes", defaults.maxValueBytes);
+    return limits;
+}
+
+bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &limits, SyncDocumentSink *sink,
                               SyncApplyResult *result)
 {
-    *out = SyncIncomingDocument();
-    if (document.size() > maxBytes) {
-        qCWarning(lcSync) << "sync document of" << document.size() << "bytes refused; the limit is" << maxBytes;
+    if (document.size() > limits.maxBytes) {
+        qCWarning(lcSync) << "sync document of" << document.size() << "bytes refused; the limit is" << limits.maxBytes;
         return refuse(result, SyncApplyResult::TooLarge,
-                      QStringLiteral("The sync document is larger than %1 bytes.").arg(maxBytes));
+                      QStringLiteral("The sync document is larger than %1 bytes.").arg(limits.maxBytes));
     }
 
-    QXmlStreamReader xml(document);
+    // Refused before anything is read: too many elements (the root aside),
+    // or a tag or text that would have to be held whole.
+    const qint64 maxTokenBytes = limits.maxValueBytes + kTagSlackBytes;
+    const Shape shape = shapeOf(document);
+    if (shape.startTags - 1 > limits.maxRecords)
+        return overLimit(result, QStringLiteral("more elements"), limits.maxRecords);
+    if (shape.longestStretch > maxTokenBytes)
+        return overLimit(result, QStringLiteral("a tag or text of more than %1 bytes").arg(maxTokenBytes),
+                         maxTokenBytes);
+
+    QXmlStreamReader xml;
     xml.setNamespaceProcessing(false);
+    qsizetype fed = 0;
+    const auto feed = [&] {
+        const qsizetype n = std::min(kPieceBytes, document.size() - fed);
+        xml.addData(document.mid(fed, n));
+        fed += n;
+    };
+    feed();
+    // Bytes handed over when the last whole token came out: whatever is
+    // held beyond them belongs to one unfinished token.
+    qsizetype fedAtToken = 0;
     bool wrongRoot = false;
+    bool ended = false;
     int depth = 0;
+    qint64 elements = 0;
     // Where the element being read belongs: the section of depth 2 (-1 for
     // one that is passed over), and whether a depth-3 element of an
     // attachment list is an uid list.
     int section = -1;
     bool uidList = false;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    QStringList names; // of the last record's attributes
+    while (!ended) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || fed == document.size())
+                break;
+            if (fed - fedAtToken > maxTokenBytes)
+                return overLimit(result, QStringLiteral("a tag or text of more than %1 bytes").arg(maxTokenBytes),
+                                 maxTokenBytes);
+            feed();
+            continue;
+        }
+        fedAtToken = fed;
+        switch (token) {
         case QXmlStreamReader::DTD:
             // The peers send a bare "<!DOCTYPE SYNC>". Declarations of the
             // document's own would let it expand into anything.
@@ -47,63 +207,82 @@ bool SyncDocumentReader::read(const QByteArray &document, qint64 maxBytes, SyncI
             }
             break;
         case QXmlStreamReader::StartElement: {
-            ++depth;
+            if (++depth > limits.maxDepth)
+                return overLimit(result, QStringLiteral("elements nested more deeply"), limits.maxDepth);
+            if (depth > 1 && ++elements > limits.maxRecords)
+                return overLimit(result, QStringLiteral("more elements"), limits.maxRecords);
+            const QXmlStreamAttributes attributes = xml.attributes();
+            if (attributes.size() > limits.maxAttributes)
+                return overLimit(result, QStringLiteral("an element with more attributes"), limits.maxAttributes);
+            for (const QXmlStreamAttribute &a : attributes) {
+                if (a.value().size() > limits.maxValueBytes)
+                    return overLimit(result, QStringLiteral("a longer value"), limits.maxValueBytes);
+            }
             const QStringView name = xml.name();
             if (depth == 1) {
                 wrongRoot = name != QLatin1String("SYNC");
-                out->version = xml.attributes().value(QLatin1String("Version")).toString();
+                if (!wrongRoot && !sink->beginDocument(attributes.value(QLatin1String("Version")).toString()))
+                    return false;
             } else if (wrongRoot) {
                 // Read on only to learn whether the text is well formed.
             } else if (depth == 2) {
-                section = -1;
-                SyncIncomingSection s;
                 if (name == QLatin1String("INSERT_UPDATE"))
-                    s.kind = SyncIncomingSection::InsertUpdate;
+                    section = SyncIncomingSection::InsertUpdate;
                 else if (name == QLatin1String("DELETE"))
-                    s.kind = SyncIncomingSection::Delete;
+                    section = SyncIncomingSection::Delete;
                 else if (name == QLatin1String("ATTACHMENT_LIST"))
-                    s.kind = SyncIncomingSection::AttachmentList;
+                    section = SyncIncomingSection::AttachmentList;
                 else
-                    break;
-                out->sections.append(s);
-                section = int(out->sections.size()) - 1;
+                    section = -1;
             } else if (section < 0) {
                 // Inside an element the format does not know.
             } else if (depth == 3) {
-                SyncIncomingSection &s = out->sections[section];
-                if (s.kind == SyncIncomingSection::AttachmentList)
+                if (section == SyncIncomingSection::AttachmentList)
                     uidList = name == QLatin1String("ATTACHMENT_UID_LIST");
-                else
-                    s.tables.append({ name.toString(), {} });
+                else if (!sink->beginTable(SyncIncomingSection::Kind(section), name.toString()))
+                    return false;
             } else if (depth == 4) {
-                SyncIncomingSection &s = out->sections[section];
-                const QXmlStreamAttributes attributes = xml.attributes();
-                if (s.kind == SyncIncomingSection::AttachmentList) {
+                if (section == SyncIncomingSection::AttachmentList) {
                     if (uidList && attributes.hasAttribute(QLatin1String("uid")))
-                        s.attachmentUids << attributes.value(QLatin1String("uid")).toString();
+                        sink->attachmentUid(attributes.value(QLatin1String("uid")).toString());
                 } else {
                     // Any tag names a record; the writer calls it RECORD.
                     SyncIncomingRecord record;
                     record.attributes.reserve(attributes.size());
-                    for (const QXmlStreamAttribute &a : attributes)
-                        record.attributes.append({ a.qualifiedName().toString(), a.value().toString() });
-                    s.tables.last().records.append(record);
+                    for (qsizetype i = 0; i < attributes.size(); ++i) {
+                        // Records spell their names alike: one copy serves them all.
+                        const QStringView name = attributes.at(i).qualifiedName();
+                        if (i == names.size())
+                            names.append(name.toString());
+                        else if (names.at(i) != name)
+                            names[i] = name.toString();
+                        record.attributes.append({ names.at(i), attributes.at(i).value().toString() });
+                    }
+                    if (!sink->record(record))
+                        return false;
                 }
             }
             break;
         }
         case QXmlStreamReader::EndElement:
-            --depth;
+            if (--depth == 1)
+                section = -1;
+            break;
+        case QXmlStreamReader::EndDocument:
+            ended = true;
             break;
         default:
             break;
         }
     }
+    // The parser ends with the root when a piece ends with it; the rest is
+    // then checked on its own.
+    if (ended && fed < document.size() && !onlyMiscellany(document.sliced(fed)))
+        xml.raiseError(QStringLiteral("Extra content at end of document."));
     if (xml.hasError()) {
         qCWarning(lcSync).noquote() << "Error parsing pushed message - no valid sync document."
                                     << QStringLiteral("Line: %1 Column: %2").arg(xml.lineNumber()).arg(xml.columnNumber())
                                     << xml.errorString();
-        *out = SyncIncomingDocument();
         return refuse(result, SyncApplyResult::NotWellFormed,
                       QStringLiteral("The sync document is not well-formed XML (line %1, column %2: %3).")
                           .arg(xml.lineNumber())
@@ -112,9 +291,21 @@ bool SyncDocumentReader::read(const QByteArray &document, qint64 maxBytes, SyncI
     }
     if (wrongRoot) {
         qCWarning(lcSync) << "Found wrong document root - no valid sync document.";
-        *out = SyncIncomingDocument();
         return refuse(result, SyncApplyResult::WrongRoot,
                       QStringLiteral("The document is not a sync document (its root is not SYNC)."));
     }
     return true;
+}
+
+bool SyncDocumentReader::read(const QByteArray &document, qint64 maxBytes, SyncIncomingDocument *out,
+                              SyncApplyResult *result)
+{
+    *out = SyncIncomingDocument();
+    SyncReadLimits limits = SyncReadLimits::fromSettings();
+    limits.maxBytes = maxBytes;
+    Collector collector(out);
+    if (read(document, limits, &collector, result))
+        return true;
+    *out = SyncIncomingDocument();
+    return false;
 }

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-// A received sync document as read, before anything is applied.
+// One record of a received document as read.
 struct SyncIncomingRecord
 {
     // Attributes in document order, names and values as they stand.
@@ -29,21 +29,59 @@ struct SyncIncomingSection
     QStringList attachmentUids;      // ATTACHMENT_LIST
 };
 
+// A whole document held in memory (only for a check of a reply).
 struct SyncIncomingDocument
 {
     QString version; // the root's "Version", as it stands
     QList<SyncIncomingSection> sections; // in document order
 };
 
-// Reads a whole received document before any of it is applied: it must be
-// well-formed XML no larger than the cap, with the root SYNC and no
-// document type of its own making (no internal subset, no entities).
-// Elements the format does not know are passed over.
+// What a received document may hold at most. Each comes from a setting so
+// that a user with an unusual database can raise it; the defaults leave
+// room for a first sync of a large database.
+struct SyncReadLimits
+{
+    qint64 maxBytes = 256 * 1024 * 1024; // "syncMaxDocumentBytes"
+    int maxDepth = 16;                   // "syncMaxElementDepth"; the format needs 4
+    qint64 maxRecords = 500000;          // "syncMaxRecords": every element below the root counts
+    int maxAttributes = 100;             // "syncMaxAttributesPerRecord"
+    // "syncMaxValueBytes": one value, and so one tag. Reading a value takes
+    // about seven times its size, so the default carries attachments of up
+    // to 24 MB from the partner app and 18 MB from the cloud (base64 once
+    // and twice); the program attaches files of up to 64 MiB, which need
+    // 114 MiB here.
+    qint64 maxValueBytes = 32 * 1024 * 1024;
+
+    static SyncReadLimits fromSettings();
+};
+
+// Takes the parts of a document as the reader meets them. A false answer
+// stops the reading; the receiver has then set the outcome and error.
+class SyncDocumentSink
+{
+public:
+    virtual ~SyncDocumentSink() = default;
+    virtual bool beginDocument(const QString &version) = 0;
+    virtual bool beginTable(SyncIncomingSection::Kind section, const QString &table) = 0;
+    virtual bool record(const SyncIncomingRecord &record) = 0;
+    virtual void attachmentUid(const QString &uid) = 0;
+};
+
+// Reads a received document as a stream, one record at a time, so that
+// memory stays near the size of the document: it must be well-formed XML
+// within the limits, with the root SYNC and no document type of its own
+// making (no internal subset, no entities). Elements the format does not
+// know are passed over.
 class SyncDocumentReader
 {
 public:
     // False, with the outcome and error set in *result, when the document
-    // is refused.
+    // is refused or the sink stopped; what the sink took before is then to
+    // be undone by the caller.
+    static bool read(const QByteArray &document, const SyncReadLimits &limits, SyncDocumentSink *sink,
+                     SyncApplyResult *result);
+    // The whole document collected in memory, within the limits of the
+    // settings and the given size.
     static bool read(const QByteArray &document, qint64 maxBytes, SyncIncomingDocument *out,
                      SyncApplyResult *result);
 };

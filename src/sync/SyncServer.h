@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include "SyncApplyResult.h"
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -86,7 +87,8 @@ private:
     void handleLine(const QByteArray &line);
     bool requireApproved(const QByteArray &command);
     void serveChanges(const QString &partnerId);
-    void applyReceived();
+    void applyReceived(const QByteArray &reply);
+    void receivedApplied(const SyncApplyResult &result);
     void finishExchange();
 
     // SyncServerPairing.cpp: pairing

@@ -3,6 +3,8 @@
 #include "Logging.h"
 #include "SyncServerSession.h"
 
+#include <utility>
+
 namespace {
 const QByteArray kPushNext = QByteArrayLiteral("-PUSHNEXT ATTACHMENT");
 const QByteArray kPushAttachmentsEnd = QByteArrayLiteral("-PUSH ATTACHMENTS");
@@ -13,10 +15,11 @@ void SyncServer::readFortune()
     if (!m_session || !m_session->socket)
         return;
     m_session->input += m_session->socket->readAll();
-    if (!m_session->awaiting.isEmpty()) {
-        // Lines wait for the user's answer, but not without bound.
+    if (!m_session->awaiting.isEmpty() || m_session->applying) {
+        // Lines wait for the user's answer or for the pushed document, but
+        // not without bound.
         if (m_session->input.size() - m_session->consumed > m_maxLineBytes)
-            endSession("too much data while the partner waits for approval");
+            endSession("too much data while the partner's lines wait");
         return;
     }
     m_idleTimer.start();
@@ -29,7 +32,7 @@ void SyncServer::processLines()
 {
     const quint64 serial = m_session ? m_session->serial : 0;
     const auto same = [this, serial] { return m_session && m_session->serial == serial; };
-    while (same() && m_session->awaiting.isEmpty()) {
+    while (same() && m_session->awaiting.isEmpty() && !m_session->applying) {
         Session &s = *m_session;
         const qsizetype end = s.input.indexOf('\n', s.consumed);
         const qsizetype length = (end < 0 ? s.input.size() : end) - s.consumed;
@@ -77,8 +80,7 @@ void SyncServer::handleLine(const QByteArray &line)
         if (!requireApproved(line))
             return;
         s.receiving = false;
-        applyReceived();
-        send("-REQUEST ATTACHMENTS\n");
+        applyReceived("-REQUEST ATTACHMENTS\n");
     } else if (line == "+GET ATTACHMENTS") {
         if (!requireApproved(line))
             return;
@@ -99,8 +101,7 @@ void SyncServer::handleLine(const QByteArray &line)
         }
         // Document text before the marker on the same line belongs to it.
         s.received += line.left(line.size() - kPushNext.size());
-        applyReceived();
-        send("+PUSH ATTACHMENTS\n");
+        applyReceived("+PUSH ATTACHMENTS\n");
     } else if (line.size() > 16 && line.endsWith(kPushAttachmentsEnd)) {
         if (!requireApproved(kPushAttachmentsEnd))
             return;
@@ -140,18 +141,35 @@ void SyncServer::serveChanges(const QString &partnerId)
     send(doc.text + "\n-GET SYNC\n");
 }
 
-void SyncServer::applyReceived()
+// The document is written off the GUI thread; the partner's next lines
+// wait until it is in, then the reply goes out.
+void SyncServer::applyReceived(const QByteArray &reply)
 {
     Session &s = *m_session;
-    const SyncApplyResult result = s.engine->applyChangesFromSyncPartner(s.received, s.partnerId, s.syncStartedAt);
-    s.received.clear();
+    s.applying = true;
+    s.afterApply = reply;
+    m_idleTimer.stop();
+    connect(s.engine.get(), &FL1SyncController::changesApplied, this, &SyncServer::receivedApplied,
+            Qt::UniqueConnection);
+    s.engine->applyChangesInBackground(std::exchange(s.received, {}), s.partnerId, s.syncStartedAt);
+}
+
+void SyncServer::receivedApplied(const SyncApplyResult &result)
+{
+    if (!m_session || !m_session->applying)
+        return;
+    Session &s = *m_session;
+    s.applying = false;
     if (!result.isApplied()) {
         qCWarning(lcSync) << "A pushed document was not applied:" << result.error;
-        return;
+    } else {
+        // The partner has these already.
+        for (const QString &uid : result.attachmentUids)
+            s.attachments.removeAll(uid);
     }
-    // The partner has these already.
-    for (const QString &uid : result.attachmentUids)
-        s.attachments.removeAll(uid);
+    send(std::exchange(s.afterApply, {}));
+    m_idleTimer.start();
+    processLines();
 }
 
 void SyncServer::finishExchange()

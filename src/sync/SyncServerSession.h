@@ -20,6 +20,8 @@ struct SyncServer::Session
     bool approved = false;  // an approved "+GET SYNC" came in this connection
     bool codeShown = false; // the partner asked for a confirmation code
     QString awaiting;       // the id waiting for the user's answer
+    bool applying = false;  // a pushed document is being applied
+    QByteArray afterApply;  // the reply that waits for it
     QDateTime syncStartedAt; // of the document sent in this exchange
     QStringList attachments; // desktop attachments still to send
     std::unique_ptr<FL1SyncController> engine;

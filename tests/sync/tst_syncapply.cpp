@@ -1,13 +1,17 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "DatabaseSchema.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "SyncFixture.h"
+#include "SyncTables.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QSettings>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimeZone>
 
 using namespace SyncFixture;
@@ -138,6 +142,10 @@ private Q_SLOTS:
         QTest::newRow("over the cap")
             << int(Partner) << sync(newItem + QByteArray(200, ' ')) << int(SyncApplyResult::TooLarge) << none << none
             << 0;
+        // The parser stops at the root when the root ends a piece of its input.
+        const QByteArray piece = "<SYNC>" + QByteArray(1024 * 1024 - 13, ' ') + "</SYNC>";
+        QTest::newRow("text after the root, at a piece's end")
+            << int(Partner) << piece + " junk" << int(SyncApplyResult::NotWellFormed) << none << none << 0;
         QTest::newRow("internal DTD")
             << int(Partner)
             << QByteArray("<!DOCTYPE SYNC [<!ENTITY e \"boo\">]><SYNC>" + items("<RECORD uid=\"i9\" name=\"&e;\"/>")
@@ -147,21 +155,94 @@ private Q_SLOTS:
             << int(Cloud) << QByteArray("<!DOCTYPE SYNC []><SYNC>" + newItem + "</SYNC>")
             << int(SyncApplyResult::ForbiddenDtd) << none << none << 0;
 
-        // Applied; refused records are left out.
-        QTest::newRow("tlsync and tlsynclog tags")
+        // Foreign content: refused whole, the records before it included,
+        // so that the partner sends them again once this side is updated.
+        QTest::newRow("tlsync table")
             << int(Partner)
-            << sync("<INSERT_UPDATE><tlsync><RECORD uid=\"s\" syncpartner=\"K'ey\" lastsync=\"2099-01-01 00:00:00 +0000\" "
-                    "success=\"YES\"/></tlsync><tlsynclog><RECORD uid=\"l\" changetype=\"DELETE\"/></tlsynclog>"
-                    "</INSERT_UPDATE><DELETE><tlsynclog><RECORD uid=\"i1\"/></tlsynclog><TLITEMS><RECORD uid=\"i1\"/>"
-                    "</TLITEMS></DELETE>")
-            << int(SyncApplyResult::Applied) << QStringList { synced }
-            << none << 4;
+            << sync(newItem + "<INSERT_UPDATE><tlsync><RECORD uid=\"s\" syncpartner=\"K'ey\" "
+                              "lastsync=\"2099-01-01 00:00:00 +0000\" success=\"YES\"/></tlsync></INSERT_UPDATE>")
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
+        QTest::newRow("tlsynclog deletion")
+            << int(Partner) << sync(newItem + "<DELETE><tlsynclog><RECORD uid=\"i1\"/></tlsynclog></DELETE>")
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
+        QTest::newRow("table in other letter case")
+            << int(Cloud) << sync(newItem + "<DELETE><TLITEMS><RECORD uid=\"i1\"/></TLITEMS></DELETE>")
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
+        QTest::newRow("unknown table, no records")
+            << int(Partner) << sync(newItem + "<DELETE><tlwidgets/></DELETE>")
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
         QTest::newRow("unknown attribute")
             << int(Partner)
-            << sync(items("<RECORD uid=\"i1\" name=\"new\" evil=\"1\"/>"
-                          "<RECORD uid=\"i1\" name=\"x\" priority=\"2) or (1=1\" name_=\"2\"/>"
-                          "<RECORD uid=\"i9\" name=\"x\" name2=\"y\"/>"))
-            << int(SyncApplyResult::Applied) << QStringList { synced } << QStringList { "tlitems:i1:name = old" } << 3;
+            << sync(items("<RECORD uid=\"i1\" name=\"new\"/><RECORD uid=\"i9\" name=\"x\" name2=\"y\"/>"))
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
+        QTest::newRow("unknown attribute of a deletion")
+            << int(Partner)
+            << sync("<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects><tlitems><RECORD uid=\"i1\" why=\"x\"/>"
+                    "</tlitems></DELETE>")
+            << int(SyncApplyResult::ForeignContent) << none << none << 0;
+
+        // Applied; refused records are left out.
+        QTest::newRow("values longer than their columns")
+            << int(Partner)
+            << sync(items("<RECORD uid=\"i1\" name=\"" + QByteArray(255, 'a') + "\"/>"
+                          "<RECORD uid=\"i9\" name=\"" + QByteArray(256, 'b') + "\"/>"
+                          "<RECORD uid=\"i8\" repeat=\"" + QByteArray(21, '1') + "\"/>"
+                          "<RECORD uid=\"i7\" start_dt=\"2024-03-05 08:30:00 +0000 \"/>"
+                          "<RECORD uid=\"" + QByteArray(201, 'u') + "\"/>"
+                          "<RECORD uid=\"i6\" name=\"" + QString(255, QChar(0x263A)).toUtf8() + "\" task=\"" + QByteArray(5000, 't') + "\"/>"
+                          "<RECORD uid=\"i5\" name=\"" + QStringLiteral("\U0001F600").repeated(255).toUtf8() + "\"/>"))
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", "+tlitems:i6", "+tlitems:i5", synced }
+            << QStringList { "tlitems:i1:name = " + QString(255, QLatin1Char('a')), "tlitems:i9:name = <none>",
+                             "tlitems:i5:name = " + QStringLiteral("\U0001F600").repeated(255) }
+            << 4;
+        QTest::newRow("decoded values longer than their columns")
+            << int(Cloud)
+            << sync(items("<RECORD uid=\"" + b64("i1") + "\" name=\"" + b64(QByteArray(255, 'a')) + "\"/><RECORD uid=\""
+                          + b64("i9") + "\" name=\"" + b64(QByteArray(256, 'a')) + "\"/>"),
+                    " Version=\"1.1\"")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
+            << QStringList { "tlitems:i1:name = " + QString(255, QLatin1Char('a')) } << 1;
+        QTest::newRow("fixed lists keep their place")
+            << int(Partner)
+            << sync("<INSERT_UPDATE><tlprojects><RECORD uid=\"GLOBAL INBOX\" name=\"In\" super_uid=\"p1\" "
+                    "deleted_flag=\"1\"/><RECORD uid=\"GLOBAL DELETED\" SUPER_UID=\"p1\"/><RECORD uid=\"GLOBAL COMPLETED\" "
+                    "deleted_flag=\"1\" super_uid=\"\"/></tlprojects></INSERT_UPDATE>")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlprojects:GLOBAL INBOX", synced }
+            << QStringList { "tlprojects:GLOBAL INBOX:name = In", "tlprojects:GLOBAL INBOX:super_uid = <null>",
+                             "tlprojects:GLOBAL INBOX:deleted_flag = <null>", "tlprojects:GLOBAL DELETED:super_uid = <null>",
+                             "tlprojects:GLOBAL COMPLETED:deleted_flag = <null>" }
+            << 0;
+        QTest::newRow("no loops")
+            << int(Partner)
+            << sync(items("<RECORD uid=\"i1\" super_uid=\"i1\"/><RECORD uid=\"i2\" super_uid=\"i1\"/>"
+                          "<RECORD uid=\"i1\" super_uid=\"i2\"/>")
+                    + "<INSERT_UPDATE><tlprojects><RECORD uid=\"p2\" super_uid=\"p1\"/><RECORD uid=\"p3\" super_uid=\"p2\"/>"
+                      "<RECORD uid=\"p1\" super_uid=\"p3\"/></tlprojects><tlcontexts><RECORD uid=\"c2\" super_uid=\"c1\"/>"
+                      "<RECORD uid=\"c1\" super_uid=\"c2\"/></tlcontexts></INSERT_UPDATE>")
+            << int(SyncApplyResult::Applied)
+            << QStringList { "+tlitems:i2", "+tlprojects:p2", "+tlprojects:p3", "+tlcontexts:c2", synced }
+            << QStringList { "tlitems:i1:super_uid = <null>", "tlprojects:p1:super_uid = <null>",
+                             "tlcontexts:c1:super_uid = <null>", "tlprojects:p3:super_uid = p2" }
+            << 4;
+        // 64 levels at most, however the records are ordered.
+        QByteArray topDown, bottomUp;
+        QStringList topDownRows, bottomUpRows;
+        for (int level = 1; level <= 65; ++level) {
+            const QByteArray parent = level == 1 ? QByteArray() : "n" + QByteArray::number(level - 1);
+            topDown += "<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>";
+            bottomUp.prepend("<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>");
+            if (level <= 64)
+                topDownRows << QStringLiteral("+tlitems:n%1").arg(level);
+            if (level != 2)
+                bottomUpRows << QStringLiteral("+tlitems:n%1").arg(level);
+        }
+        QTest::newRow("nesting, top down")
+            << int(Partner) << sync(items(topDown)) << int(SyncApplyResult::Applied) << topDownRows + QStringList { synced }
+            << QStringList { "tlitems:n64:super_uid = n63", "tlitems:n65:name = <none>" } << 1;
+        QTest::newRow("nesting, bottom up")
+            << int(Partner) << sync(items(bottomUp)) << int(SyncApplyResult::Applied)
+            << bottomUpRows + QStringList { synced }
+            << QStringList { "tlitems:n2:name = <none>", "tlitems:n3:super_uid = n2", "tlitems:n65:super_uid = n64" } << 1;
         QTest::newRow("value with a quote")
             << int(Partner) << sync(items("<RECORD uid=\"i1\" name=\"O'Neil'); delete from tlitems;--\"/>"))
             << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
@@ -246,6 +327,9 @@ private Q_SLOTS:
                     + "<UNKNOWN><tlitems><RECORD uid=\"i1\"/></tlitems></UNKNOWN>")
             << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
             << QStringList { "tlitems:i1:name = back", "tlitems:i1:priority = 1", "tlitems:i1:comment = <null>" } << 0;
+        QTest::newRow("comment after the root, at a piece's end")
+            << int(Partner) << piece + "\n<!-- end -->\n" << int(SyncApplyResult::Applied) << QStringList { synced }
+            << none << 0;
         QTest::newRow("only the root")
             << int(Cloud) << sync(QByteArray()) << int(SyncApplyResult::Applied) << QStringList { synced } << none << 0;
     }
@@ -282,6 +366,77 @@ private Q_SLOTS:
         QCOMPARE(result.failed, 0);
         // Receiving writes nothing to the sync log.
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 1);
+    }
+
+    // Each limit of the reader holds exactly: a document at it is applied,
+    // one past it is refused whole.
+    void limits_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QByteArray>("atLimit");
+        QTest::addColumn<QByteArray>("overLimit");
+        const QByteArray two = "<RECORD uid=\"i8\"/><RECORD uid=\"i9\"/>";
+        QTest::newRow("depth") << "syncMaxElementDepth" << 5 << sync(items("<RECORD uid=\"i9\"><x/></RECORD>"))
+                               << sync(items("<RECORD uid=\"i9\"><x><y/></x></RECORD>"));
+        // Sections and tables count as elements as well.
+        QTest::newRow("records") << "syncMaxRecords" << 4 << sync(items(two))
+                                 << sync(items(two + "<RECORD uid=\"i7\"/>"));
+        QTest::newRow("elements of no meaning") << "syncMaxRecords" << 4 << sync(items(two))
+                                                << sync(items(two) + "<X/>");
+        QTest::newRow("attributes") << "syncMaxAttributesPerRecord" << 3
+                                    << sync(items("<RECORD uid=\"i9\" name=\"a\" comment=\"b\"/>"))
+                                    << sync(items("<RECORD uid=\"i9\" name=\"a\" comment=\"b\" task=\"c\"/>"));
+        QTest::newRow("value") << "syncMaxValueBytes" << 1000
+                               << sync(items("<RECORD uid=\"i9\" comment=\"" + QByteArray(1000, 'c') + "\"/>"))
+                               << sync(items("<RECORD uid=\"i9\" comment=\"" + QByteArray(1001, 'c') + "\"/>"));
+        // Noticed while the tag is still being read, not as a broken end.
+        QTest::newRow("tag that never ends") << "syncMaxValueBytes" << 1000 << QByteArray()
+                                             << QByteArray("<SYNC><INSERT_UPDATE><tlitems><RECORD uid=\"i9\" comment=\"")
+                + QByteArray(3 * 1024 * 1024, 'c');
+        QTest::newRow("comment that never ends") << "syncMaxValueBytes" << 1000 << QByteArray()
+                                                 << QByteArray("<SYNC><!-- ") + QByteArray("<!").repeated(3 * 1024 * 1024);
+    }
+    void limits()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, limit);
+        QFETCH(QByteArray, atLimit);
+        QFETCH(QByteArray, overLimit);
+        QSettings().setValue(key, limit);
+        const auto e = engine(Partner);
+        const QStringList before = dump();
+        const SyncApplyResult over = e->applyChangesFromSyncPartner(overLimit, kKey, started());
+        QCOMPARE(int(over.outcome), int(SyncApplyResult::OverLimit));
+        QVERIFY(!over.error.isEmpty());
+        QCOMPARE(dump(), before);
+        if (atLimit.isEmpty())
+            return;
+        const SyncApplyResult at = e->applyChangesFromSyncPartner(atLimit, kKey, started());
+        QVERIFY2(at.isApplied(), qPrintable(at.error));
+        QVERIFY(at.inserted > 0);
+    }
+
+    // The widths the receiver holds values to are those the server
+    // declares, so both backends refuse the same values.
+    void declaredWidthsMatchTheServer()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QSqlDatabase db = BWDBHelper::masterDatabase();
+        for (const QString &table : SyncTables::names()) {
+            const QHash<QString, int> widths = DatabaseSchema::declaredWidths(table);
+            QVERIFY2(widths.value(QStringLiteral("uid")) == 200, qPrintable(table));
+            if (backend != TestDatabase::PostgreSQL)
+                continue;
+            const QSqlRecord record = db.record(table);
+            QVERIFY(!record.isEmpty());
+            for (int i = 0; i < record.count(); ++i) {
+                const QSqlField field = record.field(i);
+                const int declared = field.metaType().id() == QMetaType::QString ? field.length() : 0;
+                QVERIFY2(widths.value(field.name()) == std::max(declared, 0),
+                         qPrintable(table + QLatin1Char('.') + field.name() + QLatin1Char(' ') + QString::number(declared)));
+            }
+        }
     }
 
     void refusalsAreLogged()

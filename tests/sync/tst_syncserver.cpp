@@ -9,10 +9,13 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace SyncFixture;
 
@@ -365,6 +368,58 @@ private Q_SLOTS:
         }
         QVERIFY(phone.waitForClosed());
         QCOMPARE(dump(), before);
+    }
+
+    // A large pushed document is written off the GUI thread: the event
+    // loop (the window) goes on meanwhile, and lines the partner sends in
+    // the meantime are answered after the document's own reply.
+    void largePushLeavesTheLoopRunning()
+    {
+        QFETCH_GLOBAL(int, backend);
+        // About a second of writing on either backend.
+        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
+        approve(QStringLiteral("P1"));
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        QByteArray records;
+        for (int i = 0; i < rows; ++i)
+            records += "<RECORD uid=\"n" + QByteArray::number(i) + "\" name=\"bulk " + QByteArray::number(i)
+                + "\" comment=\"" + QByteArray(200, 'c') + "\"/>\n";
+        phone.sendLine("+PUSH SYNC");
+        phone.sendDocument(document("<INSERT_UPDATE>\n<tlitems>\n" + records + "</tlitems>\n</INSERT_UPDATE>\n"));
+        QTest::qWait(50);
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        // The window reads its lists meanwhile and sees the rows as they
+        // were, never a part of the document nor a locked database.
+        int reads = 0;
+        QSet<QString> counts;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            ++reads;
+            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems")).join(QLatin1Char(','));
+        });
+        clock.start();
+        tick.start();
+        phone.send("-PUSH SYNC\n+GET ATTACHMENTS\n");
+        const QByteArray replies = phone.takeUntil("-GETNEXT ATTACHMENT\n", 120000);
+        const qint64 applying = clock.elapsed();
+        tick.stop();
+        QVERIFY(replies.startsWith("-REQUEST ATTACHMENTS\n<"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
+        QVERIFY(reads > 10);
+        QVERIFY(counts.contains(QStringLiteral("1")));
+        counts -= QSet<QString> { QStringLiteral("1"), QString::number(rows + 1) };
+        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
+        QVERIFY2(longestGap * 4 < applying,
+                 qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(applying)));
     }
 
     // A broken document changes nothing and the protocol goes on.
