@@ -45,12 +45,11 @@ struct SyncReadLimits
     int maxDepth = 16;                   // "syncMaxElementDepth"; the format needs 4
     qint64 maxRecords = 500000;          // "syncMaxRecords": every element below the root counts
     int maxAttributes = 100;             // "syncMaxAttributesPerRecord"
-    // "syncMaxValueBytes": one value, and so one tag. Reading a value takes
-    // about seven times its size, so the default carries attachments of up
-    // to 24 MB from the partner app and 18 MB from the cloud (base64 once
-    // and twice); the program attaches files of up to 64 MiB, which need
-    // 114 MiB here.
-    qint64 maxValueBytes = 32 * 1024 * 1024;
+    // "syncMaxValueBytes": one value, and so one tag. The program attaches
+    // files of up to 64 MiB, which the cloud carries base64 twice (114 MiB):
+    // every attachment the program takes must come back. Reading a value
+    // takes about seven times its size while it is applied.
+    qint64 maxValueBytes = 120 * 1024 * 1024;
 
     static SyncReadLimits fromSettings();
 };
