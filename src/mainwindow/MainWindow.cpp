@@ -113,6 +113,10 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     removeEventFilter(this);
+    // Hidden first, while the style and the parentless parts still exist:
+    // the base destructor would hide a shown window only after they went,
+    // and hiding sends every child activation and palette events.
+    hide();
     // The parentless windows and managers go with the window.
     delete preferencesDialog;
     delete printManager;
