@@ -5,6 +5,7 @@
 #include "BWCloudSyncController.h"
 #include "BWDropTargetWindow.h"
 #include "BWHelpViewer.h"
+#include "BWMessageBox.h"
 #include "BWImportManager.h"
 #include "BWPrintManager.h"
 #include "BWTutorialManager.h"
@@ -206,6 +207,17 @@ void MainWindow::maximizeToggle()
 {
     qCDebug(lcMainWindow) << "void MainWindow::maximizeToggle()";
     ribbonBar()->setMinimized(!ribbonBar()->isMinimized());
+}
+
+void MainWindow::showFailure(const QString &title, const QString &text, const QString &detail)
+{
+    auto *box = new BWMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setInformativeText(detail);
+    box->setAcceptButtonText(tr("OK"));
+    box->open();
 }
 
 void MainWindow::createDockWindows()

@@ -109,8 +109,10 @@ private:
     void dropFiling(QDropEvent *event, const QModelIndex &target, const QString &format);
     void dropVCard(QDropEvent *event, const QModelIndex &target);
     void dropUrls(QDropEvent *event, const QModelIndex &target);
-    // Hands the main window the undo record of one item move.
-    void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID);
+    // Hands the main window the undo record of one item move; a subtask
+    // moved along with its item is marked so.
+    void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID,
+                      bool movedAlong = false);
 
     TLProjectTreeWidget *_projectTree = nullptr;
     ProjectModel *_projectModel = nullptr;

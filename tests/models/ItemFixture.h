@@ -56,5 +56,9 @@ QString stored(const QString &uid, const QString &field);
 int syncLogRows(const QString &uid = QString());
 // Makes every insert into the table fail, on either backend.
 bool refuseInserts(const QString &table);
+// Makes every update of the items with this uid fail, on either backend.
+bool refuseUpdatesOf(const QString &uid);
+// Takes back what refuseInserts and refuseUpdatesOf did to the table.
+bool stopRefusing(const QString &table);
 
 } // namespace ItemFixture
