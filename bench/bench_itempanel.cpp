@@ -1,6 +1,7 @@
 // The item panel on a database of 100,000 items (2,000 projects, families
-// three levels deep, 500 contexts): switching between the fixed lists and
-// typing into the search field, each from the call or key press to the
+// three levels deep, 500 contexts): switching between the fixed lists (also
+// in a stored sort order, built once or twice) and typing into the search
+// field, each from the call or key press to the
 // rebuilt list painted, and the release of the replaced model that follows
 // when the event loop runs again.
 #include "ActionModel.h"
@@ -104,6 +105,33 @@ int main(int argc, char *argv[])
                 panel.repaint();
             });
     }
+
+    // A list switch in a stored sort order (by name) as the main window
+    // makes it: one build in that order, against the former unsorted build
+    // followed by a sorted one.
+    BenchTimer::measure(
+        QStringLiteral("  switch to Inbox sorted by name, one build, and paint"), 7,
+        [&] {
+            panel.reloadItemsBySelection(QStringLiteral("GLOBAL INBOX"), 0, 0, 0, 4);
+            panel.repaint();
+        },
+        [&] {
+            panel.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), 0, 0, 0, 0);
+            panel.repaint();
+            releaseReplaced();
+        });
+    BenchTimer::measure(
+        QStringLiteral("  switch to Inbox unsorted, then sorted by name, and paint"), 7,
+        [&] {
+            panel.reloadItemsBySelection(QStringLiteral("GLOBAL INBOX"), 0, 0, 0, 0);
+            panel.setItemSortOrder(4);
+            panel.repaint();
+        },
+        [&] {
+            panel.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), 0, 0, 0, 0);
+            panel.repaint();
+            releaseReplaced();
+        });
 
     // Typing in the Inbox: each key press rebuilds the list from a search
     // over all items.

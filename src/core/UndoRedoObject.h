@@ -33,10 +33,17 @@ public:
     void setOldValue(const QVariant &value) { m_oldValue = value; }
     void setNewValue(const QVariant &value) { m_newValue = value; }
 
+    // A subtask that moved along with the item above it: it keeps its place
+    // below that item, and it is undone and redone together with that
+    // item's record (the one recorded just before it).
+    bool movedAlong() const { return m_movedAlong; }
+    void setMovedAlong(bool along) { m_movedAlong = along; }
+
 private:
     int m_type;
     QString m_uid;
     QString m_fieldName;
     QVariant m_oldValue;
     QVariant m_newValue;
+    bool m_movedAlong = false;
 };

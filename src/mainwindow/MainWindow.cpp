@@ -5,6 +5,7 @@
 #include "BWCloudSyncController.h"
 #include "BWDropTargetWindow.h"
 #include "BWHelpViewer.h"
+#include "BWMessageBox.h"
 #include "BWImportManager.h"
 #include "BWPrintManager.h"
 #include "BWTutorialManager.h"
@@ -113,6 +114,10 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow()
 {
     removeEventFilter(this);
+    // Hidden first, while the style and the parentless parts still exist:
+    // the base destructor would hide a shown window only after they went,
+    // and hiding sends every child activation and palette events.
+    hide();
     // The parentless windows and managers go with the window.
     delete preferencesDialog;
     delete printManager;
@@ -202,6 +207,17 @@ void MainWindow::maximizeToggle()
 {
     qCDebug(lcMainWindow) << "void MainWindow::maximizeToggle()";
     ribbonBar()->setMinimized(!ribbonBar()->isMinimized());
+}
+
+void MainWindow::showFailure(const QString &title, const QString &text, const QString &detail)
+{
+    auto *box = new BWMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(title);
+    box->setText(text);
+    box->setInformativeText(detail);
+    box->setAcceptButtonText(tr("OK"));
+    box->open();
 }
 
 void MainWindow::createDockWindows()

@@ -261,6 +261,8 @@ private:
     void writeSettings();
     // Moves a window that lies on no screen back onto one.
     void keepOnScreen();
+    // Tells the user that a command failed, without blocking.
+    void showFailure(const QString &title, const QString &text, const QString &detail);
 
     // --- MainWindowCommands.cpp ---
     void createActions();
@@ -288,12 +290,18 @@ private:
     void selectFixedRow(int section, int row, const QString &uidOverride = QString());
 
     // --- MainWindowUndo.cpp ---
-    // Applies a record again (forward) or reverts it.
-    void replayUndoRecord(UndoRedoObject *record, bool forward);
+    // Takes the newest step off one stack, applies it again (forward) or
+    // reverts it, and puts it on the other; a refused step stays.
+    void replayStep(QList<UndoRedoObject *> &from, QList<UndoRedoObject *> &to, bool forward);
+    static QList<UndoRedoObject *> takeNewestStep(QList<UndoRedoObject *> &stack, bool forward);
+    // Applies a record again (forward) or reverts it; false when refused.
+    bool replayUndoRecord(UndoRedoObject *record, bool forward);
     void recountAfterMove(const QString &oldListUID, const QString &newListUID);
     void rebuildShownDashboard();
 
     // --- MainWindowViewCommands.cpp ---
+    // The sort order of the settings ("itemSortOrder").
+    static int storedItemSortOrder();
     // States of a command by its key; a missing command is left alone.
     void setCommandEnabled(const char *key, bool enabled);
     void setCommandChecked(const char *key, bool checked);

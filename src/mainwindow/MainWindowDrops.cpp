@@ -99,10 +99,11 @@ void MainWindow::addNewDropItem(QDropEvent *event)
 void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
 {
     ProjectModel *projects = projectPanel->projectModel();
+    ActionModel *items = itemPanel->itemModel();
     const QString itemUID = UidDragPayload::read(event->mimeData(), UidDragPayload::ItemsFormat);
-    // Drag data may come from another program: only items the current
-    // level shows are moved.
-    if (itemUID.isEmpty() || !projects || !projects->isItemShownAtProtectionLevel(itemUID)) {
+    // Drag data may come from another program: only items the level the
+    // user unlocked in the item panel shows are moved, as in the item tree.
+    if (itemUID.isEmpty() || !projects || !items || !items->isItemShownAtProtectionLevel(itemUID)) {
         qCDebug(lcMainWindow) << "Refused the quick drop of item" << itemUID;
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
@@ -112,18 +113,27 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
     // zone's review date, where the review lists find it.
     const bool dated = isDatedTarget(target);
     const QString listUID = dated ? kInbox : target;
-    ActionModel *items = itemPanel->itemModel();
-    const QStringList subtasks = items ? items->getSubtasksUIDListForTaskUID(itemUID) : QStringList();
-    if (!projects->moveTLItemToTLProject(itemUID, listUID, true, false)) {
+    const QStringList subtasks = items->getSubtasksUIDListForTaskUID(itemUID);
+    const QDateTime review = reviewDateForTarget(target);
+    // Subtasks follow, staying below the moved item: left behind they
+    // would show in neither list. All of it happens, or none.
+    const bool moved = projects->changeAtOnce([&] {
+        if (!projects->moveTLItemToTLProject(itemUID, listUID, true, false))
+            return false;
+        for (const QString &subtask : subtasks) {
+            if (!projects->moveTLItemToTLProject(subtask, listUID, false, false))
+                return false;
+        }
+        return !dated || items->setReviewDateForUID(review, itemUID);
+    });
+    if (!moved) {
+        qCWarning(lcMainWindow) << "The quick drop of item" << itemUID << "failed";
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
+        showFailure(tr("Cannot Move the Item"), tr("The item could not be filed in the Inbox."),
+                    tr("The database refused the change. Nothing was changed."));
         return;
     }
-    // Subtasks follow, staying below the moved item: left behind they
-    // would show in neither list.
-    for (const QString &subtask : subtasks)
-        projects->moveTLItemToTLProject(subtask, listUID, false, false);
-    if (dated && items)
-        items->setReviewDateForUID(reviewDateForTarget(target), itemUID);
     event->setDropAction(Qt::MoveAction);
     event->accept();
     if (dated)
@@ -133,9 +143,15 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
 void MainWindow::dropQuickUrls(QDropEvent *event, const QString &target)
 {
     const QDateTime review = reviewDateForTarget(target);
-    itemPanel->addURLsDroppedOnProject(event, kInbox,
-                                       review.isNull() ? QString() : BWHelper::dateTimeToStoredString(review),
-                                       QString());
+    const QStringList made = itemPanel->addURLsDroppedOnProject(
+        event, kInbox, review.isNull() ? QString() : BWHelper::dateTimeToStoredString(review), QString());
+    // Nothing made: the drop is refused and nothing claims otherwise.
+    if (made.isEmpty()) {
+        qCWarning(lcMainWindow) << "No item made of the dropped links";
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
     TLDesktopInfoViewer::showUrlAdded(target);

@@ -206,7 +206,9 @@ void MainWindow::projectSelectionChanged(QModelIndex index, QString uid)
     for (const char *key : kKindFilters)
         setCommandChecked(key, false);
     const QString listUID = uid.isEmpty() ? index.sibling(index.row(), ProjectColumn::Uid).data().toString() : uid;
-    itemPanel->reloadItemsBySelection(listUID, 0, isContext ? 1 : 0, 0, 0);
+    // Built once, in the stored order; setItemSorting then only checks the
+    // order's command, since the panel holds that order already.
+    itemPanel->reloadItemsBySelection(listUID, 0, isContext ? 1 : 0, 0, storedItemSortOrder());
     setItemSorting(-1);
     detailsInspector->loadItemFromIndex(index);
     itemSelectionChanged(QModelIndex());

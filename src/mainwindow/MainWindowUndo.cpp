@@ -47,13 +47,8 @@ void MainWindow::undo()
         line->undo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->undo();
-    if (isTree(focus) && !undoStack.isEmpty()) {
-        UndoRedoObject *record = undoStack.last();
-        replayUndoRecord(record, false);
-        redoStack.append(record);
-        undoStack.removeLast();
-        rebuildShownDashboard();
-    }
+    if (isTree(focus) && !undoStack.isEmpty())
+        replayStep(undoStack, redoStack, false);
     updateMenuEdit();
 }
 
@@ -65,17 +60,67 @@ void MainWindow::redo()
         line->redo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->redo();
-    if (isTree(focus) && !redoStack.isEmpty()) {
-        UndoRedoObject *record = redoStack.last();
-        replayUndoRecord(record, true);
-        undoStack.append(record);
-        redoStack.removeLast();
-        rebuildShownDashboard();
-    }
+    if (isTree(focus) && !redoStack.isEmpty())
+        replayStep(redoStack, undoStack, true);
     updateMenuEdit();
 }
 
-void MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
+// The newest step of a stack: one record, with the records of the
+// subtasks that moved along with it. Undo finds those above their item's
+// record, redo below it (undo put them there in reverse).
+QList<UndoRedoObject *> MainWindow::takeNewestStep(QList<UndoRedoObject *> &stack, bool forward)
+{
+    QList<UndoRedoObject *> step;
+    if (forward) {
+        step << stack.takeLast();
+        while (!stack.isEmpty() && stack.last()->movedAlong())
+            step << stack.takeLast();
+        return step;
+    }
+    while (!stack.isEmpty()) {
+        step << stack.takeLast();
+        if (!step.last()->movedAlong())
+            break;
+    }
+    return step;
+}
+
+void MainWindow::replayStep(QList<UndoRedoObject *> &from, QList<UndoRedoObject *> &to, bool forward)
+{
+    const QList<UndoRedoObject *> step = takeNewestStep(from, forward);
+    ProjectModel *projects = projectPanel->projectModel();
+    const auto replayAll = [&] {
+        for (UndoRedoObject *record : step) {
+            if (!replayUndoRecord(record, forward))
+                return false;
+        }
+        return true;
+    };
+    // A move (with its subtasks) applies whole or not at all, and stays
+    // where it was when the database refused it.
+    const bool moves = step.first()->type() == UndoRedoObject::MovedToProject;
+    const bool done = moves ? projects && projects->changeAtOnce(replayAll) : replayAll();
+    if (!done) {
+        for (auto it = step.crbegin(); it != step.crend(); ++it)
+            from.append(*it);
+        qCWarning(lcMainWindow) << "Undo step refused for" << step.last()->uid();
+        showFailure(forward ? tr("Cannot Redo") : tr("Cannot Undo"),
+                    forward ? tr("The change could not be made again.") : tr("The change could not be undone."),
+                    tr("The item may have been changed or removed meanwhile. Nothing was changed."));
+        return;
+    }
+    to.append(step);
+
+    // What the lists show follows the change.
+    UndoRedoObject *head = forward ? step.first() : step.last();
+    if (head->type() == UndoRedoObject::MovedToProject)
+        recountAfterMove(head->oldValue().toString(), head->newValue().toString());
+    else
+        itemPanel->reloadWithFilterApplied(true);
+    rebuildShownDashboard();
+}
+
+bool MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
 {
     const QString uid = record->uid();
     const QString oldValue = record->oldValue().toString();
@@ -87,8 +132,7 @@ void MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
             itemPanel->deleteItemWithUID(uid);
         else
             itemPanel->undoDeleteItemWithUID(uid);
-        itemPanel->reloadWithFilterApplied(true);
-        break;
+        return true;
     case UndoRedoObject::Completion: {
         // Completing again takes the current time, not the former one.
         const bool complete = !(forward ? newValue : oldValue).isEmpty();
@@ -98,14 +142,14 @@ void MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
             else
                 items->uncompleteItem(uid);
         }
-        itemPanel->reloadWithFilterApplied(true);
-        break;
+        return true;
     }
     case UndoRedoObject::MovedToProject: {
-        ProjectModel *projects = projectPanel->projectModel();
-        if (!projects)
-            break;
-        projects->moveTLItemToTLProject(uid, forward ? newValue : oldValue, true, false);
+        // Only the item the user moved leaves its parent; its subtasks
+        // stay below it.
+        if (!projectPanel->projectModel()->moveTLItemToTLProject(uid, forward ? newValue : oldValue,
+                                                                 !record->movedAlong(), false))
+            return false;
         // A drop on the Trash or on Completed deleted or completed the item
         // and left its project as it was: undoing it brings the item back.
         if (!forward && items) {
@@ -114,12 +158,11 @@ void MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
             else if (newValue == ProjectTreeUid::Completed)
                 items->uncompleteItem(uid);
         }
-        recountAfterMove(oldValue, newValue);
-        break;
+        return true;
     }
     default:
         qCDebug(lcMainWindow) << "Undo record of unknown type" << record->type() << "left alone";
-        break;
+        return true;
     }
 }
 

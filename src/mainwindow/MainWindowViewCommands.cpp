@@ -48,11 +48,16 @@ void MainWindow::viewToggleAIDFilter()
     itemPanel->updateAIDByMenuSelection(!hideActions, !hideInformation, !hideDecisions);
 }
 
+int MainWindow::storedItemSortOrder()
+{
+    return QSettings().value(QStringLiteral("itemSortOrder"), 0).toInt();
+}
+
 void MainWindow::setItemSorting(int order)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO << order;
     if (order == -1)
-        order = QSettings().value(QStringLiteral("itemSortOrder"), 0).toInt();
+        order = storedItemSortOrder();
     // One exclusive set without an action group: the chosen one stays
     // checked when it is triggered again.
     for (int i = 0; i < int(std::size(kSortCommands)); ++i)

@@ -101,6 +101,15 @@ public:
                                const QString &searchText, const QDateTime &reviewFrom,
                                const QDateTime &reviewTo, int itemKindFilter, int unused1 = 1,
                                const QString &unused2 = QString(), const QString &unused3 = QString());
+    // The next-steps count of each range, each as getItemCountForListUID
+    // gives it for that range in mode 0 without search, from one grouped
+    // count and one read of the repeating items for all of them.
+    struct ReviewRange
+    {
+        QDateTime from;
+        QDateTime to;
+    };
+    QList<int> getNextStepsCountsForRanges(const QList<ReviewRange> &ranges) const;
     // Writes one sync-log row on the model's connection; an empty uid writes
     // none. False when the row was not written.
     bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
@@ -210,6 +219,12 @@ private:
                                          int itemKindFilter, int completionFilter,
                                          int taskStructureFilter, const QString &projectFilterUID,
                                          const QString &contextFilterUID, int protectionLevel) const;
+    // The open next-steps items counted per range (one column each), and
+    // the open repeating items whose span meets one of the ranges with, per
+    // range, whether the item is listed in it anyway and whether its span
+    // meets it; the ranges that have a start (the ones with occurrences).
+    ItemListStatement buildNextStepsCountsSQL(const QList<ReviewRange> &ranges) const;
+    ItemListStatement buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges) const;
     // The select of repeating items whose span meets the next-steps range.
     ItemListStatement buildRepeatSQL(const QDateTime &reviewFrom, const QDateTime &reviewTo,
                                      int completionFilter, int protectionLevel) const;

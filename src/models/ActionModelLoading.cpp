@@ -184,6 +184,50 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
     return count + int(repeatOccurrenceRows(reviewFrom, reviewTo, 1, 0, &seen).size());
 }
 
+QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ranges) const
+{
+    QList<int> counts(ranges.size(), 0);
+    if (ranges.isEmpty())
+        return counts;
+    const ItemListStatement sums = buildNextStepsCountsSQL(ranges);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!BWDBHelper::exec(query, sums.sql, sums.values))
+        return counts;
+    if (query.next()) {
+        for (int i = 0; i < ranges.size(); ++i)
+            counts[i] = query.value(i).toInt();
+    }
+
+    // Repeating items count in a range with a start where they have an
+    // occurrence and are not listed already.
+    QList<int> started;
+    for (int i = 0; i < ranges.size(); ++i) {
+        if (ranges.at(i).from.isValid())
+            started << i;
+    }
+    const ItemListStatement repeats = buildRepeatCandidatesSQL(ranges);
+    if (repeats.sql.isEmpty())
+        return counts;
+    QSqlQuery rows(m_db);
+    rows.setForwardOnly(true);
+    if (!BWDBHelper::exec(rows, repeats.sql, repeats.values))
+        return counts;
+    while (rows.next()) {
+        const QDateTime start = BWHelper::dateTimeFromStoredString(rows.value(1).toString());
+        const QDateTime end = BWHelper::dateTimeFromStoredString(rows.value(2).toString());
+        const QString repeat = rows.value(3).toString();
+        for (int k = 0; k < started.size(); ++k) {
+            const bool listed = rows.value(4 + 2 * k).toInt() == 1;
+            const bool spanMeets = rows.value(5 + 2 * k).toInt() == 1;
+            const ReviewRange &range = ranges.at(started.at(k));
+            if (!listed && spanMeets && BWHelper::repeatsInTimespan(start, end, repeat, range.from, range.to))
+                ++counts[started.at(k)];
+        }
+    }
+    return counts;
+}
+
 bool ActionModel::addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid)
 {
     if (uid.isEmpty())

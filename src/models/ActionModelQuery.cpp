@@ -171,7 +171,9 @@ bool isOpenEnd(const QDateTime &reviewTo)
     return reviewTo == LocalDateTime::at(QDate(9999, 12, 31), QTime(0, 0));
 }
 
-void nextStepsRange(Builder &b, const QDateTime &reviewFrom, const QDateTime &reviewTo)
+// The condition of a next-steps range on its own; false when the range
+// bounds nothing.
+bool nextStepsCondition(Builder &b, const QDateTime &reviewFrom, const QDateTime &reviewTo)
 {
     const QString from = reviewFrom.isValid() ? boundText(reviewFrom) : QString();
     const bool openEnd = reviewTo.isValid() && (isOpenEnd(reviewTo) || boundText(reviewTo).isEmpty());
@@ -179,15 +181,82 @@ void nextStepsRange(Builder &b, const QDateTime &reviewFrom, const QDateTime &re
     // Every alternative in parentheses, so that the later conditions hold
     // for all rows.
     if (!from.isEmpty()) {
-        b.bound(QStringLiteral(" and (review_dt >= ?"), from);
+        b.bound(QStringLiteral("(review_dt >= ?"), from);
         if (openEnd)
             b.text(QStringLiteral(" or review_dt is null"));
         else if (!to.isEmpty())
             b.bound(QStringLiteral(" and review_dt <= ?"), to);
         b.text(QStringLiteral(")"));
-    } else if (!to.isEmpty()) {
-        b.bound(QStringLiteral(" and review_dt <= ?"), to);
+        return true;
     }
+    if (!to.isEmpty()) {
+        b.bound(QStringLiteral("review_dt <= ?"), to);
+        return true;
+    }
+    return false;
+}
+
+bool boundsSomething(const QDateTime &reviewFrom, const QDateTime &reviewTo)
+{
+    Builder probe{ QString() };
+    return nextStepsCondition(probe, reviewFrom, reviewTo);
+}
+
+void nextStepsRange(Builder &b, const QDateTime &reviewFrom, const QDateTime &reviewTo)
+{
+    if (boundsSomething(reviewFrom, reviewTo)) {
+        b.text(QStringLiteral(" and "));
+        nextStepsCondition(b, reviewFrom, reviewTo);
+    }
+}
+
+// The span of a repeating item (its start and end) meets the range: what
+// buildRepeatSQL asks of it.
+void repeatSpanCondition(Builder &b, const QDateTime &reviewFrom, const QDateTime &reviewTo)
+{
+    const bool openEnd = isOpenEnd(reviewTo) || boundText(reviewTo).isEmpty();
+    if (reviewTo.isValid() && !openEnd)
+        b.bound(QStringLiteral("start_dt <= ?"), boundText(reviewTo));
+    else
+        b.text(QStringLiteral("start_dt is not null"));
+    b.bound(QStringLiteral(" and (end_dt is null or end_dt = '' or end_dt >= ?)"), boundText(reviewFrom));
+}
+
+// Open and not deleted, as undeleted() and completion(1) ask, in a form no
+// index serves: on SQLite the completion or deletion index would otherwise
+// be taken, which reads nearly every item, where the review date's index
+// (or one pass over the table) reads far fewer.
+void openUndeletedWithoutIndex(Builder &b)
+{
+    b.text(QStringLiteral(" coalesce(deleted_flag, 0) = 0 and (completed_dt || '') is null"));
+}
+
+// The stored texts from the earliest start to the latest end, when every
+// range has both (no open end, which takes the undated items in too).
+template<typename Ranges>
+bool spanOfClosedRanges(const Ranges &ranges, QString *first, QString *last)
+{
+    for (const auto &range : ranges) {
+        const QString from = range.from.isValid() ? boundText(range.from) : QString();
+        const bool openEnd = !range.to.isValid() || isOpenEnd(range.to) || boundText(range.to).isEmpty();
+        if (from.isEmpty() || openEnd)
+            return false;
+        const QString to = boundText(range.to);
+        if (first->isEmpty() || from < *first)
+            *first = from;
+        if (last->isEmpty() || to > *last)
+            *last = to;
+    }
+    return !first->isEmpty();
+}
+
+// "case when <the range's condition> then 1 else 0 end"
+template<typename Condition>
+void flagColumn(Builder &b, Condition condition)
+{
+    b.text(QStringLiteral("case when "));
+    condition();
+    b.text(QStringLiteral(" then 1 else 0 end"));
 }
 
 } // namespace
@@ -345,18 +414,87 @@ ItemListStatement ActionModel::buildRepeatSQL(const QDateTime &reviewFrom, const
 {
     Builder b{ QString() };
     b.text(QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where"));
-    b.text(QStringLiteral(" repeat is not null and repeat <> ''"));
-    const bool openEnd = isOpenEnd(reviewTo) || boundText(reviewTo).isEmpty();
-    if (reviewTo.isValid() && !openEnd)
-        b.bound(QStringLiteral(" and start_dt <= ?"), boundText(reviewTo));
-    else
-        b.text(QStringLiteral(" and start_dt is not null"));
-    b.bound(QStringLiteral(" and (end_dt is null or end_dt = '' or end_dt >= ?)"), boundText(reviewFrom));
+    b.text(QStringLiteral(" repeat is not null and repeat <> '' and "));
+    repeatSpanCondition(b, reviewFrom, reviewTo);
     b.completion(completionFilter);
     b.text(QStringLiteral(" and"));
     b.undeleted();
     b.protection(protectionLevel);
     // Occurrences follow the list in its own order.
     b.text(sortOrderClause(m_sortOrder, QString()));
+    return b.statement();
+}
+
+ItemListStatement ActionModel::buildNextStepsCountsSQL(const QList<ReviewRange> &ranges) const
+{
+    // The next-steps list's own conditions, with one sum per range in place
+    // of the range (open items, no search, filter or kind, level 0).
+    Builder b{ QString() };
+    b.text(QStringLiteral("select "));
+    bool everyRowCounts = false;
+    for (int i = 0; i < ranges.size(); ++i) {
+        const ReviewRange &range = ranges.at(i);
+        b.text(i == 0 ? QStringLiteral("sum(") : QStringLiteral(", sum("));
+        if (boundsSomething(range.from, range.to)) {
+            flagColumn(b, [&] { nextStepsCondition(b, range.from, range.to); });
+        } else {
+            b.text(QStringLiteral("1"));
+            everyRowCounts = true;
+        }
+        b.text(QStringLiteral(")"));
+    }
+    b.text(QStringLiteral(" from tlitems where"));
+    openUndeletedWithoutIndex(b);
+    // Only rows of some range are read, unless one range takes them all;
+    // when every range has both ends, the span from the first start to the
+    // last end lets the review date's index find them.
+    if (!everyRowCounts) {
+        b.text(QStringLiteral(" and ("));
+        for (int i = 0; i < ranges.size(); ++i) {
+            if (i > 0)
+                b.text(QStringLiteral(" or "));
+            nextStepsCondition(b, ranges.at(i).from, ranges.at(i).to);
+        }
+        b.text(QStringLiteral(")"));
+        QString first;
+        QString last;
+        if (spanOfClosedRanges(ranges, &first, &last)) {
+            b.bound(QStringLiteral(" and review_dt >= ?"), first);
+            b.bound(QStringLiteral(" and review_dt <= ?"), last);
+        }
+    }
+    b.protection(0);
+    return b.statement();
+}
+
+ItemListStatement ActionModel::buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges) const
+{
+    QList<ReviewRange> started;
+    for (const ReviewRange &range : ranges) {
+        if (range.from.isValid())
+            started << range;
+    }
+    if (started.isEmpty())
+        return {};
+    Builder b{ QString() };
+    b.text(QStringLiteral("select uid, start_dt, end_dt, repeat"));
+    for (const ReviewRange &range : started) {
+        b.text(QStringLiteral(", "));
+        if (boundsSomething(range.from, range.to))
+            flagColumn(b, [&] { nextStepsCondition(b, range.from, range.to); });
+        else
+            b.text(QStringLiteral("1"));
+        b.text(QStringLiteral(", "));
+        flagColumn(b, [&] { repeatSpanCondition(b, range.from, range.to); });
+    }
+    b.text(QStringLiteral(" from tlitems where repeat is not null and repeat <> '' and ("));
+    for (int i = 0; i < started.size(); ++i) {
+        b.text(i == 0 ? QStringLiteral("(") : QStringLiteral(" or ("));
+        repeatSpanCondition(b, started.at(i).from, started.at(i).to);
+        b.text(QStringLiteral(")"));
+    }
+    b.text(QStringLiteral(") and"));
+    openUndeletedWithoutIndex(b);
+    b.protection(0);
     return b.statement();
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class ProjectTreeItem;
 
 // The sidebar tree: the FOCUS lists, the projects, the contexts and the
@@ -126,6 +128,10 @@ public:
     // False when the update failed or no item has the uid.
     bool moveTLItemToTLProject(const QString &itemUID, const QString &targetUID, bool clearSuperUID,
                                bool undelete);
+    // Runs several changes (of this model or of an item model on the same
+    // connection) as one transaction: kept when the work returns true,
+    // otherwise rolled back whole.
+    bool changeAtOnce(const std::function<bool()> &work);
     // Trashes every completed item, in one transaction.
     bool moveAllCompletedToTrash();
     // Removes every item of the Trash list, whatever its protection level,

@@ -48,6 +48,14 @@ bool ProjectModel::moveTLItemToTLProject(const QString &itemUID, const QString &
     return true;
 }
 
+bool ProjectModel::changeAtOnce(const std::function<bool()> &work)
+{
+    DbTransaction transaction(m_database);
+    if (!transaction.isActive())
+        return false;
+    return work() && transaction.commit();
+}
+
 bool ProjectModel::moveAllCompletedToTrash()
 {
     DbTransaction transaction(m_database);

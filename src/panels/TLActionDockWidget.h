@@ -123,9 +123,11 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     // --- drops (TLActionDockWidgetDrops.cpp) ---
-    void addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview, QString contextUID);
-    void addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview);
-    void addURLsDroppedOnProject(QDropEvent *event, QString uid);
+    // One new item per dropped link in the list of the uid; the uids of
+    // the items made. The drop is accepted only when one was made.
+    QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview, QString contextUID);
+    QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview);
+    QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid);
 
     // --- adding items (TLActionDockWidgetAdding.cpp) ---
     void addNewItemAsDefault();

@@ -272,35 +272,39 @@ void TLActionDockWidget::dropText(QDropEvent *event)
     emit deactivateFirstRun();
 }
 
-void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid)
+QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid)
 {
-    addURLsDroppedOnProject(event, uid, QString(), QString());
+    return addURLsDroppedOnProject(event, uid, QString(), QString());
 }
 
-void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview)
+QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview)
 {
-    addURLsDroppedOnProject(event, uid, nextReview, QString());
+    return addURLsDroppedOnProject(event, uid, nextReview, QString());
 }
 
-void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview,
-                                                 QString contextUID)
+QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview,
+                                                        QString contextUID)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent*,QString,QString,QString)";
     const QMimeData *data = event ? event->mimeData() : nullptr;
     if (!data)
-        return;
+        return {};
     const QList<QUrl> urls = data->urls();
     if (urls.isEmpty() || !_actionModel) {
         settle(event, Qt::CopyAction, false);
-        return;
+        return {};
     }
+    QStringList madeUIDs;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, data);
         for (const QString &link : DroppedLinks::links(url)) {
             if (uid == _currentListUID) {
                 // The list is shown: the new row joins it, the selection stays.
                 const QPersistentModelIndex current(_actionTree->currentIndex());
-                _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
+                const QString made = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
+                if (made.isEmpty())
+                    continue;
+                madeUIDs << made;
                 _actionTree->setCurrentIndex(current);
                 emit itemSelectionChanged(current);
                 repaint();
@@ -310,6 +314,7 @@ void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid,
             // A failed insert made no item to count or link.
             if (made.isEmpty())
                 continue;
+            madeUIDs << made;
             emit itemCountForContextUIDChanged(uid);
             if (!contextUID.isEmpty()) {
                 _actionModel->addContextToItem(contextUID, made, QString());
@@ -317,7 +322,13 @@ void TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QString uid,
             }
         }
     }
+    // Nothing made: the drag source is told so, and nothing follows.
+    if (madeUIDs.isEmpty()) {
+        settle(event, Qt::IgnoreAction, false);
+        return {};
+    }
     settle(event, Qt::CopyAction, true);
     emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
+    return madeUIDs;
 }

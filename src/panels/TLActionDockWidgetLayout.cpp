@@ -229,14 +229,26 @@ void TLActionDockWidget::paintDateBadges(int lastDaySegment)
     BWTagLabel painter(nullptr);
     painter.setTagStyle(2);
     const QString search = _searchField->text();
+    QList<int> segments;
+    QList<ActionModel::ReviewRange> ranges;
     for (int segment = 1; segment <= lastDaySegment; ++segment) {
         if (segment == 3 || segment == 4)
             continue;
-        const int count = _actionModel->getItemCountForListUID(QString(), kNextSteps, _isContextList, 0, search,
-                                                               startDTSForSegment(segment),
-                                                               endDTSForSegment(segment), 7);
-        _dateSegmentControl->setSegmentIcon(segment, QIcon(painter.badgePixmap(count, 0)));
+        segments << segment;
+        ranges.append({ startDTSForSegment(segment), endDTSForSegment(segment) });
     }
+    // Every list switch paints the badges: all of them from one grouped
+    // count where the list is the plain next-steps list.
+    QList<int> counts;
+    if (_isContextList == ActionModelListMode && search.isEmpty()) {
+        counts = _actionModel->getNextStepsCountsForRanges(ranges);
+    } else {
+        for (const ActionModel::ReviewRange &range : std::as_const(ranges))
+            counts << _actionModel->getItemCountForListUID(QString(), kNextSteps, _isContextList, 0, search,
+                                                           range.from, range.to, 7);
+    }
+    for (int i = 0; i < segments.size(); ++i)
+        _dateSegmentControl->setSegmentIcon(segments.at(i), QIcon(painter.badgePixmap(counts.at(i), 0)));
 }
 
 // --- the layout per list ---

@@ -105,8 +105,10 @@ private:
     // Names the cards whose values were cut to fit, in a box of their own.
     void tellShortenedCards(const QStringList &cards);
     void dropUrls(QDropEvent *event, const QModelIndex &target);
-    // Hands the main window the undo record of one item move.
-    void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID);
+    // Hands the main window the undo record of one item move; a subtask
+    // moved along with its item is marked so.
+    void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID,
+                      bool movedAlong = false);
 
     TLProjectTreeWidget *_projectTree = nullptr;
     ProjectModel *_projectModel = nullptr;

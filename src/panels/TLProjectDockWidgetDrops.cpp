@@ -59,10 +59,13 @@ void TLProjectDockWidget::addNewDropItem(QDropEvent *event)
     }
 }
 
-void TLProjectDockWidget::moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID)
+void TLProjectDockWidget::moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID,
+                                       bool movedAlong)
 {
-    emit undoableActionTriggered(new UndoRedoObject(UndoRedoObject::MovedToProject, itemUID,
-                                                    QStringLiteral("tlprojects_uid"), oldListUID, targetUID, this));
+    auto *record = new UndoRedoObject(UndoRedoObject::MovedToProject, itemUID, QStringLiteral("tlprojects_uid"),
+                                      oldListUID, targetUID, this);
+    record->setMovedAlong(movedAlong);
+    emit undoableActionTriggered(record);
 }
 
 void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
@@ -93,7 +96,7 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
     for (const QString &subtask : subtasks) {
         if (_projectModel->moveTLItemToTLProject(subtask, targetUID, false, false))
-            moveRecorded(subtask, oldListUID, targetUID);
+            moveRecorded(subtask, oldListUID, targetUID, true);
     }
     _projectModel->recountItemsForIndex(target);
     if (!subtasks.isEmpty())

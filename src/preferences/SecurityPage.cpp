@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -114,11 +115,17 @@ void SecurityPage::showPasswordDialogForLevel(int level)
     if (!LevelPasswords::isLevel(level))
         return;
     // Made for this one request and gone with it, typed passwords included.
-    auto *dialog = new BWChangePasswordDialog(window());
+    // The window owns it: should the window go while the dialog runs, the
+    // dialog and this page go with it, and nothing is stored.
+    QPointer<SecurityPage> self(this);
+    QPointer<BWChangePasswordDialog> dialog = new BWChangePasswordDialog(window());
     dialog->setLevel(level);
-    if (dialog->exec() == QDialog::Accepted)
+    const int result = dialog->exec();
+    if (!dialog || !self)
+        return;
+    if (result == QDialog::Accepted)
         LevelPasswords::setPassword(level, dialog->newPassword());
-    delete dialog;
+    delete dialog.data();
     verifyButtons();
 }
 

@@ -1,5 +1,7 @@
 #include "BWClickHereOverlay.h"
+#include "BWDropTargetWindow.h"
 #include "BWImportManager.h"
+#include "CloudServiceDouble.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
@@ -16,12 +18,14 @@
 #include "TLProjectTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "UpdateCheckFixture.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QNetworkProxyFactory>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -48,6 +52,9 @@ private Q_SLOTS:
     void grabbingTheFrameClosesThePickers();
     void startSettingsForNetwork_data();
     void startSettingsForNetwork();
+    void updateCheckAtStart();
+    void destroyingAShownWindow_data();
+    void destroyingAShownWindow();
 };
 
 void tst_MainWindow::init()
@@ -338,6 +345,46 @@ void tst_MainWindow::startSettingsForNetwork()
     QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 2);
     auto window = build();
     QCOMPARE(QNetworkProxyFactory::usesSystemConfiguration(), systemProxy);
+}
+
+// A start asks for the latest release when the update settings say it is
+// due (here: daily, never checked).
+void tst_MainWindow::updateCheckAtStart()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    QSettings().setValue(QStringLiteral("updateCheckFrequency"), 1);
+    CloudServiceDouble cloud;
+    QVERIFY(cloud.isListening());
+    UpdateCheckFixture::serve(cloud, CloudServiceDouble::Reply::ok("<release=0.0.1>"));
+    auto window = build();
+    QVERIFY(window->updates());
+    QVERIFY(cloud.waitForRequests(1));
+    QCOMPARE(cloud.requests().first().path, QStringLiteral("/cloud/check/latestversion.php"));
+}
+
+void tst_MainWindow::destroyingAShownWindow_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("inbox") << QStringLiteral("GLOBAL INBOX");
+    QTest::newRow("project dashboard") << QStringLiteral("INTERNAL PROJECT DASHBOARD");
+}
+
+// The window goes while it is on the screen (no close first): its widgets
+// are hidden and released before what they paint with.
+void tst_MainWindow::destroyingAShownWindow()
+{
+    QFETCH(QString, list);
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    window->goToProject(list);
+    QCOMPARE(window->actionPanel()->currentListUID(), list);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QPointer<TLActionDockWidget> panel = window->actionPanel();
+    QPointer<QWidget> dropWindow = window->quickDropWindow();
+    window.reset();
+    QVERIFY(!panel);
+    QVERIFY(!dropWindow);
 }
 
 TESSALY_TEST_MAIN(tst_MainWindow)

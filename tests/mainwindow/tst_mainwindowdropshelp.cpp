@@ -145,23 +145,27 @@ void tst_MainWindowDropsHelp::urlDrops_data()
     QTest::addColumn<int>("todayHours");
     QTest::addColumn<int>("tomorrowHours");
     QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<bool>("onInbox");
+    QTest::addColumn<QString>("shownList");
     QTest::addColumn<QString>("review");
     QTest::addColumn<QString>("notice");
 
     // Berlin is an hour ahead of UTC in January.
     const QDateTime evening(QDate(2026, 1, 15), QTime(21, 30));
     const QDateTime late(QDate(2026, 1, 15), QTime(22, 0));
-    QTest::newRow("inbox") << kInbox << 2 << 4 << evening << true << QString()
+    QTest::newRow("inbox") << kInbox << 2 << 4 << evening << kInbox << QString()
                            << QStringLiteral("URL added to Inbox");
-    QTest::newRow("today, two hours on") << kToday << 2 << 4 << evening << true
+    QTest::newRow("today, two hours on") << kToday << 2 << 4 << evening << kInbox
                                          << QStringLiteral("2026-01-15 22:30:00 +0000")
                                          << QStringLiteral("URL added to Inbox for review today");
-    QTest::newRow("tomorrow, four hours on") << kTomorrow << 2 << 4 << late << true
+    QTest::newRow("tomorrow, four hours on") << kTomorrow << 2 << 4 << late << kInbox
                                              << QStringLiteral("2026-01-17 01:00:00 +0000")
                                              << QStringLiteral("URL added to Inbox for review tomorrow");
-    QTest::newRow("today, another list shown") << kToday << 0 << 0 << evening << false
+    QTest::newRow("today, another list shown") << kToday << 0 << 0 << evening << QStringLiteral("GLOBAL COMPLETED")
                                                << QStringLiteral("2026-01-15 20:30:00 +0000")
+                                               << QStringLiteral("URL added to Inbox for review today");
+    // Today's list takes the new items in at once.
+    QTest::newRow("today, today's list shown") << kToday << 2 << 0 << evening << kToday
+                                               << QStringLiteral("2026-01-15 22:30:00 +0000")
                                                << QStringLiteral("URL added to Inbox for review today");
 }
 
@@ -173,7 +177,7 @@ void tst_MainWindowDropsHelp::urlDrops()
     QFETCH(int, todayHours);
     QFETCH(int, tomorrowHours);
     QFETCH(QDateTime, now);
-    QFETCH(bool, onInbox);
+    QFETCH(QString, shownList);
     QFETCH(QString, review);
     QFETCH(QString, notice);
     Clock::pin(now);
@@ -181,8 +185,7 @@ void tst_MainWindowDropsHelp::urlDrops()
     QSettings().setValue(QStringLiteral("dropFrameTimeOffsetTomorrow"), tomorrowHours);
     m_window->reenableFirstRun();
     QVERIFY(m_window->isFirstRun());
-    if (!onInbox)
-        m_window->goToCompleted();
+    m_window->goToProject(shownList);
 
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
     const QList<QUrl> urls { QUrl(QStringLiteral("https://example.org/a-") + tag),
@@ -208,7 +211,7 @@ void tst_MainWindowDropsHelp::urlDrops()
     QVERIFY(!m_window->isFirstRun());
     QVERIFY(!m_window->firstRunOverlay()->isVisible());
     QCOMPARE(QSettings().value(QStringLiteral("firstRunDialogDisabled")).toString(), QStringLiteral("1"));
-    if (onInbox) {
+    if (shownList != QLatin1String("GLOBAL COMPLETED")) {
         ActionModel *model = m_window->actionPanel()->itemModel();
         const QString made = value(QStringLiteral("select uid from tlitems where url=?"), { urls.first().toString() });
         QVERIFY(model->indexForUID(made).isValid());
@@ -435,8 +438,13 @@ void tst_MainWindowDropsHelp::tutorial()
 
 void tst_MainWindowDropsHelp::firstRunHints()
 {
+    // Hints off, and the key gone behind the window's back: re-enabling
+    // finds nothing to undo and leaves the flag and the overlay alone.
+    m_window->disableFirstRun();
     QSettings().remove(QStringLiteral("firstRunDialogDisabled"));
-    m_window->reenableFirstRun(); // already on: nothing changes
+    m_window->reenableFirstRun();
+    QVERIFY(!m_window->isFirstRun());
+    QVERIFY(!m_window->firstRunOverlay()->isVisible());
     QVERIFY(!QSettings().contains(QStringLiteral("firstRunDialogDisabled")));
 
     m_window->disableFirstRun();

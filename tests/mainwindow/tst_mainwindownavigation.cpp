@@ -1,13 +1,19 @@
 #include "ActionModel.h"
+#include "BWDropTargetWindow.h"
 #include "Clock.h"
 #include "BWSearchField.h"
+#include "ItemFixture.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxWatch.h"
 #include "ProjectColumn.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "ProjectPanelFixture.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
+#include "TLAttachmentsPreview.h"
+#include "TLCollectionDetailsInspector.h"
+#include "TLDesktopInfoViewer.h"
 #include "TLProjectDashboardTile.h"
 #include "TLProjectDashboardWidget.h"
 #include "TLProjectDockWidget.h"
@@ -20,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
@@ -39,6 +46,8 @@ const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today
                                "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
 const char *const kKindFilters[] = { "&Filter Actions", "&Filter Information", "&Filter Decisions" };
 
+bool fillFamilies();
+
 // Every test works on items of its own.
 bool fill()
 {
@@ -56,7 +65,38 @@ bool fill()
         && item(QStringLiteral("move-2"), QStringLiteral("pa"), { { QStringLiteral("review_dt"), today } })
         && item(QStringLiteral("move-3"), QStringLiteral("pa"))
         && item(QStringLiteral("trash-1"), QStringLiteral("pa")) && item(QStringLiteral("done-1"), QStringLiteral("pa"))
-        && item(QStringLiteral("tile-1"), QStringLiteral("pb"), { { QStringLiteral("review_dt"), past } });
+        && item(QStringLiteral("tile-1"), QStringLiteral("pb"), { { QStringLiteral("review_dt"), past } })
+        && fillFamilies();
+}
+
+// Items with subtasks two levels deep in project Tree ("pt"), an item of no
+// list, and items above level 0, for the moves and the quick drops.
+bool fillFamilies()
+{
+    using namespace ProjectFixture;
+    const auto under = [](const QString &parent) {
+        return QList<QPair<QString, QVariant>>{ { QStringLiteral("super_uid"), parent } };
+    };
+    const auto level = [](int value) {
+        return QList<QPair<QString, QVariant>>{ { QStringLiteral("protectionlevel"), value } };
+    };
+    const QString tree = QStringLiteral("pt");
+    bool ok = project(tree, QStringLiteral("Tree")) && project(QStringLiteral("pu"), QStringLiteral("Elsewhere"));
+    for (const char *family : { "tree", "mid", "in", "all", "qd" }) {
+        const QString top = QLatin1String(family) + QStringLiteral("-p");
+        const QString sub = QLatin1String(family) + QStringLiteral("-s1");
+        ok = ok && item(top, tree) && item(sub, tree, under(top)) && item(sub + QLatin1Char('1'), tree, under(sub));
+    }
+    // Sorted by name or flagged first, each order is another.
+    const auto priority = [](int value) {
+        return QList<QPair<QString, QVariant>>{ { QStringLiteral("priority"), value } };
+    };
+    ok = ok && project(QStringLiteral("ps"), QStringLiteral("Sorting"))
+        && item(QStringLiteral("s-c"), QStringLiteral("ps"), { { QStringLiteral("flagged"), 1 } })
+        && item(QStringLiteral("s-b"), QStringLiteral("ps"), priority(2))
+        && item(QStringLiteral("s-a"), QStringLiteral("ps"), priority(1));
+    return ok && item(QStringLiteral("no-list"), QString(QLatin1String("")))
+        && item(QStringLiteral("qd-locked"), tree, level(3)) && item(QStringLiteral("qd-hidden"), tree, level(3));
 }
 
 QString stored(const QString &uid, const QString &field)
@@ -132,11 +172,22 @@ private Q_SLOTS:
     void undoRedoOfMoves();
     void textFieldUndoLeavesTheStacks();
     void recordsOfDashboardTilesOutliveTheTiles();
+    void undoRedoKeepsSubtasks_data();
+    void undoRedoKeepsSubtasks();
+    void refusedUndoStepStaysOnItsStack();
+    void quickItemDrops_data();
+    void quickItemDrops();
+    void quickLinkDropMakingNothingIsRefused();
+    void listSwitchBuildsTheListOnce_data();
+    void listSwitchBuildsTheListOnce();
 
 private:
     MainWindow &window() { return *m_window; }
     QAction *command(const char *key) { return m_window->command(QLatin1String(key)); }
     bool dropItemOn(const QString &itemUID, const QString &targetUID);
+    // Drops the data on a zone of the quick drop window; false when the
+    // drop was refused (not accepted, and with no action).
+    bool quickDrop(QMimeData *data, const QString &zone, Qt::DropAction offered);
 
     std::unique_ptr<MainWindow> m_window;
     int m_backend = -1;
@@ -166,6 +217,15 @@ bool tst_MainWindowNavigation::dropItemOn(const QString &itemUID, const QString 
     data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(itemUID));
     return ProjectPanelFixture::drop(panel, &data, ProjectPanelFixture::centreOf(panel, targetUID), Qt::MoveAction)
         .accepted;
+}
+
+bool tst_MainWindowNavigation::quickDrop(QMimeData *data, const QString &zone, Qt::DropAction offered)
+{
+    QDropEvent event(QPointF(5, 5), offered, data, Qt::LeftButton, Qt::NoModifier);
+    event.setAccepted(false);
+    Q_EMIT window().quickDropWindow()->newItemDropped(&event, zone);
+    // A refused drop tells its source that nothing happened.
+    return event.isAccepted() || event.dropAction() != Qt::IgnoreAction;
 }
 
 void tst_MainWindowNavigation::goToCommands_data()
@@ -540,6 +600,235 @@ void tst_MainWindowNavigation::recordsOfDashboardTilesOutliveTheTiles()
     window().redo();
     QVERIFY(isCompleted(QStringLiteral("tile-1")));
     QCOMPARE(window().undoRecords().last(), record.data());
+    window().goToInbox();
+}
+
+void tst_MainWindowNavigation::undoRedoKeepsSubtasks_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    // The moved item and its subtasks as "uid=parent" once the move is
+    // undone or redone: the moved item is a top-level item of its list.
+    QTest::addColumn<QStringList>("family");
+
+    QTest::newRow("item with a subtask of a subtask onto another project")
+        << "tree-p" << "pu" << QStringList{ "tree-p=<null>", "tree-s1=tree-p", "tree-s11=tree-s1" };
+    QTest::newRow("subtask with its own subtask onto another project")
+        << "mid-s1" << "pu" << QStringList{ "mid-s1=<null>", "mid-s11=mid-s1" };
+    QTest::newRow("subtask onto its own project")
+        << "in-s1" << "pt" << QStringList{ "in-s1=<null>", "in-s11=in-s1" };
+}
+
+// A move undone and redone in one step each; the subtasks keep their
+// places below the moved item all the way.
+void tst_MainWindowNavigation::undoRedoKeepsSubtasks()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(QStringList, family);
+    const auto familyIn = [&family](const QString &project) {
+        QStringList out;
+        for (const QString &member : family) {
+            const QString uid = member.section(QLatin1Char('='), 0, 0);
+            if (stored(uid, QStringLiteral("tlprojects_uid")) != project)
+                return QStringList{ uid + QStringLiteral(" not in ") + project };
+            out << uid + QLatin1Char('=') + stored(uid, QStringLiteral("super_uid"));
+        }
+        return out;
+    };
+    window().goToProject(QStringLiteral("pt"));
+    const int undoBefore = window().undoRecords().size();
+    const int redoBefore = window().redoRecords().size();
+
+    QVERIFY(dropItemOn(item, target));
+    QCOMPARE(familyIn(target), family);
+    QCOMPARE(window().undoRecords().size(), undoBefore + family.size());
+
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    window().undo();
+    QCOMPARE(familyIn(QStringLiteral("pt")), family);
+    QCOMPARE(window().undoRecords().size(), undoBefore);
+    QCOMPARE(window().redoRecords().size(), redoBefore + family.size());
+
+    window().redo();
+    QCOMPARE(familyIn(target), family);
+    QCOMPARE(window().undoRecords().size(), undoBefore + family.size());
+    QCOMPARE(window().redoRecords().size(), redoBefore);
+
+    window().undo();
+    QCOMPARE(familyIn(QStringLiteral("pt")), family);
+    // The list shown takes the family back, in its tree.
+    QVERIFY(shownUids(window()).contains(item));
+    window().goToInbox();
+}
+
+// A step the database turns down stays on its stack, changes nothing and
+// is told to the user.
+void tst_MainWindowNavigation::refusedUndoStepStaysOnItsStack()
+{
+    window().goToProject(QStringLiteral("pt"));
+    const int redoBefore = window().redoRecords().size();
+    QVERIFY(dropItemOn(QStringLiteral("all-p"), QStringLiteral("pu")));
+    const QList<UndoRedoObject *> undoRecords = window().undoRecords();
+    QVERIFY(ItemFixture::refuseUpdatesOf(QStringLiteral("all-s11")));
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    {
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        window().undo();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("The change could not be undone."));
+    }
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
+    QCOMPARE(window().undoRecords(), undoRecords);
+    QCOMPARE(window().redoRecords().size(), redoBefore);
+    // Neither the item nor the subtask before the refused one went back.
+    for (const QString &uid : { QStringLiteral("all-p"), QStringLiteral("all-s1"), QStringLiteral("all-s11") })
+        QCOMPARE(stored(uid, QStringLiteral("tlprojects_uid")), QStringLiteral("pu"));
+    QCOMPARE(stored(QStringLiteral("all-s1"), QStringLiteral("super_uid")), QStringLiteral("all-p"));
+    // Refused no longer, the same step goes through.
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    window().undo();
+    QCOMPARE(stored(QStringLiteral("all-p"), QStringLiteral("tlprojects_uid")), QStringLiteral("pt"));
+    QCOMPARE(stored(QStringLiteral("all-s11"), QStringLiteral("tlprojects_uid")), QStringLiteral("pt"));
+    QCOMPARE(window().redoRecords().size(), redoBefore + 3);
+
+    // An item of no list cannot go back to it: the model refuses the move.
+    QVERIFY(dropItemOn(QStringLiteral("no-list"), QStringLiteral("pu")));
+    UndoRedoObject *record = window().undoRecords().last();
+    QCOMPARE(record->oldValue().toString(), QString());
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    {
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        window().undo();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().parent.data(), &window());
+    }
+    QCOMPARE(stored(QStringLiteral("no-list"), QStringLiteral("tlprojects_uid")), QStringLiteral("pu"));
+    QCOMPARE(window().undoRecords().last(), record);
+    QCOMPARE(window().redoRecords().size(), redoBefore + 3);
+    window().goToInbox();
+}
+
+void tst_MainWindowNavigation::quickItemDrops_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("panelLevel");
+    QTest::addColumn<int>("projectModelLevel");
+    QTest::addColumn<QString>("refusedUid"); // updates of this item fail
+    QTest::addColumn<bool>("moved");
+
+    // The item panel keeps the level the user unlocked; the project model
+    // starts again at 0 after a change of database.
+    QTest::newRow("shown at the level unlocked") << "qd-locked" << 3 << 0 << "" << true;
+    QTest::newRow("hidden at the item panel's level") << "qd-hidden" << 0 << 5 << "" << false;
+    QTest::newRow("subtask refused by the database") << "qd-p" << 0 << 0 << "qd-s11" << false;
+    QTest::newRow("item and subtasks") << "qd-p" << 0 << 0 << "" << true;
+}
+
+// A drop on the review-today zone files the item and its subtasks in the
+// Inbox with a review date, all of it or nothing.
+void tst_MainWindowNavigation::quickItemDrops()
+{
+    QFETCH(QString, item);
+    QFETCH(int, panelLevel);
+    QFETCH(int, projectModelLevel);
+    QFETCH(QString, refusedUid);
+    QFETCH(bool, moved);
+    window().goToProject(QStringLiteral("pt"));
+    window().actionPanel()->setProtectionLevel(panelLevel, true);
+    window().projectSidePanel()->projectModel()->setProtectionLevel(projectModelLevel);
+    if (!refusedUid.isEmpty())
+        QVERIFY(ItemFixture::refuseUpdatesOf(refusedUid));
+    const QStringList family = item == QLatin1String("qd-p")
+        ? QStringList{ QStringLiteral("qd-p"), QStringLiteral("qd-s1"), QStringLiteral("qd-s11") }
+        : QStringList{ item };
+
+    QMimeData data;
+    data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(item));
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    const bool accepted = quickDrop(&data, QStringLiteral("INTERNAL REVIEW TODAY"), Qt::MoveAction);
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
+    window().actionPanel()->setProtectionLevel(0, false);
+    window().projectSidePanel()->projectModel()->setProtectionLevel(0);
+
+    QCOMPARE(accepted, moved);
+    for (const QString &uid : family)
+        QCOMPARE(stored(uid, QStringLiteral("tlprojects_uid")), moved ? kInbox : QStringLiteral("pt"));
+    QCOMPARE(stored(item, QStringLiteral("review_dt")) != QLatin1String("<null>"), moved);
+    if (family.size() > 1)
+        QCOMPARE(stored(QStringLiteral("qd-s11"), QStringLiteral("super_uid")), QStringLiteral("qd-s1"));
+    // Only a failure of the database is told: a hidden item is no news.
+    if (!refusedUid.isEmpty()) {
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().first().text, QStringLiteral("The item could not be filed in the Inbox."));
+    } else {
+        QCOMPARE(boxes.count(), 0);
+    }
+    window().goToInbox();
+}
+
+// Links the database turns down make no item: the drop is refused and no
+// notice claims one was added.
+void tst_MainWindowNavigation::quickLinkDropMakingNothingIsRefused()
+{
+    const int items = TestDatabase::count(QStringLiteral("tlitems"));
+    const auto notices = [] {
+        int shown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown += qobject_cast<TLDesktopInfoViewer *>(w) && w->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int noticesBefore = notices();
+    QMimeData data;
+    data.setUrls({ QUrl(QStringLiteral("https://example.org/refused")) });
+
+    QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
+    for (const char *zone : { "GLOBAL INBOX", "INTERNAL REVIEW TODAY" })
+        QVERIFY2(!quickDrop(&data, QLatin1String(zone), Qt::CopyAction), zone);
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
+    QCOMPARE(notices(), noticesBefore);
+
+    // Allowed again, the same drop makes its item and says so.
+    QVERIFY(quickDrop(&data, kInbox, Qt::CopyAction));
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items + 1);
+    QCOMPARE(notices(), noticesBefore + 1);
+}
+
+void tst_MainWindowNavigation::listSwitchBuildsTheListOnce_data()
+{
+    QTest::addColumn<int>("sortOrder");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("shown"); // in list order; empty: not checked
+
+    QTest::newRow("project, by name") << 4 << "ps" << QStringList{ "s-a", "s-b", "s-c" };
+    QTest::newRow("next steps, by name") << 4 << kNextSteps << QStringList();
+    QTest::newRow("dashboard, by name") << 4 << kDashboard << QStringList();
+    QTest::newRow("project, flagged first") << 0 << "ps" << QStringList{ "s-c", "s-b", "s-a" };
+}
+
+// A list switch builds the item model once, in the stored order, and
+// leaves the attachment preview without an item and the details window
+// on the node.
+void tst_MainWindowNavigation::listSwitchBuildsTheListOnce()
+{
+    QFETCH(int, sortOrder);
+    QFETCH(QString, list);
+    QFETCH(QStringList, shown);
+    QSettings().setValue(QStringLiteral("itemSortOrder"), sortOrder);
+    window().goToInbox();
+    window().previewWindow()->loadItemFromUID(QStringLiteral("edit-dup"));
+    QCOMPARE(window().previewWindow()->currentItemUID(), QStringLiteral("edit-dup"));
+
+    QSignalSpy built(window().actionPanel(), &TLActionDockWidget::itemModelChanged);
+    window().goToProject(list);
+    QSettings().remove(QStringLiteral("itemSortOrder"));
+    QCOMPARE(built.count(), 1);
+    if (!shown.isEmpty())
+        QCOMPARE(shownUids(window()), shown);
+    QCOMPARE(window().previewWindow()->currentItemUID(), QString());
+    QCOMPARE(window().detailsWindow()->selectedIndex(), window().projectSidePanel()->projectTree()->currentIndex());
+    QCOMPARE(window().detailsWindow()->selectedIndex().siblingAtColumn(ProjectColumn::Uid).data().toString(), list);
     window().goToInbox();
 }
 

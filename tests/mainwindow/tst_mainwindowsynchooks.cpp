@@ -431,6 +431,16 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
     cloud.useAsCloudService();
     CloudSyncRun::logIn(cloud);
     CloudSyncRun::answerRun(cloud);
+
+    // Any other value starts nothing, logged in as the user is.
+    QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 2);
+    {
+        const int requests = int(cloud.requests().size());
+        auto quiet = build();
+        QVERIFY(!quiet->cloudSync()->isSyncInProgress());
+        QCoreApplication::processEvents();
+        QCOMPARE(int(cloud.requests().size()), requests);
+    }
     QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 1);
 
     LogCapture log;

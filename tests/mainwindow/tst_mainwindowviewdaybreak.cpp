@@ -1,5 +1,6 @@
 #include "ActionModel.h"
 #include "BWActionBarButton.h"
+#include "BWDateSegmentControl.h"
 #include "Clock.h"
 #include "MainWindowFixture.h"
 #include "ProjectColumn.h"
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void recountsByNodeType_data();
     void recountsByNodeType();
     void recountOfOneContext();
+    void countChangeOnAReviewListRenewsTheStrip_data();
+    void countChangeOnAReviewListRenewsTheStrip();
 
 private:
     MainWindow &window() { return *m_window; }
@@ -266,13 +269,18 @@ void tst_MainWindowViewDaybreak::rescheduleBarAndReviewSettings()
     window().goToInbox();
     TLActionDockWidget *panel = window().actionPanel();
     QAction *bar = command("&Show Schedule Next Review Bar");
+    auto *rescheduleBar = panel->findChild<QWidget *>(QStringLiteral("rescheduleBar"));
+    QVERIFY(rescheduleBar);
     QSettings().setValue(QStringLiteral("rescheduleReview"), 0);
     bar->setChecked(false);
-    // Switched on while the preference says off: the popup mode.
+    // Switched on while the preference says off: the popup mode. The
+    // panel lays itself out for the new mode at once.
     bar->trigger();
     QCOMPARE(panel->rescheduleDisplayBarType(), 2);
+    QVERIFY(rescheduleBar->isVisible());
     bar->trigger();
     QCOMPARE(panel->rescheduleDisplayBarType(), 0);
+    QVERIFY(!rescheduleBar->isVisible());
     QSettings().setValue(QStringLiteral("rescheduleReview"), 1);
     bar->trigger();
     QCOMPARE(panel->rescheduleDisplayBarType(), 1);
@@ -491,6 +499,34 @@ void tst_MainWindowViewDaybreak::recountOfOneContext()
     QCOMPARE(shownCount(window(), QStringLiteral("rc-plain")), before);
     QVERIFY(QMetaObject::invokeMethod(&window(), "itemCountForContextUIDChanged", Q_ARG(QString, QStringLiteral("rc-plain"))));
     QCOMPARE(shownCount(window(), QStringLiteral("rc-plain")), before + 1);
+}
+
+void tst_MainWindowViewDaybreak::countChangeOnAReviewListRenewsTheStrip_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("next steps") << kNextSteps << true;
+    QTest::newRow("a project") << QStringLiteral("ra") << false;
+}
+
+// A change of counts on a review list renews the date strip (without a
+// reload): here its days, after the date moved on behind its back.
+void tst_MainWindowViewDaybreak::countChangeOnAReviewListRenewsTheStrip()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, renewed);
+    window().goToProject(shown);
+    auto *strip = window().actionPanel()->findChild<BWDateSegmentControl *>(QStringLiteral("dateStrip"));
+    QVERIFY(strip);
+    // The long strip: today is its seventh segment.
+    QCOMPARE(strip->segmentTitle(6), QStringLiteral("11"));
+    ActionModel *before = window().actionPanel()->itemModel();
+
+    Clock::pin(local(2025, 6, 12, 9));
+    QVERIFY(QMetaObject::invokeMethod(&window(), "itemCountInCurrentListChanged", Q_ARG(QString, QString())));
+    QCOMPARE(strip->segmentTitle(6), renewed ? QStringLiteral("12") : QStringLiteral("11"));
+    QCOMPARE(window().actionPanel()->itemModel(), before);
+    window().goToInbox();
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowViewDaybreak)

@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
+#include "PreferencesDialog.h"
 #include "ProjectModel.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
@@ -93,7 +94,7 @@ void tst_MainWindowWiring::connection_data()
         QTest::addRow("%02d %s", row, what) << row << int(effect) << expected;
     };
     add(1, "preview openViewerForAttachment", Logs, QStringLiteral("MainWindow::openViewerForAttachment(QString)"));
-    add(2, "preview attachmentsChangedForUID", Logs, QStringLiteral("MainWindow::attachmentsChangedForUID(QString)"));
+    add(2, "preview attachmentsChangedForUID", RepaintsRow, QString());
     add(3, "details projectStatusChanged", Logs, QStringLiteral("MainWindow::projectDataChanged(QModelIndex, QModelIndex)"));
     add(4, "project panel undoableActionTriggered", Logs, QStringLiteral("MainWindow::gotNewUndoObject(UndoRedoObject*)"));
     add(5, "project tree clicked", ShowsList, QStringLiteral("GLOBAL DELETED"));
@@ -143,6 +144,9 @@ void tst_MainWindowWiring::connection_data()
     add(49, "import manager importCompleted", RebuildsTree, QString());
     add(50, "tutorial manager tutorialEntriesCreated", RebuildsTree, QString());
     add(51, "cloud controller cloudSyncCompleted", RebuildsTree, QString());
+    add(52, "options reviewSettingsChanged", Logs, QStringLiteral("MainWindow::reviewSettingsChanged()"));
+    add(53, "options iconSettingsChanged", Logs, QStringLiteral("MainWindow::updateAppBadge()"));
+    add(54, "options dropFrameSettingsChanged", Logs, QStringLiteral("BWDropTargetWindow::reloadSettings()"));
 }
 
 void tst_MainWindowWiring::emitRow(int row)
@@ -209,6 +213,9 @@ void tst_MainWindowWiring::emitRow(int row)
     case 49: Q_EMIT w.importer()->importCompleted(); break;
     case 50: Q_EMIT w.tutorials()->tutorialEntriesCreated(); break;
     case 51: Q_EMIT w.cloudSync()->cloudSyncCompleted(); break;
+    case 52: Q_EMIT w.preferencesWindow()->reviewSettingsChanged(); break;
+    case 53: Q_EMIT w.preferencesWindow()->iconSettingsChanged(); break;
+    case 54: Q_EMIT w.preferencesWindow()->dropFrameSettingsChanged(); break;
     default: QFAIL("no such connection");
     }
 }
@@ -220,6 +227,11 @@ void tst_MainWindowWiring::connection()
     QFETCH(QString, expected);
     MainWindow &w = *m_window;
     w.goToInbox();
+    // The Options dialog is joined to the window when it is first made.
+    if (row >= 52 && !w.preferencesWindow()) {
+        w.preferences(0);
+        w.preferencesWindow()->close();
+    }
 
     switch (Effect(effect)) {
     case Logs: {

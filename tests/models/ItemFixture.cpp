@@ -171,3 +171,36 @@ bool ItemFixture::refuseInserts(const QString &table, const QString &uid)
         QStringLiteral("create trigger %1 before insert on %2 %3 begin select raise(abort, 'refused'); end")
             .arg(trigger, table, onlyFor.isEmpty() ? QString() : QStringLiteral("for each row when %1").arg(onlyFor)));
 }
+
+bool ItemFixture::refuseUpdatesOf(const QString &uid)
+{
+    // The uid is the test's own literal: a trigger's condition takes no
+    // bound value.
+    QString quoted = uid;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
+        return BWDBHelper::runCommand(QStringLiteral("create or replace function refuse_change() returns trigger as "
+                                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
+            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse_update before update on tlitems for each "
+                                                     "row when (old.uid = '%1') execute function refuse_change()")
+                                          .arg(quoted));
+    }
+    return BWDBHelper::runCommand(QStringLiteral("create trigger refuse_update before update on tlitems when "
+                                                 "old.uid = '%1' begin select raise(abort, 'refused'); end")
+                                      .arg(quoted));
+}
+
+bool ItemFixture::stopRefusing(const QString &table)
+{
+    const bool postgres = BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase());
+    QStringList triggers { QStringLiteral("refuse_") + table };
+    if (table == QLatin1String("tlitems"))
+        triggers << QStringLiteral("refuse_update");
+    for (const QString &trigger : triggers) {
+        const QString drop = postgres ? QStringLiteral("drop trigger if exists %1 on %2").arg(trigger, table)
+                                      : QStringLiteral("drop trigger if exists %1").arg(trigger);
+        if (!BWDBHelper::runCommand(drop))
+            return false;
+    }
+    return true;
+}

@@ -132,6 +132,7 @@ private Q_SLOTS:
     void weekOnSunday();
     void splitReadMatchesOneStatement_data();
     void splitReadMatchesOneStatement();
+    void nextStepsCountsOfManyRangesAtOnce();
 };
 
 void TestActionModelLists::lists_data()
@@ -312,6 +313,34 @@ void TestActionModelLists::weekOnSunday()
     QVERIFY(uids.contains(QStringLiteral("sun-today")));
     QVERIFY(!uids.contains(QStringLiteral("sun-before-start")));
     QVERIFY(!uids.contains(QStringLiteral("mon-after")));
+}
+
+// The date strip's badges in one go: each range counts as it does alone,
+// repeating items with an occurrence in it included once, whether or not
+// they are listed there anyway.
+void TestActionModelLists::nextStepsCountsOfManyRangesAtOnce()
+{
+    using Range = ActionModel::ReviewRange;
+    const QDateTime todayStart = local(2024, 3, 13, 0, 0);
+    const QDateTime todayEnd = local(2024, 3, 13, 23, 59);
+    const QList<Range> ranges {
+        { todayStart, todayEnd },
+        { local(2024, 3, 10, 0, 0), local(2024, 3, 17, 23, 59) }, // the week
+        { local(2024, 3, 15, 0, 0), local(2024, 3, 15, 23, 59) },
+        { local(2024, 3, 1, 0, 0), local(2024, 3, 31, 23, 59) }, // the month
+        { QDateTime(), todayEnd },                                // no start: no occurrences
+        { todayStart, local(9999, 12, 31, 0, 0) },                // today onwards, undated too
+        { local(2030, 1, 1, 0, 0), local(2030, 1, 1, 23, 59) },   // only the repeats
+        { QDateTime(), QDateTime() },                             // everything
+    };
+    ActionModel model(BWDBHelper::masterDatabase(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                      QString(), QString(), 0, 0);
+    QList<int> alone;
+    for (const Range &range : ranges)
+        alone << model.getItemCountForListUID(QString(), kNextSteps, 0, 0, QString(), range.from, range.to, 7);
+    QCOMPARE(model.getNextStepsCountsForRanges(ranges), alone);
+    QCOMPARE(alone, (QList<int>{ 3, 6, 3, 8, 3, 12, 2, 13 }));
+    QVERIFY(model.getNextStepsCountsForRanges({}).isEmpty());
 }
 
 TESSALY_TEST_MAIN(TestActionModelLists)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -287,6 +288,28 @@ private Q_SLOTS:
         QCOMPARE(parent, &options);
         QVERIFY(messageFits);
         QCOMPARE(options.findChildren<BWChangePasswordDialog *>().size(), 0);
+    }
+
+    // The window that owns the dialog goes while the dialog runs: the
+    // dialog and the page go with it, once, and nothing is stored.
+    void windowGoingAwayWhileTheDialogRuns()
+    {
+        QPointer<PreferencesDialog> options = new PreferencesDialog;
+        QPointer<SecurityPage> page = options->securityPage();
+        options->showPage(PreferencesDialog::SecurityPageIndex);
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QPointer<QWidget> dialog;
+        auto answered = DialogDriver::answerNextModal([&dialog, options](QWidget *w) {
+            dialog = w;
+            fill(w, { {}, QStringLiteral("fresh"), QStringLiteral("fresh") });
+            delete options.data();
+        });
+        page->button(3)->click();
+        QVERIFY(*answered);
+        QVERIFY(!options);
+        QVERIFY(!page);
+        QVERIFY(!dialog);
+        QVERIFY(!LevelPasswords::hasPassword(3));
     }
 
     void invalidLevelOpensNothing()
