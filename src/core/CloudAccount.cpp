@@ -91,3 +91,11 @@ QString CloudAccount::partnerKey()
 {
     return partnerKey(email());
 }
+
+bool CloudAccount::hasPartnerKeyForm(const QString &key)
+{
+    // The host may be an IPv6 address: any ":" with an e-mail's length of
+    // text after it will do.
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon >= 0 && key.size() - colon - 1 >= kShortestEmail && key == key.toUpper();
+}

@@ -84,6 +84,9 @@ public Q_SLOTS:
     void cloudSyncStatusUpdate(int progress);
     void cloudSyncFailed(int code);
     void cloudSyncCompleted();
+    // Called by the receiver of resetAllTablesRequested when the database
+    // refused the wipe: the page then tells the reset as failed.
+    void localResetFailed();
 
 private:
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
@@ -128,4 +131,5 @@ private:
     QPushButton *m_pushModifiedButton = nullptr;
     QPushButton *m_replaceCloudButton = nullptr;
     QPointer<BWCloudSyncController> m_cloudSyncController;
+    bool m_localResetFailed = false;
 };

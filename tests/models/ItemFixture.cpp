@@ -152,13 +152,5 @@ QStringList ItemFixture::syncLog(const QString &uid)
 
 bool ItemFixture::refuseInserts(const QString &table)
 {
-    if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create function refuse_insert() returns trigger as "
-                                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse before insert on %1 for each row "
-                                                     "execute function refuse_insert()")
-                                          .arg(table));
-    }
-    return BWDBHelper::runCommand(
-        QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
+    return TestDatabase::refuse(QStringLiteral("insert"), table);
 }
