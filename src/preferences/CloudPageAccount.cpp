@@ -137,6 +137,9 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
             qCWarning(lcPreferences) << "login reply: the token is not usable";
         } else if (!CloudAccount::setToken(token)) {
             qCWarning(lcPreferences) << "login reply: the token could not be stored";
+            showAccountProblem(tr("Your login could not be saved on this computer: the credentials cannot be "
+                                  "stored. Please try again."));
+            return;
         } else {
             CloudAccount::setEmail(email);
             refreshLoginState();

@@ -9,6 +9,7 @@
 #include "SyncTables.h"
 
 #include <QNetworkAccessManager>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 
@@ -63,11 +64,29 @@ void BWCloudSyncController::requestSyncWithCloud()
 void BWCloudSyncController::requestFullPushSyncWithCloud()
 {
     if (_syncInProgress) {
-        qCInfo(lcSync) << "cloud sync already in progress; request ignored";
+        qCInfo(lcSync) << "cloud sync in progress; the full push follows it";
+        _fullPushQueued = true;
         return;
     }
     _syncMode = 0;
     startSyncWithCloud();
+}
+
+void BWCloudSyncController::startQueuedFullPush()
+{
+    if (!_fullPushQueued)
+        return;
+    // From the event loop, once the receivers of the ended run are through.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_fullPushQueued || _syncInProgress)
+                return;
+            _fullPushQueued = false;
+            _syncMode = 0;
+            startSyncWithCloud();
+        },
+        Qt::QueuedConnection);
 }
 
 void BWCloudSyncController::startSyncWithCloud()
@@ -223,11 +242,15 @@ void BWCloudSyncController::completeSyncWithCloud()
     dropOutstandingRequests();
     _syncInProgress = false;
     QSettings settings;
-    settings.setValue(QStringLiteral("lastCloudSync"), Clock::now().toString(Qt::TextDate));
+    // Qt's text date is English whatever the system says: the day and the
+    // month are named in the system's language, in the text date's order.
+    settings.setValue(QStringLiteral("lastCloudSync"),
+                      QLocale::system().toString(Clock::now(), QStringLiteral("ddd MMM d hh:mm:ss yyyy")));
     settings.setValue(QStringLiteral("lastCloudSyncDate"), Clock::today());
     settings.sync();
     qCInfo(lcSync) << "cloud sync completed";
     emit cloudSyncCompleted();
+    startQueuedFullPush();
 }
 
 void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
@@ -236,6 +259,7 @@ void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
     dropOutstandingRequests();
     _syncInProgress = false;
     emit cloudSyncFailed(code);
+    startQueuedFullPush();
 }
 
 void BWCloudSyncController::dropOutstandingRequests()

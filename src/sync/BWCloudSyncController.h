@@ -46,7 +46,9 @@ public:
 public Q_SLOTS:
     // A run while one is in progress is ignored.
     void requestSyncWithCloud();
-    // Sends every local row and pulls nothing.
+    // Sends every local row and pulls nothing. Asked for while a run is in
+    // progress, it starts when that run has ended: the cloud may already
+    // have dropped this device's data for it.
     void requestFullPushSyncWithCloud();
 
 Q_SIGNALS:
@@ -82,16 +84,20 @@ private:
     void settleAttachmentLists();
     void pushAttachments();
     void pushNextAttachment();
-    void pushAttachmentForUID(const QString &uid);
+    // False when the row cannot be read (nothing is sent).
+    bool pushAttachmentForUID(const QString &uid);
     void pushAnswered(bool exchanged);
     void pullAttachments();
     void pullNextAttachment();
     void pullAttachmentForUID(const QString &uid);
     void pullAnswered(bool exchanged);
     void attachmentExchanged(bool exchanged);
+    // After a run has ended: the full push asked for while it ran.
+    void startQueuedFullPush();
 
     int _syncMode = 1;
     bool _syncInProgress = false;
+    bool _fullPushQueued = false;
     float _syncProgress = 0;
     float _progressStep = 0;
     QString _cloudToken;

@@ -10,16 +10,20 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "SecretStore.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -43,6 +47,8 @@ const QString kLoginFailed = QStringLiteral("Login failed. Please verify your lo
 const QString kSignUpFailed = QStringLiteral("Error signing up. Please check your credentials.");
 const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
 const QString kUnreadable = QStringLiteral("The cloud service sent an answer that could not be read.");
+const QString kNotSaved = QStringLiteral(
+    "Your login could not be saved on this computer: the credentials cannot be stored. Please try again.");
 const QString kGray = QStringLiteral("color: rgb(100,100,100)");
 const QString kRed = QStringLiteral("color: red");
 
@@ -283,6 +289,39 @@ private Q_SLOTS:
         QCOMPARE(logins.size(), created ? 1 : 0);
         if (created)
             QCOMPARE(formLines(logins.first()), formLines(signUps.first()));
+    }
+
+    void aTokenThatCannotBeStoredIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("login") << "Login";
+        QTest::newRow("sign up") << "Instant Sign Up";
+    }
+    // The service answered well; it is this computer that cannot keep the
+    // token, and the page says so.
+    void aTokenThatCannotBeStoredIsSaidSo()
+    {
+        QFETCH(QString, button);
+        CloudServiceDouble cloud;
+        cloud.useAsCloudService();
+        cloud.setReply(kSignUpPath, Reply::ok("<success>"));
+        cloud.setReply(kLoginPath, Reply::ok("<token=" + kToken.toUtf8() + ">"));
+        // A folder where the store's file would go: nothing can be written.
+        const QString store = SecretStore::fallbackFilePath();
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store));
+        const auto removeFolder = qScopeGuard([&] { QDir(store).removeRecursively(); });
+        CloudPage page;
+        type(page, kEmail, kPassword);
+        PreferencesTestSupport::pushButton(&page, button)->click();
+        if (button == QLatin1String("Instant Sign Up"))
+            QVERIFY(waitForReply(page.signUpManager()));
+        QVERIFY(waitForReply(page.loginManager()));
+        QCOMPARE(page.accountStatusLabel()->text(), kNotSaved);
+        QCOMPARE(page.accountStatusLabel()->styleSheet(), kRed);
+        QVERIFY(!CloudAccount::isLoggedIn());
+        QCOMPARE(CloudAccount::email(), QString());
+        QCOMPARE(enabledAccountControls(page), QStringList());
     }
 
     void loggedInStateSurvivesARestart()
