@@ -103,6 +103,8 @@ private:
                       const QString &rejectText = QString());
 
     // CloudPageAccount.cpp
+    // Tells why the stored service address is refused, if it is.
+    bool serviceAddressRefused();
     bool credentialsAreAcceptable();
     void showAccountProblem(const QString &text);
 

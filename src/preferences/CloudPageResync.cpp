@@ -1,6 +1,7 @@
 #include "CloudPage.h"
 
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
 
@@ -99,6 +100,11 @@ void CloudPage::cloudPushModifiedPressed()
 
 void CloudPage::sendResetRequest(Reset reset)
 {
+    const QString refused = CloudEndpoint::refusal();
+    if (!refused.isEmpty()) {
+        runMessageBox(kFailedTitle, refused, QStringLiteral("Close"));
+        return;
+    }
     if (!CloudAccount::isLoggedIn()) {
         qCDebug(lcPreferences) << "re-sync: not logged in";
         return;

@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
 #include "SyncDocumentReader.h"
@@ -47,6 +48,10 @@ QString BWCloudSyncController::failureReason(int code)
     case DatabaseFailed: return tr("The database could not be read or written during the sync.");
     case AccountIncomplete: return tr("The cloud account is incomplete. Logout and Login again.");
     case AttachmentsIncomplete: return tr("Some attachments were not exchanged; they will be at the next sync.");
+    case ServiceAddressRefused: {
+        const QString why = CloudEndpoint::refusal();
+        return why.isEmpty() ? tr("The cloud service address in the settings is refused. Nothing was sent.") : why;
+    }
     default: return QString();
     }
 }
@@ -91,6 +96,12 @@ void BWCloudSyncController::startQueuedFullPush()
 
 void BWCloudSyncController::startSyncWithCloud()
 {
+    // A refused address stops the run before anything is read or sent.
+    if (!CloudEndpoint::refusal().isEmpty()) {
+        qCWarning(lcSync) << "cloud sync: the service address is refused";
+        emit cloudSyncFailed(ServiceAddressRefused);
+        return;
+    }
     // The account page decides "logged in" by the same test.
     _cloudToken = CloudAccount::token();
     _cloudEmail = CloudAccount::email();

@@ -30,6 +30,7 @@ public:
         DatabaseFailed = -5,     // local changes could not be read, or pulled ones written
         AccountIncomplete = -6,  // no installation id
         AttachmentsIncomplete = -7, // some attachments were not exchanged (the rest of the run was)
+        ServiceAddressRefused = -8, // the stored service address is refused (CloudEndpoint::refusal): nothing is sent
     };
     Q_ENUM(FailureCode)
 

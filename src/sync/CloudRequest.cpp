@@ -59,7 +59,9 @@ Answer read(QNetworkReply *reply)
     answer.status = status;
     const QString path = reply->url().path();
     CloudReplyBody *body = CloudReplyBody::of(reply);
-    if (body && body->isTooLarge()) {
+    if (reply->url().isEmpty()) {
+        answer.error = QStringLiteral("not sent: the cloud service address is refused");
+    } else if (body && body->isTooLarge()) {
         answer.error = QStringLiteral("%1: the reply is larger than %2 bytes").arg(path).arg(body->maxBytes());
     } else if (reply->error() != QNetworkReply::NoError) {
         answer.error = QStringLiteral("%1: network error %2 (HTTP status %3)").arg(path).arg(reply->error()).arg(status);

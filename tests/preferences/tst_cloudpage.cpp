@@ -10,6 +10,7 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "RefusedAddressTrap.h"
 #include "SecretStore.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -322,6 +323,45 @@ private Q_SLOTS:
         QVERIFY(!CloudAccount::isLoggedIn());
         QCOMPARE(CloudAccount::email(), QString());
         QCOMPARE(enabledAccountControls(page), QStringList());
+    }
+
+    void aRefusedServiceAddressStopsEveryRequest_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *button : { "Login", "Instant Sign Up", "Pull Everything", "Replace Local", "Replace Cloud" })
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+    // Nothing goes to the default service instead: the page says why the
+    // stored address is refused, and nothing is sent or reset.
+    void aRefusedServiceAddressStopsEveryRequest()
+    {
+        QFETCH(QString, button);
+        storeAccount(kEmail, kToken);
+        RefusedAddressTrap trap;
+        trap.useAddress(QStringLiteral("http://sync.example.org"));
+        const QString refusal = CloudEndpoint::refusal();
+        QVERIFY2(refusal.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(refusal));
+        PreferencesDialog dialog;
+        CloudPage *page = dialog.cloudPage();
+        QSignalSpy tables(&dialog, &PreferencesDialog::resetAllTablesRequested);
+        QSignalSpy push(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested);
+        type(*page, kEmail, kPassword);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        PreferencesTestSupport::pushButton(page, button)->click();
+        if (button == QLatin1String("Login") || button == QLatin1String("Instant Sign Up")) {
+            QCOMPARE(page->accountStatusLabel()->text(), refusal);
+            QCOMPARE(page->accountStatusLabel()->styleSheet(), kRed);
+            QCOMPARE(boxes.count(), 0);
+        } else {
+            QVERIFY(boxes.waitForBoxes(2));
+            QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
+            QCOMPARE(boxes.seen().at(1).informativeText, refusal);
+        }
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QCOMPARE(tables.count() + push.count(), 0);
+        QCOMPARE(CloudAccount::token(), kToken);
+        QCOMPARE(CloudAccount::email(), kEmail);
     }
 
     void loggedInStateSurvivesARestart()

@@ -6,6 +6,7 @@
 #include "CloudSyncRun.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
+#include "RefusedAddressTrap.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -466,6 +467,42 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 1);
         QCOMPARE(syncRecords(), QStringList({ "127.0.0.1:ANN.LEE@EXAMPLE.ORG 2026-12-13 04:52:44 +0000" }));
         QCOMPARE(CloudAccount::partnerKey(), QStringLiteral("127.0.0.1:ANN.LEE@EXAMPLE.ORG"));
+    }
+
+    void aRefusedServiceAddressSendsNothing_data() { RefusedAddressTrap::addAddressData(); }
+
+    // A refused address is never swapped for the default service: the run
+    // ends at once with its code and a reason that names the setting, and
+    // nothing is sent anywhere or changed here.
+    void aRefusedServiceAddressSendsNothing()
+    {
+        QFETCH(QString, address);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(twoItems());
+        QVERIFY(SyncFixture::synced(kHostKey + kEmail.toUpper(), SyncFixture::at(4, 1, 10)));
+        RefusedAddressTrap trap;
+        trap.useAddress(address);
+        const QStringList before = SyncFixture::dump();
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        controller.requestFullPushSyncWithCloud();
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::ServiceAddressRefused),
+                                              int(BWCloudSyncController::ServiceAddressRefused) }));
+        QCOMPARE(run.started(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        const QString reason = BWCloudSyncController::failureReason(BWCloudSyncController::ServiceAddressRefused);
+        QVERIFY2(reason.contains(QLatin1String("\"cloudServiceUrl\" is refused: ")), qPrintable(reason));
+        QVERIFY2(!reason.contains(QLatin1String("secret")), qPrintable(reason));
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QVERIFY(cloud.requests().isEmpty());
+        QCOMPARE(SyncFixture::dump(), before);
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSyncDate")));
     }
 
     void aTokenLeftInTheSettingsMovesToTheSecretStore()
