@@ -267,9 +267,10 @@ private Q_SLOTS:
         bool unreadable = false;
         QList<quintptr> depths;
         connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
-            const char here = 0;
+            // The frame itself, not a local: AddressSanitizer may keep
+            // locals on a stack of its own.
             if (unreadable)
-                depths << quintptr(&here);
+                depths << quintptr(__builtin_frame_address(0));
             // The lists are settled: from now on no row can be read.
             else if (progress == 65)
                 unreadable = BWDBHelper::runCommand(QStringLiteral("alter table tlattachments rename to away"));
