@@ -91,3 +91,12 @@ QString CloudAccount::partnerKey()
 {
     return partnerKey(email());
 }
+
+bool CloudAccount::hasPartnerKeyForm(const QString &key)
+{
+    // The host may be an IPv6 address: any ":" with an e-mail after it will
+    // do. The "@" keeps ids such as a device's hardware address out.
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon >= 0 && key.size() - colon - 1 >= kShortestEmail && key.indexOf(QLatin1Char('@'), colon) > colon
+        && key == key.toUpper();
+}

@@ -38,4 +38,9 @@ public:
     // both in capitals, joined by ":".
     static QString partnerKey(const QString &email);
     static QString partnerKey();
+    // Whether a text has the shape of such a key, whatever its host and
+    // e-mail: a ":" followed by at least as many characters as the
+    // shortest e-mail, one of them "@", and no small letters. The partner server refuses
+    // such ids, so that no partner can stand in for the cloud.
+    static bool hasPartnerKeyForm(const QString &key);
 };

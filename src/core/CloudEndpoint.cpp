@@ -19,6 +19,11 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+QString storedAddress()
+{
+    return QSettings().value(CloudEndpoint::settingsKey()).toString().trimmed();
+}
+
 } // namespace
 
 QString CloudEndpoint::settingsKey()
@@ -31,37 +36,70 @@ QUrl CloudEndpoint::defaultBaseUrl()
     return QUrl(QStringLiteral("https://cloud.brindleworks.com"));
 }
 
-bool CloudEndpoint::isAcceptable(const QUrl &url)
+// Why an address is not taken; empty when it is.
+static QString reasonRefused(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return false;
+    if (!url.isValid() || url.host().isEmpty())
+        return CloudEndpoint::tr("it is not a complete web address");
+    if (!url.userInfo().isEmpty())
+        return CloudEndpoint::tr("it carries a user name or a password");
+    if (url.hasQuery() || url.hasFragment())
+        return CloudEndpoint::tr("it carries a query or a fragment");
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+        return QString();
+    if (scheme == QLatin1String("http")) {
+        if (isLoopbackHost(url.host()))
+            return QString();
+        return CloudEndpoint::tr("plain http is taken only for this computer (localhost, 127.0.0.1 or ::1), "
+                                 "not for %1; use https")
+            .arg(url.host());
+    }
+    return CloudEndpoint::tr("only https addresses are taken");
+}
+
+bool CloudEndpoint::isAcceptable(const QUrl &url)
+{
+    return reasonRefused(url).isEmpty();
+}
+
+QString CloudEndpoint::refusal()
+{
+    const QString stored = storedAddress();
+    if (stored.isEmpty())
+        return QString();
+    const QString reason = reasonRefused(QUrl(stored, QUrl::StrictMode));
+    if (reason.isEmpty())
+        return QString();
+    return tr("The cloud service address in the setting \"%1\" is refused: %2. Nothing was sent.")
+        .arg(settingsKey(), reason);
 }
 
 QUrl CloudEndpoint::baseUrl()
 {
-    const QString stored = QSettings().value(settingsKey()).toString().trimmed();
+    const QString stored = storedAddress();
     if (stored.isEmpty())
         return defaultBaseUrl();
     const QUrl url(stored, QUrl::StrictMode);
     if (isAcceptable(url))
         return url;
-    qCWarning(lcCore) << "Cloud service address not used (https is required but for this machine):"
-                      << url.scheme() << url.host();
-    return defaultBaseUrl();
+    // Never the default instead: the user's token and e-mail would go to a
+    // service the user did not choose.
+    qCWarning(lcCore) << "Cloud service address refused; no cloud request is sent:" << url.scheme() << url.host();
+    return QUrl();
 }
 
 QString CloudEndpoint::hostName()
 {
-    return baseUrl().host();
+    const QString stored = storedAddress();
+    return stored.isEmpty() ? defaultBaseUrl().host() : QUrl(stored).host();
 }
 
 QUrl CloudEndpoint::url(const QString &path, const QUrlQuery &query)
 {
     QUrl url = baseUrl();
+    if (!url.isValid())
+        return QUrl();
     QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/')))
         basePath.chop(1);

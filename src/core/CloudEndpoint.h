@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -7,24 +8,34 @@
 class QNetworkRequest;
 
 // Where the cloud service lives. The base address comes from the settings
-// key "cloudServiceUrl" and falls back to the maker's https service; plain
-// http is taken only for a host on this machine (the tests' double), so no
-// request or token ever crosses a network unencrypted.
+// key "cloudServiceUrl"; an empty setting means the maker's https service.
+// A stored address is used only when it is a plain https address, or plain
+// http to this computer (the tests' double), so no request or token ever
+// crosses a network unencrypted. Any other stored address is refused: no
+// cloud request goes anywhere, and the callers tell the user why.
 class CloudEndpoint
 {
+    Q_DECLARE_TR_FUNCTIONS(CloudEndpoint)
 public:
     static QString settingsKey();
     static QUrl defaultBaseUrl();
-    // The stored address when it is acceptable, else the default.
+    // The address requests go to: the stored one, or the default when none
+    // is stored. Invalid when the stored address is refused.
     static QUrl baseUrl();
+    // Why the stored address is refused, naming the setting, for the user;
+    // empty when it is used.
+    static QString refusal();
     static bool isAcceptable(const QUrl &url);
-    // The service's host name, as the cloud's sync partner key needs it.
+    // The host of the configured service, as the cloud's sync partner key
+    // needs it (also when the address is refused, so the key stays put).
     static QString hostName();
 
     // The base address with `path` (starting with "/") appended to its own
-    // path, and the query.
+    // path, and the query; empty when the stored address is refused.
     static QUrl url(const QString &path, const QUrlQuery &query = QUrlQuery());
-    // A request for that address with the transfer time-out set.
+    // A request for that address with the transfer time-out set. With a
+    // refused address the request has no address at all, so that the access
+    // manager fails it without sending anything.
     static QNetworkRequest request(const QString &path, const QUrlQuery &query = QUrlQuery());
 
     // A request that neither finishes nor fails is given up after this long.

@@ -7,6 +7,7 @@
 #include "DbTransaction.h"
 #include "Logging.h"
 #include "SecretStore.h"
+#include "SyncPartnerApprovals.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -186,15 +187,19 @@ void DBHandler::preloadTablesOnConnection(QSqlDatabase db)
     }
 }
 
-void DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
+bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
                                      QWidget *confirmDialogAttachedTo)
 {
     QSqlQuery q(db);
     const bool ok = BWDBHelper::exec(q, QStringLiteral("delete from tlsync where syncpartner=?"),
                                      { syncPartnerUID });
     qCDebug(lcDb) << q.lastError();
+    // An approval that outlived the reset would let the partner back in
+    // without asking.
+    if (ok)
+        SyncPartnerApprovals::withdraw(syncPartnerUID);
     if (!confirmDialogAttachedTo)
-        return;
+        return ok;
 
     BWMessageBox box(confirmDialogAttachedTo);
     if (!ok) {
@@ -210,9 +215,10 @@ void DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartner
     }
     box.setAcceptButtonText(QStringLiteral("Close"));
     box.exec();
+    return ok;
 }
 
-void DBHandler::resetAllTables(QSqlDatabase db)
+bool DBHandler::resetAllTables(QSqlDatabase db)
 {
     static const char *const statements[] = {
         "delete from tlitempredecessors", "delete from tlitemprogress",
@@ -237,10 +243,12 @@ void DBHandler::resetAllTables(QSqlDatabase db)
     if (!ok || !transaction.commit()) {
         transaction.rollback();
         qCWarning(lcDb) << "resetting all tables failed; the database is unchanged";
-        return;
+        return false;
     }
+    SyncPartnerApprovals::withdrawAll();
     // vacuum cannot run inside a transaction.
     QSqlQuery vacuum(db);
     vacuum.exec(QStringLiteral("vacuum"));
     qCDebug(lcDb) << "vacuum" << vacuum.lastError();
+    return true;
 }

@@ -19,9 +19,16 @@ public:
     static QString defaultDatabasePath(bool createFolder);
     static QString escapeSQLQuotes(QString text);
 
-    void resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
+    // Forgets a partner's sync state: its tlsync rows and the user's
+    // approval of it (SyncPartnerApprovals), so that the partner's next
+    // sync is a first one and a partner app is asked about again. With a
+    // widget the outcome is told on it. False when the database failed.
+    bool resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
                               QWidget *confirmDialogAttachedTo);
-    void resetAllTables(QSqlDatabase db);
+    // Empties every table in one transaction and puts the fixed rows back;
+    // every partner approval goes with the sync state. False, with the
+    // database as it was, when anything failed.
+    bool resetAllTables(QSqlDatabase db);
 
     void createSQLiteTablesOnConnection(QSqlDatabase db);
     void preloadTablesOnConnection(QSqlDatabase db);

@@ -1,6 +1,7 @@
 #include "BWUpdateManager.h"
 
 #include "Clock.h"
+#include "CloudEndpoint.h"
 #include "Logging.h"
 #include "UpdateCheckReply.h"
 #include "UpdateCheckSettings.h"
@@ -52,6 +53,12 @@ void BWUpdateManager::autocheckForUpdates()
 void BWUpdateManager::checkForUpdate()
 {
     qCDebug(lcExtras) << "void BWUpdateManager::checkForUpdate()";
+    const QString refused = CloudEndpoint::refusal();
+    if (!refused.isEmpty()) {
+        // The check at start asks nobody; the Update page tells the user.
+        qCWarning(lcExtras).noquote() << "No update check:" << refused;
+        return;
+    }
     m_networkManager = UpdateCheckReply::send(this);
     connect(m_networkManager.data(), &QNetworkAccessManager::finished, this,
             &BWUpdateManager::replyCheckForUpdateRequestFinished);

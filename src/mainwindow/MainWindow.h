@@ -319,7 +319,7 @@ private:
     // The Inbox (first list of the first section) current and shown.
     void showFirstList();
     // Asks the user, without blocking, whether a new partner may sync.
-    void askPairingApproval(const QString &partnerId);
+    void askPairingApproval(const QString &partnerId, const QString &peerAddress);
     void cloudSyncFailed(int code);
 
     // --- MainWindowDrops.cpp ---

@@ -76,7 +76,9 @@ void MainWindow::registerBonjourService()
     bonjourBrowser->browseServiceType(kServiceType);
 }
 
-void MainWindow::askPairingApproval(const QString &partnerId)
+// The code in the alert window goes to whoever asks for it, so it proves
+// nothing about the device: the box names what the request says of itself.
+void MainWindow::askPairingApproval(const QString &partnerId, const QString &peerAddress)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     if (pairingQuestion)
@@ -85,8 +87,12 @@ void MainWindow::askPairingApproval(const QString &partnerId)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(tr("New Sync Partner"));
     box->setText(tr("Allow the new sync partner?"));
-    box->setInformativeText(tr("Allow it only when the device shows the confirmation code that Tessaly "
-                               "showed a moment ago."));
+    // Rich text, so that the partner's own id shows as the text it is.
+    box->setInformativeText(
+        tr("<p>A device at the address %1 asks to sync under the id \"%2\".</p>"
+           "<p>Allow it only if you are setting up your own device right now. Any device on the network can ask "
+           "for the confirmation code, so the code does not show which device this is.</p>")
+            .arg(peerAddress.toHtmlEscaped(), partnerId.toHtmlEscaped()));
     box->setAcceptButtonText(tr("Allow"));
     box->setRejectButtonText(tr("Deny"));
     pairingQuestion = box;
@@ -155,7 +161,12 @@ void MainWindow::resetAllTablesRequested()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     DBHandler handler;
-    handler.resetAllTables(masterDatabase());
+    if (!handler.resetAllTables(masterDatabase())) {
+        // Nothing changed; the cloud page must not tell of a replaced database.
+        if (preferencesDialog)
+            preferencesDialog->cloudPage()->localResetFailed();
+        return;
+    }
     projectPanel->dbConnectionDidChange();
     showFirstList();
 }

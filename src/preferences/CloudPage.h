@@ -84,6 +84,9 @@ public Q_SLOTS:
     void cloudSyncStatusUpdate(int progress);
     void cloudSyncFailed(int code);
     void cloudSyncCompleted();
+    // Called by the receiver of resetAllTablesRequested when the database
+    // refused the wipe: the page then tells the reset as failed.
+    void localResetFailed();
 
 private:
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
@@ -100,6 +103,8 @@ private:
                       const QString &rejectText = QString());
 
     // CloudPageAccount.cpp
+    // Tells why the stored service address is refused, if it is.
+    bool serviceAddressRefused();
     bool credentialsAreAcceptable();
     void showAccountProblem(const QString &text);
 
@@ -128,4 +133,5 @@ private:
     QPushButton *m_pushModifiedButton = nullptr;
     QPushButton *m_replaceCloudButton = nullptr;
     QPointer<BWCloudSyncController> m_cloudSyncController;
+    bool m_localResetFailed = false;
 };

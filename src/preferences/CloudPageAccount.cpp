@@ -1,6 +1,7 @@
 #include "CloudPage.h"
 
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
 
@@ -94,6 +95,15 @@ void CloudPage::forgotPressed()
     QDesktopServices::openUrl(forgotPageUrl(m_emailEdit->text()));
 }
 
+bool CloudPage::serviceAddressRefused()
+{
+    const QString why = CloudEndpoint::refusal();
+    if (why.isEmpty())
+        return false;
+    showAccountProblem(why);
+    return true;
+}
+
 bool CloudPage::credentialsAreAcceptable()
 {
     if (m_emailEdit->text().size() >= kShortestCredential && m_passwordEdit->text().size() >= kShortestCredential)
@@ -113,7 +123,7 @@ void CloudPage::showAccountProblem(const QString &text)
 void CloudPage::logInPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::logInPressed()";
-    if (!credentialsAreAcceptable())
+    if (serviceAddressRefused() || !credentialsAreAcceptable())
         return;
     const QString email = m_emailEdit->text();
     m_loginManager = CloudRequest::post(this, kLoginPath, {}, credentials(email, m_passwordEdit->text()));
@@ -137,6 +147,9 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
             qCWarning(lcPreferences) << "login reply: the token is not usable";
         } else if (!CloudAccount::setToken(token)) {
             qCWarning(lcPreferences) << "login reply: the token could not be stored";
+            showAccountProblem(tr("Your login could not be saved on this computer: the credentials cannot be "
+                                  "stored. Please try again."));
+            return;
         } else {
             CloudAccount::setEmail(email);
             refreshLoginState();
@@ -154,7 +167,7 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
 void CloudPage::signUpPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::signUpPressed()";
-    if (!credentialsAreAcceptable())
+    if (serviceAddressRefused() || !credentialsAreAcceptable())
         return;
     m_signUpManager =
         CloudRequest::post(this, kSignUpPath, {}, credentials(m_emailEdit->text(), m_passwordEdit->text()));

@@ -1,6 +1,7 @@
 #include "CloudPage.h"
 
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
 
@@ -99,6 +100,11 @@ void CloudPage::cloudPushModifiedPressed()
 
 void CloudPage::sendResetRequest(Reset reset)
 {
+    const QString refused = CloudEndpoint::refusal();
+    if (!refused.isEmpty()) {
+        runMessageBox(kFailedTitle, refused, QStringLiteral("Close"));
+        return;
+    }
     if (!CloudAccount::isLoggedIn()) {
         qCDebug(lcPreferences) << "re-sync: not logged in";
         return;
@@ -179,9 +185,21 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome)
                       QStringLiteral("Close"));
         return;
     }
-    // The local database is empty before the box tells of the reset.
-    if (reset == Reset::ReplaceLocal)
+    // The local database is empty before the box tells of the reset; a
+    // database that refused the wipe is told instead of a success.
+    if (reset == Reset::ReplaceLocal) {
+        m_localResetFailed = false;
         emit resetAllTablesRequested();
+        if (!self)
+            return;
+        if (m_localResetFailed) {
+            runMessageBox(kFailedTitle,
+                          tr("The cloud has reset this device's sync state, but the data on this computer could not "
+                             "be replaced: the database refused to delete it. Nothing was changed on this computer."),
+                          QStringLiteral("Close"));
+            return;
+        }
+    }
     if (!self)
         return;
     runMessageBox(kCompletedTitle, reset == Reset::ReplaceCloud ? kToCloudText : kFromCloudText,
@@ -189,4 +207,10 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome)
     // The full push starts once the box is closed, whichever way.
     if (self && reset == Reset::ReplaceCloud)
         emit fullPushSyncWithCloudRequested();
+}
+
+void CloudPage::localResetFailed()
+{
+    qCDebug(lcPreferences) << "void CloudPage::localResetFailed()";
+    m_localResetFailed = true;
 }

@@ -1,5 +1,6 @@
 #include "UpdatePage.h"
 
+#include "CloudEndpoint.h"
 #include "FontWeight.h"
 #include "Logging.h"
 #include "UpdateCheckReply.h"
@@ -79,6 +80,11 @@ void UpdatePage::changeAutoupdateCheckFrequencySelection(int index)
 void UpdatePage::checkForUpdatePressed()
 {
     qCDebug(lcPreferences) << "void UpdatePage::checkForUpdatePressed()";
+    const QString refused = CloudEndpoint::refusal();
+    if (!refused.isEmpty()) {
+        m_lastCheckLabel->setText(refused);
+        return;
+    }
     m_networkManager = UpdateCheckReply::send(this);
     connect(m_networkManager.data(), &QNetworkAccessManager::finished, this,
             &UpdatePage::replyCheckForUpdateRequestFinished);

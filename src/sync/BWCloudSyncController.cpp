@@ -3,12 +3,14 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
 #include "SyncDocumentReader.h"
 #include "SyncTables.h"
 
 #include <QNetworkAccessManager>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 
@@ -46,6 +48,10 @@ QString BWCloudSyncController::failureReason(int code)
     case DatabaseFailed: return tr("The database could not be read or written during the sync.");
     case AccountIncomplete: return tr("The cloud account is incomplete. Logout and Login again.");
     case AttachmentsIncomplete: return tr("Some attachments were not exchanged; they will be at the next sync.");
+    case ServiceAddressRefused: {
+        const QString why = CloudEndpoint::refusal();
+        return why.isEmpty() ? tr("The cloud service address in the settings is refused. Nothing was sent.") : why;
+    }
     default: return QString();
     }
 }
@@ -63,15 +69,39 @@ void BWCloudSyncController::requestSyncWithCloud()
 void BWCloudSyncController::requestFullPushSyncWithCloud()
 {
     if (_syncInProgress) {
-        qCInfo(lcSync) << "cloud sync already in progress; request ignored";
+        qCInfo(lcSync) << "cloud sync in progress; the full push follows it";
+        _fullPushQueued = true;
         return;
     }
     _syncMode = 0;
     startSyncWithCloud();
 }
 
+void BWCloudSyncController::startQueuedFullPush()
+{
+    if (!_fullPushQueued)
+        return;
+    // From the event loop, once the receivers of the ended run are through.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!_fullPushQueued || _syncInProgress)
+                return;
+            _fullPushQueued = false;
+            _syncMode = 0;
+            startSyncWithCloud();
+        },
+        Qt::QueuedConnection);
+}
+
 void BWCloudSyncController::startSyncWithCloud()
 {
+    // A refused address stops the run before anything is read or sent.
+    if (!CloudEndpoint::refusal().isEmpty()) {
+        qCWarning(lcSync) << "cloud sync: the service address is refused";
+        emit cloudSyncFailed(ServiceAddressRefused);
+        return;
+    }
     // The account page decides "logged in" by the same test.
     _cloudToken = CloudAccount::token();
     _cloudEmail = CloudAccount::email();
@@ -223,11 +253,15 @@ void BWCloudSyncController::completeSyncWithCloud()
     dropOutstandingRequests();
     _syncInProgress = false;
     QSettings settings;
-    settings.setValue(QStringLiteral("lastCloudSync"), Clock::now().toString(Qt::TextDate));
+    // Qt's text date is English whatever the system says: the day and the
+    // month are named in the system's language, in the text date's order.
+    settings.setValue(QStringLiteral("lastCloudSync"),
+                      QLocale::system().toString(Clock::now(), QStringLiteral("ddd MMM d hh:mm:ss yyyy")));
     settings.setValue(QStringLiteral("lastCloudSyncDate"), Clock::today());
     settings.sync();
     qCInfo(lcSync) << "cloud sync completed";
     emit cloudSyncCompleted();
+    startQueuedFullPush();
 }
 
 void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
@@ -236,6 +270,7 @@ void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
     dropOutstandingRequests();
     _syncInProgress = false;
     emit cloudSyncFailed(code);
+    startQueuedFullPush();
 }
 
 void BWCloudSyncController::dropOutstandingRequests()

@@ -30,6 +30,7 @@ public:
         DatabaseFailed = -5,     // local changes could not be read, or pulled ones written
         AccountIncomplete = -6,  // no installation id
         AttachmentsIncomplete = -7, // some attachments were not exchanged (the rest of the run was)
+        ServiceAddressRefused = -8, // the stored service address is refused (CloudEndpoint::refusal): nothing is sent
     };
     Q_ENUM(FailureCode)
 
@@ -46,7 +47,9 @@ public:
 public Q_SLOTS:
     // A run while one is in progress is ignored.
     void requestSyncWithCloud();
-    // Sends every local row and pulls nothing.
+    // Sends every local row and pulls nothing. Asked for while a run is in
+    // progress, it starts when that run has ended: the cloud may already
+    // have dropped this device's data for it.
     void requestFullPushSyncWithCloud();
 
 Q_SIGNALS:
@@ -82,16 +85,20 @@ private:
     void settleAttachmentLists();
     void pushAttachments();
     void pushNextAttachment();
-    void pushAttachmentForUID(const QString &uid);
+    // False when the row cannot be read (nothing is sent).
+    bool pushAttachmentForUID(const QString &uid);
     void pushAnswered(bool exchanged);
     void pullAttachments();
     void pullNextAttachment();
     void pullAttachmentForUID(const QString &uid);
     void pullAnswered(bool exchanged);
     void attachmentExchanged(bool exchanged);
+    // After a run has ended: the full push asked for while it ran.
+    void startQueuedFullPush();
 
     int _syncMode = 1;
     bool _syncInProgress = false;
+    bool _fullPushQueued = false;
     float _syncProgress = 0;
     float _progressStep = 0;
     QString _cloudToken;

@@ -55,20 +55,28 @@ void BWCloudSyncController::pushAttachments()
     pushNextAttachment();
 }
 
+// Rows that cannot be read are counted as missed here, one after the
+// other in a loop, so that a long run of them costs no stack.
 void BWCloudSyncController::pushNextAttachment()
 {
-    if (_pushIndex < _clientSideAttachmentList.size())
-        pushAttachmentForUID(_clientSideAttachmentList.at(_pushIndex++));
+    while (_pushIndex < _clientSideAttachmentList.size()) {
+        if (pushAttachmentForUID(_clientSideAttachmentList.at(_pushIndex++)))
+            return;
+        qCDebug(lcSync) << "attachment not pushed: its row could not be read";
+        ++_pushReplies;
+        attachmentExchanged(false);
+    }
+    if (!_serverSideAttachmentList.isEmpty())
+        pullAttachments();
+    else
+        completeSyncWithCloud();
 }
 
-void BWCloudSyncController::pushAttachmentForUID(const QString &uid)
+bool BWCloudSyncController::pushAttachmentForUID(const QString &uid)
 {
     const QByteArray document = _syncController->getChangedAttachment(uid, false);
-    if (document.isEmpty()) {
-        qCWarning(lcSync) << "attachment not pushed: its row could not be read";
-        pushAnswered(false);
-        return;
-    }
+    if (document.isEmpty())
+        return false;
     const QString data = _syncController->getAttachmentBinary(uid);
     QNetworkAccessManager *manager = CloudRequest::post(
         this, kPushPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
@@ -78,6 +86,7 @@ void BWCloudSyncController::pushAttachmentForUID(const QString &uid)
     connect(manager, &QNetworkAccessManager::finished, this,
             &BWCloudSyncController::replyOnPushAttachmentForUIDFinished);
     _pushRequestManagers << manager;
+    return true;
 }
 
 void BWCloudSyncController::replyOnPushAttachmentForUIDFinished(QNetworkReply *reply)
@@ -94,12 +103,7 @@ void BWCloudSyncController::pushAnswered(bool exchanged)
 {
     ++_pushReplies;
     attachmentExchanged(exchanged);
-    if (_pushReplies < _clientSideAttachmentList.size())
-        pushNextAttachment();
-    else if (!_serverSideAttachmentList.isEmpty())
-        pullAttachments();
-    else
-        completeSyncWithCloud();
+    pushNextAttachment();
 }
 
 void BWCloudSyncController::pullAttachments()

@@ -1,6 +1,8 @@
 #include "CloudRequest.h"
 
 #include "CloudEndpoint.h"
+#include "CloudReplyBody.h"
+#include "FL1SyncController.h"
 #include "Logging.h"
 
 #include <QNetworkAccessManager>
@@ -35,7 +37,8 @@ QNetworkAccessManager *get(QObject *owner, const QString &path, const Fields &qu
 {
     auto *manager = new QNetworkAccessManager(owner);
     qCDebug(lcSync) << "cloud request GET" << path;
-    manager->get(CloudEndpoint::request(path, query(queryItems)));
+    CloudReplyBody::watch(manager->get(CloudEndpoint::request(path, query(queryItems))),
+                          FL1SyncController::maxDocumentBytes());
     return manager;
 }
 
@@ -45,7 +48,7 @@ QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &q
     QNetworkRequest request = CloudEndpoint::request(path, query(queryItems));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     qCDebug(lcSync) << "cloud request POST" << path;
-    manager->post(request, formBody(form));
+    CloudReplyBody::watch(manager->post(request, formBody(form)), FL1SyncController::maxDocumentBytes());
     return manager;
 }
 
@@ -55,13 +58,18 @@ Answer read(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.status = status;
     const QString path = reply->url().path();
-    if (reply->error() != QNetworkReply::NoError) {
+    CloudReplyBody *body = CloudReplyBody::of(reply);
+    if (reply->url().isEmpty()) {
+        answer.error = QStringLiteral("not sent: the cloud service address is refused");
+    } else if (body && body->isTooLarge()) {
+        answer.error = QStringLiteral("%1: the reply is larger than %2 bytes").arg(path).arg(body->maxBytes());
+    } else if (reply->error() != QNetworkReply::NoError) {
         answer.error = QStringLiteral("%1: network error %2 (HTTP status %3)").arg(path).arg(reply->error()).arg(status);
     } else if (status < 200 || status > 299) {
         answer.error = QStringLiteral("%1: HTTP status %2").arg(path).arg(status);
     } else {
         answer.ok = true;
-        answer.body = reply->readAll();
+        answer.body = body ? body->take() : reply->readAll();
     }
     return answer;
 }

@@ -23,7 +23,8 @@ QUrlQuery query(const Fields &items);
 QByteArray formBody(const Fields &fields);
 
 // Sends through a fresh access manager owned by `owner`; the caller
-// connects the manager's finished signal.
+// connects the manager's finished signal. A reply over the size cap of
+// documents ("syncMaxDocumentBytes") is aborted while it arrives.
 QNetworkAccessManager *get(QObject *owner, const QString &path, const Fields &queryItems);
 QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &queryItems, const Fields &form);
 
@@ -34,7 +35,7 @@ struct Answer
     QByteArray body;   // the whole body, when ok
     QString error;     // why not, for the log (no address, no query)
 };
-// Reads a finished reply whole.
+// Reads a finished reply whole; one given up over the cap has failed.
 Answer read(QNetworkReply *reply);
 
 // The body as Latin-1 text up to its first zero byte.

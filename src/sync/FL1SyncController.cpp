@@ -67,6 +67,37 @@ bool FL1SyncController::setLastSyncForSyncPartner(const QString &partnerKey, con
         { partnerKey, at });
 }
 
+namespace {
+const QString kPartnerExchangeNote = QStringLiteral("PAIRED");
+}
+
+bool FL1SyncController::notePartnerExchange(const QString &partnerKey, const QDateTime &at)
+{
+    const QString when = BWHelper::dateTimeToStoredString(at);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!BWDBHelper::exec(query, QStringLiteral("select count(*) from tlsync where syncpartner=? and success=?"),
+                          { partnerKey, kPartnerExchangeNote })
+        || !query.next())
+        return false;
+    if (query.value(0).toInt() > 0)
+        return true;
+    query.finish();
+    return BWDBHelper::exec(query, QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, ?)"),
+                            { partnerKey, when, kPartnerExchangeNote });
+}
+
+bool FL1SyncController::hasPartnerExchangeRecord(const QString &partnerKey) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    return BWDBHelper::exec(query,
+                            QStringLiteral("select count(distinct success) from tlsync where syncpartner=? "
+                                           "and (success='YES' or success=?)"),
+                            { partnerKey, kPartnerExchangeNote })
+        && query.next() && query.value(0).toInt() == 2;
+}
+
 QString FL1SyncController::encodeSyncValue(const QString &text)
 {
     return SyncDocumentWriter::encodeValue(text);

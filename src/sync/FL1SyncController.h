@@ -58,6 +58,9 @@ public:
     // "#file" for the content; the partner app always gets the content.
     // Empty when the row cannot be read.
     QByteArray getChangedAttachment(const QString &attachmentUid, bool withAttachmentData = false) const;
+    // The single-attachment document with no row: what a uid gets that
+    // cannot be served.
+    QByteArray attachmentDocumentWithoutRow() const;
     // Uids of every attachment row that holds file data, whatever the key.
     QStringList getAttachmentListForSyncPartner(const QString &partnerKey) const;
     // The stored data of an attachment (already base64 text) passed through
@@ -72,6 +75,13 @@ public:
     // Records a successful sync of the key at the given moment, normally
     // the syncStartedAt of the document sent in that exchange.
     bool setLastSyncForSyncPartner(const QString &partnerKey, const QDateTime &syncStartedAt);
+    // Notes that the key's record was written by an exchange with the
+    // partner app (one tlsync row with success 'PAIRED' per key, kept beside
+    // the successful one): a record the cloud client wrote never lets a
+    // partner in. Deleting the key's rows removes the note as well.
+    bool notePartnerExchange(const QString &partnerKey, const QDateTime &at);
+    // A successful record of the key that a partner exchange wrote.
+    bool hasPartnerExchangeRecord(const QString &partnerKey) const;
 
     // Base64 of the text's UTF-8 bytes (padded, no line breaks).
     static QString encodeSyncValue(const QString &text);

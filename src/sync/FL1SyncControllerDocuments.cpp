@@ -85,6 +85,16 @@ QByteArray FL1SyncController::getChangedAttachment(const QString &attachmentUid,
     return text;
 }
 
+QByteArray FL1SyncController::attachmentDocumentWithoutRow() const
+{
+    SyncDocumentWriter writer(m_policy, false);
+    writer.beginElement(QStringLiteral("INSERT_UPDATE"));
+    writer.beginElement(SyncTables::attachmentTable());
+    writer.endElement();
+    writer.endElement();
+    return writer.finish();
+}
+
 QStringList FL1SyncController::getAttachmentListForSyncPartner(const QString &partnerKey) const
 {
     qCDebug(lcSync) << "attachment list for" << partnerKey;

@@ -1,11 +1,11 @@
 #include "SyncServer.h"
 
 #include "Logging.h"
+#include "SyncPartnerApprovals.h"
 #include "SyncServerSession.h"
 #include "TLAlertViewer.h"
 
 #include <QRandomGenerator>
-#include <QSettings>
 
 void SyncServer::showConfirmationCode()
 {
@@ -33,7 +33,7 @@ void SyncServer::askForApproval(const QString &partnerId)
     // The partner waits for the user, so its silence is no idle time.
     m_idleTimer.stop();
     m_pairingTimer.start();
-    Q_EMIT pairingApprovalRequested(partnerId);
+    Q_EMIT pairingApprovalRequested(partnerId, m_session->peerAddress);
 }
 
 void SyncServer::answerPairing(const QString &partnerId, bool allow)
@@ -56,12 +56,7 @@ void SyncServer::settlePairing(quint64 serial, const QString &partnerId, bool al
         return;
     }
     m_session->awaiting.clear();
-    QSettings settings;
-    QStringList approved = settings.value(QStringLiteral("syncApprovedPartners")).toStringList();
-    if (!approved.contains(partnerId)) {
-        approved << partnerId;
-        settings.setValue(QStringLiteral("syncApprovedPartners"), approved);
-    }
+    SyncPartnerApprovals::approve(partnerId);
     Q_EMIT pairingFinished(partnerId, true);
     if (!m_session || m_session->serial != serial)
         return;

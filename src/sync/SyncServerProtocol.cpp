@@ -8,6 +8,9 @@
 namespace {
 const QByteArray kPushNext = QByteArrayLiteral("-PUSHNEXT ATTACHMENT");
 const QByteArray kPushAttachmentsEnd = QByteArrayLiteral("-PUSH ATTACHMENTS");
+// Before its approval a partner has nothing long to say: its commands and
+// its id fit in a few KiB, so nothing more is held for it.
+constexpr qint64 kUnapprovedLineBytes = 4096;
 } // namespace
 
 void SyncServer::readFortune()
@@ -16,14 +19,20 @@ void SyncServer::readFortune()
         return;
     m_session->input += m_session->socket->readAll();
     if (!m_session->awaiting.isEmpty() || m_session->applying) {
-        // Lines wait for the user's answer or for the pushed document, but
-        // not without bound.
-        if (m_session->input.size() - m_session->consumed > m_maxLineBytes)
-            endSession("too much data while the partner's lines wait");
+        endIfTooMuchWaits();
         return;
     }
     m_idleTimer.start();
     processLines();
+}
+
+// Lines wait for the user's answer or for the pushed document, but not
+// without bound.
+void SyncServer::endIfTooMuchWaits()
+{
+    if (m_session && (!m_session->awaiting.isEmpty() || m_session->applying)
+        && m_session->input.size() - m_session->consumed > lineCap())
+        endSession("too much data while the partner's lines wait");
 }
 
 // Lines are cut from the stream only at their line feed, so a command or
@@ -36,7 +45,7 @@ void SyncServer::processLines()
         Session &s = *m_session;
         const qsizetype end = s.input.indexOf('\n', s.consumed);
         const qsizetype length = (end < 0 ? s.input.size() : end) - s.consumed;
-        if (length > m_maxLineBytes) {
+        if (length > lineCap()) {
             endSession("a line is longer than allowed");
             return;
         }
@@ -52,6 +61,13 @@ void SyncServer::processLines()
         m_session->input.remove(0, m_session->consumed);
         m_session->consumed = 0;
     }
+    if (same())
+        endIfTooMuchWaits();
+}
+
+qint64 SyncServer::lineCap() const
+{
+    return m_session && m_session->approved ? m_maxLineBytes : qMin(m_maxLineBytes, kUnapprovedLineBytes);
 }
 
 void SyncServer::handleLine(const QByteArray &line)
@@ -60,17 +76,7 @@ void SyncServer::handleLine(const QByteArray &line)
     if (line == "+FIRST SYNC") {
         showConfirmationCode();
     } else if (line.size() > 8 && line.startsWith("+GET SYNC")) {
-        hideAlert();
-        // The command, one separator, the id; the command alone keeps the id.
-        const QString id = line.size() > 10 ? QString::fromUtf8(line.mid(10)) : s.partnerId;
-        if (s.approved && id == s.partnerId)
-            serveChanges(id);
-        else if (isApprovedPartner(id))
-            serveChanges(id);
-        else if (s.codeShown && !id.isEmpty())
-            askForApproval(id);
-        else
-            endSession("a partner that is not paired asked for data");
+        handleGetSync(line);
     } else if (line == "+PUSH SYNC") {
         if (!requireApproved(line))
             return;
@@ -89,8 +95,7 @@ void SyncServer::handleLine(const QByteArray &line)
             s.receiving = true;
             send("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n");
         } else {
-            const QString uid = s.attachments.takeFirst();
-            send(s.engine->getChangedAttachment(uid) + "-GETNEXT ATTACHMENT\n");
+            sendNextAttachment();
         }
     } else if (line.endsWith(kPushNext)) {
         if (!requireApproved(line))
@@ -113,6 +118,41 @@ void SyncServer::handleLine(const QByteArray &line)
         }
         s.received += line;
     }
+}
+
+void SyncServer::handleGetSync(const QByteArray &line)
+{
+    Session &s = *m_session;
+    hideAlert();
+    // The command, one separator, the id; the command alone keeps the id.
+    const QString id = line.size() > 10 ? QString::fromUtf8(line.mid(10)) : s.partnerId;
+    // Refused before anything is read or written: an id in the cloud key's
+    // form would read and move the cloud's own sync record.
+    if (!isAcceptablePartnerId(id)) {
+        endSession("the partner id is not acceptable");
+        return;
+    }
+    if ((s.approved && id == s.partnerId) || isApprovedPartner(id))
+        serveChanges(id);
+    else if (s.codeShown)
+        askForApproval(id);
+    else
+        endSession("a partner that is not paired asked for data");
+}
+
+// A row that cannot be read leaves the partner with the protocol's reply
+// for a uid that has no row; the attachment is offered again at the next
+// exchange, which lists the attachments anew.
+void SyncServer::sendNextAttachment()
+{
+    Session &s = *m_session;
+    const QString uid = s.attachments.takeFirst();
+    QByteArray document = s.engine->getChangedAttachment(uid);
+    if (document.isEmpty()) {
+        qCWarning(lcSync) << "An attachment could not be read for the partner; it is sent at the next exchange";
+        document = s.engine->attachmentDocumentWithoutRow();
+    }
+    send(document + "-GETNEXT ATTACHMENT\n");
 }
 
 bool SyncServer::requireApproved(const QByteArray &command)
@@ -166,6 +206,10 @@ void SyncServer::receivedApplied(const SyncApplyResult &result)
         // The partner has these already.
         for (const QString &uid : result.attachmentUids)
             s.attachments.removeAll(uid);
+        // The record lets this partner in again later, on any computer that
+        // shares the database.
+        if (result.syncRecorded && !s.engine->notePartnerExchange(s.partnerId, s.syncStartedAt))
+            qCWarning(lcSync) << "The partner exchange could not be noted with its sync record";
     }
     send(std::exchange(s.afterApply, {}));
     m_idleTimer.start();

@@ -16,6 +16,7 @@ struct SyncServer::Session
     qsizetype consumed = 0; // handled bytes at the front of input
     QByteArray received; // the partner's document lines, without line ends
     bool receiving = false;
+    QString peerAddress; // where the connection came from, for the user
     QString partnerId;
     bool approved = false;  // an approved "+GET SYNC" came in this connection
     bool codeShown = false; // the partner asked for a confirmation code

@@ -27,6 +27,12 @@ void TLBonjourBrowser::browseServiceType(const QString &serviceType)
         m_client = nullptr;
         m_browser = nullptr;
     }
+    // The services of an earlier browse are no longer watched: a new browse
+    // lists only what it sees itself.
+    if (!m_records.isEmpty())
+        changed();
+    m_records.clear();
+    m_instances.clear();
     m_type = serviceType.toUtf8();
     if (!m_poll)
         m_poll = std::make_unique<AvahiQtPoll>();

@@ -22,7 +22,8 @@ public:
     explicit TLBonjourBrowser(QObject *parent = nullptr);
     ~TLBonjourBrowser() override;
 
-    // A failure is reported through error().
+    // A failure is reported through error(). A second call starts over
+    // with an empty list.
     void browseServiceType(const QString &serviceType);
     QList<TLBonjourRecord> currentRecords() const { return m_records; }
 

@@ -17,28 +17,52 @@ private Q_SLOTS:
     void storedAddress_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<QString>("used");
-        const QString fallback = QStringLiteral("https://cloud.brindleworks.com");
-        QTest::newRow("nothing stored") << QString() << fallback;
-        QTest::newRow("https anywhere") << "https://sync.example.org/base" << "https://sync.example.org/base";
-        QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080";
-        QTest::newRow("http on localhost") << "http://localhost:81" << "http://localhost:81";
-        QTest::newRow("http on ::1") << "http://[::1]:9" << "http://[::1]:9";
-        QTest::newRow("http on another host") << "http://sync.example.org" << fallback;
-        QTest::newRow("http on a private address") << "http://10.0.0.1" << fallback;
-        QTest::newRow("loopback-looking name") << "http://127.0.0.1.example.org" << fallback;
-        QTest::newRow("other scheme") << "ftp://127.0.0.1" << fallback;
-        QTest::newRow("credentials in the address") << "https://user:secret@sync.example.org" << fallback;
-        QTest::newRow("not an address") << "cloud service" << fallback;
+        QTest::addColumn<QString>("used");   // empty: refused
+        QTest::addColumn<QString>("reason"); // why, when refused
+        const QString service = QStringLiteral("https://cloud.brindleworks.com");
+        const QString plain = QStringLiteral("plain http is taken only for this computer");
+        QTest::newRow("nothing stored") << QString() << service << QString();
+        QTest::newRow("only spaces") << "  " << service << QString();
+        QTest::newRow("https anywhere") << "https://sync.example.org/base" << "https://sync.example.org/base"
+                                        << QString();
+        QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080" << QString();
+        QTest::newRow("http on localhost") << "http://localhost:81" << "http://localhost:81" << QString();
+        QTest::newRow("http on ::1") << "http://[::1]:9" << "http://[::1]:9" << QString();
+        QTest::newRow("http on another host") << "http://sync.example.org" << QString() << plain;
+        QTest::newRow("http on a private address") << "http://10.0.0.1" << QString() << plain;
+        QTest::newRow("loopback-looking name") << "http://127.0.0.1.example.org" << QString() << plain;
+        QTest::newRow("localhost with a dot") << "http://localhost.:80" << QString() << plain;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1" << QString() << "only https addresses are taken";
+        QTest::newRow("credentials in the address") << "https://user:secret@sync.example.org" << QString()
+                                                    << "it carries a user name or a password";
+        QTest::newRow("a fragment") << "https://sync.example.org/#x" << QString() << "it carries a query or a fragment";
+        QTest::newRow("not an address") << "cloud service" << QString() << "it is not a complete web address";
     }
+    // A refused address is never replaced by the default service: nothing
+    // is used, and the reason names the setting.
     void storedAddress()
     {
         QFETCH(QString, stored);
         QFETCH(QString, used);
+        QFETCH(QString, reason);
         if (!stored.isNull())
             QSettings().setValue(QStringLiteral("cloudServiceUrl"), stored);
         QCOMPARE(CloudEndpoint::baseUrl(), QUrl(used));
-        QCOMPARE(CloudEndpoint::hostName(), QUrl(used).host());
+        if (used.isEmpty()) {
+            QVERIFY(!CloudEndpoint::url(QStringLiteral("/cloud/x.php")).isValid());
+            QVERIFY(CloudEndpoint::request(QStringLiteral("/cloud/x.php")).url().isEmpty());
+            const QString refusal = CloudEndpoint::refusal();
+            QVERIFY2(refusal.startsWith(QLatin1String("The cloud service address in the setting \"cloudServiceUrl\" is "
+                                                      "refused: ")),
+                     qPrintable(refusal));
+            QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+            // The key the cloud's sync record goes by stays that of the
+            // configured host.
+            QCOMPARE(CloudEndpoint::hostName(), QUrl(stored.trimmed()).host());
+        } else {
+            QCOMPARE(CloudEndpoint::refusal(), QString());
+            QCOMPARE(CloudEndpoint::hostName(), QUrl(used).host());
+        }
     }
 
     void pathsJoinTheBaseAndCarryTheQuery()

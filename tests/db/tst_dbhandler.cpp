@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "SecretStore.h"
+#include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -31,6 +32,17 @@ int tableCount(const QSqlDatabase &db)
                ? QStringLiteral("select count(*) from pg_tables where schemaname='public'")
                : QStringLiteral("select count(*) from sqlite_master where type='table' and name like 'tl%'"));
     return q.next() ? q.value(0).toInt() : -1;
+}
+
+// "table rows" for each table a reset empties, and the projects.
+QStringList tableCounts()
+{
+    QStringList out;
+    for (const char *t : { "tlitems", "tlprojects", "tlcontexts", "tlitemcontext", "tlprojectcontext",
+                           "tlattachments", "tlitempredecessors", "tlitemprogress", "tlreminders", "tlsync",
+                           "tlsynclog" })
+        out << QStringLiteral("%1 %2").arg(QLatin1String(t)).arg(TestDatabase::count(QLatin1String(t)));
+    return out;
 }
 
 int indexCount(const QSqlDatabase &db)
@@ -351,12 +363,27 @@ private Q_SLOTS:
         };
         for (const QString &s : inserts)
             QVERIFY2(BWDBHelper::runCommand(s), qPrintable(s));
-        DBHandler().resetAllTables(master());
+        SyncPartnerApprovals::approve(QStringLiteral("phone"));
+
+        // A database that refuses part of the wipe keeps everything, and so
+        // do the approvals.
+        QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlprojects")));
+        const QStringList before = tableCounts();
+        QVERIFY(!DBHandler().resetAllTables(master()));
+        QCOMPARE(tableCounts(), before);
+        QCOMPARE(SyncPartnerApprovals::approved(), QStringList { QStringLiteral("phone") });
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_delete")
+                                       + (backend == TestDatabase::PostgreSQL ? QStringLiteral(" on tlprojects")
+                                                                              : QString())));
+
+        QVERIFY(DBHandler().resetAllTables(master()));
         for (const char *t : { "tlitems", "tlcontexts", "tlitemcontext", "tlprojectcontext", "tlattachments",
                                   "tlitempredecessors", "tlitemprogress", "tlreminders", "tlsync", "tlsynclog" })
             QCOMPARE(TestDatabase::count(QLatin1String(t)), 0);
         QCOMPARE(fixedRows(master()), kFixed);
         QCOMPARE(tableCount(master()), 11);
+        // With every sync state gone, every partner is asked about again.
+        QCOMPARE(SyncPartnerApprovals::approved(), QStringList());
     }
 
     void resetSyncWithPartner_data() { TestDatabase::addBackendData(); }
@@ -368,6 +395,8 @@ private Q_SLOTS:
         for (const QString &p : { key, key, QStringLiteral("Bob"), QStringLiteral("cloud") })
             QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlsync (syncpartner, lastsync) values (?, ?)"),
                                            { p, QStringLiteral("2020-01-01 00:00:00 +0000") }));
+        SyncPartnerApprovals::approve(key);
+        SyncPartnerApprovals::approve(QStringLiteral("Bob"));
         QWidget window;
         QString title, text;
         auto answered = DialogDriver::answerNextModal([&](QWidget *w) {
@@ -377,12 +406,14 @@ private Q_SLOTS:
             text = box->informativeText();
             box->acceptButton()->click();
         });
-        DBHandler().resetSyncWithPartner(master(), key, &window);
+        QVERIFY(DBHandler().resetSyncWithPartner(master(), key, &window));
         QVERIFY(*answered);
         QCOMPARE(title, QStringLiteral("Application Sync Reset Completed"));
         QVERIFY(text.startsWith(QStringLiteral("Your Application's sync status has been successfully reset.")));
         QCOMPARE(TestDatabase::column(QStringLiteral("select syncpartner from tlsync order by syncpartner")),
                  (QStringList { QStringLiteral("Bob"), QStringLiteral("cloud") }));
+        // The approval goes with the sync state; another partner's stays.
+        QCOMPARE(SyncPartnerApprovals::approved(), QStringList { QStringLiteral("Bob") });
 
         // No widget: nothing is shown, the rows still go.
         const int topLevels = QApplication::topLevelWidgets().size();
@@ -390,7 +421,8 @@ private Q_SLOTS:
         QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 1);
 
-        // A failing delete says so.
+        // A failing delete says so, and withdraws nothing.
+        SyncPartnerApprovals::approve(key);
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop table tlsync")));
         answered = DialogDriver::answerNextModal([&](QWidget *w) {
             auto *box = qobject_cast<BWMessageBox *>(w);
@@ -398,9 +430,10 @@ private Q_SLOTS:
             title = box->text();
             box->acceptButton()->click();
         });
-        DBHandler().resetSyncWithPartner(master(), key, &window);
+        QVERIFY(!DBHandler().resetSyncWithPartner(master(), key, &window));
         QVERIFY(*answered);
         QCOMPARE(title, QStringLiteral("Application Sync Reset Failed"));
+        QVERIFY(SyncPartnerApprovals::isApproved(key));
     }
 
     void createDatabaseWithPath()

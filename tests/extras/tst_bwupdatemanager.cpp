@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "CloudServiceDouble.h"
 #include "MessageBoxWatch.h"
+#include "RefusedAddressTrap.h"
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
 #include "UrlCatcher.h"
@@ -192,6 +193,21 @@ private Q_SLOTS:
         }
         QVERIFY2(F::keysMismatch(recorded).isEmpty(), qPrintable(F::keysMismatch(recorded)));
         QCOMPARE(run.urls.urls(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(opened) }));
+    }
+
+    // The check at start sends nothing to a refused address, nor to the
+    // default service in its place.
+    void aRefusedServiceAddressChecksNothing()
+    {
+        RefusedAddressTrap trap;
+        trap.useAddress(QStringLiteral("http://sync.example.org"));
+        QSettings().setValue(QStringLiteral("updateCheckFrequency"), 1);
+        BWUpdateManager manager;
+        manager.autocheckForUpdates();
+        QVERIFY(!manager.networkManager());
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
     }
 };
 

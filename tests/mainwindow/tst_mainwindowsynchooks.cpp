@@ -3,6 +3,7 @@
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
+#include "CloudAccount.h"
 #include "CloudPage.h"
 #include "CloudServiceDouble.h"
 #include "CloudSyncRun.h"
@@ -235,6 +236,12 @@ void tst_MainWindowSyncHooks::newPartnerIsAskedAbout()
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.seen().first().text, QStringLiteral("Allow the new sync partner?"));
     QCOMPARE(boxes.seen().first().parent.data(), m_window.get());
+    // The box says who asks and from where, and does not make the code a
+    // proof of the device.
+    const QString told = boxes.seen().first().informativeText;
+    QVERIFY2(told.contains(QStringLiteral("\"%1\"").arg(id)), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("127.0.0.1")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("does not show which device")), qPrintable(told));
     if (allow) {
         QVERIFY(phone.takeUntil("\n-GET SYNC\n").contains("<SYNC"));
         QVERIFY(SyncServer::approvedPartners().contains(id));
@@ -346,6 +353,7 @@ void tst_MainWindowSyncHooks::resetPartner()
     QVERIFY(BWDBHelper::runCommand(insert, { QStringLiteral("P7"), QStringLiteral("2024-01-01 10:00:00 +0000"), 1 }));
     QVERIFY(BWDBHelper::runCommand(insert, { QStringLiteral("P8"), QStringLiteral("2024-01-01 10:00:00 +0000"), 1 }));
     const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
+    QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList({ "P1", "P8" }));
 
     m_window->resetSyncWithPartnerRequested(QStringLiteral("P7"), nullptr);
     QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P7'")), 0);
@@ -359,8 +367,10 @@ void tst_MainWindowSyncHooks::resetPartner()
     QCOMPARE(boxes.seen().first().text, QStringLiteral("Application Sync Reset Completed"));
     QCOMPARE(boxes.seen().first().parent.data(), dialog);
     QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P8'")), 0);
+    // The approval goes with it: P8 is asked about again.
+    QCOMPARE(SyncServer::approvedPartners(), QStringList({ "P1" }));
     // The partner of the earlier exchange keeps its record.
-    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 1);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1' and success='YES'")), 1);
     // No view is rebuilt.
     QCOMPARE(m_window->projectSidePanel()->projectModel(), before.data());
     dialog->close();
@@ -373,10 +383,35 @@ void tst_MainWindowSyncHooks::resetAllTables()
     authorise(QStringLiteral("three"));
     m_window->goToTrash();
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    CloudPage *page = m_window->preferencesWindow()->cloudPage();
+
+    // "Replace Local" on a database that refuses the wipe: the page tells
+    // of the failure and nothing changed.
+    CloudServiceDouble cloud;
+    CloudSyncRun::logIn(cloud);
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::ok("<status=reset>"));
+    page->refreshLoginState();
+    QVERIFY(BWDBHelper::runCommand(
+        QStringLiteral("create trigger refuse_wipe before delete on tlitems begin select raise(abort, 'no'); end")));
+    const int items = TestDatabase::count(QStringLiteral("tlitems"));
+    {
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        page->replaceLocalButton()->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
+        QVERIFY(boxes.seen().at(1).informativeText.contains(QStringLiteral("Nothing was changed on this computer.")));
+    }
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_wipe")));
+    CloudAccount::clearToken();
+
     Q_EMIT m_window->preferencesWindow()->resetAllTablesRequested();
     m_window->preferencesWindow()->close();
 
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
+    // Every approval went with the sync state.
+    QCOMPARE(SyncServer::approvedPartners(), QStringList());
     QCOMPARE(m_window->projectSidePanel()->currentIndexDBID(), kInbox);
     QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
     QCOMPARE(m_window->projectSidePanel()->projectModel()->protectionLevel(), 0);
@@ -414,6 +449,7 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     QVERIFY(!shown(QStringLiteral("old1")));
     QCOMPARE(m_window->partnerSyncServer()->database().databaseName(), path);
 
+    QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { QStringLiteral("P1") });
     const auto exchange = syncPhone("P1", "<RECORD uid=\"phone2\" name=\"Into the new file\" tlprojects_uid=\""
                                               + kInbox.toUtf8() + "\"/>\n");
     QVERIFY(exchange.complete);

@@ -10,16 +10,21 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "RefusedAddressTrap.h"
+#include "SecretStore.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -43,6 +48,8 @@ const QString kLoginFailed = QStringLiteral("Login failed. Please verify your lo
 const QString kSignUpFailed = QStringLiteral("Error signing up. Please check your credentials.");
 const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
 const QString kUnreadable = QStringLiteral("The cloud service sent an answer that could not be read.");
+const QString kNotSaved = QStringLiteral(
+    "Your login could not be saved on this computer: the credentials cannot be stored. Please try again.");
 const QString kGray = QStringLiteral("color: rgb(100,100,100)");
 const QString kRed = QStringLiteral("color: red");
 
@@ -283,6 +290,78 @@ private Q_SLOTS:
         QCOMPARE(logins.size(), created ? 1 : 0);
         if (created)
             QCOMPARE(formLines(logins.first()), formLines(signUps.first()));
+    }
+
+    void aTokenThatCannotBeStoredIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("login") << "Login";
+        QTest::newRow("sign up") << "Instant Sign Up";
+    }
+    // The service answered well; it is this computer that cannot keep the
+    // token, and the page says so.
+    void aTokenThatCannotBeStoredIsSaidSo()
+    {
+        QFETCH(QString, button);
+        CloudServiceDouble cloud;
+        cloud.useAsCloudService();
+        cloud.setReply(kSignUpPath, Reply::ok("<success>"));
+        cloud.setReply(kLoginPath, Reply::ok("<token=" + kToken.toUtf8() + ">"));
+        // A folder where the store's file would go: nothing can be written.
+        const QString store = SecretStore::fallbackFilePath();
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(store));
+        const auto removeFolder = qScopeGuard([&] { QDir(store).removeRecursively(); });
+        CloudPage page;
+        type(page, kEmail, kPassword);
+        PreferencesTestSupport::pushButton(&page, button)->click();
+        if (button == QLatin1String("Instant Sign Up"))
+            QVERIFY(waitForReply(page.signUpManager()));
+        QVERIFY(waitForReply(page.loginManager()));
+        QCOMPARE(page.accountStatusLabel()->text(), kNotSaved);
+        QCOMPARE(page.accountStatusLabel()->styleSheet(), kRed);
+        QVERIFY(!CloudAccount::isLoggedIn());
+        QCOMPARE(CloudAccount::email(), QString());
+        QCOMPARE(enabledAccountControls(page), QStringList());
+    }
+
+    void aRefusedServiceAddressStopsEveryRequest_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *button : { "Login", "Instant Sign Up", "Pull Everything", "Replace Local", "Replace Cloud" })
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+    // Nothing goes to the default service instead: the page says why the
+    // stored address is refused, and nothing is sent or reset.
+    void aRefusedServiceAddressStopsEveryRequest()
+    {
+        QFETCH(QString, button);
+        storeAccount(kEmail, kToken);
+        RefusedAddressTrap trap;
+        trap.useAddress(QStringLiteral("http://sync.example.org"));
+        const QString refusal = CloudEndpoint::refusal();
+        QVERIFY2(refusal.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(refusal));
+        PreferencesDialog dialog;
+        CloudPage *page = dialog.cloudPage();
+        QSignalSpy tables(&dialog, &PreferencesDialog::resetAllTablesRequested);
+        QSignalSpy push(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested);
+        type(*page, kEmail, kPassword);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        PreferencesTestSupport::pushButton(page, button)->click();
+        if (button == QLatin1String("Login") || button == QLatin1String("Instant Sign Up")) {
+            QCOMPARE(page->accountStatusLabel()->text(), refusal);
+            QCOMPARE(page->accountStatusLabel()->styleSheet(), kRed);
+            QCOMPARE(boxes.count(), 0);
+        } else {
+            QVERIFY(boxes.waitForBoxes(2));
+            QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
+            QCOMPARE(boxes.seen().at(1).informativeText, refusal);
+        }
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QCOMPARE(tables.count() + push.count(), 0);
+        QCOMPARE(CloudAccount::token(), kToken);
+        QCOMPARE(CloudAccount::email(), kEmail);
     }
 
     void loggedInStateSurvivesARestart()

@@ -42,6 +42,9 @@ const QString kToCloud = QStringLiteral(
 const QString kRefused = QStringLiteral(
     "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
 const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
+const QString kNotReplaced = QStringLiteral(
+    "The cloud has reset this device's sync state, but the data on this computer could not be replaced: the "
+    "database refused to delete it. Nothing was changed on this computer.");
 
 // Two items logged in March and May 2024, and a project.
 bool someRows()
@@ -72,13 +75,16 @@ QStringList projects()
 }
 
 // The dialog wired as the main window wires it: resets to the database
-// handler on "MASTER", sync requests to the cloud sync client.
+// handler on "MASTER" (a refused wipe told to the page), sync requests to
+// the cloud sync client.
 struct WiredDialog
 {
     WiredDialog()
     {
-        QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog,
-                         [] { DBHandler().resetAllTables(BWDBHelper::masterDatabase()); });
+        QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog, [this] {
+            if (!DBHandler().resetAllTables(BWDBHelper::masterDatabase()))
+                page()->localResetFailed();
+        });
         QObject::connect(&dialog, &PreferencesDialog::resetSyncWithPartnerRequested, &dialog,
                          [](const QString &uid, QWidget *attachTo) {
                              DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), uid, attachTo);
@@ -267,6 +273,73 @@ private Q_SLOTS:
         }
         QCOMPARE(partner.count(), 0);
         QVERIFY(page->findChildren<BWMessageBox *>().isEmpty());
+    }
+
+    // The cloud wiped this device's data; the full push that puts it back
+    // must not be lost to the sync that is running (stalled at its token).
+    void replaceCloudWhileASyncRuns()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        cloud.queueReply(kConfirmPath, Reply::stall());
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        Recorder run(&wired.controller);
+        page->syncNowButton()->click();
+        QVERIFY(cloud.waitForRequests(1));
+        QVERIFY(wired.controller.isSyncInProgress());
+
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        page->replaceCloudButton()->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(boxes.seen().at(1).text, kCompleted);
+        QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
+        cloud.releaseStalled();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.started(), 2);
+        QCOMPARE(run.completed(), 2);
+        QCOMPARE(run.reports(), normalReports() + fullPushReports());
+        // The full push came after the wipe and sent every row.
+        const QList<CloudServiceDouble::Request> requests = cloud.requests();
+        qsizetype wipe = -1;
+        qsizetype lastPost = -1;
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            if (requests.at(i).path == kResetPath)
+                wipe = i;
+            else if (requests.at(i).path == kPostPath)
+                lastPost = i;
+        }
+        QVERIFY(wipe >= 0);
+        QVERIFY(lastPost > wipe);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), 2);
+        QCOMPARE(cloud.requestsTo(kTablePath).size(), 8);
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2", "i1", "i2" }));
+    }
+
+    // A database that refuses the wipe: the page says the local data was
+    // not replaced, and every table is as it was.
+    void replaceLocalOnADatabaseThatRefusesTheWipe()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlitems")));
+        const QStringList before = SyncFixture::dump();
+        WiredDialog wired;
+        QSignalSpy emptied(&wired.dialog, &PreferencesDialog::resetAllTablesRequested);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        wired.page()->replaceLocalButton()->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(emptied.count(), 1);
+        const MessageBoxWatch::Seen result = boxes.seen().at(1);
+        QCOMPARE(result.parent.data(), wired.page());
+        QCOMPARE(result.text, kFailed);
+        QCOMPARE(result.informativeText, kNotReplaced);
+        QCOMPARE(SyncFixture::dump(), before);
+        QTest::qWait(50);
+        QCOMPARE(boxes.count(), 2);
     }
 
     void resetNeedsAnAccountAndAnInstallationId_data()

@@ -1,8 +1,10 @@
 #include "BWMessageBox.h"
 #include "Clock.h"
+#include "CloudEndpoint.h"
 #include "CloudServiceDouble.h"
 #include "MessageBoxWatch.h"
 #include "PreferencesTestSupport.h"
+#include "RefusedAddressTrap.h"
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
 #include "UpdatePage.h"
@@ -217,6 +219,23 @@ private Q_SLOTS:
                  QSet<QUrl>({ QUrl(F::productPage()), QUrl(F::productPage() + QStringLiteral("?INFO")) }));
         QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
         QTRY_VERIFY(page.findChildren<QNetworkAccessManager *>().isEmpty());
+    }
+
+    // A refused service address is not swapped for the default service:
+    // the page says why, and no check is made.
+    void aRefusedServiceAddressChecksNothing()
+    {
+        RefusedAddressTrap trap;
+        trap.useAddress(QStringLiteral("http://sync.example.org"));
+        UpdatePage page;
+        page.checkButton()->click();
+        QVERIFY(!page.networkManager());
+        const QString refusal = CloudEndpoint::refusal();
+        QVERIFY2(refusal.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(refusal));
+        QCOMPARE(page.lastCheckLabel()->text(), refusal);
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 const int kLargestHead = 64 * 1024;
@@ -118,6 +120,15 @@ CloudServiceDouble::Reply CloudServiceDouble::Reply::garbage(const QByteArray &b
     Reply r;
     r.kind = Garbage;
     r.body = bytes;
+    return r;
+}
+
+CloudServiceDouble::Reply CloudServiceDouble::Reply::stream(qint64 length, bool announced)
+{
+    Reply r;
+    r.kind = Stream;
+    r.length = length;
+    r.announced = announced;
     return r;
 }
 
@@ -321,6 +332,9 @@ void CloudServiceDouble::answer(QTcpSocket *socket, const Request &request, bool
         socket->write(reply.body);
         socket->disconnectFromHost();
         return;
+    case Reply::Stream:
+        startStream(socket, reply, keepAlive && reply.announced);
+        return;
     case Reply::Respond:
         break;
     }
@@ -341,4 +355,31 @@ void CloudServiceDouble::answer(QTcpSocket *socket, const Request &request, bool
     socket->write(out);
     if (!keepAlive)
         socket->disconnectFromHost();
+}
+
+void CloudServiceDouble::startStream(QTcpSocket *socket, const Reply &reply, bool keepAlive)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n"
+        + "Content-Type: text/xml\r\n";
+    if (reply.announced)
+        head += "Content-Length: " + QByteArray::number(reply.length) + "\r\n";
+    if (!keepAlive)
+        head += "Connection: close\r\n";
+    socket->write(head + "\r\n");
+    // A piece goes out whenever the last one has: only what the client
+    // reads is ever made.
+    const QByteArray piece(64 * 1024, 'x');
+    auto left = std::make_shared<qint64>(reply.length);
+    auto feed = [this, socket, piece, left, keepAlive] {
+        if (*left <= 0 || socket->bytesToWrite() > 0)
+            return;
+        const qint64 n = qMin<qint64>(*left, piece.size());
+        *left -= n;
+        m_streamed += n;
+        socket->write(piece.constData(), n);
+        if (*left == 0 && !keepAlive)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, feed);
+    feed();
 }

@@ -26,6 +26,8 @@ public:
         QString path;
         QUrlQuery query;
         QList<QPair<QByteArray, QByteArray>> headers;
+        qint64 length = 0;         // Stream: the body's size
+        bool announced = true;     // Stream: with Content-Length, else up to the close
         QByteArray body;
 
         // The first header of that name (names compare case-blind).
@@ -41,17 +43,23 @@ public:
             Close, // the connection is closed without a reply
             Stall, // nothing is sent; the connection stays open
             Garbage, // raw bytes instead of HTTP, then the connection closes
+            Stream, // a body of `length` bytes made while it is sent, as fast as it is read
         };
         Kind kind = Respond;
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
+        qint64 length = 0;         // Stream: the body's size
+        bool announced = true;     // Stream: with Content-Length, else up to the close
 
         static Reply ok(const QByteArray &body);
         static Reply withStatus(int code, const QByteArray &body = QByteArray());
         static Reply closeConnection();
         static Reply stall();
         static Reply garbage(const QByteArray &bytes);
+        // A body far larger than a test wants to hold: made piece by piece
+        // while the client reads it.
+        static Reply stream(qint64 length, bool announced);
     };
 
     explicit CloudServiceDouble(QObject *parent = nullptr);
@@ -77,6 +85,8 @@ public:
 
     // Closes the connections kept open by stalls.
     void releaseStalled();
+    // Body bytes of stream replies that went out, over all connections.
+    qint64 streamedBytes() const { return m_streamed; }
 
 Q_SIGNALS:
     void requestReceived(const CloudServiceDouble::Request &request);
@@ -92,6 +102,7 @@ private:
     // Takes one whole request off the buffer; false while it is incomplete.
     bool takeRequest(QByteArray &buffer, Request &request, bool &malformed, bool &keepAlive);
     void answer(QTcpSocket *socket, const Request &request, bool keepAlive);
+    void startStream(QTcpSocket *socket, const Reply &reply, bool keepAlive);
     Reply replyFor(const QString &path);
 
     QTcpServer *m_server = nullptr;
@@ -100,6 +111,7 @@ private:
     QHash<QString, Reply> m_replies;
     QHash<QString, QList<Reply>> m_queued;
     QList<Request> m_requests;
+    qint64 m_streamed = 0;
 };
 
 Q_DECLARE_METATYPE(CloudServiceDouble::Request)

@@ -203,3 +203,18 @@ QStringList TestDatabase::column(const QString &statement, const QVariantList &v
         out << q.value(0).toString();
     return out;
 }
+
+bool TestDatabase::refuse(const QString &operation, const QString &table)
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlQuery q(db);
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        return q.exec(QStringLiteral("create or replace function tessaly_refuse() returns trigger as "
+                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
+            && q.exec(QStringLiteral("create trigger refuse_%1 before %1 on %2 for each row "
+                                     "execute function tessaly_refuse()")
+                          .arg(operation, table));
+    }
+    return q.exec(QStringLiteral("create trigger refuse_%1 before %1 on %2 begin select raise(abort, 'refused'); end")
+                      .arg(operation, table));
+}

@@ -39,6 +39,9 @@ public:
                      const QVariantList &values = QVariantList());
     // Values of one column of a query on "MASTER", in order.
     static QStringList column(const QString &statement, const QVariantList &values = QVariantList());
+    // Makes every "insert", "update" or "delete" on the table of "MASTER"
+    // fail (a trigger), for tests of what a refusing database leaves.
+    static bool refuse(const QString &operation, const QString &table);
 
     // Where the cluster of ./test.sh listens, for tests that dial it directly.
     static QString pgHost();

@@ -91,6 +91,28 @@ private Q_SLOTS:
         QCOMPARE(registerErrors.count(), 0);
     }
 
+    // Browsing again starts from an empty list: the services of the
+    // earlier browse are no longer watched and must not stay listed.
+    void browsingAgainStartsEmpty()
+    {
+        if (!inNamespace())
+            QSKIP("needs the private namespace with its daemons (tst_bonjour)");
+        const QString name = QStringLiteral("Tessaly:Win again");
+        TLBonjourRegistrar registrar;
+        registrar.registerService(TLBonjourRecord(name, kType, QString()), 4244);
+        TLBonjourBrowser browser;
+        QSignalSpy lists(&browser, &TLBonjourBrowser::currentBonjourRecordsChanged);
+        browser.browseServiceType(kType);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(browser.currentRecords(), name), 1, 10000);
+
+        browser.browseServiceType(QStringLiteral("_tessalyother._tcp"));
+        QVERIFY(browser.currentRecords().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!lists.isEmpty() && lists.last().first().value<QList<TLBonjourRecord>>().isEmpty(),
+                                 5000);
+        QTest::qWait(300);
+        QVERIFY(browser.currentRecords().isEmpty());
+    }
+
     // Without a daemon both calls report the DNS-SD error.
     void withoutDaemon()
     {

@@ -1,4 +1,5 @@
 #include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
 #include "Clock.h"
 #include "CloudEndpoint.h"
 #include "CloudSyncRun.h"
@@ -10,6 +11,8 @@
 
 #include <QSettings>
 #include <QTimeZone>
+
+#include <algorithm>
 
 using namespace CloudSyncRun;
 using Reply = CloudServiceDouble::Reply;
@@ -243,6 +246,44 @@ private Q_SLOTS:
         // The table changes themselves went through.
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 1);
         QVERIFY(storedData().contains(QStringLiteral("b2")));
+    }
+
+    // Rows that cannot be read when their turn to be pushed comes are
+    // counted as missed one after the other: a long run of them takes no
+    // more stack than one (each report comes from the same depth).
+    void unreadableRowsCostNoStack()
+    {
+        const int rows = 300;
+        QStringList uids;
+        for (int i = 0; i < rows; ++i)
+            uids << QStringLiteral("u%1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(attachments(uids));
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        bool unreadable = false;
+        QList<quintptr> depths;
+        connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+            // The frame itself, not a local: AddressSanitizer may keep
+            // locals on a stack of its own.
+            if (unreadable)
+                depths << quintptr(__builtin_frame_address(0));
+            // The lists are settled: from now on no row can be read.
+            else if (progress == 65)
+                unreadable = BWDBHelper::runCommand(QStringLiteral("alter table tlattachments rename to away"));
+        });
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table away rename to tlattachments")));
+        QVERIFY(unreadable);
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::AttachmentsIncomplete) }));
+        QVERIFY(cloud.requestsTo(kPushPath).isEmpty());
+        QCOMPARE(depths.size(), rows);
+        const auto [lowest, highest] = std::minmax_element(depths.cbegin(), depths.cend());
+        QVERIFY2(*highest - *lowest < 512, qPrintable(QString::number(*highest - *lowest)));
     }
 };
 

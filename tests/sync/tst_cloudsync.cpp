@@ -6,6 +6,7 @@
 #include "CloudSyncRun.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
+#include "RefusedAddressTrap.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -37,12 +38,16 @@ bool twoItems()
         && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i2"), at(5, 1, 10));
 }
 
-QStringList postedItems(const CloudServiceDouble &cloud)
+// The items of a post (the only one when no index is given).
+QStringList postedItems(const CloudServiceDouble &cloud, int index = -1)
 {
     const auto posts = cloud.requestsTo(kPostPath);
-    if (posts.size() != 1)
+    if (index < 0 && posts.size() != 1)
         return { QStringLiteral("posts: %1").arg(posts.size()) };
-    const SyncFixture::Parsed parsed = SyncFixture::parse(formValue(posts.first(), QStringLiteral("xml")), true);
+    if (index >= posts.size())
+        return { QStringLiteral("no post %1").arg(index) };
+    const SyncFixture::Parsed parsed =
+        SyncFixture::parse(formValue(posts.at(qMax(index, 0)), QStringLiteral("xml")), true);
     QStringList names;
     for (const auto &record : parsed.records.value(QStringLiteral("INSERT_UPDATE/tlitems")))
         names << record.value(QStringLiteral("uid")) + QLatin1Char('=') + record.value(QStringLiteral("name"));
@@ -117,8 +122,9 @@ private Q_SLOTS:
         QCOMPARE(controller.syncProgress(), 65);
 
         QSettings settings;
-        // Berlin's wall clock at the pinned moment.
-        QCOMPARE(settings.value(QStringLiteral("lastCloudSync")).toString(), QStringLiteral("Sun Dec 13 05:52:44 2026"));
+        // Berlin's wall clock at the pinned moment, the day and the month
+        // named in the system's language (German here, see CMakeLists.txt).
+        QCOMPARE(settings.value(QStringLiteral("lastCloudSync")).toString(), QStringLiteral("So. Dez. 13 05:52:44 2026"));
         QCOMPARE(settings.value(QStringLiteral("lastCloudSyncDate")).toDate(), QDate(2026, 12, 13));
 
         const auto confirm = cloud.requestsTo(kConfirmPath);
@@ -331,26 +337,82 @@ private Q_SLOTS:
                  1);
     }
 
-    void aSecondRunWhileOneIsInProgressIsIgnored()
+    void aRequestWhileARunIsInProgress_data()
     {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("run completes") << false;
+        QTest::newRow("run fails") << true;
+    }
+
+    // Another sync is ignored; a full push, which the cloud may already have
+    // wiped this device's data for, follows the run however it ends.
+    void aRequestWhileARunIsInProgress()
+    {
+        QFETCH(bool, firstFails);
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
+        QVERIFY(twoItems());
         cloud.queueReply(kConfirmPath, Reply::stall());
+        if (firstFails)
+            cloud.queueReply(kConfirmPath, Reply::ok("<error=busy>"));
         BWCloudSyncController controller;
         Recorder run(&controller);
         controller.requestSyncWithCloud();
         QVERIFY(cloud.waitForRequests(1));
         controller.requestSyncWithCloud();
         controller.requestFullPushSyncWithCloud();
+        controller.requestFullPushSyncWithCloud();
         QCOMPARE(run.started(), 1);
         QCOMPARE(run.reports(), QList<int>({ 5 }));
         // The stalled confirmation is sent again on a new connection.
         cloud.releaseStalled();
-        QVERIFY(run.waitForEnd());
-        QCOMPARE(run.completed(), 1);
-        QCOMPARE(run.reports(), normalReports());
-        QCOMPARE(cloud.requestsTo(kPostPath).size(), 1);
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.started(), 2);
+        QCOMPARE(run.failures(), firstFails ? QList<int>({ -2 }) : QList<int>());
+        QCOMPARE(run.completed(), firstFails ? 1 : 2);
+        QCOMPARE(run.reports(), (firstFails ? QList<int>({ 5 }) : normalReports()) + fullPushReports());
+        // The full push sends every row, and is the last post.
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), firstFails ? 1 : 2);
+        QCOMPARE(postedItems(cloud, cloud.requestsTo(kPostPath).size() - 1), QStringList({ "i1=?>>", "i2=Grüße" }));
+        QTest::qWait(50);
+        QCOMPARE(run.started(), 2);
+    }
+
+    void anOversizedPullIsCutOff_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("no length, the body keeps coming") << false;
+    }
+
+    // Eight table pulls of far more than the cap: each is given up while it
+    // arrives, the run fails, and nothing is applied or posted.
+    void anOversizedPullIsCutOff()
+    {
+        QFETCH(bool, announced);
+        const qint64 offered = 32 * 1024 * 1024;
+        QSettings().setValue(QStringLiteral("syncMaxDocumentBytes"), 64 * 1024);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kTablePath, Reply::stream(offered, announced));
+        QVERIFY(twoItems());
+        const QStringList before = SyncFixture::dump();
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd(1, 60000));
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::PullFailed) }));
+        QCOMPARE(run.completed(), 0);
+        QCOMPARE(SyncFixture::dump(), before);
+        QCOMPARE(syncRecords(), QStringList());
+        QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        // What the sockets take in before the client stops reading is all
+        // that ever went out: a small part of what was offered.
+        QVERIFY2(cloud.streamedBytes() < 8 * offered / 16, qPrintable(QString::number(cloud.streamedBytes())));
     }
 
     void repliesOfAnEarlierRunAreIgnored()
@@ -405,6 +467,42 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 1);
         QCOMPARE(syncRecords(), QStringList({ "127.0.0.1:ANN.LEE@EXAMPLE.ORG 2026-12-13 04:52:44 +0000" }));
         QCOMPARE(CloudAccount::partnerKey(), QStringLiteral("127.0.0.1:ANN.LEE@EXAMPLE.ORG"));
+    }
+
+    void aRefusedServiceAddressSendsNothing_data() { RefusedAddressTrap::addAddressData(); }
+
+    // A refused address is never swapped for the default service: the run
+    // ends at once with its code and a reason that names the setting, and
+    // nothing is sent anywhere or changed here.
+    void aRefusedServiceAddressSendsNothing()
+    {
+        QFETCH(QString, address);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(twoItems());
+        QVERIFY(SyncFixture::synced(kHostKey + kEmail.toUpper(), SyncFixture::at(4, 1, 10)));
+        RefusedAddressTrap trap;
+        trap.useAddress(address);
+        const QStringList before = SyncFixture::dump();
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        controller.requestFullPushSyncWithCloud();
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::ServiceAddressRefused),
+                                              int(BWCloudSyncController::ServiceAddressRefused) }));
+        QCOMPARE(run.started(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        const QString reason = BWCloudSyncController::failureReason(BWCloudSyncController::ServiceAddressRefused);
+        QVERIFY2(reason.contains(QLatin1String("\"cloudServiceUrl\" is refused: ")), qPrintable(reason));
+        QVERIFY2(!reason.contains(QLatin1String("secret")), qPrintable(reason));
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        QVERIFY(cloud.requests().isEmpty());
+        QCOMPARE(SyncFixture::dump(), before);
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSyncDate")));
     }
 
     void aTokenLeftInTheSettingsMovesToTheSecretStore()

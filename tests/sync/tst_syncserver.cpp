@@ -1,9 +1,13 @@
+#include "BWDBHelper.h"
 #include "BWDeclarativeView.h"
 #include "Clock.h"
+#include "CloudAccount.h"
+#include "DBHandler.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "PartnerAppDouble.h"
 #include "SyncFixture.h"
+#include "SyncPartnerApprovals.h"
 #include "SyncServer.h"
 #include "TLAlertViewer.h"
 #include "TestDatabase.h"
@@ -49,6 +53,55 @@ QString stored(const QString &statement, const QVariantList &values = {})
     return rows.isEmpty() ? QString() : rows.first();
 }
 
+// A document with nothing in it: an exchange that changes only the sync
+// records.
+const QByteArray kNothing = document(QByteArray());
+
+// The cloud's sync record, as the cloud client keeps it.
+QStringList cloudRecord()
+{
+    return TestDatabase::column(QStringLiteral("select lastsync || ' ' || success from tlsync where syncpartner=?"),
+                                { CloudAccount::partnerKey(QStringLiteral("ann@example.org")) });
+}
+
+// The lines of one dump that are not in the other.
+QStringList difference(const QStringList &a, const QStringList &b)
+{
+    QStringList out;
+    for (const QString &line : a) {
+        if (!b.contains(line))
+            out << line;
+    }
+    return out;
+}
+
+// Asks for a code and then to sync under the id; returns the code line.
+QByteArray askToSync(PartnerAppDouble &phone, const QByteArray &id)
+{
+    phone.sendLine("+FIRST SYNC");
+    QByteArray code = phone.takeUntil("\n", 5000);
+    code += phone.takeUntil("\n", 500);
+    phone.sendLine("+GET SYNC " + id);
+    return code;
+}
+
+// The user allows the id through the server's question; the partner then
+// leaves without exchanging anything.
+bool pairThroughQuestion(SyncServer &server, const QByteArray &id)
+{
+    QSignalSpy asked(&server, &SyncServer::pairingApprovalRequested);
+    PartnerAppDouble phone;
+    if (!phone.connectTo(server.serverPort()))
+        return false;
+    askToSync(phone, id);
+    if (!QTest::qWaitFor([&] { return asked.count() == 1; }, 5000))
+        return false;
+    server.answerPairing(QString::fromUtf8(id), true);
+    const bool served = !phone.takeUntil("\n-GET SYNC\n").isEmpty();
+    phone.abort();
+    return served && QTest::qWaitFor([&] { return !server.hasActiveConnection(); }, 5000);
+}
+
 } // namespace
 
 class TestSyncServer : public QObject
@@ -59,6 +112,12 @@ private:
 
     quint16 port() const { return m_server->serverPort(); }
     void approve(const QString &id) { QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { id }); }
+    static std::unique_ptr<SyncServer> startServer()
+    {
+        auto server = std::make_unique<SyncServer>();
+        server->setDatabase(QSqlDatabase::database(QStringLiteral("MASTER")));
+        return server->start(QHostAddress::LocalHost) ? std::move(server) : nullptr;
+    }
     // The document the desktop sends the partner now.
     QByteArray changesFor(const QString &id)
     {
@@ -79,9 +138,8 @@ private Q_SLOTS:
                     { { "uid", "a1" }, { "itemuid", "i1" }, { "link", "a.txt" }, { "attachment", "Ymxv" } }));
         QVERIFY(row(QStringLiteral("tlattachments"),
                     { { "uid", "a2" }, { "itemuid", "i1" }, { "link", "b.txt" }, { "attachment", "YmFy" } }));
-        m_server = std::make_unique<SyncServer>();
-        m_server->setDatabase(QSqlDatabase::database(QStringLiteral("MASTER")));
-        QVERIFY(m_server->start(QHostAddress::LocalHost));
+        m_server = startServer();
+        QVERIFY(m_server);
     }
 
     void cleanup()
@@ -179,6 +237,7 @@ private Q_SLOTS:
         phone.sendLine("+GET SYNC NEW");
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
         QCOMPARE(asked.first().first().toString(), QStringLiteral("NEW"));
+        QCOMPARE(asked.first().at(1).toString(), QStringLiteral("127.0.0.1"));
         QVERIFY(!m_server->alertViewer()->isVisible());
         // Until the user answers, the phone waits and gets nothing.
         phone.sendLine("+PUSH SYNC");
@@ -213,41 +272,126 @@ private Q_SLOTS:
 
     void unapprovedGetsNothing_data()
     {
-        QTest::addColumn<QByteArrayList>("lines");
-        QTest::newRow("unknown id without a code") << QByteArrayList { "+GET SYNC STRANGER" };
-        QTest::newRow("empty id after a code") << QByteArrayList { "+FIRST SYNC", "+GET SYNC" };
-        QTest::newRow("push first") << QByteArrayList { "+PUSH SYNC" };
-        QTest::newRow("attachments first") << QByteArrayList { "+GET ATTACHMENTS" };
-        QTest::newRow("upload first") << QByteArrayList { "<x/>-PUSHNEXT ATTACHMENT" };
-        QTest::newRow("end first") << QByteArrayList { "-PUSH ATTACHMENTS" };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("unknown id without a code") << QByteArray("+GET SYNC STRANGER\n");
+        QTest::newRow("empty id after a code") << QByteArray("+FIRST SYNC\n+GET SYNC\n");
+        QTest::newRow("push first") << QByteArray("+PUSH SYNC\n");
+        QTest::newRow("attachments first") << QByteArray("+GET ATTACHMENTS\n");
+        QTest::newRow("upload first") << QByteArray("<x/>-PUSHNEXT ATTACHMENT\n");
+        QTest::newRow("end first") << QByteArray("-PUSH ATTACHMENTS\n");
+        // Nothing is held for a partner that is not approved: a line longer
+        // than a few KiB ends the connection before its end arrives.
+        QTest::newRow("long line, no end yet") << QByteArray(8 * 1024, 'x');
+        QTest::newRow("long id") << "+FIRST SYNC\n+GET SYNC " + QByteArray(6 * 1024, 'i');
+        QTest::newRow("long line while asked about") << "+FIRST SYNC\n+GET SYNC NEW\n" + QByteArray(8 * 1024, 'x');
     }
 
     // Nothing is read or written for a partner the user never allowed, and
     // the exchange commands wait for an allowed "+GET SYNC".
     void unapprovedGetsNothing()
     {
-        QFETCH(QByteArrayList, lines);
+        QFETCH(QByteArray, bytes);
         const QStringList before = dump();
         QSignalSpy closed(m_server.get(), &SyncServer::closeConnection);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
-        for (const QByteArray &line : lines)
-            phone.sendLine(line);
+        phone.send(bytes);
         QVERIFY(phone.waitForClosed());
         QVERIFY(!phone.takeAll().contains("SYNC>"));
         QCOMPARE(dump(), before);
         QCOMPARE(closed.count(), 0);
     }
 
-    // An earlier successful sync counts as approval.
-    void earlierPartnerIsApproved()
+    void partnerIds_data()
     {
-        QVERIFY(synced(QStringLiteral("OLD"), at(1, 2, 3)));
-        const QByteArray expected = changesFor(QStringLiteral("OLD"));
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("history");
+        QTest::addColumn<QString>("outcome");
+        const QString cloudKey = CloudAccount::partnerKey(QStringLiteral("ann@example.org"));
+        QTest::newRow("never seen") << "P-NEW" << "none" << "asked";
+        QTest::newRow("approved in this session") << "P-NOW" << "approved now" << "served";
+        QTest::newRow("approved in an earlier session") << "P-EARLIER" << "approved earlier" << "served";
+        QTest::newRow("record of a partner exchange") << "P-SHARED" << "exchanged, approval elsewhere" << "served";
+        QTest::newRow("only a cloud-written record") << "P-CLOUDREC" << "cloud record" << "asked";
+        QTest::newRow("withdrawn by a reset") << "P-RESET" << "exchanged, then reset" << "asked";
+        QTest::newRow("the cloud key") << cloudKey << "none" << "refused";
+        QTest::newRow("cloud key's form, approved") << "SYNC.EXAMPLE.ORG:BOB@EXAMPLE.ORG" << "approved earlier"
+                                                    << "refused";
+        QTest::newRow("hardware address, approved earlier") << "00:1A:2B:3C:4D:5E" << "approved earlier"
+                                                            << "served";
+        QTest::newRow("longer than the column") << QString(201, QLatin1Char('p')) << "approved earlier" << "refused";
+        QTest::newRow("control character") << "P\tTAB" << "approved earlier" << "refused";
+    }
+
+    // Who gets in, played over loopback: the partner asks for a code and
+    // then to sync. A served partner changes nothing but its own sync
+    // records; the others change nothing at all, and the cloud's record is
+    // never touched.
+    void partnerIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, history);
+        QFETCH(QString, outcome);
+        const QByteArray rawId = id.toUtf8();
+        QVERIFY(engine(Cloud)->setLastSyncForSyncPartner(CloudAccount::partnerKey(QStringLiteral("ann@example.org")),
+                                                         Clock::nowUtc().addDays(-1)));
+        if (history == QLatin1String("approved now")) {
+            QVERIFY(pairThroughQuestion(*m_server, rawId));
+        } else if (history == QLatin1String("approved earlier")) {
+            if (outcome == QLatin1String("refused")) {
+                // Never asked about: as if the settings said so.
+                SyncPartnerApprovals::approve(id);
+            } else {
+                // Paired through the server of an earlier start of the program.
+                std::unique_ptr<SyncServer> earlier = startServer();
+                QVERIFY(earlier && pairThroughQuestion(*earlier, rawId));
+            }
+        } else if (history.startsWith(QLatin1String("exchanged"))) {
+            approve(id);
+            PartnerAppDouble phone;
+            QVERIFY(phone.connectTo(port()));
+            QVERIFY(phone.runExchange(rawId, kNothing).complete);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_server->hasActiveConnection(), 5000);
+            if (history.endsWith(QLatin1String("reset")))
+                QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), id, nullptr));
+            else
+                SyncPartnerApprovals::withdraw(id); // allowed on another computer of the same database
+        } else if (history == QLatin1String("cloud record")) {
+            QVERIFY(engine(Cloud)->setLastSyncForSyncPartner(id, Clock::nowUtc().addDays(-2)));
+        }
+        Clock::advance(60 * 1000);
+        const QStringList before = dump();
+        const QStringList cloudBefore = cloudRecord();
+        QCOMPARE(cloudBefore.size(), 1);
+        const QByteArray expected = changesFor(id);
+        QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
+
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC OLD");
-        QCOMPARE(phone.takeUntil("\n-GET SYNC\n"), expected);
+        QVERIFY(askToSync(phone, rawId).startsWith("\n-FIRST SYNC "));
+        if (outcome == QLatin1String("served")) {
+            QCOMPARE(phone.takeUntil("\n-GET SYNC\n"), expected);
+            phone.sendLine("+PUSH SYNC");
+            phone.sendDocument(kNothing);
+            phone.sendLine("-PUSH SYNC");
+            QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+            const QStringList after = dump();
+            for (const QString &line : difference(after, before) + difference(before, after))
+                QVERIFY2(line.startsWith(QStringLiteral("tlsync: syncpartner=%1|").arg(id)), qPrintable(line));
+            QCOMPARE(engine(Partner)->getLastSyncDateForSyncPartner(id), Clock::nowUtc());
+            QVERIFY(engine(Partner)->hasPartnerExchangeRecord(id));
+        } else {
+            if (outcome == QLatin1String("asked")) {
+                QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+                QCOMPARE(asked.first().first().toString(), id);
+                m_server->answerPairing(id, false);
+            }
+            QVERIFY(phone.waitForClosed());
+            QCOMPARE(asked.count(), outcome == QLatin1String("asked") ? 1 : 0);
+            QCOMPARE(phone.takeAll(), QByteArray());
+            QCOMPARE(dump(), before);
+        }
+        QCOMPARE(cloudRecord(), cloudBefore);
     }
 
     // Commands and document lines split by the network are handled whole.
@@ -321,7 +465,8 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='stray'")), 0);
     }
 
-    // A second connection replaces the first; its state starts fresh.
+    // A second connection never takes over one that is exchanging: it
+    // waits for its turn, and its state starts fresh.
     void secondConnection()
     {
         approve(QStringLiteral("P1"));
@@ -332,14 +477,85 @@ private Q_SLOTS:
 
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
-        QVERIFY(first.waitForClosed());
         // The first connection's approval does not carry over.
         second.sendLine("+PUSH SYNC");
+        QTest::qWait(50);
+        QVERIFY(first.isConnected());
+        QCOMPARE(second.takeAll(), QByteArray());
+
+        first.sendLine("+PUSH SYNC");
+        first.sendDocument(phoneChanges());
+        first.sendLine("-PUSH SYNC");
+        QCOMPARE(first.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+        first.abort();
         QVERIFY(second.waitForClosed());
 
         PartnerAppDouble third;
         QVERIFY(third.connectTo(port()));
         QVERIFY(third.runExchange("P1", phoneChanges()).complete);
+    }
+
+    // A client that connects while the user is asked about another one
+    // neither reopens nor takes over the question: the answer is for the
+    // first, and the second is asked about in its own turn.
+    void secondClientWhileWaiting()
+    {
+        QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
+        QSignalSpy settled(m_server.get(), &SyncServer::pairingFinished);
+        PartnerAppDouble first;
+        QVERIFY(first.connectTo(port()));
+        askToSync(first, "PHONE");
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+
+        PartnerAppDouble second;
+        QVERIFY(second.connectTo(port()));
+        second.send("+FIRST SYNC\n+GET SYNC INTRUDER\n");
+        QTest::qWait(100);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(settled.count(), 0);
+        QCOMPARE(second.takeAll(), QByteArray());
+        QVERIFY(first.isConnected());
+
+        const QByteArray expected = changesFor(QStringLiteral("PHONE"));
+        m_server->answerPairing(QStringLiteral("PHONE"), true);
+        QCOMPARE(first.takeUntil("\n-GET SYNC\n"), expected);
+        QCOMPARE(SyncServer::approvedPartners(), QStringList { QStringLiteral("PHONE") });
+        QCOMPARE(settled.count(), 1);
+        QCOMPARE(settled.first().first().toString(), QStringLiteral("PHONE"));
+
+        first.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 5000);
+        QCOMPARE(asked.last().first().toString(), QStringLiteral("INTRUDER"));
+        QVERIFY(second.takeUntil("\n").startsWith("\n-FIRST SYNC "));
+        QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("INTRUDER")));
+    }
+
+    // An attachment whose row cannot be read gets the reply of a uid that
+    // has no row; the exchange goes on.
+    void unreadableAttachment()
+    {
+        approve(QStringLiteral("P1"));
+        const QByteArray noRow = engine(Partner)->getChangedAttachment(QStringLiteral("no-such-uid"))
+            + "-GETNEXT ATTACHMENT\n";
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        phone.sendDocument(phoneChanges());
+        phone.sendLine("-PUSH SYNC");
+        QVERIFY(!phone.takeUntil("-REQUEST ATTACHMENTS\n").isEmpty());
+
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlattachments rename to tlattachments_away")));
+        phone.sendLine("+GET ATTACHMENTS");
+        const QByteArray reply = phone.takeUntil("-GETNEXT ATTACHMENT\n");
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlattachments_away rename to tlattachments")));
+        QCOMPARE(reply, noRow);
+        phone.sendLine("+GET ATTACHMENTS");
+        QCOMPARE(phone.takeUntil("-GETNEXT ATTACHMENT\n"),
+                 engine(Partner)->getChangedAttachment(QStringLiteral("a2")) + "-GETNEXT ATTACHMENT\n");
+        phone.sendLine("+GET ATTACHMENTS");
+        QCOMPARE(phone.takeUntil("+PUSH ATTACHMENTS\n"), QByteArray("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n"));
     }
 
     void oversize_data()
