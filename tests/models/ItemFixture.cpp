@@ -150,15 +150,32 @@ QStringList ItemFixture::syncLog(const QString &uid)
     return out;
 }
 
-bool ItemFixture::refuseInserts(const QString &table)
+namespace {
+
+// A trigger that makes every statement of the kind ("insert", "update") on
+// the table fail; the kind and table are the test's own literals.
+bool refuse(const QString &kind, const QString &table)
 {
     if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create function refuse_insert() returns trigger as "
+        return BWDBHelper::runCommand(QStringLiteral("create or replace function refuse_write() returns trigger as "
                                                      "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse before insert on %1 for each row "
-                                                     "execute function refuse_insert()")
-                                          .arg(table));
+            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse_%1 before %1 on %2 for each row "
+                                                     "execute function refuse_write()")
+                                          .arg(kind, table));
     }
     return BWDBHelper::runCommand(
-        QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'refused'); end").arg(table));
+        QStringLiteral("create trigger refuse_%1 before %1 on %2 begin select raise(abort, 'refused'); end")
+            .arg(kind, table));
+}
+
+} // namespace
+
+bool ItemFixture::refuseInserts(const QString &table)
+{
+    return refuse(QStringLiteral("insert"), table);
+}
+
+bool ItemFixture::refuseUpdates(const QString &table)
+{
+    return refuse(QStringLiteral("update"), table);
 }

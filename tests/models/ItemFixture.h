@@ -54,7 +54,8 @@ QString treeText(const QAbstractItemModel &model, const QModelIndex &parent = QM
 // A field of the first row with that uid; "<null>" for NULL.
 QString stored(const QString &uid, const QString &field);
 int syncLogRows(const QString &uid = QString());
-// Makes every insert into the table fail, on either backend.
+// Makes every insert into (update of) the table fail, on either backend.
 bool refuseInserts(const QString &table);
+bool refuseUpdates(const QString &table);
 
 } // namespace ItemFixture

@@ -209,6 +209,27 @@ private Q_SLOTS:
                  QStringList({ "K", "K again" }));
     }
 
+    void loopsShowAtTheTop()
+    {
+        // Loop A <-> Loop B with Under A below A, and Self its own parent:
+        // no walk from the top reaches them, so each shows once at the top.
+        QVERIFY(project(QStringLiteral("la"), QStringLiteral("Loop A"), QStringLiteral("lb")));
+        QVERIFY(project(QStringLiteral("lb"), QStringLiteral("Loop B"), QStringLiteral("la")));
+        QVERIFY(project(QStringLiteral("lc"), QStringLiteral("Under A"), QStringLiteral("la")));
+        QVERIFY(project(QStringLiteral("ls"), QStringLiteral("Self"), QStringLiteral("ls")));
+        QVERIFY(context(QStringLiteral("ka"), QStringLiteral("Ring A"), QStringLiteral("kb")));
+        QVERIFY(context(QStringLiteral("kb"), QStringLiteral("Ring B"), QStringLiteral("ka")));
+        TestedProjectModel model;
+        const auto names = [&model](const QString &section) {
+            QStringList out;
+            for (const QString &line : dump(model, model.indexForUID(section)))
+                out << line.section(QLatin1Char('|'), 0, 0);
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("INTERNAL PROJECTS")), QStringList({ "Loop A", "+Loop B", "+Under A", "Self" }));
+        QCOMPARE(names(QStringLiteral("INTERNAL CONTEXTS")), QStringList({ "Ring A", "+Ring B" }));
+    }
+
     void countsHonourTheLevel_data()
     {
         QTest::addColumn<int>("level");
