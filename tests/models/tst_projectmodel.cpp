@@ -1,7 +1,9 @@
 #include "BWDBHelper.h"
+#include "ContextTreeItem.h"
 #include "ImageCompare.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
+#include "ProjectTreeItem.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -207,6 +209,48 @@ private Q_SLOTS:
                  QStringList({ "P", "Q", "P again" }));
         QCOMPARE(column(model, ProjectColumn::Name, model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"))),
                  QStringList({ "K", "K again" }));
+    }
+
+    // A hundred thousand projects nested one in another, and as many
+    // contexts, load as chains and are released without running out of stack.
+    void deepNestingLoadsAndCloses()
+    {
+        const int depth = 100000;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("d"), depth));
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("k"),
+                                      depth));
+        auto model = std::make_unique<TestedProjectModel>();
+        for (const char *prefix : { "d", "k" }) {
+            int above = 0;
+            for (QModelIndex up = model->indexForUID(QString::fromLatin1(prefix) + QString::number(depth - 1));
+                 up.isValid(); up = up.parent())
+                ++above;
+            // The chain, the deepest row itself and the section row.
+            QCOMPARE(above, depth + 1);
+        }
+        model.reset();
+    }
+
+    void deepChainOfNodesIsReleased()
+    {
+        // Three hundred thousand levels of both node kinds: a recursive
+        // release would run out of stack long before.
+        auto *projects = new ProjectTreeItem({ QStringLiteral("root") });
+        auto *contexts = new ContextTreeItem({ QStringLiteral("root") });
+        ProjectTreeItem *lastProject = projects;
+        ContextTreeItem *lastContext = contexts;
+        for (int i = 0; i < 300000; ++i) {
+            auto *project = new ProjectTreeItem({ QString::number(i) }, lastProject);
+            lastProject->appendChild(project);
+            lastProject = project;
+            auto *context = new ContextTreeItem({ QString::number(i) }, lastContext);
+            lastContext->appendChild(context);
+            lastContext = context;
+        }
+        QCOMPARE(lastProject->text(0), QStringLiteral("299999"));
+        QCOMPARE(lastContext->text(0), QStringLiteral("299999"));
+        delete projects;
+        delete contexts;
     }
 
     void loopsShowAtTheTop()
