@@ -25,7 +25,9 @@ struct Walk
         out.append({ root, parent, depth });
         QList<Frame> stack;
         const auto push = [&](int placement) {
-            const auto children = childrenOf.constFind(uids.at(out.at(placement).row));
+            // An empty uid is no parent: it is what a top-level row names.
+            const QString &uid = uids.at(out.at(placement).row);
+            const auto children = uid.isEmpty() ? childrenOf.constEnd() : childrenOf.constFind(uid);
             if (children != childrenOf.constEnd())
                 stack.append({ &children.value(), 0, placement });
         };
@@ -58,7 +60,7 @@ QList<RowForest::Placement> RowForest::preorder(const QStringList &uids, const Q
     QHash<QString, int> rowOf;
     for (int i = 0; i < count; ++i) {
         walk.childrenOf[parents.at(i)].append(i);
-        if (!rowOf.contains(uids.at(i)))
+        if (!uids.at(i).isEmpty() && !rowOf.contains(uids.at(i)))
             rowOf.insert(uids.at(i), i);
     }
     for (int root : roots) {

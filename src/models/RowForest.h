@@ -26,8 +26,9 @@ enum class Unreached {
     LoopsAtTop, // the row at which a loop of parents closes is placed at the top
 };
 
-// uids[i] and parents[i] are row i's uid and parent uid; roots are the rows
-// of the top level in their order. Children follow their parent in row
+// uids[i] and parents[i] are row i's uid and parent uid (a row with an
+// empty uid has no children); roots are the rows of the top level in their
+// order. Children follow their parent in row
 // order. Unreached rows come after the walk from the roots, in row order,
 // each with the rows below it.
 QList<Placement> preorder(const QStringList &uids, const QStringList &parents, const QList<int> &roots,
