@@ -36,6 +36,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             id: titleText
             objectName: "alertTitle"
             x: 14
@@ -58,6 +59,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             id: messageText
             objectName: "alertMessage"
             x: 14
@@ -90,6 +92,7 @@ Item {
             border.width: 1
 
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: qsTr("OK")
                 font.family: "Arial"

@@ -2,6 +2,7 @@ import QtQuick 2.15
 
 // A caption in front of a row of the details window.
 Text {
+    textFormat: Text.PlainText
     width: 80
     height: 22
     verticalAlignment: Text.AlignVCenter

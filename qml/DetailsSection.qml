@@ -6,6 +6,7 @@ Item {
     height: 16
 
     Text {
+        textFormat: Text.PlainText
         id: heading
         font.family: "Arial"
         font.pixelSize: 11

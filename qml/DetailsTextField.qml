@@ -52,6 +52,7 @@ Item {
     Component.onCompleted: show(value)
 
     Text {
+        textFormat: Text.PlainText
         id: caption
         width: field.labelWidth
         height: field.height
@@ -93,6 +94,7 @@ Item {
             Keys.onEscapePressed: field.show(field.shownText)
         }
         Text {
+            textFormat: Text.PlainText
             x: 5
             height: box.height
             verticalAlignment: Text.AlignVCenter

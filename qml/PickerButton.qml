@@ -24,6 +24,7 @@ Rectangle {
     border.width: 1
 
     Text {
+        textFormat: Text.PlainText
         id: label
         anchors.centerIn: parent
         font.family: "Arial"

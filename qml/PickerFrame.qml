@@ -61,6 +61,7 @@ Item {
                 color: Qt.rgba(92 / 255, 123 / 255, 175 / 255, 1)
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: frame.title
                 font.family: "Arial"

@@ -39,6 +39,7 @@ Item {
         onClicked: stepper.step(-1)
     }
     Text {
+        textFormat: Text.PlainText
         x: back.width + 2
         width: stepper.textWidth
         height: stepper.height

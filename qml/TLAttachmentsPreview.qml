@@ -101,6 +101,7 @@ Item {
                 onPositionChanged: function(mouse) { QtHandler.moveTrigger(mouse.x, mouse.y) }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "titleText"
                 x: 10
                 width: closeButton.x - 16
@@ -124,6 +125,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 color: closeMouse.containsMouse ? "#d9534f" : "#a7b2c2"
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "\u00d7"
                     font.family: "Arial"
@@ -189,6 +191,7 @@ Item {
                         smooth: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: 40
                         y: 5
                         width: parent.width - 46
@@ -200,6 +203,7 @@ Item {
                         color: parent.selected ? "white" : "#202830"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: 40
                         y: 22
                         width: parent.width - 46
@@ -219,6 +223,7 @@ Item {
             }
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "emptyListText"
                 anchors.centerIn: parent
                 visible: root.records.length === 0
@@ -279,6 +284,7 @@ Item {
                     smooth: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: root.selectedRecord ? root.selectedRecord.name : ""
@@ -288,6 +294,7 @@ Item {
                     color: "#202830"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "linkText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -332,6 +339,7 @@ Item {
                 visible: root.confirmingRemoval
 
                 Text {
+                    textFormat: Text.PlainText
                     height: 24
                     verticalAlignment: Text.AlignVCenter
                     text: qsTr("Remove this attachment?")

@@ -157,6 +157,7 @@ Item {
                 onClicked: root.stepMonth(-1)
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "monthTitle"
                 x: 22
                 width: calendar.width - 44
@@ -184,6 +185,7 @@ Item {
                 Repeater {
                     model: 7
                     delegate: Text {
+                        textFormat: Text.PlainText
                         width: 26
                         height: 14
                         horizontalAlignment: Text.AlignHCenter
@@ -230,6 +232,7 @@ Item {
                             border.width: 1
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             anchors.verticalCenterOffset: -2
                             text: cell.cellDay
@@ -306,6 +309,7 @@ Item {
                         color: root.fieldColors[index]
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: 20
                         y: 3
                         text: root.fieldNames[index]
@@ -315,6 +319,7 @@ Item {
                         color: "#303844"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "fieldText" + index
                         x: 20
                         y: 17
@@ -342,6 +347,7 @@ Item {
             Row {
                 spacing: 4
                 Text {
+                    textFormat: Text.PlainText
                     width: 34
                     height: 20
                     verticalAlignment: Text.AlignVCenter
@@ -361,6 +367,7 @@ Item {
                     onStepped: function(value) { root.setTime(root.activeField, value, root.times[root.activeField].mi) }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     height: 20
                     verticalAlignment: Text.AlignVCenter
                     text: ":"

@@ -51,10 +51,8 @@ Item {
     }
 
     function switchLink(row) {
-        if (typeof contextModel !== "object" || contextModel === null)
-            return
-        contextModel.switchSelectionOnItem(row)
-        contextAssignmentChanged()
+        if (QtHandler.switchContextLink(row))
+            contextAssignmentChanged()
     }
 
     // A typed date as the stored text; "" clears it, null is no date.
@@ -110,6 +108,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "detailsHeading"
             anchors.centerIn: parent
             text: root.panel === "P" ? qsTr("Project Details")
@@ -244,6 +243,7 @@ Item {
             Row {
                 Item { width: 80; height: 12 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "datesShown"
                     width: parent.parent.width - 80
                     height: 12
@@ -314,6 +314,7 @@ Item {
                     border.width: 1
                     border.color: chosen ? Qt.rgba(80 / 255, 115 / 255, 190 / 255, 1) : "#c9d2de"
                     Text {
+                        textFormat: Text.PlainText
                         x: 6
                         y: 1
                         width: parent.width - 12
@@ -324,6 +325,7 @@ Item {
                         color: parent.chosen ? "white" : "#4a5462"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: parent.objectName + "_linked"
                         x: 6
                         y: 12
@@ -381,6 +383,7 @@ Item {
                         border.width: 1
                         border.color: parent.linked ? Qt.rgba(80 / 255, 115 / 255, 190 / 255, 1) : "#8c9bb0"
                         Text {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: check.parent.linked
                             text: "\u2713"
@@ -390,6 +393,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: check.x + check.width + 6
                         width: parent.width - x - 4
                         height: parent.height
@@ -409,6 +413,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: contextList.count === 0
                 text: qsTr("No contexts yet")
@@ -467,6 +472,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.bottom: parent.bottom
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -478,6 +484,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         objectName: "nothingToShow"
         anchors.centerIn: parent
         visible: root.panel === ""

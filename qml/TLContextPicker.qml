@@ -109,6 +109,7 @@ Item {
                             source: isSelectedImagePath
                         }
                         Text {
+                            textFormat: Text.PlainText
                             x: box.x + box.width + 6
                             width: row.width - x - 6
                             anchors.verticalCenter: parent.verticalCenter
@@ -129,6 +130,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     visible: list.count === 0
                     text: qsTr("No contexts yet")

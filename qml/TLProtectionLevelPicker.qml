@@ -74,6 +74,7 @@ Item {
                         border.width: 1
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: 20
                         width: parent.width - 22
                         height: parent.height

@@ -208,6 +208,7 @@ Item {
                 spacing: 6
                 visible: root.kind !== 0
                 Text {
+                    textFormat: Text.PlainText
                     height: 20
                     verticalAlignment: Text.AlignVCenter
                     text: qsTr("Every")
@@ -223,6 +224,7 @@ Item {
                     onStepped: function(value) { root.interval = value; root.changed() }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     height: 20
                     verticalAlignment: Text.AlignVCenter
                     text: [qsTr("day(s)"), qsTr("week(s)"), qsTr("month(s)"), qsTr("year(s)")][Math.max(0, root.kind - 1)]
@@ -261,6 +263,7 @@ Item {
                     spacing: 4
                     visible: root.kind === 4
                     Text {
+                        textFormat: Text.PlainText
                         width: 56
                         height: 20
                         verticalAlignment: Text.AlignVCenter
@@ -357,6 +360,7 @@ Item {
                 color: "#f3f6fb"
                 border.color: "#c9d2de"
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "summaryText"
                     anchors.fill: parent
                     anchors.margins: 6

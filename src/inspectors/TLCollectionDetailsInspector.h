@@ -67,6 +67,9 @@ public Q_SLOTS:
     void ReviewDataChanged();
     void CloseButtonClicked();
     void setContextModelNeedsRefreshWithType(const QString &contextType);
+    // Switches the link of the context list's row to the project on show;
+    // false when no project is on show or nothing was written.
+    bool switchContextLink(int row);
     void contextAssignmentChanged();
     void startMoveTrigger(int x, int y);
     void moveTrigger(int x, int y);

@@ -96,12 +96,25 @@ void TLCollectionDetailsInspector::setContextModelNeedsRefreshWithType(const QSt
 {
     auto *model = new ContextModel(BWDBHelper::masterDatabase(), m_uid, contextType, this, true);
     QPointer<ContextModel> replaced = m_contextModel;
+    // Model and role are stored before the view sees the model: a view
+    // that calls back while reacting finds them current.
     m_contextModel = model;
-    m_view->publish(QStringLiteral("contextModel"), QVariant::fromValue<QObject *>(model));
     m_contextType = contextType;
+    m_view->publish(QStringLiteral("contextModel"), QVariant::fromValue<QObject *>(model));
     model->setNeedsRefresh();
     // The view has let go of the old model once the new one is published;
     // its delegates may still be on the stack.
-    if (replaced)
+    if (replaced && replaced != m_contextModel)
         replaced->deleteLater();
+}
+
+bool TLCollectionDetailsInspector::switchContextLink(int row)
+{
+    // Only the links of the project on show: after a row that could not be
+    // read, or a fixed list, the list belongs to no project shown.
+    if (!m_contextModel || m_uid.isEmpty() || m_uid != m_shownUid || m_itemType != ProjectNodeType::Project) {
+        qCDebug(lcInspectors) << "Details window: no project on show to link a context to";
+        return false;
+    }
+    return m_contextModel->switchSelectionOnItem(row);
 }

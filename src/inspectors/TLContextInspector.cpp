@@ -74,13 +74,16 @@ void TLContextInspector::setContextModelNeedsRefreshWithType(QString contextType
 {
     qCDebug(lcInspectors) << "void TLContextInspector::setContextModelNeedsRefreshWithType(QString)" << contextType;
     auto *fresh = new ContextModel(QSqlDatabase::database(QStringLiteral("MASTER"), true), m_uid, contextType, this);
-    publish(modelProperty, QVariant::fromValue<QObject *>(fresh));
-    // The view has let go of the old list once the new one is published.
-    if (m_contextModel)
-        m_contextModel->deleteLater();
+    // Stored before it is published: a view reacting to the new list may
+    // call back, even replace it, and must find this one as the current.
+    QPointer<ContextModel> replaced = m_contextModel;
     m_contextModel = fresh;
     m_contextType = contextType;
+    publish(modelProperty, QVariant::fromValue<QObject *>(fresh));
     fresh->setNeedsRefresh();
+    // The view has let go of the old list once the new one is published.
+    if (replaced && replaced != m_contextModel)
+        replaced->deleteLater();
 }
 
 void TLContextInspector::contextAssignmentChanged(QString uid)

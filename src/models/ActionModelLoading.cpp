@@ -4,6 +4,7 @@
 #include "BWHelper.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
+#include "RowForest.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -39,44 +40,30 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
 
 // Hangs the rows of one project under parentItem: the rows whose super_uid
 // is parentUID (empty: top level), and below each row the rows that name it
-// as their parent, in result order. A uid already on the path from the top
-// is not descended into again, so a cycle in the stored parents ends there.
+// as their parent, in result order. Items in a loop of parents, which no
+// walk from the top reaches, are shown at the top of a whole list; a row
+// whose parent the list's filters leave out stays out with it.
 void buildSubtaskTree(const QList<Row> &rows, ActionTreeItem *parentItem, const QString &parentUID)
 {
-    QHash<QString, QList<int>> childrenOf;
-    for (int i = 0; i < rows.size(); ++i)
-        childrenOf[rows.at(i).at(ItemColumn::SuperUid).toString()].append(i);
-
-    struct Frame
-    {
-        ActionTreeItem *item;
-        const QList<int> *children;
-        int next;
-        QString uid;
-    };
-    QSet<QString> onPath;
-    if (!parentUID.isEmpty())
-        onPath.insert(parentUID);
-    const auto top = childrenOf.constFind(parentUID);
-    if (top == childrenOf.constEnd())
-        return;
-    QList<Frame> stack { { parentItem, &top.value(), 0, parentUID } };
-    while (!stack.isEmpty()) {
-        Frame &frame = stack.last();
-        if (frame.next >= frame.children->size()) {
-            onPath.remove(frame.uid);
-            stack.removeLast();
-            continue;
-        }
-        const Row &row = rows.at(frame.children->at(frame.next++));
-        auto *item = new ActionTreeItem(row, frame.item);
-        frame.item->appendChild(item);
-        const QString uid = row.at(ItemColumn::Uid).toString();
-        const auto below = childrenOf.constFind(uid);
-        if (!uid.isEmpty() && below != childrenOf.constEnd() && !onPath.contains(uid)) {
-            onPath.insert(uid);
-            stack.append({ item, &below.value(), 0, uid });
-        }
+    QStringList uids;
+    QStringList parents;
+    QList<int> roots;
+    uids.reserve(rows.size());
+    parents.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        uids << rows.at(i).at(ItemColumn::Uid).toString();
+        parents << rows.at(i).at(ItemColumn::SuperUid).toString();
+        if (parents.constLast() == parentUID)
+            roots << i;
+    }
+    const QList<RowForest::Placement> order = RowForest::preorder(
+        uids, parents, roots,
+        parentUID.isEmpty() ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+    QList<ActionTreeItem *> itemOf(rows.size(), nullptr);
+    for (const RowForest::Placement &p : order) {
+        ActionTreeItem *under = p.parent < 0 ? parentItem : itemOf.at(p.parent);
+        itemOf[p.row] = new ActionTreeItem(rows.at(p.row), under);
+        under->appendChild(itemOf.at(p.row));
     }
 }
 

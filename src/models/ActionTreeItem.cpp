@@ -1,5 +1,9 @@
 #include "ActionTreeItem.h"
 
+#include "TreeItem.h"
+
+#include <utility>
+
 ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent)
     : m_itemData(data), m_parentItem(parent)
 {
@@ -7,7 +11,8 @@ ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *pare
 
 ActionTreeItem::~ActionTreeItem()
 {
-    qDeleteAll(m_childItems);
+    deleteSubtrees(std::exchange(m_childItems, {}),
+                   [](ActionTreeItem *node) { return std::exchange(node->m_childItems, {}); });
 }
 
 void ActionTreeItem::appendChild(ActionTreeItem *child)

@@ -5,9 +5,9 @@
 #include "ContextTreeItem.h"
 #include "Logging.h"
 #include "ModelSql.h"
+#include "RowForest.h"
 
 #include <QPixmap>
-#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -20,30 +20,6 @@ struct StoredContext
     QString type;
     QString link;
 };
-
-struct StoredContexts
-{
-    QList<StoredContext> rows;             // by subject
-    QList<int> topLevel;                   // super_uid null or "0"
-    QHash<QString, QList<int>> childrenOf; // by super_uid
-};
-
-// Appends the rows in tree order. A uid's subcontexts are appended once,
-// so a stored cycle of parent uids ends.
-void appendInTreeOrder(ContextTreeItem *parent, const QList<int> &rows, int depth, const StoredContexts &all,
-                       QSet<QString> *expanded)
-{
-    for (int r : rows) {
-        const StoredContext &row = all.rows.at(r);
-        parent->appendChild(new ContextTreeItem({ row.subject, row.type, row.uid, depth, row.link }, parent));
-        if (expanded->contains(row.uid))
-            continue;
-        expanded->insert(row.uid);
-        const auto children = all.childrenOf.constFind(row.uid);
-        if (children != all.childrenOf.constEnd())
-            appendInTreeOrder(parent, *children, depth + 1, all, expanded);
-    }
-}
 
 } // namespace
 
@@ -91,23 +67,29 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int depth, Contex
     q.setForwardOnly(true);
     if (!BWDBHelper::exec(q, statement, values))
         return;
-    StoredContexts all;
+    QList<StoredContext> rows; // by subject
+    QStringList uids;
+    QStringList parents;
+    QList<int> roots;
     while (q.next()) {
-        const int at = int(all.rows.size());
-        all.rows.append({ q.value(0).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString() });
-        if (q.isNull(1) || q.value(1).toString() == QLatin1String("0"))
-            all.topLevel.append(at);
-        else
-            all.childrenOf[q.value(1).toString()].append(at);
+        const QString parentUID = q.isNull(1) ? QString() : q.value(1).toString();
+        const bool top = superUID.isEmpty() ? q.isNull(1) || parentUID == QLatin1String("0") : parentUID == superUID;
+        if (top)
+            roots.append(int(rows.size()));
+        rows.append({ q.value(0).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString() });
+        uids.append(rows.constLast().uid);
+        parents.append(parentUID);
     }
-    QSet<QString> expanded;
-    if (superUID.isEmpty()) {
-        appendInTreeOrder(parent, all.topLevel, depth, all, &expanded);
-    } else {
-        expanded.insert(superUID);
-        appendInTreeOrder(parent, all.childrenOf.value(superUID), depth, all, &expanded);
+    // The whole list also shows, at the top, contexts in a loop of parents,
+    // which no walk from the top reaches.
+    const QList<RowForest::Placement> order = RowForest::preorder(
+        uids, parents, roots, superUID.isEmpty() ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+    for (const RowForest::Placement &p : order) {
+        const StoredContext &row = rows.at(p.row);
+        parent->appendChild(
+            new ContextTreeItem({ row.subject, row.type, row.uid, depth + p.depth, row.link }, parent));
     }
-    qCDebug(lcModels) << "ContextModel::setupModelDataFromDatabase done." << all.rows.size() << "contexts";
+    qCDebug(lcModels) << "ContextModel::setupModelDataFromDatabase done." << rows.size() << "contexts";
 }
 
 ContextTreeItem *ContextModel::itemForIndex(const QModelIndex &index) const

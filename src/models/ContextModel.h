@@ -69,8 +69,9 @@ public:
 
 public Q_SLOTS:
     // Links the context of row numIndex when it is not linked, unlinks it
-    // when it is; rows outside the list are ignored.
-    void switchSelectionOnItem(int numIndex);
+    // when it is; true when it wrote. Rows outside the list, and a list
+    // built for no item or project, are ignored.
+    bool switchSelectionOnItem(int numIndex);
     void switchSelectionOnIndex(const QModelIndex &index);
     // Tells the views that every row may have changed; reads nothing.
     void setNeedsRefresh();

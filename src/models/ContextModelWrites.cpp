@@ -13,12 +13,14 @@ const QString kContexts = QStringLiteral("tlcontexts");
 
 } // namespace
 
-void ContextModel::switchSelectionOnItem(int numIndex)
+bool ContextModel::switchSelectionOnItem(int numIndex)
 {
     qCDebug(lcModels) << "void ContextModel::switchSelectionOnItem(int)" << numIndex;
     ContextTreeItem *item = rootItem->child(numIndex);
-    if (!item)
-        return;
+    // A list built for no item or project has nothing to link to.
+    if (!item || _thisModelSelectedItemUID.isEmpty())
+        return false;
+    bool written = false;
     const QString contextUID = item->text(Uid);
     const QString link = item->text(LinkUid);
     const QString table = linkTable();
@@ -35,6 +37,7 @@ void ContextModel::switchSelectionOnItem(int numIndex)
                                ModelSql::nonNull(contextType) })) {
             item->setData(LinkUid, newLink);
             addSyncLogEntry(QStringLiteral("INSERT"), table, newLink);
+            written = true;
         }
     } else {
         // Owner and context narrow the delete to this row even where an
@@ -47,10 +50,12 @@ void ContextModel::switchSelectionOnItem(int numIndex)
             item->setData(LinkUid, QStringLiteral(""));
             if (q.numRowsAffected() > 0)
                 addSyncLogEntry(QStringLiteral("DELETE"), table, link);
+            written = true;
         }
     }
     const QModelIndex changed = index(numIndex, 0);
     emit dataChanged(changed, changed);
+    return written;
 }
 
 void ContextModel::switchSelectionOnIndex(const QModelIndex &index)

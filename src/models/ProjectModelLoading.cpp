@@ -4,9 +4,8 @@
 #include "Logging.h"
 #include "OpenItemCounts.h"
 #include "ProjectTreeItem.h"
+#include "RowForest.h"
 
-#include <QHash>
-#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -29,8 +28,8 @@ ProjectTreeItem *appendFixedRow(ProjectTreeItem *parent, const QList<QVariant> &
     return item;
 }
 
-// The undeleted rows of one section's table, in sibling order, grouped by
-// the parent uid they name.
+// The undeleted rows of one section's table, in sibling order, with the
+// parent uid each names (NULL read as the empty text).
 struct SectionRows
 {
     struct Row
@@ -39,7 +38,8 @@ struct SectionRows
         QString uid;
     };
     QList<Row> rows;
-    QHash<QString, QList<int>> childrenOf;
+    QStringList uids;
+    QStringList parents;
     QList<int> topLevel;
 };
 
@@ -90,29 +90,37 @@ bool readSectionRows(QSqlDatabase db, Section section, const QString &superUID, 
             top = parentNull || parent == QLatin1String("0");
         if (top)
             out->topLevel.append(at);
-        if (!parentNull)
-            out->childrenOf[parent].append(at);
+        out->uids.append(row.uid);
+        out->parents.append(parent);
     }
     return true;
 }
 
-// Appends the rows and, unless flat, their descendants. A uid's children
-// are appended once, so a stored cycle of parent uids ends.
-void appendSectionRows(ProjectTreeItem *parent, const QList<int> &rows, const SectionRows &all,
-                       const OpenItemCounts &counts, bool flat, QSet<QString> *expanded)
+// Appends the top-level rows and, unless flat, their descendants in tree
+// order. A whole load also shows, at the top, the rows of a loop of parents,
+// which no walk from the top reaches; a deleted project still hides its
+// subtree.
+void appendSectionRows(ProjectTreeItem *parent, const SectionRows &all, const OpenItemCounts &counts, bool flat,
+                       bool wholeSection)
 {
-    for (int r : rows) {
+    const auto make = [&](int r, ProjectTreeItem *under) {
         const SectionRows::Row &row = all.rows.at(r);
-        auto *item = new ProjectTreeItem(row.values, parent);
+        auto *item = new ProjectTreeItem(row.values, under);
         item->setData(ProjectColumn::Count, counts.countFor(row.uid));
-        parent->appendChild(item);
-        if (flat || expanded->contains(row.uid))
-            continue;
-        expanded->insert(row.uid);
-        const auto children = all.childrenOf.constFind(row.uid);
-        if (children != all.childrenOf.constEnd())
-            appendSectionRows(item, *children, all, counts, flat, expanded);
+        under->appendChild(item);
+        return item;
+    };
+    if (flat) {
+        for (int r : all.topLevel)
+            make(r, parent);
+        return;
     }
+    const QList<RowForest::Placement> order = RowForest::preorder(
+        all.uids, all.parents, all.topLevel,
+        wholeSection ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+    QList<ProjectTreeItem *> itemOf(all.rows.size(), nullptr);
+    for (const RowForest::Placement &p : order)
+        itemOf[p.row] = make(p.row, p.parent < 0 ? parent : itemOf.at(p.parent));
 }
 
 void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, const QString &superUID,
@@ -124,10 +132,7 @@ void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, cons
     const OpenItemCounts counts = OpenItemCounts::load(
         section == Section::Projects ? OpenItemCounts::Projects : OpenItemCounts::Contexts,
         protectionLevel);
-    QSet<QString> expanded;
-    if (!superUID.isEmpty())
-        expanded.insert(superUID);
-    appendSectionRows(parent, rows.topLevel, rows, counts, !flatFilter.isEmpty(), &expanded);
+    appendSectionRows(parent, rows, counts, !flatFilter.isEmpty(), superUID.isEmpty());
     qCDebug(lcModels) << "Loaded" << rows.rows.size()
                       << (section == Section::Projects ? "projects" : "contexts");
 }

@@ -1,5 +1,7 @@
 #include "ProjectTreeItem.h"
 
+#include "TreeItem.h"
+
 ProjectTreeItem::ProjectTreeItem(const QList<QVariant> &data, ProjectTreeItem *parent)
     : m_data(data), m_parent(parent)
 {
@@ -7,7 +9,7 @@ ProjectTreeItem::ProjectTreeItem(const QList<QVariant> &data, ProjectTreeItem *p
 
 ProjectTreeItem::~ProjectTreeItem()
 {
-    qDeleteAll(m_children);
+    deleteSubtrees(takeChildren(), [](ProjectTreeItem *node) { return node->takeChildren(); });
 }
 
 void ProjectTreeItem::appendChild(ProjectTreeItem *child)

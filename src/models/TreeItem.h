@@ -3,6 +3,21 @@
 #include <QList>
 #include <QVariant>
 
+#include <utility>
+
+// Deletes the nodes and all their descendants without recursion, so a chain
+// of any depth fits on the stack. take(node) must hand over and forget the
+// node's children, so that the node's own destructor finds none.
+template <typename Node, typename Take>
+void deleteSubtrees(QList<Node *> pending, Take take)
+{
+    while (!pending.isEmpty()) {
+        Node *node = pending.takeLast();
+        pending.append(take(node));
+        delete node;
+    }
+}
+
 // The node the tree models share: its column values, the child nodes it
 // owns and its parent node (not owned; none for a model's root). Self is
 // the model's own node class, derived from this one.
@@ -11,7 +26,11 @@ class TreeItem
 {
 public:
     explicit TreeItem(const QList<QVariant> &data, Self *parent = nullptr) : m_data(data), m_parent(parent) {}
-    ~TreeItem() { qDeleteAll(m_children); }
+    ~TreeItem()
+    {
+        deleteSubtrees(std::exchange(m_children, {}),
+                       [](Self *node) { return std::exchange(static_cast<TreeItem *>(node)->m_children, {}); });
+    }
     TreeItem(const TreeItem &) = delete;
     TreeItem &operator=(const TreeItem &) = delete;
 

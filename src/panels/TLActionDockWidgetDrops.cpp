@@ -3,7 +3,6 @@
 #include "ActionModel.h"
 #include "BWDateSegmentControl.h"
 #include "BWHelper.h"
-#include "Clock.h"
 #include "DroppedLinks.h"
 #include "ItemColumn.h"
 #include "Logging.h"
@@ -12,7 +11,6 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QSettings>
 
 // Drops on the item list, and URLs filed into a named list. Every change
 // goes through the item model; a drop only decides which.
@@ -48,55 +46,6 @@ int depthOf(const QModelIndex &row)
 QString uidOf(const QModelIndex &row)
 {
     return row.siblingAtColumn(ItemColumn::Uid).data().toString();
-}
-
-// Days from now of the review date of a link dropped with the segment
-// selected, by the strip the setting chooses; false for none.
-bool reviewDaysForSegment(int segment, int *days)
-{
-    *days = 0;
-    if (segment < 1 || segment > 11)
-        return false;
-    const int strip = QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt();
-    if (strip == 0)
-        return true;
-    if (strip == 1) {
-        switch (segment) {
-        case 1: // Month
-        case 2: // Week
-        case 5: // Today
-            return true;
-        case 3: // Overdue
-            *days = -1;
-            return true;
-        case 4: // Upcoming
-            *days = 7;
-            return true;
-        case 6: // tomorrow
-            *days = 1;
-            return true;
-        default: // Someday, and no segment of this strip
-            return false;
-        }
-    }
-    switch (segment) {
-    case 1: // Month
-    case 2: // Week
-    case 6: // Today
-        return true;
-    case 3: // Overdue
-    case 5: // yesterday
-        *days = -1;
-        return true;
-    case 4: // Upcoming
-        *days = 7;
-        return true;
-    case 11: // Someday
-        return false;
-    default: // the next four days
-        *days = segment - 6;
-        return true;
-    }
 }
 
 } // namespace
@@ -246,10 +195,11 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
 
 QString TLActionDockWidget::droppedLinkReviewDate() const
 {
-    int days = 0;
-    if (_currentListUID != kNextSteps || !reviewDaysForSegment(selectedDateSegment(), &days))
+    // A dropped link is dated as a new item is, by the date strip's table.
+    QDateTime review;
+    if (!newItemReviewDate(&review) || !review.isValid())
         return QString();
-    return BWHelper::dateTimeToStoredString(Clock::now().addDays(days));
+    return BWHelper::dateTimeToStoredString(review);
 }
 
 void TLActionDockWidget::dropText(QDropEvent *event)

@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <functional>
+
 // Mailing the current item or list and exporting the list as an HTML table.
 
 namespace {
@@ -68,6 +70,35 @@ QString priorityName(int priority)
     }
 }
 
+// The deepest indentation the mailed list shows.
+constexpr int kDeepestIndent = 100;
+
+// Calls visit with the row and then every row below it, in tree order,
+// with the depth below the row; iterative, so any depth fits on the stack.
+void forEachRowBelow(const QModelIndex &index, const std::function<void(const QModelIndex &, int)> &visit)
+{
+    const QAbstractItemModel *model = index.model();
+    if (!model)
+        return;
+    struct Frame
+    {
+        QModelIndex row;
+        int next;
+    };
+    visit(index, 0);
+    QList<Frame> stack { { index.siblingAtColumn(0), 0 } };
+    while (!stack.isEmpty()) {
+        Frame &frame = stack.last();
+        if (frame.next >= model->rowCount(frame.row)) {
+            stack.removeLast();
+            continue;
+        }
+        const QModelIndex child = model->index(frame.next++, 0, frame.row);
+        visit(child, int(stack.size()));
+        stack.append({ child, 0 });
+    }
+}
+
 void sendMail(const QString &subject, const QString &body)
 {
     BWSendMessage message;
@@ -100,34 +131,35 @@ QString TLActionDockWidget::currentListMailSubject() const
 
 QString TLActionDockWidget::emailTextForIndex(const QModelIndex &index, int depth) const
 {
-    QString lines = QString(depth, QLatin1Char('-')) + QStringLiteral("- ") + text(index, ItemColumn::Name)
-        + QLatin1Char('\n');
-    const QAbstractItemModel *model = index.model();
-    const QModelIndex row = index.siblingAtColumn(0);
-    for (int child = 0; child < model->rowCount(row); ++child)
-        lines += emailTextForIndex(model->index(child, 0, row), depth + 1);
+    QString lines;
+    forEachRowBelow(index, [&](const QModelIndex &row, int level) {
+        // Past some depth the dashes stop growing: a very deep list would
+        // otherwise give a text quadratic in its length.
+        const int dashes = qMin(depth + level, kDeepestIndent);
+        lines += QString(dashes, QLatin1Char('-')) + QStringLiteral("- ") + text(row, ItemColumn::Name)
+            + QLatin1Char('\n');
+    });
     return lines;
 }
 
 QString TLActionDockWidget::htmlRowsForIndex(const QModelIndex &index) const
 {
-    QString rows = QStringLiteral("<tr>\n");
-    rows += cell(kindName(number(index, ItemColumn::TaskType)));
-    rows += cell(priorityName(number(index, ItemColumn::Priority)));
-    rows += cell(text(index, ItemColumn::Name));
-    rows += dateCell(index, ItemColumn::ReviewDt);
-    rows += dateCell(index, ItemColumn::StartDt);
-    rows += dateCell(index, ItemColumn::EndDt);
-    rows += cell(text(index, ItemColumn::Duration));
-    const int progress = number(index, ItemColumn::ProgressPercent);
-    rows += progress > 0 ? cell(QString::number(progress) + QLatin1Char('%')) : QStringLiteral("<td>&nbsp;</td>");
-    rows += dateCell(index, ItemColumn::CompletedDt);
-    rows += QStringLiteral("</tr>\n");
-
-    const QAbstractItemModel *model = index.model();
-    const QModelIndex row = index.siblingAtColumn(0);
-    for (int child = 0; child < model->rowCount(row); ++child)
-        rows += htmlRowsForIndex(model->index(child, 0, row));
+    QString rows;
+    forEachRowBelow(index, [&](const QModelIndex &row, int) {
+        rows += QStringLiteral("<tr>\n");
+        rows += cell(kindName(number(row, ItemColumn::TaskType)));
+        rows += cell(priorityName(number(row, ItemColumn::Priority)));
+        rows += cell(text(row, ItemColumn::Name));
+        rows += dateCell(row, ItemColumn::ReviewDt);
+        rows += dateCell(row, ItemColumn::StartDt);
+        rows += dateCell(row, ItemColumn::EndDt);
+        rows += cell(text(row, ItemColumn::Duration));
+        const int progress = number(row, ItemColumn::ProgressPercent);
+        rows += progress > 0 ? cell(QString::number(progress) + QLatin1Char('%'))
+                             : QStringLiteral("<td>&nbsp;</td>");
+        rows += dateCell(row, ItemColumn::CompletedDt);
+        rows += QStringLiteral("</tr>\n");
+    });
     return rows;
 }
 

@@ -298,17 +298,23 @@ void TLActionDockWidget::moveDropItemToDateSegment(QDropEvent *event, int segmen
     qCDebug(lcPanels) << "void TLActionDockWidget::moveDropItemToDateSegment(QDropEvent*,int)" << segment;
     const QMimeData *data = event->mimeData();
     const QString uid = data ? UidDragPayload::read(data, UidDragPayload::ItemsFormat) : QString();
-    if (segment < 0 || uid.isEmpty()) {
+    // Drag data may come from elsewhere: an item the level hides, or none
+    // at all, is not moved.
+    if (segment < 0 || uid.isEmpty() || !_actionModel || !_actionModel->isItemShownAtProtectionLevel(uid)) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    const QDateTime date = reviewDTSForDateSegment(segment);
+    // An open editor is written first, so that it cannot undo the new date.
+    _actionTree->deselectCurrentIndex();
+    if (!_actionModel || !_actionModel->setReviewDateForUID(date, uid)) {
+        event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-
-    const QDateTime date = reviewDTSForDateSegment(segment);
-    _actionTree->deselectCurrentIndex();
-    if (_actionModel)
-        _actionModel->setReviewDateForUID(date, uid);
     if (_currentListUID == kNextSteps)
         composeAndSetLayout(true);
     _actionTree->prepareModelChange();

@@ -158,4 +158,7 @@ private:
     // The newest editor frame: an older one closing later must not hide
     // or clear the pickers that the newer one uses.
     mutable QPointer<QWidget> _editorFrame;
+    // Set while setModelData writes: the row's change announcements must
+    // not refill the editor being read.
+    mutable bool _committing = false;
 };

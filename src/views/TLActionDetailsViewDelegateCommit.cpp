@@ -8,6 +8,7 @@
 #include "Logging.h"
 
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 
 // Writing the inline editor back to the item model.
@@ -61,77 +62,117 @@ bool readProgress(const QString &text, int *progress)
 
 } // namespace
 
+namespace {
+
+// Everything the editor shows, read before the first write: every write
+// announces a change of the row, and the view may refill the editor then.
+struct EditorValues
+{
+    bool hasTitle = false, hasReview = false, hasStart = false, hasDue = false, hasDuration = false;
+    bool hasLevel = false, hasRepeat = false, hasLocation = false, hasProgress = false, hasComment = false;
+    QString title, comment, review, start, due, duration, level, repeat, location, progress;
+    QString storedReview; // the review date behind the field's display form, read with it
+    bool reviewReadable = true;
+    const BWTokenizedLineEdit *contexts = nullptr;
+    QList<QStringList> tokens;
+    bool createdContext = false;
+};
+
+void readField(const QWidget *editor, const char *name, bool *has, QString *text)
+{
+    *has = hasField(editor, name);
+    *text = fieldText(editor, name);
+}
+
+EditorValues readEditor(const QWidget *editor)
+{
+    EditorValues v;
+    readField(editor, "titleLineEdit", &v.hasTitle, &v.title);
+    if (const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))) {
+        v.hasComment = true;
+        v.comment = comment->toPlainText();
+    }
+    readField(editor, "dateLineEdit", &v.hasReview, &v.review);
+    if (v.hasReview)
+        v.storedReview = storedReviewDate(editor, v.review, &v.reviewReadable);
+    readField(editor, "dateLineEdit2", &v.hasStart, &v.start);
+    readField(editor, "dateLineEdit3", &v.hasDue, &v.due);
+    readField(editor, "durationLineEdit", &v.hasDuration, &v.duration);
+    readField(editor, "protectionLevelEdit", &v.hasLevel, &v.level);
+    readField(editor, "repeatEdit", &v.hasRepeat, &v.repeat);
+    readField(editor, "locationLineEdit", &v.hasLocation, &v.location);
+    readField(editor, "progressLineEdit", &v.hasProgress, &v.progress);
+    v.contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
+    if (v.contexts) {
+        v.tokens = v.contexts->tokenList();
+        v.createdContext = v.contexts->hasCreatedContext();
+    }
+    return v;
+}
+
+} // namespace
+
 void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                                const QModelIndex &index) const
 {
     if (!editor || !model || !index.isValid())
         return;
-    const QString uid = rowText(index, ItemColumn::Uid);
-    const auto cell = [&index](int column) {
-        return index.column() == column ? index : index.siblingAtColumn(column);
+    const EditorValues v = readEditor(editor);
+    // The editor stays as the user left it while its values are written:
+    // a save that keeps it open must not refill it or move the focus.
+    const QScopedValueRollback<bool> holdRefill(_committing, true);
+    const QPersistentModelIndex row(index);
+    const QString uid = rowText(row, ItemColumn::Uid);
+    const auto cell = [&row](int column) {
+        return row.column() == column ? QModelIndex(row) : row.sibling(row.row(), column);
     };
     // Writes one field when the editor's value differs from the row's.
     const auto writeIfChanged = [&](int column, const QString &editorValue, const QString &currentValue,
                                     const QVariant &value) {
-        if (editorValue != currentValue)
+        if (row.isValid() && editorValue != currentValue)
             model->setData(cell(column), value, Qt::EditRole);
     };
-
-    // A text field stored as it stands.
-    const auto copyText = [&](const char *name, int column) {
-        if (!hasField(editor, name))
-            return;
-        const QString text = fieldText(editor, name);
-        writeIfChanged(column, text, rowText(index, column), text);
+    const auto copyText = [&](bool has, const QString &text, int column) {
+        if (has)
+            writeIfChanged(column, text, rowText(row, column), text);
     };
 
-    copyText("titleLineEdit", ItemColumn::Name);
-    if (const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))) {
-        const QString text = comment->toPlainText();
-        writeIfChanged(ItemColumn::Comment, text, rowText(index, ItemColumn::Comment), text);
+    copyText(v.hasTitle, v.title, ItemColumn::Name);
+    copyText(v.hasComment, v.comment, ItemColumn::Comment);
+    if (v.hasReview && row.isValid()
+        && v.review != BWHelper::storedToDisplayString(rowText(row, ItemColumn::ReviewDt))) {
+        if (!v.reviewReadable)
+            qCWarning(lcViews) << "not a date, the review date stays:" << v.review;
+        else
+            model->setData(cell(ItemColumn::ReviewDt), v.storedReview.isEmpty() ? QString() : v.storedReview,
+                           Qt::EditRole);
     }
-    if (hasField(editor, "dateLineEdit")) {
-        const QString typed = fieldText(editor, "dateLineEdit");
-        if (typed != BWHelper::storedToDisplayString(rowText(index, ItemColumn::ReviewDt))) {
-            bool readable = false;
-            const QString stored = storedReviewDate(editor, typed, &readable);
-            if (!readable)
-                qCWarning(lcViews) << "not a date, the review date stays:" << typed;
-            else
-                model->setData(cell(ItemColumn::ReviewDt), stored.isEmpty() ? QString() : stored, Qt::EditRole);
-        }
-    }
-    copyText("dateLineEdit2", ItemColumn::StartDt);
-    copyText("dateLineEdit3", ItemColumn::EndDt);
-    if (hasField(editor, "durationLineEdit")) {
-        const QString typed = fieldText(editor, "durationLineEdit");
-        writeIfChanged(ItemColumn::Duration, typed,
-                       BWHelper::durationDisplayText(rowText(index, ItemColumn::Duration), true),
-                       BWHelper::normalizeDurationInput(typed));
-    }
-    if (hasField(editor, "protectionLevelEdit")) {
-        const int level = fieldText(editor, "protectionLevelEdit").toInt(nullptr, 10);
-        const int current = rowText(index, ItemColumn::ProtectionLevel).toInt(nullptr, 10);
-        if (level != current)
+    copyText(v.hasStart, v.start, ItemColumn::StartDt);
+    copyText(v.hasDue, v.due, ItemColumn::EndDt);
+    if (v.hasDuration)
+        writeIfChanged(ItemColumn::Duration, v.duration,
+                       BWHelper::durationDisplayText(rowText(row, ItemColumn::Duration), true),
+                       BWHelper::normalizeDurationInput(v.duration));
+    if (v.hasLevel) {
+        const int level = v.level.toInt(nullptr, 10);
+        const int current = rowText(row, ItemColumn::ProtectionLevel).toInt(nullptr, 10);
+        if (row.isValid() && level != current)
             model->setData(cell(ItemColumn::ProtectionLevel), level, Qt::EditRole);
     }
-    copyText("repeatEdit", ItemColumn::Repeat);
-    copyText("locationLineEdit", ItemColumn::Location);
-    if (hasField(editor, "progressLineEdit")) {
-        const QString typed = fieldText(editor, "progressLineEdit");
+    copyText(v.hasRepeat, v.repeat, ItemColumn::Repeat);
+    copyText(v.hasLocation, v.location, ItemColumn::Location);
+    if (v.hasProgress) {
         int progress = 0;
-        if (!readProgress(typed, &progress))
-            qCWarning(lcViews) << "not a number, the progress stays:" << typed;
-        else if (progress != rowText(index, ItemColumn::ProgressPercent).toInt(nullptr, 10))
+        if (!readProgress(v.progress, &progress))
+            qCWarning(lcViews) << "not a number, the progress stays:" << v.progress;
+        else if (row.isValid() && progress != rowText(row, ItemColumn::ProgressPercent).toInt(nullptr, 10))
             model->setData(cell(ItemColumn::ProgressPercent), progress, Qt::EditRole);
     }
 
     auto *items = qobject_cast<ActionModel *>(const_cast<QAbstractItemModel *>(index.model()));
-    const auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
-    if (!items || !contexts)
+    if (!items || !v.contexts || uid.isEmpty())
         return;
-    const ContextTokenDiff diff =
-        ContextTokenDiff::between(items->getContextTokenListForUID(uid), contexts->tokenList());
+    const ContextTokenDiff diff = ContextTokenDiff::between(items->getContextTokenListForUID(uid), v.tokens);
     // Removed links go first: a context whose role changed is linked once,
     // and adding before removing would skip the new link as a duplicate.
     for (const QStringList &token : diff.removed)
@@ -139,12 +180,12 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     for (const QStringList &token : diff.added)
         items->addContextToItem(token.at(0), uid, token.value(1));
 
-    if (contexts->hasCreatedContext()) {
-        Q_EMIT const_cast<TLActionDetailsViewDelegate *>(this)->contextModelInvalidated();
-        Q_EMIT const_cast<TLActionDetailsViewDelegate *>(this)->scopeBarNeedsReloadForContexts();
+    auto *delegate = const_cast<TLActionDetailsViewDelegate *>(this);
+    if (v.createdContext) {
+        Q_EMIT delegate->contextModelInvalidated();
+        Q_EMIT delegate->scopeBarNeedsReloadForContexts();
         return;
     }
-    auto *delegate = const_cast<TLActionDetailsViewDelegate *>(this);
     for (const QStringList &token : diff.added)
         Q_EMIT delegate->itemCountForContextUIDChanged(token.at(0));
     for (const QStringList &token : diff.removed)

@@ -28,6 +28,8 @@ namespace {
 // The review date's stored text behind the display form the field shows;
 // read back at commit instead of the display form's two-digit year.
 const char *const kStoredReviewDate = "storedReviewDate";
+// Set on the editor frame once it has been placed.
+const char *const kPlaced = "editorPlaced";
 
 // Left edge and top of the comment's measuring rectangle in the editor.
 constexpr int kCommentLeft = 40;
@@ -195,7 +197,7 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
 void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     _editedIndex = index;
-    if (!editor)
+    if (!editor || _committing)
         return;
     const QString uid = rowText(index, ItemColumn::Uid);
     const QString startDate = rowText(index, ItemColumn::StartDt);
@@ -273,6 +275,11 @@ void TLActionDetailsViewDelegate::updateEditorGeometry(QWidget *editor, const QS
     if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit")))
         contexts->layoutTokens();
 
+    // The title takes the focus when the editor is first placed; a later
+    // layout (a save while it stays open, a scroll) leaves the user's field.
+    if (editor->property(kPlaced).toBool())
+        return;
+    editor->setProperty(kPlaced, true);
     if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"))) {
         title->selectAll();
         title->setFocus(Qt::OtherFocusReason);

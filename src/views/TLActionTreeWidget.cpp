@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLProtectionLevelInspector.h"
+#include "TreeExpansion.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -162,6 +163,23 @@ void TLActionTreeWidget::edit(const QModelIndex &index)
     }
 }
 
+bool TLActionTreeWidget::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // The base view also hands over presses and current changes, which
+    // open nothing by themselves.
+    if (_displayStyle == TLActionTreeDashboardStyle && trigger != NoEditTriggers)
+        return false;
+    if (trigger != EditKeyPressed)
+        return QTreeView::edit(index, trigger, event);
+    if (!(editTriggers() & EditKeyPressed) || !index.isValid())
+        return false;
+    const QModelIndex row = index.siblingAtColumn(0);
+    if (indexWidget(row))
+        return false;
+    edit(row);
+    return indexWidget(row) != nullptr;
+}
+
 void TLActionTreeWidget::edit()
 {
     edit(currentIndex());
@@ -193,6 +211,11 @@ void TLActionTreeWidget::closeEditor(QWidget *editor, QAbstractItemDelegate::End
     setFocus(Qt::OtherFocusReason);
     emit itemEditorClosed();
     emit activated(currentIndex());
+}
+
+void TLActionTreeWidget::expandAll()
+{
+    TreeExpansion::expandShown(this);
 }
 
 void TLActionTreeWidget::deselectCurrentIndex()

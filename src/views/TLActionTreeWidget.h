@@ -63,6 +63,9 @@ public:
     QModelIndex currentDragTarget() const { return dragTarget; }
 
 public Q_SLOTS:
+    // Hides QTreeView::expandAll: expands every row down to a fixed depth
+    // (TreeExpansion), since a deeper chain would exhaust the stack.
+    void expandAll();
     void forceRefreshOfCurrentIndex();
     // Makes the row current and opens the inline editor on it.
     void edit(const QModelIndex &index);
@@ -117,6 +120,10 @@ protected:
     // Runs a drag the tree has prepared; QDrag::exec unless replaced.
     virtual Qt::DropAction execDrag(QDrag *drag, Qt::DropActions supportedActions,
                                     Qt::DropAction defaultAction);
+
+    // Edit keys open the editor through edit(QModelIndex), laid out at
+    // its height; a dashboard tile opens none.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 protected Q_SLOTS:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;

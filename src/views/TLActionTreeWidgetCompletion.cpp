@@ -73,8 +73,9 @@ void TLActionTreeWidget::toggleCompletedForIndex(const QModelIndex &index)
             completeItemAtIndex(row, false);
         }
     } else {
-        setField(row, kCompletedField, QVariant(QDateTime()));
-        announceUndo(UndoRedoObject::Completion, uid, kCompletedField, completed, QString());
+        // Only a stored change can be undone.
+        if (setField(row, kCompletedField, QVariant(QDateTime())))
+            announceUndo(UndoRedoObject::Completion, uid, kCompletedField, completed, QString());
     }
     if (row.isValid())
         update(row);
@@ -88,8 +89,8 @@ void TLActionTreeWidget::completeItemAtIndex(QModelIndex itemindex, bool recursi
     const QPersistentModelIndex row(itemindex.siblingAtColumn(0));
     const QString uid = fieldText(row, kUidField);
     const QDateTime now = Clock::now();
-    setField(row, kCompletedField, now);
-    announceUndo(UndoRedoObject::Completion, uid, kCompletedField, QString(), now);
+    if (setField(row, kCompletedField, now))
+        announceUndo(UndoRedoObject::Completion, uid, kCompletedField, QString(), now);
     if (recursive && row.isValid())
         completeShownSubtasks(row);
 }

@@ -267,7 +267,8 @@ bool TLActionTreeWidget::isKnownItem(const QString &uid)
     if (uid != _checkedDragUID) {
         const ActionModel *items = actionModel();
         _checkedDragUID = uid;
-        _checkedDragUIDKnown = items && !items->getItemNameForUID(uid).isNull();
+        // The row itself counts, not its name, which may be NULL.
+        _checkedDragUIDKnown = items && items->isItemShownAtProtectionLevel(uid);
         _checkedDragSubtasks = _checkedDragUIDKnown ? items->getSubtasksUIDListForTaskUID(uid) : QStringList();
     }
     return _checkedDragUIDKnown;

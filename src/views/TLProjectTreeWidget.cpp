@@ -3,6 +3,7 @@
 #include "BWStyledItemDelegate.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "TreeExpansion.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -93,4 +94,9 @@ void TLProjectTreeWidget::focusOutEvent(QFocusEvent *event)
 {
     QTreeView::focusOutEvent(event);
     viewport()->repaint();
+}
+
+void TLProjectTreeWidget::expandAll()
+{
+    TreeExpansion::expandShown(this);
 }

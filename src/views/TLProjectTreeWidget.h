@@ -26,6 +26,9 @@ public:
     QPixmap composeDragIconForIndex(const QModelIndex &index) const;
 
 public Q_SLOTS:
+    // Hides QTreeView::expandAll: expands every row down to a fixed depth
+    // (TreeExpansion), since a deeper chain would exhaust the stack.
+    void expandAll();
     // With useCurrent false, point is a position delivered by
     // customContextMenuRequested and picks the row; with useCurrent true the
     // menu is for the current row at the global position point.

@@ -372,9 +372,7 @@ private Q_SLOTS:
         QVERIFY(!DBHandler().resetAllTables(master()));
         QCOMPARE(tableCounts(), before);
         QCOMPARE(SyncPartnerApprovals::approved(), QStringList { QStringLiteral("phone") });
-        QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_delete")
-                                       + (backend == TestDatabase::PostgreSQL ? QStringLiteral(" on tlprojects")
-                                                                              : QString())));
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlprojects")));
 
         QVERIFY(DBHandler().resetAllTables(master()));
         for (const char *t : { "tlitems", "tlcontexts", "tlitemcontext", "tlprojectcontext", "tlattachments",

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrl>
 
 using namespace QuickViewTestSupport;
@@ -440,6 +441,36 @@ private Q_SLOTS:
         // Never smaller than the minimum.
         preview.resizeTrigger(-2000, -2000);
         QCOMPARE(preview.geometry(), QRect(QPoint(110, 103), TLAttachmentsPreview::minimumWindowSize()));
+    }
+
+    // Names and links come from peers: markup in them is shown as typed and
+    // never fetches anything.
+    void storedMarkupIsShownAsText()
+    {
+        QTcpServer listener;
+        QVERIFY(listener.listen(QHostAddress::LocalHost));
+        QSignalSpy fetched(&listener, &QTcpServer::newConnection);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort());
+        const QString name = QStringLiteral("<img src=\"%1name.png\"> Lunch").arg(address);
+        const QString link = QStringLiteral("<img src=\"%1link.png\">").arg(address);
+        QVERIFY(ItemFixture::item(QStringLiteral("m"), { { "tlprojects_uid", "P" }, { "name", name } }));
+        QVERIFY(ItemFixture::attachment(QStringLiteral("m-web"), QStringLiteral("m"), link, QStringLiteral("URL")));
+        QWidget mainWindow;
+        TLAttachmentsPreview preview(&mainWindow);
+        BWDeclarativeView *view = preview.view();
+        preview.show();
+        layOut(&preview);
+
+        preview.loadItemFromUID(QStringLiteral("m"));
+        QCoreApplication::processEvents();
+        QVERIFY(clickItem(view, QStringLiteral("attachment0")));
+        grabView(view, QStringLiteral("attachments-preview-markup-as-text.png"));
+        QCOMPARE(findItem(view, QStringLiteral("titleText"))->property("text").toString(), name);
+        QCOMPARE(findItem(view, QStringLiteral("linkText"))->property("text").toString(), link);
+        // Long enough for a picture request to arrive over loopback.
+        if (fetched.isEmpty())
+            fetched.wait(1500);
+        QCOMPARE(fetched.count(), 0);
     }
 
     void theRealFileShowsPicturesAndHandsOutTheRest()

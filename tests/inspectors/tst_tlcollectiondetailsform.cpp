@@ -215,6 +215,20 @@ private Q_SLOTS:
                                           "DELETE tlprojectcontext l1" }));
     }
 
+    // A tick reaches the database only for the project on show: once a
+    // fixed list is shown, the list left on the view belongs to no project.
+    void ticksNeedTheProjectOnShow()
+    {
+        Form form;
+        form.window->loadItemFromIndex(form.model.indexForUID("p1"));
+        QVERIFY(form.click("role_R"));
+        form.window->loadItemFromIndex(form.model.indexForUID("GLOBAL INBOX"));
+        const int links = TestDatabase::count("tlprojectcontext");
+        QVERIFY(QMetaObject::invokeMethod(form.window->view()->rootObject(), "switchLink", Q_ARG(QVariant, 1)));
+        QCOMPARE(TestDatabase::count("tlprojectcontext"), links);
+        QCOMPARE(syncLog(), QStringList());
+    }
+
     void aContextIsShownAndEditedInItsForm()
     {
         Form form;

@@ -1,5 +1,6 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
+#include "BWDeclarativeView.h"
 #include "ContextModel.h"
 #include "ItemFixture.h"
 #include "ModelWriteChecks.h"
@@ -138,6 +139,25 @@ private Q_SLOTS:
         QCOMPARE(takeProbeLog(&picker), QStringList({ QStringLiteral("contextModel=object:3 rows") }));
         QCOMPARE(picker.contextType(), QStringLiteral("R"));
         QCOMPARE(ticked(picker.contextModel()), QStringList({ QStringLiteral("Home") }));
+    }
+
+    // The view asks for another list while it takes a new one: the list it
+    // ends up showing is the picker's, with its role, and stays alive.
+    void aViewRefreshingWhileItTakesAListKeepsTheListItShows()
+    {
+        ContextProbeFolder folder;
+        TLContextInspector picker;
+        picker.setSelectedUID(m_items->indexForUID(QStringLiteral("i1")), QStringLiteral("i1"), QString());
+        QVERIFY(QMetaObject::invokeMethod(picker.view()->rootObject(), "refreshOnce",
+                                          Q_ARG(QVariant, QStringLiteral("R"))));
+        picker.setContextModelNeedsRefreshWithType(QStringLiteral("A"));
+        QPointer<ContextModel> shown = picker.contextModel();
+        QVERIFY(shown);
+        QCOMPARE(picker.view()->published(QStringLiteral("contextModel")).value<QObject *>(), shown.data());
+        QCOMPARE(picker.contextType(), QStringLiteral("R"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+        QCOMPARE(ticked(shown), QStringList({ QStringLiteral("Home") }));
     }
 
     void aChangedLinkRepaintsTheEditedRowAndAnnouncesTheContext_data()

@@ -43,6 +43,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <memory>
@@ -97,6 +98,8 @@ namespace {
 const QString kProject = QStringLiteral("Garden");
 const QString kContext = QStringLiteral("Phone");
 const QString kSeeds = QStringLiteral("Order seeds");
+const QString kSeedsNote = QStringLiteral("Heirloom ones, ask at the market first");
+const QString kSeedsPlace = QStringLiteral("Garden centre");
 const QString kNursery = QStringLiteral("Call the nursery");
 const QString kShed = QStringLiteral("Sweep the shed");
 const QString kTomatoes = QStringLiteral("Pick tomato varieties");
@@ -464,7 +467,19 @@ void tst_DaysWork::setReviewDateWithTheCalendar()
     QTRY_VERIFY(!review->text().isEmpty());
     screenshot(QStringLiteral("calendar-picker"));
 
-    // Return in the title saves the row.
+    // A note and a place in the same editor, typed after the date.
+    auto *comment = qobject_cast<QTextEdit *>(editorField(QStringLiteral("commentTextEdit")));
+    QVERIFY(comment);
+    QTest::mouseClick(comment->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    QTRY_VERIFY(comment->hasFocus());
+    QVERIFY(typeText(kSeedsNote));
+    QWidget *location = editorField(QStringLiteral("locationLineEdit"));
+    QVERIFY(location);
+    QTest::mouseClick(location, Qt::LeftButton, Qt::NoModifier, QPoint(10, location->height() / 2));
+    QTRY_VERIFY(location->hasFocus());
+    QVERIFY(typeText(kSeedsPlace));
+
+    // Return in the title saves the row, every field of it.
     QWidget *title = editorField(QStringLiteral("titleLineEdit"));
     QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(title->width() - 5, title->height() / 2));
     QTRY_VERIFY(title->hasFocus());
@@ -474,6 +489,8 @@ void tst_DaysWork::setReviewDateWithTheCalendar()
     const QDateTime stored = BWHelper::dateTimeFromStoredString(itemField(kSeeds, QStringLiteral("review_dt")));
     QVERIFY2(stored.isValid(), qPrintable(itemField(kSeeds, QStringLiteral("review_dt"))));
     QCOMPARE(stored.toLocalTime().date(), QDate(2026, 3, 13));
+    QCOMPARE(itemField(kSeeds, QStringLiteral("comment")), kSeedsNote);
+    QCOMPARE(itemField(kSeeds, QStringLiteral("location")), kSeedsPlace);
     screenshot(QStringLiteral("review-date"));
 }
 
@@ -612,6 +629,8 @@ void tst_DaysWork::restartFindsEverythingAsLeft()
     QCOMPARE(shownTitles(), QStringList({ kSeeds, QStringLiteral("  ") + kTomatoes }));
     const QDateTime review = BWHelper::dateTimeFromStoredString(itemField(kSeeds, QStringLiteral("review_dt")));
     QCOMPARE(review.toLocalTime().date(), QDate(2026, 3, 13));
+    QCOMPARE(itemField(kSeeds, QStringLiteral("comment")), kSeedsNote);
+    QCOMPARE(itemField(kSeeds, QStringLiteral("location")), kSeedsPlace);
     screenshot(QStringLiteral("project-again"));
 
     // The context's list, with completed items shown, holds the linked item.

@@ -391,8 +391,7 @@ void tst_MainWindowSyncHooks::resetAllTables()
     CloudSyncRun::logIn(cloud);
     cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::ok("<status=reset>"));
     page->refreshLoginState();
-    QVERIFY(BWDBHelper::runCommand(
-        QStringLiteral("create trigger refuse_wipe before delete on tlitems begin select raise(abort, 'no'); end")));
+    QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlitems")));
     const int items = TestDatabase::count(QStringLiteral("tlitems"));
     {
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
@@ -403,7 +402,7 @@ void tst_MainWindowSyncHooks::resetAllTables()
     }
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
     QCOMPARE(m_window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL DELETED"));
-    QVERIFY(BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_wipe")));
+    QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlitems")));
     CloudAccount::clearToken();
 
     Q_EMIT m_window->preferencesWindow()->resetAllTablesRequested();

@@ -151,56 +151,36 @@ QStringList ItemFixture::syncLog(const QString &uid)
     return out;
 }
 
+namespace {
+
+// The uid goes into a trigger's condition, which takes no bound value: it
+// is the test's own literal, quoted.
+QString uidIs(const char *row, const QString &uid)
+{
+    QString quoted = uid;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("%1.uid = '%2'").arg(QLatin1String(row), quoted);
+}
+
+} // namespace
+
 bool ItemFixture::refuseInserts(const QString &table, const QString &uid)
 {
-    // Both go into the statement text: only plain names from the tests.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]*$"));
-    if (table.isEmpty() || !plain.match(table).hasMatch() || !plain.match(uid).hasMatch())
-        return false;
-    const QString trigger = QStringLiteral("refuse_") + table;
-    const QString onlyFor = uid.isEmpty() ? QString() : QStringLiteral("new.uid = '%1'").arg(uid);
-    if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create or replace function refuse_insert() returns trigger as "
-                                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger %1 before insert on %2 for each row %3 "
-                                                     "execute function refuse_insert()")
-                                          .arg(trigger, table,
-                                               onlyFor.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(onlyFor)));
-    }
-    return BWDBHelper::runCommand(
-        QStringLiteral("create trigger %1 before insert on %2 %3 begin select raise(abort, 'refused'); end")
-            .arg(trigger, table, onlyFor.isEmpty() ? QString() : QStringLiteral("for each row when %1").arg(onlyFor)));
+    return TestDatabase::refuse(QStringLiteral("insert"), table, uid.isEmpty() ? QString() : uidIs("new", uid));
+}
+
+bool ItemFixture::refuseUpdates(const QString &table)
+{
+    return TestDatabase::refuse(QStringLiteral("update"), table);
 }
 
 bool ItemFixture::refuseUpdatesOf(const QString &uid)
 {
-    // The uid is the test's own literal: a trigger's condition takes no
-    // bound value.
-    QString quoted = uid;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())) {
-        return BWDBHelper::runCommand(QStringLiteral("create or replace function refuse_change() returns trigger as "
-                                                     "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && BWDBHelper::runCommand(QStringLiteral("create trigger refuse_update before update on tlitems for each "
-                                                     "row when (old.uid = '%1') execute function refuse_change()")
-                                          .arg(quoted));
-    }
-    return BWDBHelper::runCommand(QStringLiteral("create trigger refuse_update before update on tlitems when "
-                                                 "old.uid = '%1' begin select raise(abort, 'refused'); end")
-                                      .arg(quoted));
+    return TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"), uidIs("old", uid));
 }
 
 bool ItemFixture::stopRefusing(const QString &table)
 {
-    const bool postgres = BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase());
-    QStringList triggers { QStringLiteral("refuse_") + table };
-    if (table == QLatin1String("tlitems"))
-        triggers << QStringLiteral("refuse_update");
-    for (const QString &trigger : triggers) {
-        const QString drop = postgres ? QStringLiteral("drop trigger if exists %1 on %2").arg(trigger, table)
-                                      : QStringLiteral("drop trigger if exists %1").arg(trigger);
-        if (!BWDBHelper::runCommand(drop))
-            return false;
-    }
-    return true;
+    return TestDatabase::stopRefusing(QStringLiteral("insert"), table)
+        && TestDatabase::stopRefusing(QStringLiteral("update"), table);
 }

@@ -57,9 +57,10 @@ int syncLogRows(const QString &uid = QString());
 // Makes every insert into the table fail, on either backend; with a uid,
 // only the inserts of rows with that uid. Once per table.
 bool refuseInserts(const QString &table, const QString &uid = QString());
-// Makes every update of the items with this uid fail, on either backend.
+// Makes every update of the table (of the items with this uid) fail.
+bool refuseUpdates(const QString &table);
 bool refuseUpdatesOf(const QString &uid);
-// Takes back what refuseInserts and refuseUpdatesOf did to the table.
+// Takes back what refuseInserts and refuseUpdates(Of) did to the table.
 bool stopRefusing(const QString &table);
 
 } // namespace ItemFixture

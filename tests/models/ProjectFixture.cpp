@@ -44,6 +44,30 @@ bool treeRow(const QString &table, const QString &nameColumn, const QString &uid
 
 } // namespace
 
+bool chain(const QString &table, const QString &nameColumn, const QString &prefix, int depth,
+           const QList<QPair<QString, QVariant>> &fixed)
+{
+    // One statement for the whole chain: a recursive count gives the numbers.
+    // Ids are given, far above the fixed rows (65534, 65535), which a
+    // PostgreSQL identity would otherwise run into.
+    const QString number = QStringLiteral("cast(n.i as varchar(12))");
+    QString columns = QStringLiteral("id, uid, %1, super_uid").arg(nameColumn);
+    QString values = QStringLiteral("1000000 + n.i, cast(? as varchar(60)) || %1, cast(? as varchar(60)) || %1, "
+                                    "case when n.i = 0 then null else cast(? as varchar(60)) || "
+                                    "cast(n.i - 1 as varchar(12)) end")
+                         .arg(number);
+    QVariantList bound { depth - 1, prefix, prefix + QLatin1Char(' '), prefix };
+    for (const auto &c : fixed) {
+        columns += QStringLiteral(", ") + c.first;
+        values += QStringLiteral(", cast(? as varchar(60))");
+        bound << c.second;
+    }
+    return BWDBHelper::runCommand(QStringLiteral("insert into %1 (%2) with recursive n(i) as (select 0 union all "
+                                                 "select i + 1 from n where i < ?) select %3 from n")
+                                      .arg(table, columns, values),
+                                  bound);
+}
+
 QSqlDatabase master()
 {
     return QSqlDatabase::database(QStringLiteral("MASTER"));

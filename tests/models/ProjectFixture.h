@@ -40,6 +40,11 @@ bool context(const QString &uid, const QString &subject, const QVariant &superUi
              const QList<QPair<QString, QVariant>> &more = {});
 bool item(const QString &uid, const QString &projectUid, const QList<QPair<QString, QVariant>> &more = {});
 bool link(const QString &itemUid, const QString &contextUid);
+// depth rows "<prefix>0" to "<prefix><depth - 1>", each the parent of the
+// next, named "<prefix> <n>" in nameColumn, written by one statement; fixed
+// gives text columns the same value in every row.
+bool chain(const QString &table, const QString &nameColumn, const QString &prefix, int depth,
+           const QList<QPair<QString, QVariant>> &fixed = {});
 
 // Rows under the parent in pre-order, one line each: a "+" per depth level,
 // then the ten values joined by "|".

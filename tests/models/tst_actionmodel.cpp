@@ -1,6 +1,8 @@
 #include "ActionModel.h"
+#include "ActionTreeItem.h"
 #include "BWDBHelper.h"
 #include "ItemFixture.h"
+#include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -50,6 +52,42 @@ private Q_SLOTS:
     {
         delete m_tester;
         delete m_model;
+    }
+
+    // A hundred thousand items nested one in another load as one chain and
+    // are released without running out of stack.
+    void deepNestingLoadsAndCloses()
+    {
+        const int depth = 100000;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlitems"), QStringLiteral("name"), QStringLiteral("n"), depth,
+                                      { { QStringLiteral("tlprojects_uid"), QStringLiteral("P") } }));
+        ActionModel *deep = projectModel(QStringLiteral("P"), nullptr);
+        auto *tester = new QAbstractItemModelTester(deep, QAbstractItemModelTester::FailureReportingMode::QtTest, deep);
+        Q_UNUSED(tester)
+        QModelIndex at = deep->indexForUID(QStringLiteral("n0"));
+        int levels = 0;
+        while (deep->rowCount(at) > 0) {
+            at = deep->index(0, 0, at);
+            ++levels;
+        }
+        QCOMPARE(at.siblingAtColumn(2).data().toString(), QStringLiteral("n%1").arg(depth - 1));
+        QCOMPARE(levels, depth - 1);
+        delete deep;
+    }
+
+    void deepChainOfNodesIsReleased()
+    {
+        // Three hundred thousand levels: a recursive release would run out
+        // of stack long before.
+        auto *root = new ActionTreeItem({ QStringLiteral("root") });
+        ActionTreeItem *last = root;
+        for (int i = 0; i < 300000; ++i) {
+            auto *child = new ActionTreeItem({ QString::number(i) }, last);
+            last->appendChild(child);
+            last = child;
+        }
+        QCOMPARE(last->data(0).toString(), QStringLiteral("299999"));
+        delete root;
     }
 
     void treeItem()

@@ -204,21 +204,22 @@ void TestActionModelChanges::completeAndUncomplete()
 void TestActionModelChanges::removeRows()
 {
     QPersistentModelIndex x = indexOf(QStringLiteral("x"));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3),y"));
+    // The loop of parents l1 <-> l2 shows at the top, from l1.
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3),y,l1(l2)"));
     QVERIFY(!m_model->removeRows(1, 5, x));
     QVERIFY(!m_model->removeRows(-1, 1));
     QVERIFY(!m_model->removeRows(0, 0));
 
     // Every row it announces is taken out and put in the Trash.
     QVERIFY(m_model->removeRows(0, 2, x));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x,y"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x,y,l1(l2)"));
     QCOMPARE(ItemFixture::stored(QStringLiteral("x1"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
     QCOMPARE(ItemFixture::stored(QStringLiteral("x3"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
     QCOMPARE(ItemFixture::stored(QStringLiteral("x2"), QStringLiteral("deleted_flag")), kNull);
     QCOMPARE(ItemFixture::syncLogRows(), 2);
 
     QVERIFY(m_model->removeRows(1, 1));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x,l1(l2)"));
     QCOMPARE(ItemFixture::stored(QStringLiteral("y"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
     QCOMPARE(ItemFixture::syncLogRows(QStringLiteral("y")), 1);
 }
@@ -239,19 +240,19 @@ void TestActionModelChanges::setSuperUID()
     LayoutSpies spies(m_model);
     QVERIFY(m_model->setSuperUIDForUID(QStringLiteral("x"), QStringLiteral("y")));
     QCOMPARE(ItemFixture::stored(QStringLiteral("y"), QStringLiteral("super_uid")), QStringLiteral("x"));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3,y)"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3,y),l1(l2)"));
     QCOMPARE(ItemFixture::syncLogRows(QStringLiteral("y")), 1);
     QCOMPARE(spies.reset.count(), 1);
     QCOMPARE(spies.about.count(), spies.changed.count());
 
     QVERIFY(m_model->setSuperUIDForUID(indexOf(QStringLiteral("x2")), QStringLiteral("y")));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2(y)),x3)"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2(y)),x3),l1(l2)"));
     QVERIFY(m_model->setSuperUIDForUID(QModelIndex(), QStringLiteral("y")));
     QCOMPARE(ItemFixture::stored(QStringLiteral("y"), QStringLiteral("super_uid")), kNull);
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3),y"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3),y,l1(l2)"));
     // A loop elsewhere in the stored parents does not stop a move.
     QVERIFY(m_model->setSuperUIDForUID(QStringLiteral("l1"), QStringLiteral("y")));
-    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3)"));
+    QCOMPARE(ItemFixture::treeText(*m_model), QStringLiteral("x(x1(x2),x3),l1(l2,y)"));
     QCOMPARE(ItemFixture::syncLogRows(QStringLiteral("y")), 4);
     QCOMPARE(spies.about.count(), spies.changed.count());
 }

@@ -187,6 +187,7 @@ private Q_SLOTS:
         QTest::newRow("plain link of an item") << "i" << "" << false;
         QTest::newRow("role C of an item") << "i" << "C" << false;
         QTest::newRow("link of a project") << "p" << "" << true;
+        // A list built for no item has nothing to link to.
         QTest::newRow("link without an item") << "" << "" << false;
     }
 
@@ -206,7 +207,14 @@ private Q_SLOTS:
         QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-        model.switchSelectionOnItem(row);
+        if (selected.isEmpty()) {
+            QVERIFY(!model.switchSelectionOnItem(row));
+            QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
+            QCOMPARE(TestDatabase::count(table), linksBefore);
+            QCOMPARE(syncLog(), QStringList());
+            return;
+        }
+        QVERIFY(model.switchSelectionOnItem(row));
         const QString link = home.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString();
         QVERIFY2(kWholeSecondUid.match(link).hasMatch(), qPrintable(link));
         QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), true);
@@ -218,7 +226,7 @@ private Q_SLOTS:
         // A plain link keeps an empty type, not NULL.
         QCOMPARE(stored(table, QStringLiteral("type"), link), type);
 
-        model.switchSelectionOnItem(row);
+        QVERIFY(model.switchSelectionOnItem(row));
         QCOMPARE(home.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString(), QString());
         QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
         QCOMPARE(changed.count(), 2);
@@ -385,19 +393,29 @@ private Q_SLOTS:
         QCOMPARE(oneChanged.first().at(1).toModelIndex(), one.index(one.rowCount() - 1, 0));
     }
 
+    void deepNestingIsListed()
+    {
+        const int depth = 100000;
+        QVERIFY(chain(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("deep"), depth));
+        TestedContextModel model;
+        const int row = rowOf(model, QStringLiteral("deep%1").arg(depth - 1));
+        QVERIFY(row >= 0);
+        QCOMPARE(model.index(row, ContextModel::Level).data(Qt::EditRole).toInt(), depth - 1);
+    }
+
     void aParentCycleEndsTheList()
     {
         QVERIFY(context(QStringLiteral("c1"), QStringLiteral("Loop one"), QStringLiteral("c2"))
                 && context(QStringLiteral("c2"), QStringLiteral("Loop two"), QStringLiteral("c1"))
-                && context(QStringLiteral("d1"), QStringLiteral("Dup"), null()) && context(QStringLiteral("d1"), QStringLiteral("Dup under"), QStringLiteral("d1")));
+                && context(QStringLiteral("e"), QStringLiteral("Every own"), QStringLiteral("e"))
+                && context(QStringLiteral("d1"), QStringLiteral("Dup"), null())
+                && context(QStringLiteral("d1"), QStringLiteral("Dup under"), QStringLiteral("d1")));
         TestedContextModel model;
-        QStringList shown;
-        for (int r = 0; r < model.rowCount(); ++r)
-            shown << model.index(r, 0).data().toString();
-        // Loops that never reach the top are not listed; a row filed under
-        // its own uid is listed once more and stops there.
-        QVERIFY(!shown.contains(QStringLiteral("Loop one")));
-        QCOMPARE(shown.count(QStringLiteral("Dup under")), 1);
+        // A loop that never reaches the top is listed once, at the top, from
+        // its first row by subject; a row filed under its own uid is listed
+        // once more and stops there.
+        QCOMPARE(rows(model).filter(QRegularExpression(QStringLiteral("^(Dup|Every own|Loop)"))),
+                 QStringList({ "Dup|0|", "Dup under|1|", "Every own|0|", "Loop one|0|", "Loop two|1|" }));
     }
 };
 

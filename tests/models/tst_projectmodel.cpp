@@ -1,7 +1,9 @@
 #include "BWDBHelper.h"
+#include "ContextTreeItem.h"
 #include "ImageCompare.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
+#include "ProjectTreeItem.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -207,6 +209,69 @@ private Q_SLOTS:
                  QStringList({ "P", "Q", "P again" }));
         QCOMPARE(column(model, ProjectColumn::Name, model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"))),
                  QStringList({ "K", "K again" }));
+    }
+
+    // A hundred thousand projects nested one in another, and as many
+    // contexts, load as chains and are released without running out of stack.
+    void deepNestingLoadsAndCloses()
+    {
+        const int depth = 100000;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("d"), depth));
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("k"),
+                                      depth));
+        auto model = std::make_unique<TestedProjectModel>();
+        for (const char *prefix : { "d", "k" }) {
+            int above = 0;
+            for (QModelIndex up = model->indexForUID(QString::fromLatin1(prefix) + QString::number(depth - 1));
+                 up.isValid(); up = up.parent())
+                ++above;
+            // The chain, the deepest row itself and the section row.
+            QCOMPARE(above, depth + 1);
+        }
+        model.reset();
+    }
+
+    void deepChainOfNodesIsReleased()
+    {
+        // Three hundred thousand levels of both node kinds: a recursive
+        // release would run out of stack long before.
+        auto *projects = new ProjectTreeItem({ QStringLiteral("root") });
+        auto *contexts = new ContextTreeItem({ QStringLiteral("root") });
+        ProjectTreeItem *lastProject = projects;
+        ContextTreeItem *lastContext = contexts;
+        for (int i = 0; i < 300000; ++i) {
+            auto *project = new ProjectTreeItem({ QString::number(i) }, lastProject);
+            lastProject->appendChild(project);
+            lastProject = project;
+            auto *context = new ContextTreeItem({ QString::number(i) }, lastContext);
+            lastContext->appendChild(context);
+            lastContext = context;
+        }
+        QCOMPARE(lastProject->text(0), QStringLiteral("299999"));
+        QCOMPARE(lastContext->text(0), QStringLiteral("299999"));
+        delete projects;
+        delete contexts;
+    }
+
+    void loopsShowAtTheTop()
+    {
+        // Loop A <-> Loop B with Under A below A, and Self its own parent:
+        // no walk from the top reaches them, so each shows once at the top.
+        QVERIFY(project(QStringLiteral("la"), QStringLiteral("Loop A"), QStringLiteral("lb")));
+        QVERIFY(project(QStringLiteral("lb"), QStringLiteral("Loop B"), QStringLiteral("la")));
+        QVERIFY(project(QStringLiteral("lc"), QStringLiteral("Under A"), QStringLiteral("la")));
+        QVERIFY(project(QStringLiteral("ls"), QStringLiteral("Self"), QStringLiteral("ls")));
+        QVERIFY(context(QStringLiteral("ka"), QStringLiteral("Ring A"), QStringLiteral("kb")));
+        QVERIFY(context(QStringLiteral("kb"), QStringLiteral("Ring B"), QStringLiteral("ka")));
+        TestedProjectModel model;
+        const auto names = [&model](const QString &section) {
+            QStringList out;
+            for (const QString &line : dump(model, model.indexForUID(section)))
+                out << line.section(QLatin1Char('|'), 0, 0);
+            return out;
+        };
+        QCOMPARE(names(QStringLiteral("INTERNAL PROJECTS")), QStringList({ "Loop A", "+Loop B", "+Under A", "Self" }));
+        QCOMPARE(names(QStringLiteral("INTERNAL CONTEXTS")), QStringList({ "Ring A", "+Ring B" }));
     }
 
     void countsHonourTheLevel_data()

@@ -398,7 +398,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("strip"); // "reviewTimeSelection"
         QTest::addColumn<int>("segment"); // -1: as the list selects
         QTest::addColumn<QString>("project");
-        QTest::addColumn<QString>("review"); // days from now, "" for none
+        // Days from now, "month" for this month's first day, "" for none: the
+        // date strip's table, as for dropped text and new items.
+        QTest::addColumn<QString>("review");
         QTest::addColumn<QString>("flagged");
         QTest::addColumn<QStringList>("contexts");
         QTest::addColumn<QStringList>("emitted");
@@ -417,17 +419,17 @@ private Q_SLOTS:
                                                << plain;
         QTest::newRow("next steps, long strip, 9") << kNextSteps << 0 << 2 << 9 << kInbox << "3" << "0"
                                                    << QStringList() << plain;
-        QTest::newRow("next steps, long strip, 1") << kNextSteps << 0 << 2 << 1 << kInbox << "0" << "0"
+        QTest::newRow("next steps, long strip, 1") << kNextSteps << 0 << 2 << 1 << kInbox << "month" << "0"
                                                    << QStringList() << plain;
         QTest::newRow("next steps, long strip, 3") << kNextSteps << 0 << 2 << 3 << kInbox << "-1" << "0"
                                                    << QStringList() << plain;
-        QTest::newRow("next steps, long strip, 4") << kNextSteps << 0 << 2 << 4 << kInbox << "7" << "0"
+        QTest::newRow("next steps, long strip, 4") << kNextSteps << 0 << 2 << 4 << kInbox << "5" << "0"
                                                    << QStringList() << plain;
         QTest::newRow("next steps, long strip, 5") << kNextSteps << 0 << 2 << 5 << kInbox << "-1" << "0"
                                                    << QStringList() << plain;
         QTest::newRow("next steps, long strip, 11") << kNextSteps << 0 << 2 << 11 << kInbox << "" << "0"
                                                     << QStringList() << plain;
-        QTest::newRow("next steps, short strip, 4") << kNextSteps << 0 << 1 << 4 << kInbox << "7" << "0"
+        QTest::newRow("next steps, short strip, 4") << kNextSteps << 0 << 1 << 4 << kInbox << "5" << "0"
                                                     << QStringList() << plain;
         QTest::newRow("next steps, short strip, 6") << kNextSteps << 0 << 1 << 6 << kInbox << "1" << "0"
                                                     << QStringList() << plain;
@@ -458,9 +460,10 @@ private Q_SLOTS:
         const QString made = QStringLiteral("@https://example.org/x");
         QTEST(field(made, QStringLiteral("tlprojects_uid")), "project");
         QTEST(field(made, QStringLiteral("flagged")), "flagged");
+        const int days = review == QLatin1String("month") ? 1 - Clock::now().date().day() : review.toInt();
         const QString expectedReview = review.isEmpty()
             ? QStringLiteral("<null>")
-            : BWHelper::dateTimeToStoredString(Clock::now().addDays(review.toInt()));
+            : BWHelper::dateTimeToStoredString(Clock::now().addDays(days));
         QCOMPARE(field(made, QStringLiteral("review_dt")), expectedReview);
         QCOMPARE(field(made, QStringLiteral("url")), QStringLiteral("https://example.org/x"));
         QCOMPARE(rows(QStringLiteral("select a.link from tlattachments a, tlitems i where a.itemuid = i.uid and i.name=?"),

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DialogDriver.h"
 #include "ItemFixture.h"
+#include "ProjectFixture.h"
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -152,6 +153,30 @@ private Q_SLOTS:
         QVERIFY(encoded.contains("%3Cb%3EBold%20%26%20co%3C%2Fb%3E"));
         QCOMPARE(encoded.count('&'), 1);
         QVERIFY(!encoded.contains(' '));
+    }
+
+    // A hundred thousand items nested one in another are mailed and
+    // exported without running out of stack; past a hundred levels the
+    // mailed dashes stop growing.
+    void deepListIsMailedAndExported()
+    {
+        const int depth = 100000;
+        QVERIFY(ItemFixture::project(QStringLiteral("deep"), QStringLiteral("Deep")));
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlitems"), QStringLiteral("name"), QStringLiteral("n"), depth,
+                                      { { QStringLiteral("tlprojects_uid"), QStringLiteral("deep") } }));
+        showList(QStringLiteral("deep"));
+        panel->sendCurrentListByEmail();
+        QCOMPARE(urls->opened.size(), 1);
+        const QStringList lines = queryValue(urls->opened.first(), QStringLiteral("body")).split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral("- n 0"));
+        QCOMPARE(lines.at(99), QString(99, QLatin1Char('-')) + QStringLiteral("- n 99"));
+        QCOMPARE(lines.at(depth - 1), QString(100, QLatin1Char('-')) + QStringLiteral("- n %1").arg(depth - 1));
+
+        const QString path = folder->filePath(QStringLiteral("Deep.html"));
+        QVERIFY(exportAs(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("<tr>\n"), depth);
     }
 
     void emptyListMailsTheFooterOnly()

@@ -391,6 +391,41 @@ private Q_SLOTS:
         QVERIFY(!panel->actionTree()->currentIndex().isValid());
     }
 
+    // Drag data may name any uid: an item the level hides, or none, is not
+    // touched, and a write that fails is no move.
+    void dropOutOfReachIsRefused_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("no such item") << "nope";
+        QTest::newRow("above the level") << "s";
+        QTest::newRow("write refused") << "a";
+    }
+    void dropOutOfReachIsRefused()
+    {
+        QFETCH(QString, uid);
+        QVERIFY(ItemFixture::item(QStringLiteral("s"), { { "name", "Secret" }, { "tlprojects_uid", "p" },
+                                                         { "protectionlevel", 5 } }));
+        if (QTest::currentDataTag() == QLatin1String("write refused"))
+            QVERIFY(ItemFixture::refuseUpdates(QStringLiteral("tlitems")));
+        makePanel();
+        showInbox(QStringLiteral("w"));
+        QSignalSpy dated(panel, &TLActionDockWidget::itemDateChanged);
+        const QString before = ItemFixture::stored(uid, QStringLiteral("review_dt"));
+
+        QMimeData data;
+        data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(uid));
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(Qt::MoveAction);
+        event.setAccepted(false);
+        panel->moveDropItemToDateSegment(&event, 9);
+
+        QVERIFY(!event.isAccepted());
+        QVERIFY(event.dropAction() != Qt::MoveAction);
+        QCOMPARE(ItemFixture::stored(uid, QStringLiteral("review_dt")), before);
+        QCOMPARE(ItemFixture::syncLogRows(uid), 0);
+        QCOMPARE(dated.count(), 0);
+    }
+
     void dropOnTheShownStrip()
     {
         makePanel();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -204,17 +205,49 @@ QStringList TestDatabase::column(const QString &statement, const QVariantList &v
     return out;
 }
 
-bool TestDatabase::refuse(const QString &operation, const QString &table)
+namespace {
+
+// Operation and table go into the statement text: only plain names.
+bool plainName(const QString &name)
 {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString refusalTrigger(const QString &operation, const QString &table)
+{
+    return QStringLiteral("refuse_%1_%2").arg(operation, table);
+}
+
+} // namespace
+
+bool TestDatabase::refuse(const QString &operation, const QString &table, const QString &condition)
+{
+    if (!plainName(operation) || !plainName(table))
+        return false;
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
     QSqlQuery q(db);
+    const QString trigger = refusalTrigger(operation, table);
     if (db.driverName() == QLatin1String("QPSQL")) {
         return q.exec(QStringLiteral("create or replace function tessaly_refuse() returns trigger as "
                                      "$$ begin raise exception 'refused'; end $$ language plpgsql"))
-            && q.exec(QStringLiteral("create trigger refuse_%1 before %1 on %2 for each row "
-                                     "execute function tessaly_refuse()")
-                          .arg(operation, table));
+            && q.exec(QStringLiteral("create trigger %1 before %2 on %3 for each row %4 execute function tessaly_refuse()")
+                          .arg(trigger, operation, table,
+                               condition.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(condition)));
     }
-    return q.exec(QStringLiteral("create trigger refuse_%1 before %1 on %2 begin select raise(abort, 'refused'); end")
-                      .arg(operation, table));
+    return q.exec(QStringLiteral("create trigger %1 before %2 on %3 %4 begin select raise(abort, 'refused'); end")
+                      .arg(trigger, operation, table,
+                           condition.isEmpty() ? QString() : QStringLiteral("for each row when %1").arg(condition)));
+}
+
+bool TestDatabase::stopRefusing(const QString &operation, const QString &table)
+{
+    if (!plainName(operation) || !plainName(table))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("MASTER"));
+    QSqlQuery q(db);
+    const QString trigger = refusalTrigger(operation, table);
+    return q.exec(db.driverName() == QLatin1String("QPSQL")
+                      ? QStringLiteral("drop trigger if exists %1 on %2").arg(trigger, table)
+                      : QStringLiteral("drop trigger if exists %1").arg(trigger));
 }

@@ -40,8 +40,11 @@ public:
     // Values of one column of a query on "MASTER", in order.
     static QStringList column(const QString &statement, const QVariantList &values = QVariantList());
     // Makes every "insert", "update" or "delete" on the table of "MASTER"
-    // fail (a trigger), for tests of what a refusing database leaves.
-    static bool refuse(const QString &operation, const QString &table);
+    // fail (a trigger), for tests of what a refusing database leaves; with
+    // a condition on the row ("new.uid = 'a'"), only for the rows it holds.
+    // One trigger per operation and table; stopRefusing takes it back.
+    static bool refuse(const QString &operation, const QString &table, const QString &condition = QString());
+    static bool stopRefusing(const QString &operation, const QString &table);
 
     // Where the cluster of ./test.sh listens, for tests that dial it directly.
     static QString pgHost();

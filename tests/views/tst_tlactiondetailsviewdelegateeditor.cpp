@@ -232,12 +232,16 @@ private Q_SLOTS:
         QCOMPARE(f.label(QStringLiteral("protectionLevelHRLabel"))->geometry(), QRect(469, bottom + 2, 154, 14));
         QCOMPARE(f.field(QStringLiteral("locationLineEdit"))->geometry(), QRect(468, 36, 126, 13));
         QCOMPARE(f.field(QStringLiteral("progressLineEdit"))->geometry(), QRect(468, 49, 126, 13));
-        // Every placement selects the title for typing over it.
+        // The first placement gave the title the focus; a later one (a save
+        // while the editor stays open, a scroll) leaves the user's field.
         QLineEdit *title = f.field(QStringLiteral("titleLineEdit"));
+        QTRY_VERIFY(title->hasFocus());
+        f.comment()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(f.comment()->hasFocus());
         title->deselect();
         f.delegate().updateEditorGeometry(frame, f.option(600), f.indexOf(uid));
-        QCOMPARE(title->selectedText(), title->text());
-        QTRY_VERIFY(title->hasFocus());
+        QCOMPARE(title->selectedText(), QString());
+        QVERIFY(f.comment()->hasFocus());
     }
 
     void narrowRowKeepsSizesAboveZero()

@@ -118,6 +118,25 @@ private Q_SLOTS:
         Clock::unpin();
     }
 
+    // A change that was not stored leaves nothing to undo.
+    void refusedWriteRecordsNoUndo_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("completing") << "h";
+        QTest::newRow("reopening") << "e";
+    }
+    void refusedWriteRecordsNoUndo()
+    {
+        QFETCH(QString, uid);
+        const QString before = stored(uid, "completed_dt");
+        QVERIFY(ItemFixture::refuseUpdates(QStringLiteral("tlitems")));
+        bool prompted = false;
+        auto watcher = refusePrompts(&prompted);
+        toggle(uid);
+        QCOMPARE(stored(uid, "completed_dt"), before);
+        QCOMPARE(records.size(), 0);
+    }
+
     void completingWithoutOpenSubtasksAsksNothing_data()
     {
         QTest::addColumn<QString>("uid");

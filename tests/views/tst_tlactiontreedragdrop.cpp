@@ -65,7 +65,8 @@ protected:
 };
 
 // Plan (p): Alpha (a) with the subtask Charlie (c), and Bravo (b, flagged,
-// completed); Quest (q) is empty; Alpha is linked to the context Work (w).
+// completed); Quest (q) holds an item without a name (n) and one above the
+// shown level (s); Alpha is linked to the context Work (w).
 bool fillItems()
 {
     return ItemFixture::project(QStringLiteral("p"), QStringLiteral("Plan"))
@@ -76,7 +77,10 @@ bool fillItems()
                              { { "name", "Charlie" }, { "tlprojects_uid", "p" }, { "super_uid", "a" } })
         && ItemFixture::item(QStringLiteral("b"), { { "name", "Bravo" }, { "tlprojects_uid", "p" }, { "flagged", 1 },
                                                     { "completed_dt", "2024-01-02 08:00:00 +0000" } })
-        && ItemFixture::link(QStringLiteral("a"), QStringLiteral("w"), QString());
+        && ItemFixture::link(QStringLiteral("a"), QStringLiteral("w"), QString())
+        && ItemFixture::item(QStringLiteral("n"), { { "tlprojects_uid", "q" } })
+        && ItemFixture::item(QStringLiteral("s"), { { "name", "Secret" }, { "tlprojects_uid", "q" },
+                                                    { "protectionlevel", 5 } });
 }
 
 QMimeData *mimeData(const QString &kind, const QByteArray &payload)
@@ -348,6 +352,8 @@ private Q_SLOTS:
         QTest::newRow("item onto itself") << "p" << 0 << "items" << QByteArray("a") << none << "a" << 100 << false << ignore << "" << false;
         QTest::newRow("item onto its own subtask") << "p" << 0 << "items" << QByteArray("a") << none << "c" << 100 << false << ignore << "" << false;
         QTest::newRow("unknown item") << "p" << 0 << "items" << QByteArray("nobody") << none << "a" << 100 << false << ignore << "" << false;
+        QTest::newRow("item without a name") << "p" << 0 << "items" << QByteArray("n") << none << "a" << 20 << true << move << "a" << true;
+        QTest::newRow("item above the level") << "p" << 0 << "items" << QByteArray("s") << none << "a" << 20 << false << ignore << "" << false;
         QTest::newRow("empty item uid") << "p" << 0 << "items" << QByteArray("  ") << none << "a" << 100 << false << ignore << "" << false;
         QTest::newRow("payload padded, up to a NUL") << "p" << 0 << "items" << QByteArray(" b\0junk", 7) << none << "a" << 100 << true << move << "a" << true;
         QTest::newRow("project") << "p" << 0 << "projects" << QByteArray("q") << none << "a" << 100 << false << ignore << "" << true;

@@ -1,8 +1,10 @@
 #include "ActionTreeFixture.h"
 #include "BWDBHelper.h"
+#include "BWTokenizedLineEdit.h"
 #include "DialogDriver.h"
 #include "ItemFixture.h"
 #include "ItemListNotice.h"
+#include "ProjectFixture.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
@@ -10,16 +12,19 @@
 #include "WidgetTestSupport.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTextEdit>
 
 using namespace ActionTreeFixture;
 
 namespace {
 
 // Plan (p): Alpha (a, priority 3, an Action) with the subtask Charlie (c),
-// and Bravo (b, flagged, an Information); the Inbox holds Ivy (i).
+// and Bravo (b, flagged, an Information); the Inbox holds Ivy (i). The
+// context Kitchen (k) has no items.
 bool fillItems()
 {
     return ItemFixture::project(QStringLiteral("p"), QStringLiteral("Plan"))
@@ -32,7 +37,13 @@ bool fillItems()
         && ItemFixture::item(QStringLiteral("b"),
                              { { "name", "Bravo" }, { "tlprojects_uid", "p" }, { "priority", 0 }, { "flagged", 1 },
                                { "task_type", 1 } })
-        && ItemFixture::item(QStringLiteral("i"), { { "name", "Ivy" }, { "tlprojects_uid", "GLOBAL INBOX" } });
+        && ItemFixture::item(QStringLiteral("i"), { { "name", "Ivy" }, { "tlprojects_uid", "GLOBAL INBOX" } })
+        && ItemFixture::context(QStringLiteral("k"), QStringLiteral("Kitchen"));
+}
+
+QLineEdit *editorField(const QWidget *editor, const char *name)
+{
+    return editor->findChild<QLineEdit *>(QLatin1String(name));
 }
 
 // What a clicked() argument was: "-" for an invalid index, else the uid.
@@ -226,6 +237,130 @@ private Q_SLOTS:
         doubleClick(tree, middle);
         QCOMPARE(doubleClicks.size(), 1);
         QVERIFY(clicks.size() >= 2);
+    }
+
+    // Several fields of one editor, committed the ways a user ends an edit:
+    // Return, a click on another row, another list.
+    void editorKeepsEveryField_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("commit");
+        for (const char *edit : { "title + comment", "comment + location + duration", "title + contexts" }) {
+            for (const char *commit : { "Return", "click", "list switch" })
+                QTest::addRow("%s, %s", edit, commit) << QString::fromLatin1(edit) << QString::fromLatin1(commit);
+        }
+    }
+    void editorKeepsEveryField()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, commit);
+        QVERIFY(showPlan());
+        tree->edit(row(*tree, QStringLiteral("b")));
+        QWidget *editor = tree->indexWidget(row(*tree, QStringLiteral("b")));
+        QVERIFY(editor);
+        QMap<QString, QString> expected;
+        if (edit.contains(QLatin1String("title"))) {
+            editorField(editor, "titleLineEdit")->setText(QStringLiteral("Bravo renamed"));
+            expected.insert(QStringLiteral("name"), QStringLiteral("Bravo renamed"));
+        }
+        if (edit.contains(QLatin1String("comment"))) {
+            editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->setPlainText(QStringLiteral("Ask\nfirst"));
+            expected.insert(QStringLiteral("comment"), QStringLiteral("Ask\nfirst"));
+        }
+        if (edit.contains(QLatin1String("location"))) {
+            editorField(editor, "locationLineEdit")->setText(QStringLiteral("Garage"));
+            expected.insert(QStringLiteral("location"), QStringLiteral("Garage"));
+        }
+        if (edit.contains(QLatin1String("duration"))) {
+            editorField(editor, "durationLineEdit")->setText(QStringLiteral("2:15h"));
+            expected.insert(QStringLiteral("duration"), QStringLiteral("0:2:15"));
+        }
+        if (edit.contains(QLatin1String("contexts")))
+            QVERIFY(editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"))->addToken(QStringLiteral("k")));
+
+        if (commit == QLatin1String("Return")) {
+            QTest::keyClick(editorField(editor, "titleLineEdit"), Qt::Key_Return);
+            QTRY_VERIFY(!tree->indexWidget(row(*tree, QStringLiteral("b"))));
+        } else if (commit == QLatin1String("click")) {
+            click(tree, at(*tree, QStringLiteral("a"), 200, 20));
+            QCOMPARE(currentUid(*tree), QStringLiteral("a"));
+        } else {
+            tree->prepareModelChange();
+            QVERIFY(showList(tree, model, { QStringLiteral("GLOBAL INBOX") }));
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(ItemFixture::stored(QStringLiteral("b"), it.key()), it.value());
+        QCOMPARE(TestDatabase::column(QStringLiteral("select contextuid from tlitemcontext where itemuid=?"),
+                                      { QStringLiteral("b") }),
+                 edit.contains(QLatin1String("contexts")) ? QStringList { QStringLiteral("k") } : QStringList());
+    }
+
+    // Opening the context picker saves the editor, which stays as it was:
+    // no refill, and the focus stays where the user typed.
+    void pickerSaveLeavesTheEditorAlone()
+    {
+        QVERIFY(showPlan());
+        QVERIFY(QTest::qWaitForWindowActive(tree));
+        tree->edit(row(*tree, QStringLiteral("b")));
+        QWidget *editor = tree->indexWidget(row(*tree, QStringLiteral("b")));
+        QVERIFY(editor);
+        auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"));
+        editorField(editor, "titleLineEdit")->setText(QStringLiteral("Bravo renamed"));
+        editorField(editor, "locationLineEdit")->setText(QStringLiteral("Garage"));
+        comment->setFocus(Qt::OtherFocusReason);
+        comment->setPlainText(QStringLiteral("Half a thou"));
+        QTRY_VERIFY(comment->hasFocus());
+
+        emit editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"))->pickerTriggered(nullptr);
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("name")), QStringLiteral("Bravo renamed"));
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("comment")), QStringLiteral("Half a thou"));
+        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("location")), QStringLiteral("Garage"));
+        // The view lays the taller row out later.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(tree->indexWidget(row(*tree, QStringLiteral("b"))), editor);
+        QVERIFY(comment->hasFocus());
+        QCOMPARE(editorField(editor, "titleLineEdit")->selectedText(), QString());
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Half a thou"));
+    }
+
+    // F2 opens the editor as Return does: the row is laid out at its edit
+    // height at once; a dashboard tile opens none.
+    void editKeyOpensTheEditorAtItsHeight()
+    {
+        QVERIFY(showPlan());
+        tree->setCurrentIndex(row(*tree, QStringLiteral("b")));
+        sendKey(tree, Qt::Key_F2);
+        const QModelIndex bravo = row(*tree, QStringLiteral("b"));
+        QVERIFY(tree->indexWidget(bravo));
+        QVERIFY(tree->rowDelegate()->isEditedRow(bravo));
+        QVERIFY(tree->visualRect(bravo).height() > TLActionDetailsViewDelegate::kRowHeight);
+        QCOMPARE(tree->indexWidget(bravo)->height(), tree->visualRect(bravo).height());
+
+        tree->prepareModelChange();
+        tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        tree->setCurrentIndex(row(*tree, QStringLiteral("a")));
+        sendKey(tree, Qt::Key_F2);
+        QVERIFY(!tree->indexWidget(row(*tree, QStringLiteral("a"))));
+    }
+
+    // A hundred thousand items nested one in another: the list loads, shows
+    // expanded and closes without running out of stack.
+    void deepNestingLoadsShowsAndCloses()
+    {
+        const int depth = 100000;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlitems"), QStringLiteral("name"), QStringLiteral("n"), depth,
+                                      { { QStringLiteral("tlprojects_uid"), QStringLiteral("p") } }));
+        QVERIFY(showPlan());
+        const QModelIndex deepest = row(*tree, QStringLiteral("n%1").arg(depth - 1));
+        QVERIFY(deepest.isValid());
+        int above = 0;
+        for (QModelIndex up = deepest.parent(); up.isValid(); up = up.parent())
+            ++above;
+        QCOMPARE(above, depth - 1);
+        delete tree;
+        tree = nullptr;
+        model.reset();
     }
 
     void doubleClickInTheCheckBandActsLikeAPress()

@@ -5,6 +5,7 @@
 #include "TLProjectTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TreeExpansion.h"
 #include "WidgetTestSupport.h"
 
 #include <QLineEdit>
@@ -76,6 +77,34 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        delete tree;
+        tree = nullptr;
+        model.reset();
+    }
+
+    // A hundred thousand projects nested one in another, and as many
+    // contexts (a sync document well under the cap makes them): loaded,
+    // shown expanded and closed without running out of stack.
+    void deepNestingLoadsShowsAndCloses()
+    {
+        const int depth = 100000;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("d"), depth));
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("k"),
+                                      depth));
+        QVERIFY(showTree(tree, model));
+        for (const char *prefix : { "d", "k" }) {
+            const QModelIndex deepest = row(*tree, QString::fromLatin1(prefix) + QString::number(depth - 1));
+            QVERIFY(deepest.isValid());
+            int above = 0;
+            for (QModelIndex up = deepest.parent(); up.isValid(); up = up.parent())
+                ++above;
+            // The chain above it and the section row.
+            QCOMPARE(above, depth);
+        }
+        // Rows are expanded down to a fixed depth; deeper ones open by hand.
+        const QModelIndex last = row(*tree, QStringLiteral("d%1").arg(TreeExpansion::kDeepestExpandedLevel - 2));
+        QVERIFY(tree->isExpanded(last));
+        QVERIFY(!tree->isExpanded(last.model()->index(0, 0, last)));
         delete tree;
         tree = nullptr;
         model.reset();

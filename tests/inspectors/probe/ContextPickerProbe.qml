@@ -3,10 +3,11 @@ import QtQuick 2.15
 // Stands in for the context picker's file: records every value the picker
 // publishes and every root function it calls, in order. With echo on, it
 // reports a link change as soon as a context list arrives, as a file
-// reacting to a published list might.
+// reacting to a published list might; refreshOnce(role) has it ask for a
+// list of that role while it takes the next one.
 Item {
     id: root
-    readonly property var probe: ({ log: [], echo: false, handler: null })
+    readonly property var probe: ({ log: [], echo: false, refreshRole: null, handler: null })
 
     Component.onCompleted: probe.handler = typeof QtHandler === "undefined" ? null : QtHandler
 
@@ -22,6 +23,13 @@ Item {
             probe.handler.contextAssignmentChanged("echo")
             probe.log.push("answered " + name)
         }
+        if (probe.refreshRole !== null && name === "contextModel" && typeof value === "object") {
+            // Once: asks for a list of another role while taking this one.
+            var role = probe.refreshRole
+            probe.refreshRole = null
+            probe.handler.setContextModelNeedsRefreshWithType(role)
+            probe.log.push("refreshed " + role)
+        }
         return 0
     }
 
@@ -33,5 +41,6 @@ Item {
 
     function onPresetValuesCompleted() { probe.log.push("onPresetValuesCompleted") }
     function setEcho(on) { probe.echo = on }
+    function refreshOnce(role) { probe.refreshRole = role }
     function takeLog() { var l = probe.log.slice(); probe.log.length = 0; return l }
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Puts rows that name their parent by uid into tree order without
+// recursion, so a chain of any depth fits on the stack. Every row is placed
+// at most once, so a stored cycle of parents ends.
+namespace RowForest {
+
+// A placed row: its position in the rows given, the position of the row it
+// hangs under (-1 at the top) and its depth below the top (0 at the top).
+struct Placement
+{
+    int row;
+    int parent;
+    int depth;
+};
+
+// What becomes of rows that the walk from the top does not reach.
+// A row below a parent that is missing (deleted, filtered out) stays out
+// either way.
+enum class Unreached {
+    Hidden,     // left out (a subtree load)
+    LoopsAtTop, // the row at which a loop of parents closes is placed at the top
+};
+
+// uids[i] and parents[i] are row i's uid and parent uid (a row with an
+// empty uid has no children); roots are the rows of the top level in their
+// order. Children follow their parent in row
+// order. Unreached rows come after the walk from the roots, in row order,
+// each with the rows below it.
+QList<Placement> preorder(const QStringList &uids, const QStringList &parents, const QList<int> &roots,
+                          Unreached unreached);
+
+} // namespace RowForest
