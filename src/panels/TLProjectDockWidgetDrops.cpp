@@ -74,9 +74,11 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     const QString targetUID = ProjectRowText::uid(target);
     const QString targetType = ProjectRowText::type(target);
     // Items are filed under projects and the fixed lists only, and only
-    // items the current protection level shows.
+    // items the item list's protection level (the one the user unlocked)
+    // shows: the project model's level starts again at 0 with every new
+    // model.
     if ((targetType != ProjectNodeType::Project && targetType != ProjectNodeType::FixedList)
-        || !_projectModel->isItemShownAtProtectionLevel(itemUID)) {
+        || !itemModel()->isItemShownAtProtectionLevel(itemUID)) {
         qCDebug(lcPanels) << "Refused the drop of item" << itemUID << "on" << targetUID;
         refuse(event);
         return;

@@ -224,6 +224,33 @@ private Q_SLOTS:
         QCOMPARE(currentUid(*panel), shown);
     }
 
+    // Whether a dragged item may be filed follows the level of the item
+    // list the user unlocked, not the project tree's own.
+    void itemDropFollowsTheListsLevel_data()
+    {
+        QTest::addColumn<int>("listLevel");
+        QTest::addColumn<int>("treeLevel");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("list unlocked, tree at 0") << 3 << 0 << true;
+        QTest::newRow("list at 0, tree unlocked") << 0 << 5 << false;
+    }
+    void itemDropFollowsTheListsLevel()
+    {
+        QFETCH(int, listLevel);
+        QFETCH(int, treeLevel);
+        QFETCH(bool, accepted);
+        select(*panel, QStringLiteral("GLOBAL INBOX"));
+        ActionTreeFixture::ListOptions options(QStringLiteral("GLOBAL INBOX"));
+        options.protectionLevel = listLevel;
+        QVERIFY(ActionTreeFixture::showList(items, itemModel, options));
+        panel->projectModel()->setProtectionLevel(treeLevel);
+        std::unique_ptr<QMimeData> data(dragData(QStringLiteral("items"), "h"));
+        const DropResult result = drop(*panel, data.get(), centreOf(*panel, QStringLiteral("q")), Qt::MoveAction);
+        QCOMPARE(result.accepted, accepted);
+        QCOMPARE(field(QStringLiteral("h"), QStringLiteral("tlprojects_uid")),
+                 accepted ? QStringLiteral("q") : QStringLiteral("GLOBAL INBOX"));
+    }
+
     void filing_data()
     {
         QTest::addColumn<QString>("kind");

@@ -12,7 +12,8 @@
 
 ActionTreeFixture::TreeModel::TreeModel(const ListOptions &options)
     : ActionModel(BWDBHelper::masterDatabase(), options.listUID, options.mode, options.searchText, QDateTime(),
-                  QDateTime(), options.kindMask, options.completionFilter, 0, QString(), QString(), 4, 0),
+                  QDateTime(), options.kindMask, options.completionFilter, 0, QString(), QString(), 4,
+                  options.protectionLevel),
       m_tester(this, QAbstractItemModelTester::FailureReportingMode::QtTest)
 {
 }

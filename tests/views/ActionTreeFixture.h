@@ -26,6 +26,7 @@ struct ListOptions
     QString searchText;
     int kindMask = 7;
     int completionFilter = 0; // 0 shows completed items too
+    int protectionLevel = 0;
 };
 
 // The list's model, watched by the model tester.
