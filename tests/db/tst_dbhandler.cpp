@@ -314,6 +314,19 @@ private Q_SLOTS:
                                      { QStringLiteral("GLOBAL COMPLETED") }), 1);
     }
 
+    // New projects are numbered above the fixed lists' ids, so the server
+    // never refuses one as a duplicate of Trash or Completed.
+    void newProjectsMissTheFixedIds()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::PostgreSQL), qPrintable(TestDatabase::lastError()));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlprojects (uid, name) values (?, ?)"),
+                                       { QStringLiteral("p"), QStringLiteral("P") }));
+        QVERIFY(TestDatabase::column(QStringLiteral("select id from tlprojects where uid=?"), { QStringLiteral("p") })
+                    .value(0)
+                    .toInt()
+                > 65535);
+    }
+
     // Writers cut outside text to the widths the program knows; the server
     // enforces its own, so the two must agree for every column.
     void columnWidthsAreTheServers()
