@@ -181,9 +181,8 @@ void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *rep
     }
     // Read now, before anything is posted: a reply that is no document
     // ends the run while nothing has been sent or changed yet.
-    SyncIncomingDocument document;
     SyncApplyResult refused;
-    if (!SyncDocumentReader::read(answer.body, FL1SyncController::maxDocumentBytes(), &document, &refused)) {
+    if (!SyncDocumentReader::check(answer.body, FL1SyncController::maxDocumentBytes(), &refused)) {
         failSyncWithCloud(PullFailed, QStringLiteral("table reply refused: %1").arg(refused.error));
         return;
     }
@@ -229,18 +228,38 @@ void BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
 
 void BWCloudSyncController::applyPulledChanges()
 {
-    const QString key = partnerKey();
-    const QList<QByteArray> replies = std::exchange(_tableReplies, {});
-    for (const QByteArray &document : replies) {
-        const SyncApplyResult result =
-            _syncController->applyChangesFromSyncPartner(document, key, _sentChanges.syncStartedAt);
-        if (!result.isApplied()) {
-            failSyncWithCloud(DatabaseFailed, result.error);
-            return;
-        }
+    if (_tableReplies.isEmpty()) {
+        setProgress(60);
+        settleAttachmentLists();
+        return;
     }
-    setProgress(60);
-    settleAttachmentLists();
+    _applying = Applying::Table;
+    applyInBackground(_tableReplies.takeFirst());
+}
+
+void BWCloudSyncController::applyInBackground(const QByteArray &document)
+{
+    connect(_syncController.get(), &FL1SyncController::changesApplied, this,
+            &BWCloudSyncController::pulledChangesApplied, Qt::UniqueConnection);
+    _syncController->applyChangesInBackground(document, partnerKey(), _sentChanges.syncStartedAt);
+}
+
+void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
+{
+    const Applying applying = std::exchange(_applying, Applying::Nothing);
+    if (!_syncInProgress || applying == Applying::Nothing)
+        return;
+    if (applying == Applying::Attachment) {
+        if (!result.isApplied())
+            qCWarning(lcSync) << "pulled attachment not applied:" << result.error;
+        pullAnswered(result.isApplied());
+        return;
+    }
+    if (!result.isApplied()) {
+        failSyncWithCloud(DatabaseFailed, result.error);
+        return;
+    }
+    applyPulledChanges();
 }
 
 void BWCloudSyncController::completeSyncWithCloud()

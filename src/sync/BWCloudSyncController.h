@@ -64,13 +64,19 @@ private Q_SLOTS:
     void replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply *reply);
     void replyOnPushAttachmentForUIDFinished(QNetworkReply *reply);
     void replyOnPullAttachmentForUIDFinished(QNetworkReply *reply);
+    // A pulled document has been written on the engine's own thread.
+    void pulledChangesApplied(const SyncApplyResult &result);
 
 private:
     // BWCloudSyncController.cpp: the run
     void startSyncWithCloud();
     void getUpdatesForTable(const QString &table);
     void sendUpdatesFromLocalTables();
+    // Writes the next pulled table reply off the GUI thread; when none is
+    // left, goes on with the attachments.
     void applyPulledChanges();
+    // Hands a pulled document to the engine's background writer.
+    void applyInBackground(const QByteArray &document);
     void completeSyncWithCloud();
     void failSyncWithCloud(int code, const QString &why);
     // Lets go of every request still out; their replies are never read.
@@ -113,6 +119,9 @@ private:
     QList<QNetworkAccessManager *> _postRequestManagers;
     int _tableRequestsSent = 0;
     QList<QByteArray> _tableReplies;
+    // What the document being written belongs to.
+    enum class Applying { Nothing, Table, Attachment };
+    Applying _applying = Applying::Nothing;
 
     QStringList _serverSideAttachmentList;
     int _pullIndex = 0;

@@ -137,17 +137,13 @@ void BWCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply *r
     if (!takeReply(reply, _pullRequestManagers))
         return;
     const CloudRequest::Answer answer = CloudRequest::read(reply);
-    bool exchanged = answer.ok;
     if (!answer.ok) {
         qCWarning(lcSync) << "attachment not pulled:" << answer.error;
-    } else {
-        const SyncApplyResult result =
-            _syncController->applyChangesFromSyncPartner(answer.body, partnerKey(), _sentChanges.syncStartedAt);
-        exchanged = result.isApplied();
-        if (!exchanged)
-            qCWarning(lcSync) << "pulled attachment not applied:" << result.error;
+        pullAnswered(false);
+        return;
     }
-    pullAnswered(exchanged);
+    _applying = Applying::Attachment;
+    applyInBackground(answer.body);
 }
 
 void BWCloudSyncController::pullAnswered(bool exchanged)

@@ -127,6 +127,16 @@ private:
     SyncIncomingDocument *m_out;
 };
 
+// Takes every part and keeps none: a reading that only checks.
+class Discarder : public SyncDocumentSink
+{
+public:
+    bool beginDocument(const QString &) override { return true; }
+    bool beginTable(SyncIncomingSection::Kind, const QString &) override { return true; }
+    bool record(const SyncIncomingRecord &) override { return true; }
+    void attachmentUid(const QString &) override { }
+};
+
 } // namespace
 
 SyncReadLimits SyncReadLimits::fromSettings()
@@ -295,6 +305,14 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
                       QStringLiteral("The document is not a sync document (its root is not SYNC)."));
     }
     return true;
+}
+
+bool SyncDocumentReader::check(const QByteArray &document, qint64 maxBytes, SyncApplyResult *result)
+{
+    SyncReadLimits limits = SyncReadLimits::fromSettings();
+    limits.maxBytes = maxBytes;
+    Discarder discarder;
+    return read(document, limits, &discarder, result);
 }
 
 bool SyncDocumentReader::read(const QByteArray &document, qint64 maxBytes, SyncIncomingDocument *out,

@@ -79,6 +79,9 @@ public:
     // be undone by the caller.
     static bool read(const QByteArray &document, const SyncReadLimits &limits, SyncDocumentSink *sink,
                      SyncApplyResult *result);
+    // Whether the document would be read, within the limits of the
+    // settings and the given size; nothing of it is kept.
+    static bool check(const QByteArray &document, qint64 maxBytes, SyncApplyResult *result);
     // The whole document collected in memory, within the limits of the
     // settings and the given size.
     static bool read(const QByteArray &document, qint64 maxBytes, SyncIncomingDocument *out,

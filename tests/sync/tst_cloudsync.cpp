@@ -12,8 +12,11 @@
 #include "TestEnvironment.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
+#include <QSet>
 #include <QSettings>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace CloudSyncRun;
 using Reply = CloudServiceDouble::Reply;
@@ -503,6 +506,55 @@ private Q_SLOTS:
         QCOMPARE(SyncFixture::dump(), before);
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSyncDate")));
+    }
+
+    // A large pulled table is written off the GUI thread: the event loop
+    // (the window) goes on meanwhile, and its reads see the items as they
+    // were or as they are after, never a part of the table.
+    void aLargePullLeavesTheLoopRunning()
+    {
+        QFETCH_GLOBAL(int, backend);
+        // About a second of writing on either backend.
+        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
+        QByteArray records;
+        for (int i = 0; i < rows; ++i)
+            records += "<RECORD uid=\"" + QByteArray("n" + QByteArray::number(i)).toBase64() + "\" name=\""
+                + QByteArray("bulk " + QByteArray::number(i)).toBase64() + "\" comment=\""
+                + QByteArray(200, 'c').toBase64() + "\"/>\n";
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.queueReply(kTablePath, Reply::ok(document("<INSERT_UPDATE><tlitems>\n" + records
+                                                        + "</tlitems></INSERT_UPDATE>")));
+        QVERIFY(twoItems());
+
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QSet<QString> counts;
+        QTimer tick;
+        tick.setInterval(5);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems")).join(QLatin1Char(','));
+        });
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        clock.start();
+        tick.start();
+        QVERIFY(run.waitForEnd(1, 120000));
+        const qint64 running = clock.elapsed();
+        tick.stop();
+
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
+        QVERIFY(counts.contains(QStringLiteral("2")));
+        counts -= QSet<QString> { QStringLiteral("2"), QString::number(rows + 2) };
+        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
+        QVERIFY2(longestGap * 4 < running,
+                 qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
     }
 
     void aTokenLeftInTheSettingsMovesToTheSecretStore()
