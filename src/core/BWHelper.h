@@ -45,6 +45,11 @@ public:
     static QString storedToLocalString(const QString &stored);
     // Local time in the default locale's short date-and-time form.
     static QString storedToDisplayString(const QString &stored);
+    // A moment in local time as Qt's text date lays it out ("Sun Dec 13
+    // 05:52:44 2026"), the day and the month named in the system's
+    // language, as the settings have always kept "last sync" and "last
+    // check" (Qt 6's own text date is English whatever the system says).
+    static QString textDateInSystemLanguage(const QDateTime &moment);
 
     // Typed "date" or "date time" (local wall-clock) to the stored UTC text.
     // Empty for an empty text and for anything that is not a real date and

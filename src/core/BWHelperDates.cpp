@@ -117,6 +117,11 @@ QDateTime BWHelper::dateTimeFromStoredString(const QString &stored)
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetHours * 3600).toLocalTime();
 }
 
+QString BWHelper::textDateInSystemLanguage(const QDateTime &moment)
+{
+    return QLocale::system().toString(moment.toLocalTime(), QStringLiteral("ddd MMM d hh:mm:ss yyyy"));
+}
+
 QString BWHelper::dateTimeToStoredString(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())

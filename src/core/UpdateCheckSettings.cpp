@@ -1,5 +1,6 @@
 #include "UpdateCheckSettings.h"
 
+#include "BWHelper.h"
 #include "Clock.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ int UpdateCheckSettings::frequency()
 void UpdateCheckSettings::recordCheck()
 {
     QSettings settings;
-    settings.setValue(lastCheckKey(), Clock::now().toString(Qt::TextDate));
+    settings.setValue(lastCheckKey(), BWHelper::textDateInSystemLanguage(Clock::now()));
     settings.setValue(lastCheckDateKey(), Clock::today());
     settings.sync();
 }

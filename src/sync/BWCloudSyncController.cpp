@@ -1,6 +1,7 @@
 #include "BWCloudSyncController.h"
 
 #include "BWDBHelper.h"
+#include "BWHelper.h"
 #include "Clock.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
@@ -10,7 +11,6 @@
 #include "SyncTables.h"
 
 #include <QNetworkAccessManager>
-#include <QLocale>
 #include <QNetworkReply>
 #include <QSettings>
 
@@ -272,10 +272,7 @@ void BWCloudSyncController::completeSyncWithCloud()
     dropOutstandingRequests();
     _syncInProgress = false;
     QSettings settings;
-    // Qt's text date is English whatever the system says: the day and the
-    // month are named in the system's language, in the text date's order.
-    settings.setValue(QStringLiteral("lastCloudSync"),
-                      QLocale::system().toString(Clock::now(), QStringLiteral("ddd MMM d hh:mm:ss yyyy")));
+    settings.setValue(QStringLiteral("lastCloudSync"), BWHelper::textDateInSystemLanguage(Clock::now()));
     settings.setValue(QStringLiteral("lastCloudSyncDate"), Clock::today());
     settings.sync();
     qCInfo(lcSync) << "cloud sync completed";

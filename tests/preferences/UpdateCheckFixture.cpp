@@ -1,5 +1,6 @@
 #include "UpdateCheckFixture.h"
 
+#include "BWHelper.h"
 #include "BWMessageBox.h"
 #include "Clock.h"
 #include "CloudEndpoint.h"
@@ -23,7 +24,7 @@ QDate UpdateCheckFixture::localToday()
 
 QString UpdateCheckFixture::localNowText()
 {
-    return pinnedMoment().toLocalTime().toString(Qt::TextDate);
+    return BWHelper::textDateInSystemLanguage(pinnedMoment());
 }
 
 void UpdateCheckFixture::reset()

@@ -178,7 +178,9 @@ private Q_SLOTS:
         QCOMPARE(box.parent.data(), &page);
         // The keys follow the box, whichever button closed it.
         QVERIFY(!run.recordedBeforeBox);
-        QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
+        // Berlin's wall clock at the pinned moment, the day and the month
+        // named in the system's language (German here, see CMakeLists.txt).
+        QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(QStringLiteral("Mo. März 11 00:30:00 2024")));
         QVERIFY2(F::keysMismatch(true).isEmpty(), qPrintable(F::keysMismatch(true)));
         QCOMPARE(run.urls.urls(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(opened) }));
         QVERIFY(page.findChildren<BWMessageBox *>().isEmpty());
