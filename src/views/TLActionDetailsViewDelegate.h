@@ -99,10 +99,11 @@ public:
     static void paintContextTags(QPainter *painter, const QRect &rect, const QList<QStringList> &tokens,
                                  bool selected);
 
-    // The comment followed by one spare line, measured word-wrapped in the
-    // comment font inside measuringRect (380 high); the box's height is
-    // not capped.
-    QRect commentBox(const QString &comment, const QRect &measuringRect) const;
+    // The comment box of the edited row painted in `row`: the comment and
+    // one spare line, word-wrapped in the comment font inside the row's
+    // measuring rectangle (ItemRowGeometry::commentMeasuringRect), no taller
+    // than commentBoxHeightCap().
+    QRect commentBox(const QString &comment, const QRect &row, bool dashboard) const;
     // The tallest comment box the edited row shows (the height cap less 55).
     int commentBoxHeightCap() const;
 
@@ -132,6 +133,9 @@ private Q_SLOTS:
 private:
     // The display text of the sibling of index in column, in the same row.
     static QString rowText(const QModelIndex &index, int column);
+    // The comment and one spare line measured inside measuringRect, not
+    // capped.
+    QRect measureComment(const QString &comment, const QRect &measuringRect) const;
 
     TLCalendarInspector *_calendarPicker = nullptr;
     TLProtectionLevelInspector *_protectionLevelPicker = nullptr;

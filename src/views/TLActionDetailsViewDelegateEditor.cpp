@@ -31,17 +31,6 @@ const char *const kStoredReviewDate = "storedReviewDate";
 // Set on the editor frame once it has been placed.
 const char *const kPlaced = "editorPlaced";
 
-// Left edge and top of the comment's measuring rectangle in the editor.
-constexpr int kCommentLeft = 40;
-constexpr int kCommentTop = 35;
-constexpr int kCommentMeasuringHeight = 380;
-
-QRect commentMeasuringRect(int rowWidth)
-{
-    // Narrow rows still measure at least one pixel wide.
-    return QRect(kCommentLeft, kCommentTop, qMax(1, rowWidth - 194), kCommentMeasuringHeight);
-}
-
 // Releases the pickers when the editor that uses them goes away.
 class PickerRelease : public QObject
 {
@@ -64,8 +53,8 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
 {
     _editedIndex = index;
     const int w = option.rect.width();
-    const QRect box = commentBox(rowText(index, ItemColumn::Comment), commentMeasuringRect(w));
-    const int k = kCommentTop + qMin(box.height(), commentBoxHeightCap());
+    const QRect box = commentBox(rowText(index, ItemColumn::Comment), QRect(0, 0, w, 0), false);
+    const int k = box.top() + box.height();
     const int fieldWidth = qMax(0, w - 189);
 
     auto *frame = new QFrame(parent);
@@ -253,8 +242,8 @@ void TLActionDetailsViewDelegate::updateEditorGeometry(QWidget *editor, const QS
     if (!editor)
         return;
     const int w = option.rect.width();
-    const QRect box = commentBox(rowText(index, ItemColumn::Comment), commentMeasuringRect(w));
-    const int b = kCommentTop + qMin(box.height(), commentBoxHeightCap());
+    const QRect box = commentBox(rowText(index, ItemColumn::Comment), QRect(0, 0, w, 0), false);
+    const int b = box.top() + box.height();
     const int fieldWidth = qMax(0, w - 189);
 
     editor->setGeometry(option.rect);

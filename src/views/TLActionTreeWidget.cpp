@@ -3,6 +3,7 @@
 #include "ActionModel.h"
 #include "BWActionBarButton.h"
 #include "BWTokenizedLineEdit.h"
+#include "ItemRowGeometry.h"
 #include "Logging.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLProtectionLevelInspector.h"
@@ -25,7 +26,7 @@ TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
     setWordWrap(true);
     header()->hide();
     setRootIsDecorated(false);
-    setIndentation(14);
+    setIndentation(ItemRowGeometry::kIndentation);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
 
@@ -129,14 +130,6 @@ bool TLActionTreeWidget::setField(const QModelIndex &row, const QString &field, 
     if (!items || !row.isValid() || column < 0)
         return false;
     return items->setData(row.siblingAtColumn(column), value, Qt::EditRole);
-}
-
-int TLActionTreeWidget::depthOf(const QModelIndex &row)
-{
-    int depth = 0;
-    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
-        ++depth;
-    return depth;
 }
 
 QWidget *TLActionTreeWidget::currentEditor() const
