@@ -13,10 +13,6 @@
 namespace {
 
 const QString kResetPath = QStringLiteral("/cloud/resetsync.php");
-const int kShortestDeviceId = 10;
-const int kShortestEmail = 6;
-// Shorter replies are what a failed request leaves behind.
-const int kShortestAnswer = 9;
 const QLatin1String kStatusTag("<status=");
 
 const QString kCompletedTitle = QStringLiteral("Application Sync Reset Completed");
@@ -91,7 +87,7 @@ void CloudPage::cloudPushModifiedPressed()
     if (!self || !confirmed)
         return;
     const QString email = CloudAccount::email();
-    if (email.size() < kShortestEmail) {
+    if (email.size() < CloudAccount::kShortestEmail) {
         qCDebug(lcPreferences) << "push modified: no account e-mail stored";
         return;
     }
@@ -110,7 +106,7 @@ void CloudPage::sendResetRequest(Reset reset)
         return;
     }
     const QString device = CloudAccount::installationId();
-    if (device.size() < kShortestDeviceId) {
+    if (device.size() < CloudAccount::kShortestInstallationId) {
         qCDebug(lcPreferences) << "re-sync: no installation id";
         return;
     }
@@ -119,34 +115,20 @@ void CloudPage::sendResetRequest(Reset reset)
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
     m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form);
-    switch (reset) {
-    case Reset::PullEverything:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudPullEverythingRequestFinished);
-        break;
-    case Reset::ReplaceLocal:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
-        break;
-    case Reset::ReplaceCloud:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
-        break;
-    }
+    connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+            [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
 }
 
 CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
 {
-    const CloudRequest::Answer answer = CloudRequest::read(reply);
-    reply->deleteLater();
-    reply->manager()->deleteLater();
+    const CloudRequest::Answer answer = CloudRequest::take(reply);
     // Only a real answer counts: an error page must never empty the database.
     if (!answer.ok || answer.status != 200) {
         qCInfo(lcPreferences) << "re-sync request failed:" << answer.error;
         return Outcome::Unreachable;
     }
-    const QString text = CloudRequest::text(answer.body);
-    if (text.size() >= kShortestAnswer && text.startsWith(kStatusTag))
+    const QString text = CloudEndpoint::answerText(answer.body);
+    if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kStatusTag))
         return Outcome::Succeeded;
     qCInfo(lcPreferences) << "re-sync refused by the cloud service";
     return Outcome::Refused;
@@ -154,26 +136,12 @@ CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
 
 // The result box runs its own event loop; it opens once the access manager
 // is through with the reply.
-void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)
+void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
 {
-    qCDebug(lcPreferences) << "void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)";
+    qCDebug(lcPreferences) << "void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)"
+                           << int(reset);
     const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::PullEverything, outcome); });
-}
-
-void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)
-{
-    qCDebug(lcPreferences)
-        << "void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)";
-    const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceLocal, outcome); });
-}
-
-void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)
-{
-    qCDebug(lcPreferences) << "void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)";
-    const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceCloud, outcome); });
+    QTimer::singleShot(0, this, [this, reset, outcome] { showResetResult(reset, outcome); });
 }
 
 void CloudPage::showResetResult(Reset reset, Outcome outcome)
