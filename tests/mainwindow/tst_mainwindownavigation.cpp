@@ -117,17 +117,6 @@ bool isCompleted(const QString &uid)
     return stored(uid, QStringLiteral("completed_dt")) != QLatin1String("<null>");
 }
 
-// The uids of the item panel's list, top level.
-QStringList shownUids(MainWindow &window)
-{
-    QStringList uids;
-    if (ActionModel *model = window.actionPanel()->itemModel()) {
-        for (int row = 0; row < model->rowCount(); ++row)
-            uids << model->index(row, 2).data().toString();
-    }
-    return uids;
-}
-
 // Gives the widget the keyboard focus in its active window.
 bool focusOn(QWidget *widget)
 {
@@ -189,24 +178,14 @@ private:
     // drop was refused (not accepted, and with no action).
     bool quickDrop(QMimeData *data, const QString &zone, Qt::DropAction offered);
 
-    std::unique_ptr<MainWindow> m_window;
-    int m_backend = -1;
+    SharedWindow m_window;
 };
 
 void tst_MainWindowNavigation::init()
 {
     QFETCH_GLOBAL(int, backend);
-    // One window per backend: the rows of a backend share it.
-    if (backend == m_backend)
-        return;
-    m_window.reset();
-    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
-    QVERIFY(fill());
-    m_window = build();
-    m_backend = backend;
-    QVERIFY(show(m_window.get()));
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QString error;
+    QVERIFY2(m_window.prepare(backend, fill, true, &error), qPrintable(error));
 }
 
 bool tst_MainWindowNavigation::dropItemOn(const QString &itemUID, const QString &targetUID)

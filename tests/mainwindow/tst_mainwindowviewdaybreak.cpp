@@ -62,16 +62,6 @@ bool fill()
                 { { QStringLiteral("review_dt"), QStringLiteral("2025-06-12 08:00:00 +0000") } });
 }
 
-QStringList shownUids(MainWindow &window)
-{
-    QStringList uids;
-    if (ActionModel *model = window.actionPanel()->itemModel()) {
-        for (int row = 0; row < model->rowCount(); ++row)
-            uids << model->index(row, 2).data().toString();
-    }
-    return uids;
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -148,22 +138,15 @@ private:
     MainWindow &window() { return *m_window; }
     QAction *command(const char *key) { return m_window->command(QLatin1String(key)); }
 
-    std::unique_ptr<MainWindow> m_window;
-    int m_backend = -1;
+    SharedWindow m_window;
 };
 
 void tst_MainWindowViewDaybreak::init()
 {
     Clock::pin(local(2025, 6, 11, 12));
     QFETCH_GLOBAL(int, backend);
-    if (backend == m_backend)
-        return;
-    m_window.reset();
-    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
-    QVERIFY(fill());
-    m_window = build();
-    m_backend = backend;
-    QVERIFY(show(m_window.get()));
+    QString error;
+    QVERIFY2(m_window.prepare(backend, fill, false, &error), qPrintable(error));
 }
 
 void tst_MainWindowViewDaybreak::kindFilters_data()
