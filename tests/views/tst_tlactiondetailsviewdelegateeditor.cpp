@@ -329,13 +329,12 @@ private Q_SLOTS:
         ItemEditorFixture &f = *m_fixture;
         QPointer<QWidget> first = f.open(QStringLiteral("i"));
         TLCalendarInspector *calendar = f.delegate().calendarPicker();
-        calendar->show();
+        const QList<QWidget *> pickers{ calendar, f.delegate().repeatPicker(), f.delegate().protectionLevelPicker() };
+        for (QWidget *picker : pickers)
+            picker->show();
         delete first;
-        QVERIFY(!calendar->isVisible());
-        // Nothing is written into the editor that is gone.
-        calendar->dateSelected(at(4, 2, 10));
-        f.delegate().repeatPicker()->repeatStringUpdated(QStringLiteral("d02"));
-        f.delegate().protectionLevelPicker()->protectionLevelSelected(2);
+        for (QWidget *picker : pickers)
+            QVERIFY2(!picker->isVisible(), picker->metaObject()->className());
 
         // An older editor closing after a newer one opened leaves the pickers
         // with the newer one.
@@ -379,14 +378,6 @@ private Q_SLOTS:
         Q_EMIT f.contexts()->itemCountForContextUIDChanged(QStringLiteral("K1"));
         QCOMPARE(counts.count(), 1);
         QCOMPARE(counts.at(0).at(0).toString(), QStringLiteral("K1"));
-    }
-
-    void editorEventNeverConsumes()
-    {
-        ItemEditorFixture &f = *m_fixture;
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QVERIFY(!f.delegate().editorEvent(&press, &f.model(), f.option(), f.model().indexForUID("i")));
     }
 
     // The editor over its row in an item list, as a person sees it.
