@@ -8,6 +8,7 @@
 #include "TLActionDetailsViewDelegate.h"
 #include "TLProtectionLevelInspector.h"
 #include "TreeExpansion.h"
+#include "TreeKeys.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -272,22 +273,10 @@ void TLActionTreeWidget::currentListNeedsRecount()
 void TLActionTreeWidget::keyPressEvent(QKeyEvent *event)
 {
     qCDebug(lcViews) << "void TLActionTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
-    // A space is the quick-look key, never the start of a keyboard search.
-    if (event->text() == QLatin1String(" ")) {
-        emit toggleQuicklook();
-        event->accept();
+    if (TreeKeys::quickLookOrMove(
+            this, event, [this, event] { QTreeView::keyPressEvent(event); }, [this] { emit toggleQuicklook(); }))
         return;
-    }
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const QPersistentModelIndex before = currentIndex();
-        QTreeView::keyPressEvent(event);
-        if (currentIndex() != before)
-            emit clicked(currentIndex());
-        event->accept();
-        return;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (_displayStyle == TLActionTreeDashboardStyle) {
