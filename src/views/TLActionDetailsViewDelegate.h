@@ -24,7 +24,8 @@ class TLRepeatInspector;
 //
 // Files: construction, setters, sizes, fonts, tags and the summary labels
 // here; painting in TLActionDetailsViewDelegatePainting.cpp; the editor in
-// TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp.
+// TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp;
+// its events and the pickers' closing in TLActionDetailsViewDelegateEvents.cpp.
 class TLActionDetailsViewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
