@@ -86,6 +86,7 @@ public Q_SLOTS:
     void localResetFailed();
 
 private:
+    // The resets the cloud is asked for (the order of their questions).
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
     enum class Outcome { Succeeded, Refused, Unreachable };
 
@@ -107,7 +108,7 @@ private:
 
     // CloudPageResync.cpp
     bool confirmResync(const QString &button, const QString &text);
-    void confirmAndSendReset(Reset reset, const QString &button, const QString &text);
+    void confirmAndSendReset(Reset reset);
     void sendResetRequest(Reset reset);
     void replyResetRequestFinished(Reset reset, QNetworkReply *reply);
     // Reads a reset reply and releases it and its manager.

@@ -26,6 +26,29 @@ const QString kToCloudText = QStringLiteral(
     "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
     "Application will re-transfer all data to the Cloud.");
 
+// The question before each reset the cloud is asked for, in the order of
+// Reset: the confirming button's text and what the reset does.
+struct ResetQuestion
+{
+    const char *button;
+    const char *text;
+};
+
+const ResetQuestion kResetQuestions[] = {
+    { "Pull Everything",
+      "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
+      "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
+      "deleted. \n\nThis cannot be undone. Are you sure you want to do this?" },
+    { "Replace Local",
+      "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
+      "\n\nThis action cannot be undone. Are you sure you want to do this?" },
+    { "Replace Cloud",
+      "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
+      "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
+      "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
+      "modified. \n\nThis action cannot be undone. Are you sure you want to do this?" },
+};
+
 } // namespace
 
 bool CloudPage::confirmResync(const QString &button, const QString &text)
@@ -34,41 +57,30 @@ bool CloudPage::confirmResync(const QString &button, const QString &text)
         == 1;
 }
 
-void CloudPage::confirmAndSendReset(Reset reset, const QString &button, const QString &text)
+void CloudPage::confirmAndSendReset(Reset reset)
 {
+    const ResetQuestion &question = kResetQuestions[int(reset)];
     QPointer<CloudPage> self(this);
-    if (confirmResync(button, text) && self)
+    if (confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)) && self)
         sendResetRequest(reset);
 }
 
 void CloudPage::cloudPullEverythingPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudPullEverythingPressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
-        "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
-        "deleted. \n\nThis cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::PullEverything, QStringLiteral("Pull Everything"), text);
+    confirmAndSendReset(Reset::PullEverything);
 }
 
 void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
-        "\n\nThis action cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::ReplaceLocal, QStringLiteral("Replace Local"), text);
+    confirmAndSendReset(Reset::ReplaceLocal);
 }
 
 void CloudPage::cloudReplaceEverythingInCloudPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingInCloudPressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
-        "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
-        "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
-        "modified. \n\nThis action cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::ReplaceCloud, QStringLiteral("Replace Cloud"), text);
+    confirmAndSendReset(Reset::ReplaceCloud);
 }
 
 // Nothing goes to the cloud service: the local sync state kept for the
