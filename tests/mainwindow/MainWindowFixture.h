@@ -13,6 +13,11 @@ class QWidget;
 // The main window on a fresh database, as start-up builds it.
 namespace MainWindowFixture {
 
+// The keys of the seven dashboard tile commands, in tile order.
+inline constexpr const char *kTileCommands[] = { "Tiles/&Inbox",     "Tiles/&Overdue", "Tiles/&Today",
+                                                 "Tiles/&This Week", "Tiles/&Flagged", "Tiles/&Someday",
+                                                 "Tiles/&Everything" };
+
 // A fresh database of the backend on "MASTER"; with laterRun the settings
 // say the first-run hints were turned off.
 bool openDatabase(int backend, bool laterRun = true);

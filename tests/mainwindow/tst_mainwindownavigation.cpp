@@ -42,8 +42,6 @@ const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
 const QString kTrash = QStringLiteral("GLOBAL DELETED");
 const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
 const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today",     "Tiles/&This Week",
-                               "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
 const char *const kKindFilters[] = { "&Filter Actions", "&Filter Information", "&Filter Decisions" };
 
 bool fillFamilies();
@@ -237,7 +235,7 @@ void tst_MainWindowNavigation::goToCommands()
     QCOMPARE(window().projectSidePanel()->currentIndexDBID(), treeUid);
     QCOMPARE(window().actionPanel()->currentListUID(), listUid);
     // The tile commands only while the dashboard is on show.
-    for (const char *tile : kTiles)
+    for (const char *tile : kTileCommands)
         QCOMPARE(command(tile)->isEnabled(), listUid == kDashboard);
 }
 

@@ -30,8 +30,6 @@ const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
 const QString kSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
 const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
 const char *const kSorts[] = { "&Flagged", "&Prioritized", "&Most Recent Entries", "&Due Next", "&Alphabetically" };
-const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today",     "Tiles/&This Week",
-                               "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
 const QString kTileUids[] = { kInbox, kOverdue, kToday, kThisWeek, kFlagged, kSomeday, kEverything };
 constexpr qint64 kHour = 3600 * 1000;
 
@@ -333,7 +331,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
 
     if (dashboardShown) {
         window().goToProjectDashboard();
-        QAction *tileCommand = command(kTiles[tile]);
+        QAction *tileCommand = command(kTileCommands[tile]);
         QVERIFY(tileCommand->isEnabled());
         tileCommand->trigger();
         // The command's own state agrees with the list written.
@@ -341,7 +339,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
         QCOMPARE(dashboard->tileUidList(), expected);
     } else {
         window().goToInbox();
-        QVERIFY(!command(kTiles[tile])->isEnabled());
+        QVERIFY(!command(kTileCommands[tile])->isEnabled());
         const QStringList tilesBefore = dashboard->tileUidList();
         window().toggleProjectDashboard(tile);
         QCOMPARE(dashboard->tileUidList(), tilesBefore);
@@ -352,7 +350,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
     // A restart reads the same.
     window().loadProjectDashboardMenuFromSettings();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), expected.contains(kTileUids[i]));
+        QCOMPARE(command(kTileCommands[i])->isChecked(), expected.contains(kTileUids[i]));
     window().goToInbox();
 }
 
@@ -362,16 +360,16 @@ void tst_MainWindowViewDaybreak::loadingTheTileCommands()
     clearTileSettings();
     window().loadProjectDashboardMenuFromSettings();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), i < 4);
+        QCOMPARE(command(kTileCommands[i])->isChecked(), i < 4);
     writeTileSettings({});
     window().loadProjectDashboardMenuFromSettings();
-    for (const char *key : kTiles)
+    for (const char *key : kTileCommands)
         QVERIFY(!command(key)->isChecked());
     // The dashboard's own change of the list reaches the commands.
     writeTileSettings({ kSomeday, QStringLiteral("pk") });
     Q_EMIT window().actionPanel()->dashboard()->projectDashboardSettingsChanged();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), i == 5);
+        QCOMPARE(command(kTileCommands[i])->isChecked(), i == 5);
     clearTileSettings();
 }
 
