@@ -137,6 +137,11 @@ private:
     // The comment and one spare line measured inside measuringRect, not
     // capped.
     QRect measureComment(const QString &comment, const QRect &measuringRect) const;
+    // The editor's first y below the comment box, for an editor that wide.
+    int editorCommentBottom(const QModelIndex &index, int width) const;
+    // Where the editor's children lie in an editor w wide whose comment
+    // ends at b (createEditor and updateEditorGeometry alike).
+    void placeEditorFields(QWidget *editor, int w, int b) const;
 
     TLCalendarInspector *_calendarPicker = nullptr;
     TLProtectionLevelInspector *_protectionLevelPicker = nullptr;

@@ -13,6 +13,7 @@
 #include "WidgetTestSupport.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,14 +151,15 @@ private Q_SLOTS:
         QVERIFY(!f.button(QStringLiteral("protectionLevelPopUpButton"))->pixmap().isNull());
         QCOMPARE(f.delegate().calendarPicker()->ownerWidget(), &f.host());
 
-        // The first placement, before the view lays the editor out.
+        // The editor is made where the view's layout will put it.
         const int k = 35 + ItemEditorFixture::commentBoxHeight(QStringLiteral("Ask about the boiler"), 600);
-        QCOMPARE(f.field(QStringLiteral("titleLineEdit"))->geometry(), QRect(39, 5, 411, 15));
         QCOMPARE(f.comment()->geometry(), QRect(39, 37, 411, k - 37));
-        QCOMPARE(f.field(QStringLiteral("dateLineEdit"))->geometry(), QRect(55, k + 1, 125, 16));
-        QCOMPARE(f.button(QStringLiteral("protectionLevelPopUpButton"))->geometry(), QRect(259, k + 1, 20, 16));
-        QCOMPARE(f.button(QStringLiteral("repeatPopUpButton"))->geometry(), QRect(284, k + 1, 20, 16));
-        QCOMPARE(f.field(QStringLiteral("locationLineEdit"))->geometry(), QRect(468, 35, 154, 12));
+        QHash<QString, QRect> made;
+        for (QWidget *child : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            made.insert(child->objectName(), child->geometry());
+        f.delegate().updateEditorGeometry(frame, f.option(), f.indexOf(QStringLiteral("i")));
+        for (QWidget *child : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            QCOMPARE(child->geometry(), made.value(child->objectName()));
 
         QTRY_VERIFY(f.field(QStringLiteral("titleLineEdit"))->hasFocus());
     }
