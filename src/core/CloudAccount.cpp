@@ -5,11 +5,6 @@
 
 #include <QSettings>
 
-namespace {
-const int kShortestToken = 10;
-const int kShortestEmail = 6;
-}
-
 QString CloudAccount::emailKey()
 {
     return QStringLiteral("prefCloudEmail");

@@ -8,6 +8,13 @@
 class CloudAccount
 {
 public:
+    // The shortest values the account page, the sync client and the
+    // service take.
+    static constexpr int kShortestEmail = 6;
+    static constexpr int kShortestPassword = 6;
+    static constexpr int kShortestToken = 10;
+    static constexpr int kShortestInstallationId = 10;
+
     static QString emailKey();
     static QString tokenKey();
 

@@ -3,6 +3,8 @@
 #include "Logging.h"
 
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 
@@ -124,4 +126,16 @@ int CloudEndpoint::transferTimeoutMs()
 void CloudEndpoint::setTransferTimeoutMs(int msecs)
 {
     transferTimeout = msecs > 0 ? msecs : kDefaultTransferTimeoutMs;
+}
+
+QString CloudEndpoint::answerText(const QByteArray &body)
+{
+    const qsizetype zero = body.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? body : body.left(zero));
+}
+
+void CloudEndpoint::release(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    reply->manager()->deleteLater();
 }

@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+class QByteArray;
+class QNetworkReply;
 class QNetworkRequest;
 
 // Where the cloud service lives. The base address comes from the settings
@@ -41,4 +43,13 @@ public:
     // A request that neither finishes nor fails is given up after this long.
     static int transferTimeoutMs();
     static void setTransferTimeoutMs(int msecs);
+
+    // A body as the service's tags are read from it: Latin-1 text up to its
+    // first zero byte.
+    static QString answerText(const QByteArray &body);
+    // Shorter answer texts are what a failed request leaves behind.
+    static constexpr int kShortestAnswer = 9;
+    // Lets go of a finished reply and of the access manager that sent it
+    // (every request has a manager of its own).
+    static void release(QNetworkReply *reply);
 };

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Shorter texts are what a failed request leaves behind.
-const int kShortestAnswer = 9;
-
 const QLatin1String kReleaseTag("<release=");
 const QLatin1String kBetaTag("<beta=");
 
@@ -52,8 +49,7 @@ QNetworkAccessManager *UpdateCheckReply::send(QObject *owner)
 UpdateCheckReply UpdateCheckReply::take(QNetworkReply *reply)
 {
     const UpdateCheckReply answer = read(reply);
-    reply->deleteLater();
-    reply->manager()->deleteLater();
+    CloudEndpoint::release(reply);
     return answer;
 }
 
@@ -70,9 +66,8 @@ UpdateCheckReply UpdateCheckReply::read(QNetworkReply *reply)
 UpdateCheckReply UpdateCheckReply::parse(const QByteArray &body)
 {
     UpdateCheckReply result;
-    const int zero = body.indexOf('\0');
-    const QString text = QString::fromLatin1(zero < 0 ? body : body.left(zero));
-    if (text.size() < kShortestAnswer)
+    const QString text = CloudEndpoint::answerText(body);
+    if (text.size() < CloudEndpoint::kShortestAnswer)
         return result;
 
     // A tag counts where it starts the text or follows a ">" directly.

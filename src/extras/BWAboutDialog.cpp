@@ -2,6 +2,7 @@
 
 #include "FontWeight.h"
 #include "Logging.h"
+#include "MakerSite.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ BWAboutDialog::BWAboutDialog(QWidget *parent)
     m_copyright->setTextFormat(Qt::RichText);
 
     m_webLink = new QLabel(tr("&nbsp;For more information visit <a href=\"%1\">%2</a>")
-                               .arg(webSite(), QStringLiteral("www.brindleworks.com")),
+                               .arg(MakerSite::address(), MakerSite::host()),
                            this);
     m_webLink->setFont(textFont);
     m_webLink->setTextFormat(Qt::RichText);
@@ -62,11 +63,6 @@ BWAboutDialog::BWAboutDialog(QWidget *parent)
 }
 
 BWAboutDialog::~BWAboutDialog() = default;
-
-QString BWAboutDialog::webSite()
-{
-    return QStringLiteral("https://www.brindleworks.com");
-}
 
 void BWAboutDialog::showWebSite(const QString &link)
 {

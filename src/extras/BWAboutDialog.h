@@ -13,8 +13,6 @@ public:
     explicit BWAboutDialog(QWidget *parent = nullptr);
     ~BWAboutDialog() override;
 
-    static QString webSite();
-
     QLabel *pictureLabel() const { return m_picture; }
     QLabel *copyrightLabel() const { return m_copyright; }
     QLabel *webLinkLabel() const { return m_webLink; }

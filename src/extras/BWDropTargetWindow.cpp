@@ -3,6 +3,7 @@
 #include "BWDropFrame.h"
 #include "BWRotatedLabel.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 
 #include <QBoxLayout>
 #include <QDropEvent>
@@ -17,14 +18,14 @@ struct Target
 {
     const char *caption;
     const char *icon;
-    const char *uid;
+    const QString *uid;
 };
 
 // Top to bottom.
 const Target kTargets[] = {
-    { "Inbox", ":icons/QuickEntryInboxIconGray22.png", "GLOBAL INBOX" },
-    { "Review Today", ":icons2/ListReviewByDateMono22px.png", "INTERNAL REVIEW TODAY" },
-    { "Review Tomorrow", ":icons2/ListReviewByDateMono22px.png", "INTERNAL REVIEW TOMORROW" },
+    { "Inbox", ":icons/QuickEntryInboxIconGray22.png", &ProjectTreeUid::Inbox },
+    { "Review Today", ":icons2/ListReviewByDateMono22px.png", &ProjectTreeUid::ReviewToday },
+    { "Review Tomorrow", ":icons2/ListReviewByDateMono22px.png", &ProjectTreeUid::ReviewTomorrow },
 };
 
 const int kTop = 40;
@@ -219,11 +220,11 @@ QString BWDropTargetWindow::targetAt(int y) const
 {
     // A frame's range takes in the row below it; where two ranges meet the
     // lower frame wins.
-    QString target = QString::fromLatin1(kTargets[0].uid);
+    QString target = *kTargets[0].uid;
     for (int i = 1; i < m_frames.size(); ++i) {
         const QRect frame = m_frames.at(i)->geometry();
         if (y >= frame.top() && y <= frame.top() + frame.height())
-            target = QString::fromLatin1(kTargets[i].uid);
+            target = *kTargets[i].uid;
     }
     return target;
 }

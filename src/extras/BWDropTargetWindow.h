@@ -61,7 +61,7 @@ public Q_SLOTS:
     void slideOut();
 
 Q_SIGNALS:
-    void newItemDropped(QDropEvent *event, const QString &target = QStringLiteral("GLOBAL INBOX"));
+    void newItemDropped(QDropEvent *event, const QString &target);
 
 protected:
     void enterEvent(QEnterEvent *event) override;

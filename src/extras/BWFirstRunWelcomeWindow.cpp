@@ -2,7 +2,7 @@
 
 #include "FontWeight.h"
 #include "Logging.h"
-#include "TutorialRows.h"
+#include "MakerSite.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -209,7 +209,7 @@ QUrl BWFirstRunWelcomeWindow::webPageUrl(WebPage page)
         "/manuals/concepts/aid/",        "/manuals/concepts/raci/", "/manuals/sync/cloud/",
         "/manuals/sync/wifi/",
     };
-    return QUrl(TutorialRows::siteAddress() + QString::fromLatin1(paths[page]));
+    return MakerSite::page(QString::fromLatin1(paths[page]));
 }
 
 void BWFirstRunWelcomeWindow::openWebPage(WebPage page)

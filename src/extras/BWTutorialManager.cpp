@@ -4,6 +4,7 @@
 #include "BWMessageBox.h"
 #include "DbTransaction.h"
 #include "Logging.h"
+#include "MakerSite.h"
 #include "TutorialRows.h"
 
 #include <QDesktopServices>
@@ -112,5 +113,5 @@ void BWTutorialManager::createTutorial(QWidget *parent)
 
 void BWTutorialManager::openTutorialPage()
 {
-    QDesktopServices::openUrl(QUrl(TutorialRows::siteAddress() + QStringLiteral("/manuals/tutorials/intro_desktop/")));
+    QDesktopServices::openUrl(MakerSite::page(QStringLiteral("/manuals/tutorials/intro_desktop/")));
 }

@@ -1,6 +1,7 @@
 #include "TLDesktopInfoViewer.h"
 
 #include "Logging.h"
+#include "ProjectColumn.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -71,9 +72,9 @@ void TLDesktopInfoViewer::fadeOut()
 QString TLDesktopInfoViewer::urlAddedText(const QString &target)
 {
     QString list = QStringLiteral("Inbox");
-    if (target == QLatin1String("INTERNAL REVIEW TODAY"))
+    if (target == ProjectTreeUid::ReviewToday)
         list = QStringLiteral("Inbox for review today");
-    else if (target == QLatin1String("INTERNAL REVIEW TOMORROW"))
+    else if (target == ProjectTreeUid::ReviewTomorrow)
         list = QStringLiteral("Inbox for review tomorrow");
     return QStringLiteral("URL added to ") + list;
 }

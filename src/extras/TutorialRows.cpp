@@ -1,4 +1,5 @@
 #include "TutorialRows.h"
+#include "MakerSite.h"
 
 #include <QMetaType>
 
@@ -121,11 +122,6 @@ QVariant textOrNull(const char *text)
 
 } // namespace
 
-QString TutorialRows::siteAddress()
-{
-    return QStringLiteral("https://www.brindleworks.com");
-}
-
 QList<TutorialRow> TutorialRows::all()
 {
     QList<TutorialRow> rows;
@@ -174,7 +170,7 @@ QList<TutorialRow> TutorialRows::all()
 
     rows.append({ QStringLiteral("tlattachments"), QStringLiteral("DEMOITEMATTACHMENT001"),
                   QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) values (?, ?, ?, ?)"),
-                  { QStringLiteral("DEMOITEMATTACHMENT001"), QStringLiteral("DEMO008"), siteAddress() + QLatin1Char('/'),
+                  { QStringLiteral("DEMOITEMATTACHMENT001"), QStringLiteral("DEMO008"), MakerSite::address() + QLatin1Char('/'),
                     QStringLiteral("URL") } });
     return rows;
 }

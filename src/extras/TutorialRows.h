@@ -19,7 +19,4 @@ struct TutorialRow
 // begin "DEMO" and are the same in every database.
 namespace TutorialRows {
 QList<TutorialRow> all();
-// The web site's address (no trailing slash); the tutorial page and the demo
-// link live there.
-QString siteAddress();
 }

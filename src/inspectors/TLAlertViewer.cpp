@@ -2,6 +2,7 @@
 
 #include "BWDeclarativeView.h"
 #include "Logging.h"
+#include "MakerSite.h"
 
 TLAlertViewer::TLAlertViewer(QWidget *parent)
     : QMainWindow(parent)
@@ -16,7 +17,7 @@ void TLAlertViewer::createPropertiesView()
     m_view = new BWDeclarativeView;
     m_view->publish(QStringLiteral("qtAlertTitle"), tr("Alert"));
     // Always replaced before the window first shows.
-    m_view->publish(QStringLiteral("qtAlertMessage"), QStringLiteral("https://www.brindleworks.com/tessaly"));
+    m_view->publish(QStringLiteral("qtAlertMessage"), MakerSite::productPage());
     m_view->publish(QStringLiteral("QtWindow"), QVariant::fromValue<QObject *>(window()));
     m_view->publish(QStringLiteral("QtHandler"), QVariant::fromValue<QObject *>(this));
 

@@ -45,7 +45,7 @@ EditCommandState EditCommandState::forFocus(const QWidget *focus, const QMimeDat
         state.selection = text->textCursor().hasSelection();
         state.paste = text->canPaste();
         state.remove = state.selection;
-    } else if (qobject_cast<const TLActionTreeWidget *>(focus) || qobject_cast<const TLProjectTreeWidget *>(focus)) {
+    } else if (isTree(focus)) {
         state.undo = !undoStackEmpty;
         state.redo = !redoStackEmpty;
         state.paste = holdsUrls(clipboard);
@@ -64,6 +64,11 @@ EditCommandState EditCommandState::forFocus(const QWidget *focus, const QMimeDat
         }
     }
     return state;
+}
+
+bool EditCommandState::isTree(const QWidget *widget)
+{
+    return qobject_cast<const TLActionTreeWidget *>(widget) || qobject_cast<const TLProjectTreeWidget *>(widget);
 }
 
 bool EditCommandState::operator==(const EditCommandState &other) const

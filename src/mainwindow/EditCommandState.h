@@ -22,6 +22,9 @@ struct EditCommandState
     // selected list, whose tiles take no pasted or duplicated items.
     static EditCommandState forFocus(const QWidget *focus, const QMimeData *clipboard, bool undoStackEmpty,
                                      bool redoStackEmpty, const TLActionTreeWidget *itemTree, bool dashboardShown);
+    // An item tree or the project tree: the trees whose changes the
+    // window's undo and redo stacks hold.
+    static bool isTree(const QWidget *widget);
 
     bool operator==(const EditCommandState &other) const;
 };

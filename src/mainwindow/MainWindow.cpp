@@ -3,6 +3,7 @@
 #include "BWAboutDialog.h"
 #include "BWClickHereOverlay.h"
 #include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
 #include "BWDropTargetWindow.h"
 #include "BWHelpViewer.h"
 #include "BWMessageBox.h"
@@ -36,16 +37,6 @@
 #include <QSqlDatabase>
 #include <QStatusBar>
 
-namespace {
-
-// The connection every part works on, opened when it is closed.
-QSqlDatabase masterDatabase()
-{
-    return QSqlDatabase::database(QStringLiteral("MASTER"), true);
-}
-
-} // namespace
-
 MainWindow::MainWindow(QWidget *parent)
     : Ribbon::RibbonMainWindow(parent, Qt::WindowFlags())
 {
@@ -60,8 +51,8 @@ MainWindow::MainWindow(QWidget *parent)
     detailsInspector = new TLCollectionDetailsInspector(this);
     detailsInspector->setMainWindow(this);
 
-    projectPanel = new TLProjectDockWidget(masterDatabase(), nullptr);
-    itemPanel = new TLActionDockWidget(masterDatabase(), nullptr);
+    projectPanel = new TLProjectDockWidget(BWDBHelper::masterDatabase(), nullptr);
+    itemPanel = new TLActionDockWidget(BWDBHelper::masterDatabase(), nullptr);
     projectPanel->setActionTree(itemPanel->actionTree());
     followProjectModel(projectPanel->projectModel());
 

@@ -305,6 +305,8 @@ private:
     // States of a command by its key; a missing command is left alone.
     void setCommandEnabled(const char *key, bool enabled);
     void setCommandChecked(const char *key, bool checked);
+    // Checks the command of a group at chosen and unchecks the others.
+    void checkOneCommand(const QList<const char *> &group, int chosen);
     bool isCommandChecked(const char *key) const;
 
     // --- MainWindowDashboardMenu.cpp ---

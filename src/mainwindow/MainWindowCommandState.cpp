@@ -8,7 +8,6 @@
 #include "TLActionTreeWidget.h"
 #include "TLProjectDockWidget.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 
@@ -17,19 +16,21 @@
 
 namespace {
 
-void enable(QAction *action, bool enabled)
-{
-    if (action)
-        action->setEnabled(enabled);
-}
+const char *const kFlagCommand = "&Flag Folder";
+// By the number the project stores: category, status light, run status.
+const QList<const char *> kTypeCommands{ "&Project", "&Folder", "&Meeting" };
+const QList<const char *> kLightCommands{ "&Green", "&Yellow", "&Red" };
+const QList<const char *> kRunCommands{ "&Active", "&On Hold", "&Canceled", "Run/&Completed" };
 
-// Unchecks every command of a group but the chosen one.
-void checkOnly(const QList<QAction *> &group, QAction *chosen)
+// The command of a group that a stored number names; any other text names
+// the first.
+int chosenIn(const QList<const char *> &group, const QString &stored)
 {
-    for (QAction *action : group) {
-        if (action)
-            action->setChecked(action == chosen);
+    for (int i = 1; i < group.size(); ++i) {
+        if (stored == QString::number(i))
+            return i;
     }
+    return 0;
 }
 
 } // namespace
@@ -47,29 +48,13 @@ void MainWindow::updateMenuProject()
         runStatus = ProjectRowText::text(index, ProjectColumn::RunStatus);
     }
 
-    QAction *flag = command(QStringLiteral("&Flag Folder"));
-    const QList<QAction *> types{ command(QStringLiteral("&Project")), command(QStringLiteral("&Folder")),
-                                  command(QStringLiteral("&Meeting")) };
-    const QList<QAction *> lights{ command(QStringLiteral("&Green")), command(QStringLiteral("&Yellow")),
-                                   command(QStringLiteral("&Red")) };
-    const QList<QAction *> runs{ command(QStringLiteral("&Active")), command(QStringLiteral("&On Hold")),
-                                 command(QStringLiteral("&Canceled")), command(QStringLiteral("Run/&Completed")) };
+    for (const char *key : QList<const char *>{ kFlagCommand } + kTypeCommands + kLightCommands + kRunCommands)
+        setCommandEnabled(key, isProject);
 
-    for (QAction *action : QList<QAction *>{ flag } + types + lights + runs)
-        enable(action, isProject);
-
-    if (flag)
-        flag->setChecked(flagged == QLatin1String("1"));
-    checkOnly(types, category == QLatin1String("1")   ? types.at(1)
-                     : category == QLatin1String("2") ? types.at(2)
-                                                      : types.at(0));
-    checkOnly(lights, status == QLatin1String("1")   ? lights.at(1)
-                      : status == QLatin1String("2") ? lights.at(2)
-                                                     : lights.at(0));
-    checkOnly(runs, runStatus == QLatin1String("1")   ? runs.at(1)
-                    : runStatus == QLatin1String("2") ? runs.at(2)
-                    : runStatus == QLatin1String("3") ? runs.at(3)
-                                                      : runs.at(0));
+    setCommandChecked(kFlagCommand, flagged == QLatin1String("1"));
+    checkOneCommand(kTypeCommands, chosenIn(kTypeCommands, category));
+    checkOneCommand(kLightCommands, chosenIn(kLightCommands, status));
+    checkOneCommand(kRunCommands, chosenIn(kRunCommands, runStatus));
 }
 
 void MainWindow::updateMenuEdit()
@@ -81,27 +66,26 @@ void MainWindow::updateMenuEdit()
         QApplication::focusWidget(), QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
         undoStack.isEmpty(), redoStack.isEmpty(), itemTree, dashboardShown);
 
-    enable(command(QStringLiteral("&Undo")), state.undo);
-    enable(command(QStringLiteral("&Redo")), state.redo);
-    enable(command(QStringLiteral("&Cut")), state.selection);
-    enable(command(QStringLiteral("&Copy")), state.selection);
-    enable(command(QStringLiteral("&Paste")), state.paste);
-    enable(command(QStringLiteral("&Duplicate")), state.duplicate);
-    enable(command(QStringLiteral("&Delete")), state.remove);
+    setCommandEnabled("&Undo", state.undo);
+    setCommandEnabled("&Redo", state.redo);
+    setCommandEnabled("&Cut", state.selection);
+    setCommandEnabled("&Copy", state.selection);
+    setCommandEnabled("&Paste", state.paste);
+    setCommandEnabled("&Duplicate", state.duplicate);
+    setCommandEnabled("&Delete", state.remove);
 
     // The dashboard's tiles keep the item commands as they were.
     if (dashboardShown)
         return;
     const bool hasCurrentItem = itemTree->currentIndex().isValid();
-    enable(command(QStringLiteral("&Deselect")), hasCurrentItem);
-    enable(command(QStringLiteral("Send Item By Email...")), hasCurrentItem);
+    setCommandEnabled("&Deselect", hasCurrentItem);
+    setCommandEnabled("Send Item By Email...", hasCurrentItem);
 }
 
 void MainWindow::updateMenuView()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    if (QAction *bar = command(QStringLiteral("&Show Schedule Next Review Bar")))
-        bar->setChecked(itemPanel->rescheduleDisplayBarType() > 0);
+    setCommandChecked("&Show Schedule Next Review Bar", itemPanel->rescheduleDisplayBarType() > 0);
 }
 
 void MainWindow::projectDataChanged(QModelIndex topLeft, QModelIndex bottomRight)

@@ -16,18 +16,18 @@ namespace {
 struct TileCommand
 {
     const char *key;
-    const char *uid;
+    const QString *uid;
 };
 
 // By order number.
 const TileCommand kTiles[] = {
-    { "Tiles/&Inbox", "GLOBAL INBOX" },
-    { "Tiles/&Overdue", "INTERNAL REVIEW OVERDUE" },
-    { "Tiles/&Today", "INTERNAL REVIEW TODAY" },
-    { "Tiles/&This Week", "INTERNAL REVIEW THIS WEEK" },
-    { "Tiles/&Flagged", "INTERNAL REVIEW FLAGGED" },
-    { "Tiles/&Someday", "INTERNAL REVIEW SOMEDAY" },
-    { "Tiles/&Everything", "INTERNAL REVIEW EVERYTHING" },
+    { "Tiles/&Inbox", &ProjectTreeUid::Inbox },
+    { "Tiles/&Overdue", &ProjectTreeUid::ReviewOverdue },
+    { "Tiles/&Today", &ProjectTreeUid::ReviewToday },
+    { "Tiles/&This Week", &ProjectTreeUid::ReviewThisWeek },
+    { "Tiles/&Flagged", &ProjectTreeUid::ReviewFlagged },
+    { "Tiles/&Someday", &ProjectTreeUid::ReviewSomeday },
+    { "Tiles/&Everything", &ProjectTreeUid::ReviewEverything },
 };
 
 constexpr int kTileCount = int(std::size(kTiles));
@@ -47,7 +47,7 @@ void MainWindow::loadProjectDashboardMenuFromSettings()
     // lists and projects check nothing.
     const QStringList saved = DashboardTileSettings::read();
     for (const TileCommand &tile : kTiles)
-        setCommandChecked(tile.key, saved.contains(QLatin1String(tile.uid)));
+        setCommandChecked(tile.key, saved.contains(*tile.uid));
 }
 
 void MainWindow::toggleProjectDashboard(int tile)
@@ -56,7 +56,7 @@ void MainWindow::toggleProjectDashboard(int tile)
     if (tile < 0 || tile >= kTileCount)
         return;
     QStringList saved = DashboardTileSettings::read();
-    const QString uid = QLatin1String(kTiles[tile].uid);
+    const QString uid = *kTiles[tile].uid;
     if (saved.contains(uid))
         saved.removeAll(uid);
     else

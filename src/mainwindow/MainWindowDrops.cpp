@@ -5,6 +5,7 @@
 #include "BWMessageBox.h"
 #include "Clock.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
@@ -26,24 +27,20 @@
 
 namespace {
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kReviewToday = QStringLiteral("INTERNAL REVIEW TODAY");
-const QString kReviewTomorrow = QStringLiteral("INTERNAL REVIEW TOMORROW");
-
 bool isDatedTarget(const QString &target)
 {
-    return target == kReviewToday || target == kReviewTomorrow;
+    return target == ProjectTreeUid::ReviewToday || target == ProjectTreeUid::ReviewTomorrow;
 }
 
 // The review date of a drop on a zone; null for the Inbox zone.
 QDateTime reviewDateForTarget(const QString &target)
 {
     const QSettings settings;
-    if (target == kReviewToday) {
+    if (target == ProjectTreeUid::ReviewToday) {
         const int hours = settings.value(QStringLiteral("dropFrameTimeOffsetToday"), 0).toInt();
         return Clock::now().addSecs(qint64(hours) * 3600);
     }
-    if (target == kReviewTomorrow) {
+    if (target == ProjectTreeUid::ReviewTomorrow) {
         const int hours = settings.value(QStringLiteral("dropFrameTimeOffsetTomorrow"), 0).toInt();
         return Clock::now().addSecs(qint64(hours) * 3600).addDays(1);
     }
@@ -93,7 +90,7 @@ void MainWindow::addNewDropItem(QDropEvent *event, QString listUID)
 
 void MainWindow::addNewDropItem(QDropEvent *event)
 {
-    addNewDropItem(event, kInbox);
+    addNewDropItem(event, ProjectTreeUid::Inbox);
 }
 
 void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
@@ -112,7 +109,7 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
     // The review zones name no list: the item goes to the Inbox with the
     // zone's review date, where the review lists find it.
     const bool dated = isDatedTarget(target);
-    const QString listUID = dated ? kInbox : target;
+    const QString listUID = dated ? ProjectTreeUid::Inbox : target;
     const QStringList subtasks = items->getSubtasksUIDListForTaskUID(itemUID);
     const QDateTime review = reviewDateForTarget(target);
     // Subtasks follow, staying below the moved item: left behind they
@@ -144,7 +141,8 @@ void MainWindow::dropQuickUrls(QDropEvent *event, const QString &target)
 {
     const QDateTime review = reviewDateForTarget(target);
     const QStringList made = itemPanel->addURLsDroppedOnProject(
-        event, kInbox, review.isNull() ? QString() : BWHelper::dateTimeToStoredString(review), QString());
+        event, ProjectTreeUid::Inbox, review.isNull() ? QString() : BWHelper::dateTimeToStoredString(review),
+        QString());
     // Nothing made: the drop is refused and nothing claims otherwise.
     if (made.isEmpty()) {
         qCWarning(lcMainWindow) << "No item made of the dropped links";

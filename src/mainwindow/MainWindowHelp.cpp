@@ -9,8 +9,8 @@
 #include "BWSendMessage.h"
 #include "BWTutorialManager.h"
 #include "Logging.h"
+#include "MakerSite.h"
 #include "TLActionDockWidget.h"
-#include "TutorialRows.h"
 
 #include <QDesktopServices>
 #include <QPageSetupDialog>
@@ -23,11 +23,10 @@
 namespace {
 
 const QString kFirstRunDisabled = QStringLiteral("firstRunDialogDisabled");
-const QString kSupportAddress = QStringLiteral("support@brindleworks.com");
 
 void openSitePage(const char *path)
 {
-    QDesktopServices::openUrl(QUrl(TutorialRows::siteAddress() + QLatin1String(path)));
+    QDesktopServices::openUrl(MakerSite::page(QLatin1String(path)));
 }
 
 } // namespace
@@ -52,7 +51,7 @@ void MainWindow::openEmailToRecommendUs()
     message.setBody(QStringLiteral("\nCheck out this new tool I found - it is easy to use and really helps you "
                                    "Tessaly your stuff! \nAnd it's available for iPhone, iPad, Windows and Mac!"
                                    "\n\n\nGet it from ")
-                    + TutorialRows::siteAddress());
+                    + MakerSite::address());
     message.send();
 }
 
@@ -61,7 +60,7 @@ void MainWindow::openEmailToContactUs()
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     BWSendMessage message;
     message.setSubject(QStringLiteral("Tessaly for Windows Support Request"));
-    message.addRecipient(kSupportAddress);
+    message.addRecipient(MakerSite::supportMailAddress());
     message.setBody(QStringLiteral("Hi Tessaly Support Team,\n\nI have some questions/comments about Tessaly:\n\n"));
     message.send();
 }

@@ -155,7 +155,7 @@ void MainWindow::goToReviewNextSteps()
 void MainWindow::goToReviewNextStepsToday()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    selectFixedRow(kFocus, kNextStepsRow, QStringLiteral("INTERNAL REVIEW TODAY"));
+    selectFixedRow(kFocus, kNextStepsRow, ProjectTreeUid::ReviewToday);
 }
 
 void MainWindow::goToReviewFlagged()

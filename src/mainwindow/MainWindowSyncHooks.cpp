@@ -1,9 +1,8 @@
 #include "MainWindow.h"
 
-#include "CloudPage.h"
-
 #include "BWAuthenticateDialog.h"
 #include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
 #include "BWDropTargetWindow.h"
 #include "BWMessageBox.h"
 #include "CloudPage.h"
@@ -30,11 +29,6 @@ namespace {
 
 const QString kServiceType = QStringLiteral("_fernlight1._tcp");
 
-QSqlDatabase masterDatabase()
-{
-    return QSqlDatabase::database(QStringLiteral("MASTER"), true);
-}
-
 QHostAddress &partnerAddress()
 {
     static QHostAddress address(QHostAddress::Any);
@@ -52,7 +46,7 @@ void MainWindow::registerBonjourService()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     syncServer = new SyncServer(this);
-    syncServer->setDatabase(masterDatabase());
+    syncServer->setDatabase(BWDBHelper::masterDatabase());
     if (!syncServer->start(partnerAddress(), 0)) {
         qCWarning(lcMainWindow) << "Bonjour Server startup failed. Bailing out.";
         return;
@@ -144,7 +138,7 @@ void MainWindow::showFirstList()
 void MainWindow::reloadAfterSync()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    projectPanel->setProjectModel(new ProjectModel(masterDatabase(), QString(), QString(), 0));
+    projectPanel->setProjectModel(new ProjectModel(BWDBHelper::masterDatabase(), QString(), QString(), 0));
     // Without a reload: showing the Inbox below reloads the panel.
     itemPanel->setProtectionLevel(0, false);
     showFirstList();
@@ -154,14 +148,14 @@ void MainWindow::resetSyncWithPartnerRequested(QString partnerUID, QWidget *conf
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     DBHandler handler;
-    handler.resetSyncWithPartner(masterDatabase(), partnerUID, confirmDialogAttachedTo);
+    handler.resetSyncWithPartner(BWDBHelper::masterDatabase(), partnerUID, confirmDialogAttachedTo);
 }
 
 void MainWindow::resetAllTablesRequested()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     DBHandler handler;
-    if (!handler.resetAllTables(masterDatabase())) {
+    if (!handler.resetAllTables(BWDBHelper::masterDatabase())) {
         // Nothing changed; the cloud page must not tell of a replaced database.
         if (preferencesDialog)
             preferencesDialog->cloudPage()->localResetFailed();
@@ -179,7 +173,7 @@ void MainWindow::databasePreferencesChanged()
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
     // The next partner exchange runs on the new connection.
     if (syncServer)
-        syncServer->setDatabase(masterDatabase());
+        syncServer->setDatabase(BWDBHelper::masterDatabase());
     projectPanel->dbConnectionDidChange();
     attachmentsPreview->setupModel();
     showFirstList();
@@ -210,11 +204,7 @@ void MainWindow::preferences(int page)
         if (cloudSyncController)
             preferencesDialog->cloudPage()->setCloudSyncController(cloudSyncController);
     }
-    preferencesDialog->selectPage(page);
-    preferencesDialog->show();
-    preferencesDialog->raise();
-    preferencesDialog->setFocus(Qt::OtherFocusReason);
-    preferencesDialog->activateWindow();
+    preferencesDialog->showPage(page);
 }
 
 void MainWindow::preferences()

@@ -1,13 +1,13 @@
 #include "MainWindow.h"
 
 #include "ActionModel.h"
+#include "EditCommandState.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDockWidget.h"
-#include "TLProjectTreeWidget.h"
 #include "UndoRedoObject.h"
 
 #include <QApplication>
@@ -16,16 +16,6 @@
 
 // The undo and redo stacks of the item moves, deletions and completions
 // made in the trees. A focused text field gets its own undo and redo.
-
-namespace {
-
-// The trees whose changes the stacks hold.
-bool isTree(QWidget *widget)
-{
-    return qobject_cast<TLActionTreeWidget *>(widget) || qobject_cast<TLProjectTreeWidget *>(widget);
-}
-
-} // namespace
 
 void MainWindow::gotNewUndoObject(UndoRedoObject *record)
 {
@@ -47,7 +37,7 @@ void MainWindow::undo()
         line->undo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->undo();
-    if (isTree(focus) && !undoStack.isEmpty())
+    if (EditCommandState::isTree(focus) && !undoStack.isEmpty())
         replayStep(undoStack, redoStack, false);
     updateMenuEdit();
 }
@@ -60,7 +50,7 @@ void MainWindow::redo()
         line->redo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->redo();
-    if (isTree(focus) && !redoStack.isEmpty())
+    if (EditCommandState::isTree(focus) && !redoStack.isEmpty())
         replayStep(redoStack, undoStack, true);
     updateMenuEdit();
 }

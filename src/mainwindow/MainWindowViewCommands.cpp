@@ -13,8 +13,8 @@
 namespace {
 
 // Sort orders 0 to 4.
-const char *const kSortCommands[] = { "&Flagged", "&Prioritized", "&Most Recent Entries", "&Due Next",
-                                      "&Alphabetically" };
+const QList<const char *> kSortCommands{ "&Flagged", "&Prioritized", "&Most Recent Entries", "&Due Next",
+                                         "&Alphabetically" };
 
 const QString kRescheduleKey = QStringLiteral("rescheduleReview");
 
@@ -30,6 +30,12 @@ void MainWindow::setCommandChecked(const char *key, bool checked)
 {
     if (QAction *action = command(QLatin1String(key)))
         action->setChecked(checked);
+}
+
+void MainWindow::checkOneCommand(const QList<const char *> &group, int chosen)
+{
+    for (int i = 0; i < group.size(); ++i)
+        setCommandChecked(group.at(i), i == chosen);
 }
 
 bool MainWindow::isCommandChecked(const char *key) const
@@ -60,8 +66,7 @@ void MainWindow::setItemSorting(int order)
         order = storedItemSortOrder();
     // One exclusive set without an action group: the chosen one stays
     // checked when it is triggered again.
-    for (int i = 0; i < int(std::size(kSortCommands)); ++i)
-        setCommandChecked(kSortCommands[i], i == order);
+    checkOneCommand(kSortCommands, order);
     itemPanel->setItemSortOrder(order);
 }
 

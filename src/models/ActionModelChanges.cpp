@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 
 #include <QSqlQuery>
 
@@ -201,9 +202,9 @@ bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString
 bool ActionModel::moveTLItemToTLProject(const QString &uid, const QString &targetUID)
 {
     bool ok;
-    if (targetUID == QLatin1String("GLOBAL DELETED"))
+    if (targetUID == ProjectTreeUid::Trash)
         ok = runCommand(QStringLiteral("update tlitems set deleted_flag=1 where uid=?"), { uid });
-    else if (targetUID == QLatin1String("GLOBAL COMPLETED"))
+    else if (targetUID == ProjectTreeUid::Completed)
         ok = runCommand(QStringLiteral("update tlitems set completed_dt=? where uid=?"), { nowStored(), uid });
     else
         ok = runCommand(QStringLiteral("update tlitems set tlprojects_uid=?, deleted_flag=null, completed_dt=null"

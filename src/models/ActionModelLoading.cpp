@@ -4,6 +4,7 @@
 #include "BWHelper.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "RowForest.h"
 
 #include <QHash>
@@ -11,14 +12,12 @@
 
 namespace {
 
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-
 // Project lists (the Inbox included) show subtasks under their items; every
 // other list is one level.
 bool listNests(const QString &listUID, int mode, const QString &searchText, int taskStructureFilter)
 {
     return searchText.isEmpty() && mode == ActionModelListMode && taskStructureFilter == 0
-        && listUID != QLatin1String("GLOBAL COMPLETED") && listUID != QLatin1String("GLOBAL DELETED")
+        && listUID != ProjectTreeUid::Completed && listUID != ProjectTreeUid::Trash
         && !listUID.startsWith(QLatin1String("INTERNAL"));
 }
 
@@ -109,7 +108,7 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
             parentItem->appendChild(new ActionTreeItem(row, parentItem));
     }
 
-    if (listUID == kNextSteps && reviewFrom.isValid()) {
+    if (listUID == ProjectTreeUid::ReviewNextSteps && reviewFrom.isValid()) {
         QStringList shown = getUIDList();
         QSet<QString> seen(shown.cbegin(), shown.cend());
         for (const Row &row :
@@ -145,7 +144,7 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
                                         const QDateTime &reviewFrom, const QDateTime &reviewTo,
                                         int itemKindFilter, int, const QString &, const QString &)
 {
-    const bool withOccurrences = listUID == kNextSteps && reviewFrom.isValid();
+    const bool withOccurrences = listUID == ProjectTreeUid::ReviewNextSteps && reviewFrom.isValid();
     // With occurrences the list's own uids are needed, so that an item both
     // listed and repeating in the range counts once.
     const ItemListStatement statement =

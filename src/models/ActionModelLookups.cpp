@@ -1,5 +1,6 @@
 #include "ActionModel.h"
 
+#include "ProjectColumn.h"
 #include "SqlTextReader.h"
 #include "UidChunks.h"
 #include "UidTreeWalk.h"
@@ -11,12 +12,12 @@ namespace {
 const QHash<QString, QString> &reviewListNames()
 {
     static const QHash<QString, QString> names {
-        { QStringLiteral("INTERNAL REVIEW OVERDUE"), QStringLiteral("Overdue") },
-        { QStringLiteral("INTERNAL REVIEW TODAY"), QStringLiteral("Today") },
-        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), QStringLiteral("This Week") },
-        { QStringLiteral("INTERNAL REVIEW FLAGGED"), QStringLiteral("Flagged") },
-        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), QStringLiteral("Someday") },
-        { QStringLiteral("INTERNAL REVIEW EVERYTHING"), QStringLiteral("Everything") },
+        { ProjectTreeUid::ReviewOverdue, QStringLiteral("Overdue") },
+        { ProjectTreeUid::ReviewToday, QStringLiteral("Today") },
+        { ProjectTreeUid::ReviewThisWeek, QStringLiteral("This Week") },
+        { ProjectTreeUid::ReviewFlagged, QStringLiteral("Flagged") },
+        { ProjectTreeUid::ReviewSomeday, QStringLiteral("Someday") },
+        { ProjectTreeUid::ReviewEverything, QStringLiteral("Everything") },
     };
     return names;
 }

@@ -3,19 +3,9 @@
 #include "BWHelper.h"
 #include "Clock.h"
 #include "LocalDateTime.h"
+#include "ProjectColumn.h"
 
 namespace {
-
-const QString kTrash = QStringLiteral("GLOBAL DELETED");
-const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const QString kOverdue = QStringLiteral("INTERNAL REVIEW OVERDUE");
-const QString kToday = QStringLiteral("INTERNAL REVIEW TODAY");
-const QString kThisWeek = QStringLiteral("INTERNAL REVIEW THIS WEEK");
-const QString kSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
-const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
-const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
-const QString kNoContext = QStringLiteral("INTERNAL DISPLAY NONE");
 
 // Statement text with its bound values, built fragment by fragment. The
 // prefix is the table alias of the item columns ("tl." in a context list).
@@ -74,7 +64,7 @@ public:
     {
         if (!projectFilterUID.isEmpty())
             cols(QStringLiteral(" and %1tlprojects_uid=?"), projectFilterUID);
-        if (contextFilterUID == kNoContext) {
+        if (contextFilterUID == ScopeFilterUid::NoContext) {
             cols(QStringLiteral(" and %1uid in (select nc.uid from tlitems nc left outer join tlitemcontext"
                                 " nct on nc.uid=nct.itemuid where nct.contextuid is null)"));
         } else if (!contextFilterUID.isEmpty()) {
@@ -348,31 +338,33 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     const auto dayEnd = [](const QDate &d) { return boundText(LocalDateTime::at(d, QTime(23, 59))); };
 
     b.text(QStringLiteral(" from tlitems where"));
-    if (listUID == kTrash) {
+    if (listUID == ProjectTreeUid::Trash) {
         // In parentheses, so that level, kind and filters hold for every row.
         b.text(QStringLiteral(" (super_uid='GLOBAL DELETED' or deleted_flag=1)"));
-    } else if (listUID == kCompleted) {
+    } else if (listUID == ProjectTreeUid::Completed) {
         b.text(QStringLiteral(" completed_dt is not null and"));
         b.undeleted();
-    } else if (listUID == kNextSteps || listUID == kOverdue || listUID == kToday || listUID == kThisWeek
-               || listUID == kSomeday || listUID == kFlagged || listUID == kEverything) {
+    } else if (listUID == ProjectTreeUid::ReviewNextSteps || listUID == ProjectTreeUid::ReviewOverdue
+               || listUID == ProjectTreeUid::ReviewToday || listUID == ProjectTreeUid::ReviewThisWeek
+               || listUID == ProjectTreeUid::ReviewSomeday || listUID == ProjectTreeUid::ReviewFlagged
+               || listUID == ProjectTreeUid::ReviewEverything) {
         b.undeleted();
         b.completion(completionFilter);
-        if (listUID == kNextSteps) {
+        if (listUID == ProjectTreeUid::ReviewNextSteps) {
             nextStepsRange(b, reviewFrom, reviewTo);
-        } else if (listUID == kOverdue) {
+        } else if (listUID == ProjectTreeUid::ReviewOverdue) {
             b.bound(QStringLiteral(" and review_dt <= ?"), dayStart(today));
-        } else if (listUID == kToday) {
+        } else if (listUID == ProjectTreeUid::ReviewToday) {
             b.bound(QStringLiteral(" and review_dt >= ?"), dayStart(today));
             b.bound(QStringLiteral(" and review_dt <= ?"), dayEnd(today));
-        } else if (listUID == kThisWeek) {
+        } else if (listUID == ProjectTreeUid::ReviewThisWeek) {
             // Sunday before today (a week back on a Sunday) to the coming Sunday.
             const int d = today.dayOfWeek();
             b.bound(QStringLiteral(" and review_dt >= ?"), dayStart(today.addDays(-d)));
             b.bound(QStringLiteral(" and review_dt <= ?"), dayEnd(today.addDays(7 - d)));
-        } else if (listUID == kSomeday) {
+        } else if (listUID == ProjectTreeUid::ReviewSomeday) {
             b.text(QStringLiteral(" and review_dt is null"));
-        } else if (listUID == kFlagged) {
+        } else if (listUID == ProjectTreeUid::ReviewFlagged) {
             b.text(QStringLiteral(" and flagged=1"));
         }
     } else {
@@ -395,7 +387,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     b.kind(itemKindFilter);
 
     if (sorted) {
-        if (listUID == kCompleted)
+        if (listUID == ProjectTreeUid::Completed)
             b.sortBy(orderBy({ kCompletedLatest }, QString()), itemColumns, items);
         else if (mode == ActionModelTileMode && completionFilter == 2)
             b.text(orderBy({ kCompletedLatest }, QString()) + QStringLiteral(" limit 5"));

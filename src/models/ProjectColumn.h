@@ -28,8 +28,9 @@ inline const QString Project = QStringLiteral("P");
 inline const QString Context = QStringLiteral("C");
 }
 
-// Uids of the rows the tree always has. The GLOBAL ones are rows of
-// tlprojects; the INTERNAL ones exist only in the tree.
+// Uids of the rows the tree always has and of the lists they show. The
+// GLOBAL ones are rows of tlprojects; the INTERNAL ones exist only in the
+// tree (Tomorrow only as the target of a quick drop).
 namespace ProjectTreeUid {
 inline const QString Inbox = QStringLiteral("GLOBAL INBOX");
 inline const QString Completed = QStringLiteral("GLOBAL COMPLETED");
@@ -42,4 +43,16 @@ inline const QString ProjectDashboard = QStringLiteral("INTERNAL PROJECT DASHBOA
 inline const QString ReviewNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
 inline const QString ReviewFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
 inline const QString ReviewEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
+inline const QString ReviewOverdue = QStringLiteral("INTERNAL REVIEW OVERDUE");
+inline const QString ReviewToday = QStringLiteral("INTERNAL REVIEW TODAY");
+inline const QString ReviewTomorrow = QStringLiteral("INTERNAL REVIEW TOMORROW");
+inline const QString ReviewThisWeek = QStringLiteral("INTERNAL REVIEW THIS WEEK");
+inline const QString ReviewSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
+}
+
+// Keys of the scope bar's first filters, which name no project or context:
+// every row, and the rows with no context.
+namespace ScopeFilterUid {
+inline const QString All = QStringLiteral("INTERNAL DISPLAY ALL");
+inline const QString NoContext = QStringLiteral("INTERNAL DISPLAY NONE");
 }

@@ -1,4 +1,5 @@
 #include "DashboardTileSettings.h"
+#include "ProjectColumn.h"
 
 #include <QSettings>
 
@@ -10,8 +11,8 @@ const QString countKey = QStringLiteral("projectDashboardTileCount");
 
 QStringList DashboardTileSettings::defaultTiles()
 {
-    return { QStringLiteral("GLOBAL INBOX"), QStringLiteral("INTERNAL REVIEW OVERDUE"),
-             QStringLiteral("INTERNAL REVIEW TODAY"), QStringLiteral("INTERNAL REVIEW THIS WEEK") };
+    return { ProjectTreeUid::Inbox, ProjectTreeUid::ReviewOverdue, ProjectTreeUid::ReviewToday,
+             ProjectTreeUid::ReviewThisWeek };
 }
 
 bool DashboardTileSettings::isStored()

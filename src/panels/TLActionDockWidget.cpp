@@ -7,6 +7,7 @@
 #include "BWSearchField.h"
 #include "BWSegmentControl.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardWidget.h"
 
@@ -56,8 +57,8 @@ TLActionDockWidget::TLActionDockWidget(const QSqlDatabase &database, QWidget *pa
     _scopeBar = new BWScopeBar(this);
     _scopeBar->setObjectName(QStringLiteral("scopeBar"));
     _scopeBar->setCaption(QStringLiteral("Scope:"));
-    _scopeBar->addScope(QStringLiteral("Projects"), QStringLiteral("INTERNAL PROJECTS"));
-    _scopeBar->addScope(QStringLiteral("Contexts"), QStringLiteral("INTERNAL CONTEXTS"));
+    _scopeBar->addScope(QStringLiteral("Projects"), ProjectTreeUid::ProjectsSection);
+    _scopeBar->addScope(QStringLiteral("Contexts"), ProjectTreeUid::ContextsSection);
 
     _searchField = new BWSearchField(nullptr);
     _searchField->setObjectName(QStringLiteral("searchField"));

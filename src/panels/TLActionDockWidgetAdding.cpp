@@ -2,6 +2,7 @@
 
 #include "ActionModel.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "TLActionTreeWidget.h"
 
 // Adding items to the shown list: "untitled" items of a kind with the row
@@ -9,9 +10,6 @@
 
 namespace {
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
 const QString kUntitled = QStringLiteral("untitled");
 
 QModelIndex fieldOf(const QModelIndex &row, const char *field)
@@ -23,8 +21,8 @@ QModelIndex fieldOf(const QModelIndex &row, const char *field)
 // of the projects table.
 bool namesProject(const QString &uid)
 {
-    return !uid.isEmpty() && !uid.startsWith(QLatin1String("INTERNAL ")) && uid != QLatin1String("GLOBAL COMPLETED")
-        && uid != QLatin1String("GLOBAL DELETED");
+    return !uid.isEmpty() && !uid.startsWith(QLatin1String("INTERNAL ")) && uid != ProjectTreeUid::Completed
+        && uid != ProjectTreeUid::Trash;
 }
 
 } // namespace
@@ -64,7 +62,7 @@ bool TLActionDockWidget::newItemReviewDate(QDateTime *date) const
     // Every strip segment but Everything; the review lists Today, This
     // Week, Overdue and Someday show as next steps with their segment.
     const int segment = selectedDateSegment();
-    if (_currentListUID != kNextSteps || segment < 1 || segment > 11)
+    if (_currentListUID != ProjectTreeUid::ReviewNextSteps || segment < 1 || segment > 11)
         return false;
     *date = reviewDTSForDateSegment(segment);
     return true;
@@ -79,7 +77,7 @@ bool TLActionDockWidget::fileNewItem(const QPersistentModelIndex &row, bool date
     if (dated)
         _actionModel->setData(fieldOf(row, "review_dt"), QVariant(review), Qt::EditRole);
     // A subitem stays with its parent's project.
-    QString project = kInbox;
+    QString project = ProjectTreeUid::Inbox;
     const QModelIndex parent = row.parent();
     if (parent.isValid() && namesProject(fieldOf(parent, "tlprojects_uid").data().toString()))
         project = fieldOf(parent, "tlprojects_uid").data().toString();
@@ -88,7 +86,7 @@ bool TLActionDockWidget::fileNewItem(const QPersistentModelIndex &row, bool date
     // What keeps it in the shown list.
     if (_isContextList != 0) {
         _actionModel->addContextToItem(_currentListUID, fieldOf(row, "uid").data().toString(), QString());
-    } else if (_currentListUID == kFlagged) {
+    } else if (_currentListUID == ProjectTreeUid::ReviewFlagged) {
         _actionModel->setData(fieldOf(row, "flagged"), 1, Qt::EditRole);
     }
     return true;

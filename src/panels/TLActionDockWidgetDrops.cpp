@@ -5,7 +5,9 @@
 #include "BWHelper.h"
 #include "DroppedLinks.h"
 #include "ItemColumn.h"
+#include "ItemRowGeometry.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "TLActionTreeWidget.h"
 #include "UidDragPayload.h"
 
@@ -17,30 +19,17 @@
 
 namespace {
 
-const QString kInbox = QStringLiteral("GLOBAL INBOX");
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
-const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
 const QString kUriList = QStringLiteral("text/uri-list");
 const QString kPlainText = QStringLiteral("text/plain");
 
-// The item tree indents a level by 14 pixels; an item dropped more than
-// 5 pixels into a row's indentation becomes its subtask.
-constexpr int kIndentation = 14;
+// An item dropped more than 5 pixels into a row's indentation becomes its
+// subtask.
 constexpr int kSubtaskMargin = 5;
 
 void settle(QDropEvent *event, Qt::DropAction action, bool accepted)
 {
     event->setDropAction(action);
     event->setAccepted(accepted);
-}
-
-int depthOf(const QModelIndex &row)
-{
-    int depth = 0;
-    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
-        ++depth;
-    return depth;
 }
 
 QString uidOf(const QModelIndex &row)
@@ -113,7 +102,9 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
     }
     case Qt::MoveAction: {
         QModelIndex target = rowUnderDrop(event);
-        if (target.isValid() && event->position().toPoint().x() <= depthOf(target) * kIndentation + kSubtaskMargin)
+        if (target.isValid()
+            && event->position().toPoint().x()
+                <= ItemRowGeometry::depthOf(target) * ItemRowGeometry::kIndentation + kSubtaskMargin)
             target = QModelIndex();
         const QString targetUID = target.isValid() ? uidOf(target) : QString();
         if (target.isValid() && targetUID == itemUID) {
@@ -168,17 +159,18 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     // to the Inbox with what makes the shown list take it in.
     const bool context = _isContextList == 1;
     QString uid;
-    if (_currentListUID == kNextSteps)
-        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate, kInbox);
-    else if (_currentListUID == kFlagged || _currentListUID == kEverything || context || !shownListNamesProject())
-        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), kInbox);
+    if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
+        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate, ProjectTreeUid::Inbox);
+    else if (_currentListUID == ProjectTreeUid::ReviewFlagged || _currentListUID == ProjectTreeUid::ReviewEverything
+             || context || !shownListNamesProject())
+        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), ProjectTreeUid::Inbox);
     else
         uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link);
     // A failed insert made no row: nothing else may be touched.
     if (uid.isEmpty())
         return false;
     const QModelIndex made = _actionModel->indexForUID(uid);
-    if (_currentListUID == kFlagged)
+    if (_currentListUID == ProjectTreeUid::ReviewFlagged)
         _actionModel->setData(made.siblingAtColumn(ActionModel::columnForFieldName(QStringLiteral("flagged"))), 1,
                               Qt::EditRole);
     else if (context)

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "LocalDateTime.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 
 #include <QHBoxLayout>
 #include <QSettings>
@@ -18,8 +19,6 @@
 // list with its ranges, review dates and count badges.
 
 namespace {
-
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
 
 enum StripKind { NoStrip, ShortStrip, LongStrip };
 
@@ -244,8 +243,8 @@ void TLActionDockWidget::paintDateBadges(int lastDaySegment)
         counts = _actionModel->getNextStepsCountsForRanges(ranges);
     } else {
         for (const ActionModel::ReviewRange &range : std::as_const(ranges))
-            counts << _actionModel->getItemCountForListUID(QString(), kNextSteps, _isContextList, 0, search,
-                                                           range.from, range.to, 7);
+            counts << _actionModel->getItemCountForListUID(QString(), ProjectTreeUid::ReviewNextSteps, _isContextList,
+                                                           0, search, range.from, range.to, 7);
     }
     for (int i = 0; i < segments.size(); ++i)
         _dateSegmentControl->setSegmentIcon(segments.at(i), QIcon(painter.badgePixmap(counts.at(i), 0)));
@@ -291,9 +290,9 @@ void TLActionDockWidget::composeAndSetLayout(bool filterByDay)
     }
 
     const QString &uid = _currentListUID;
-    const bool completed = uid == QLatin1String("GLOBAL COMPLETED");
-    const bool trash = uid == QLatin1String("GLOBAL DELETED");
-    const bool dashboard = uid == QLatin1String("INTERNAL PROJECT DASHBOARD");
+    const bool completed = uid == ProjectTreeUid::Completed;
+    const bool trash = uid == ProjectTreeUid::Trash;
+    const bool dashboard = uid == ProjectTreeUid::ProjectDashboard;
     const bool otherList = !completed && !trash && !dashboard;
     _filterBar->setVisible(!dashboard);
     _rescheduleBar->setVisible(otherList && _rescheduleDisplayBarType != 0);
@@ -301,8 +300,8 @@ void TLActionDockWidget::composeAndSetLayout(bool filterByDay)
     _trashBar->setVisible(trash);
     _stack->setCurrentIndex(dashboard ? 1 : 0);
     _filterCompletedMenuStatus = otherList;
-    _filterTaskStructureMenuStatus = otherList && _isContextList == 0 && uid != kNextSteps
-        && uid != QLatin1String("INTERNAL REVIEW FLAGGED") && uid != QLatin1String("INTERNAL REVIEW EVERYTHING");
+    _filterTaskStructureMenuStatus = otherList && _isContextList == 0 && uid != ProjectTreeUid::ReviewNextSteps
+        && uid != ProjectTreeUid::ReviewFlagged && uid != ProjectTreeUid::ReviewEverything;
     _filterShareMenuStatus = !dashboard;
 
     emit filterCompletedMenuStatusChanged();

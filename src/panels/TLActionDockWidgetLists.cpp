@@ -7,6 +7,7 @@
 #include "BWScopeBar.h"
 #include "BWSearchField.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardWidget.h"
 
@@ -14,11 +15,6 @@
 #include <QSettings>
 
 namespace {
-
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
-const QString kDisplayAll = QStringLiteral("INTERNAL DISPLAY ALL");
-const QString kDisplayNone = QStringLiteral("INTERNAL DISPLAY NONE");
 
 // The date segment a review list selects, in the short and the long strip.
 struct ReviewSegments
@@ -30,11 +26,11 @@ struct ReviewSegments
 const QHash<QString, ReviewSegments> &reviewSegments()
 {
     static const QHash<QString, ReviewSegments> segments {
-        { kNextSteps, { 4, 6 } },
-        { QStringLiteral("INTERNAL REVIEW OVERDUE"), { 3, 3 } },
-        { QStringLiteral("INTERNAL REVIEW TODAY"), { 5, 6 } },
-        { QStringLiteral("INTERNAL REVIEW THIS WEEK"), { 2, 2 } },
-        { QStringLiteral("INTERNAL REVIEW SOMEDAY"), { 7, 11 } },
+        { ProjectTreeUid::ReviewNextSteps, { 4, 6 } },
+        { ProjectTreeUid::ReviewOverdue, { 3, 3 } },
+        { ProjectTreeUid::ReviewToday, { 5, 6 } },
+        { ProjectTreeUid::ReviewThisWeek, { 2, 2 } },
+        { ProjectTreeUid::ReviewSomeday, { 7, 11 } },
     };
     return segments;
 }
@@ -80,13 +76,13 @@ void TLActionDockWidget::reloadItemsBySelection(const QString &uid, int, int isC
         // The rebuild runs under the requested uid; later rebuilds of this
         // view list the next steps of the selected range.
         selectReviewSegment(shortStrip ? review->shortStrip : review->longStrip);
-        _currentListUID = kNextSteps;
+        _currentListUID = ProjectTreeUid::ReviewNextSteps;
         return;
     }
 
     composeAndSetLayout(false);
     reloadWithFilterApplied(true);
-    if (uid == kDashboard)
+    if (uid == ProjectTreeUid::ProjectDashboard)
         _dashboard->composeLayout();
 }
 
@@ -223,7 +219,7 @@ void TLActionDockWidget::reloadScopeBarForProjects()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForProjects()";
     QStringList labels { QStringLiteral("All") };
-    QStringList keys { kDisplayAll };
+    QStringList keys { ScopeFilterUid::All };
     if (_actionModel) {
         const QStringList projects = _actionModel->getProjectUIDList();
         labels << _actionModel->getListNamesForUIDs(projects);
@@ -244,7 +240,7 @@ void TLActionDockWidget::reloadScopeBarForContexts()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::reloadScopeBarForContexts()";
     QStringList labels { QStringLiteral("All"), QStringLiteral("None") };
-    QStringList keys { kDisplayAll, kDisplayNone };
+    QStringList keys { ScopeFilterUid::All, ScopeFilterUid::NoContext };
     if (_actionModel) {
         for (const QString &uid : _actionModel->getContextUIDList()) {
             labels << _actionModel->getContextSubjectForUID(uid);

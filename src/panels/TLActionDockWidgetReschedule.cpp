@@ -7,6 +7,7 @@
 #include "FontWeight.h"
 #include "LocalDateTime.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "TLActionTreeWidget.h"
 #include "UidDragPayload.h"
 
@@ -26,8 +27,6 @@
 // daybreak update.
 
 namespace {
-
-const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
 
 enum RescheduleSegment {
     TodaySegment = 0,
@@ -235,7 +234,7 @@ void TLActionDockWidget::rescheduleCurrentItem(const QDateTime &date)
     const QModelIndex cell = current.siblingAtColumn(ActionModel::columnForFieldName(QStringLiteral("review_dt")));
     // A null date-time clears the review date.
     _actionModel->setData(cell, QVariant(date), Qt::EditRole);
-    if (_currentListUID == kNextSteps)
+    if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
         composeAndSetLayout(true);
     reloadWithFilterApplied(true);
     emit itemDateChanged();
@@ -315,7 +314,7 @@ void TLActionDockWidget::moveDropItemToDateSegment(QDropEvent *event, int segmen
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    if (_currentListUID == kNextSteps)
+    if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
         composeAndSetLayout(true);
     _actionTree->prepareModelChange();
     reloadWithFilterApplied(true);
@@ -333,7 +332,7 @@ void TLActionDockWidget::dayBreakUpdate(bool reloadRange)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::dayBreakUpdate(bool)" << reloadRange;
     refreshRescheduleSegments(_rescheduleDisplayBarType == 2);
-    if (_currentListUID != kNextSteps) {
+    if (_currentListUID != ProjectTreeUid::ReviewNextSteps) {
         composeAndSetLayout(false);
         return;
     }

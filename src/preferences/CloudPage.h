@@ -77,9 +77,6 @@ public Q_SLOTS:
     void cloudReplaceEverythingOnLocalDevicePressed();
     void cloudPushModifiedPressed();
     void cloudReplaceEverythingInCloudPressed();
-    void replyCloudPullEverythingRequestFinished(QNetworkReply *reply);
-    void replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply);
-    void replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply);
     void cloudSyncStarted();
     void cloudSyncStatusUpdate(int progress);
     void cloudSyncFailed(int code);
@@ -89,6 +86,7 @@ public Q_SLOTS:
     void localResetFailed();
 
 private:
+    // The resets the cloud is asked for (the order of their questions).
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
     enum class Outcome { Succeeded, Refused, Unreachable };
 
@@ -110,8 +108,9 @@ private:
 
     // CloudPageResync.cpp
     bool confirmResync(const QString &button, const QString &text);
-    void confirmAndSendReset(Reset reset, const QString &button, const QString &text);
+    void confirmAndSendReset(Reset reset);
     void sendResetRequest(Reset reset);
+    void replyResetRequestFinished(Reset reset, QNetworkReply *reply);
     // Reads a reset reply and releases it and its manager.
     Outcome takeResetOutcome(QNetworkReply *reply);
     void showResetResult(Reset reset, Outcome outcome);

@@ -4,6 +4,7 @@
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "MakerSite.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -16,10 +17,6 @@ namespace {
 
 const QString kLoginPath = QStringLiteral("/cloud/loginuser.php");
 const QString kSignUpPath = QStringLiteral("/cloud/createuser.php");
-const QString kSiteAddress = QStringLiteral("https://www.brindleworks.com");
-const int kShortestCredential = 6;
-// Shorter replies are what a failed request leaves behind.
-const int kShortestAnswer = 9;
 // The e-mail a login request was sent for, kept on its access manager.
 const char kSentEmail[] = "tessalySentEmail";
 
@@ -30,11 +27,9 @@ const QLatin1String kSuccessTag("<success>");
 // The reply of an account request, released with its manager once read.
 CloudRequest::Answer takeAnswer(QNetworkReply *reply)
 {
-    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    const CloudRequest::Answer answer = CloudRequest::take(reply);
     if (!answer.ok)
         qCInfo(lcPreferences) << "cloud account request failed:" << answer.error;
-    reply->deleteLater();
-    reply->manager()->deleteLater();
     return answer;
 }
 
@@ -50,7 +45,7 @@ CloudRequest::Fields credentials(const QString &email, const QString &password)
 
 QUrl withEmail(QUrl url, const QString &email)
 {
-    if (email.size() >= kShortestCredential)
+    if (email.size() >= CloudAccount::kShortestEmail)
         url.setQuery(CloudRequest::query({ { QStringLiteral("EMAIL"), email.toUtf8() } }));
     return url;
 }
@@ -59,17 +54,17 @@ QUrl withEmail(QUrl url, const QString &email)
 
 QUrl CloudPage::supportPageUrl()
 {
-    return QUrl(kSiteAddress + QStringLiteral("/support/"));
+    return MakerSite::page(QStringLiteral("/support/"));
 }
 
 QUrl CloudPage::accountPageUrl(const QString &email)
 {
-    return withEmail(QUrl(kSiteAddress + QStringLiteral("/account/")), email);
+    return withEmail(MakerSite::page(QStringLiteral("/account/")), email);
 }
 
 QUrl CloudPage::forgotPageUrl(const QString &email)
 {
-    return withEmail(QUrl(kSiteAddress + QStringLiteral("/account/manageforgot.php")), email);
+    return withEmail(MakerSite::page(QStringLiteral("/account/manageforgot.php")), email);
 }
 
 void CloudPage::advancedSettingsPressed()
@@ -106,7 +101,8 @@ bool CloudPage::serviceAddressRefused()
 
 bool CloudPage::credentialsAreAcceptable()
 {
-    if (m_emailEdit->text().size() >= kShortestCredential && m_passwordEdit->text().size() >= kShortestCredential)
+    if (m_emailEdit->text().size() >= CloudAccount::kShortestEmail
+        && m_passwordEdit->text().size() >= CloudAccount::kShortestPassword)
         return true;
     showAccountProblem(QStringLiteral("Enter valid email address and a password with at least 6 characters."));
     return false;
@@ -140,8 +136,8 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
         showAccountProblem(tr("Cannot reach the cloud service."));
         return;
     }
-    const QString text = CloudRequest::text(answer.body);
-    if (text.size() >= kShortestAnswer && text.startsWith(kTokenTag)) {
+    const QString text = CloudEndpoint::answerText(answer.body);
+    if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kTokenTag)) {
         const QString token = CloudAccount::tokenFromReply(text.mid(kTokenTag.size()));
         if (token.isEmpty()) {
             qCWarning(lcPreferences) << "login reply: the token is not usable";
@@ -155,7 +151,7 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
             refreshLoginState();
             return;
         }
-    } else if (text.size() >= kShortestAnswer && text.startsWith(kErrorTag)) {
+    } else if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kErrorTag)) {
         const QString code = text.mid(kErrorTag.size()).section(QLatin1Char('>'), 0, 0);
         qCDebug(lcPreferences) << "login refused with code" << code;
         showAccountProblem(tr("Login failed. Please verify your login credentials."));
@@ -182,8 +178,8 @@ void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)
         showAccountProblem(tr("Cannot reach the cloud service."));
         return;
     }
-    const QString text = CloudRequest::text(answer.body);
-    if (text.size() >= kShortestAnswer && text.startsWith(kSuccessTag)) {
+    const QString text = CloudEndpoint::answerText(answer.body);
+    if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kSuccessTag)) {
         // The new account logs in at once with what the fields hold now.
         logInPressed();
         return;

@@ -13,10 +13,6 @@
 namespace {
 
 const QString kResetPath = QStringLiteral("/cloud/resetsync.php");
-const int kShortestDeviceId = 10;
-const int kShortestEmail = 6;
-// Shorter replies are what a failed request leaves behind.
-const int kShortestAnswer = 9;
 const QLatin1String kStatusTag("<status=");
 
 const QString kCompletedTitle = QStringLiteral("Application Sync Reset Completed");
@@ -30,6 +26,29 @@ const QString kToCloudText = QStringLiteral(
     "Your Application's sync status has been successfully reset. Please keep in mind that the next sync with this "
     "Application will re-transfer all data to the Cloud.");
 
+// The question before each reset the cloud is asked for, in the order of
+// Reset: the confirming button's text and what the reset does.
+struct ResetQuestion
+{
+    const char *button;
+    const char *text;
+};
+
+const ResetQuestion kResetQuestions[] = {
+    { "Pull Everything",
+      "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
+      "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
+      "deleted. \n\nThis cannot be undone. Are you sure you want to do this?" },
+    { "Replace Local",
+      "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
+      "\n\nThis action cannot be undone. Are you sure you want to do this?" },
+    { "Replace Cloud",
+      "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
+      "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
+      "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
+      "modified. \n\nThis action cannot be undone. Are you sure you want to do this?" },
+};
+
 } // namespace
 
 bool CloudPage::confirmResync(const QString &button, const QString &text)
@@ -38,41 +57,30 @@ bool CloudPage::confirmResync(const QString &button, const QString &text)
         == 1;
 }
 
-void CloudPage::confirmAndSendReset(Reset reset, const QString &button, const QString &text)
+void CloudPage::confirmAndSendReset(Reset reset)
 {
+    const ResetQuestion &question = kResetQuestions[int(reset)];
     QPointer<CloudPage> self(this);
-    if (confirmResync(button, text) && self)
+    if (confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)) && self)
         sendResetRequest(reset);
 }
 
 void CloudPage::cloudPullEverythingPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudPullEverythingPressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data to be re-transmitted from the Cloud to your device. \n\nData on your device and in "
-        "the Cloud will be replaced with data from the Cloud. Data on your device and not in the Cloud will not be "
-        "deleted. \n\nThis cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::PullEverything, QStringLiteral("Pull Everything"), text);
+    confirmAndSendReset(Reset::PullEverything);
 }
 
 void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingOnLocalDevicePressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data on your device to be deleted and replaced with the data stored in the Cloud. "
-        "\n\nThis action cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::ReplaceLocal, QStringLiteral("Replace Local"), text);
+    confirmAndSendReset(Reset::ReplaceLocal);
 }
 
 void CloudPage::cloudReplaceEverythingInCloudPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudReplaceEverythingInCloudPressed()";
-    const QString text = QStringLiteral(
-        "This will cause all data from the cloud to be deleted and replaced with the data stored on this device. "
-        "\n\nThe data will be pushed from the cloud to all other devices syncing with this account (existing items "
-        "will be overwritten). Items created on other devices, that have not been synced to this device, are not "
-        "modified. \n\nThis action cannot be undone. Are you sure you want to do this?");
-    confirmAndSendReset(Reset::ReplaceCloud, QStringLiteral("Replace Cloud"), text);
+    confirmAndSendReset(Reset::ReplaceCloud);
 }
 
 // Nothing goes to the cloud service: the local sync state kept for the
@@ -91,7 +99,7 @@ void CloudPage::cloudPushModifiedPressed()
     if (!self || !confirmed)
         return;
     const QString email = CloudAccount::email();
-    if (email.size() < kShortestEmail) {
+    if (email.size() < CloudAccount::kShortestEmail) {
         qCDebug(lcPreferences) << "push modified: no account e-mail stored";
         return;
     }
@@ -110,7 +118,7 @@ void CloudPage::sendResetRequest(Reset reset)
         return;
     }
     const QString device = CloudAccount::installationId();
-    if (device.size() < kShortestDeviceId) {
+    if (device.size() < CloudAccount::kShortestInstallationId) {
         qCDebug(lcPreferences) << "re-sync: no installation id";
         return;
     }
@@ -119,34 +127,20 @@ void CloudPage::sendResetRequest(Reset reset)
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
     m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form);
-    switch (reset) {
-    case Reset::PullEverything:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudPullEverythingRequestFinished);
-        break;
-    case Reset::ReplaceLocal:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished);
-        break;
-    case Reset::ReplaceCloud:
-        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-                &CloudPage::replyCloudReplaceEverythingInCloudRequestFinished);
-        break;
-    }
+    connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+            [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
 }
 
 CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
 {
-    const CloudRequest::Answer answer = CloudRequest::read(reply);
-    reply->deleteLater();
-    reply->manager()->deleteLater();
+    const CloudRequest::Answer answer = CloudRequest::take(reply);
     // Only a real answer counts: an error page must never empty the database.
     if (!answer.ok || answer.status != 200) {
         qCInfo(lcPreferences) << "re-sync request failed:" << answer.error;
         return Outcome::Unreachable;
     }
-    const QString text = CloudRequest::text(answer.body);
-    if (text.size() >= kShortestAnswer && text.startsWith(kStatusTag))
+    const QString text = CloudEndpoint::answerText(answer.body);
+    if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kStatusTag))
         return Outcome::Succeeded;
     qCInfo(lcPreferences) << "re-sync refused by the cloud service";
     return Outcome::Refused;
@@ -154,26 +148,12 @@ CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
 
 // The result box runs its own event loop; it opens once the access manager
 // is through with the reply.
-void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)
+void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
 {
-    qCDebug(lcPreferences) << "void CloudPage::replyCloudPullEverythingRequestFinished(QNetworkReply *reply)";
+    qCDebug(lcPreferences) << "void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)"
+                           << int(reset);
     const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::PullEverything, outcome); });
-}
-
-void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)
-{
-    qCDebug(lcPreferences)
-        << "void CloudPage::replyCloudReplaceEverythingOnLocalDeviceRequestFinished(QNetworkReply *reply)";
-    const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceLocal, outcome); });
-}
-
-void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)
-{
-    qCDebug(lcPreferences) << "void CloudPage::replyCloudReplaceEverythingInCloudRequestFinished(QNetworkReply *reply)";
-    const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, outcome] { showResetResult(Reset::ReplaceCloud, outcome); });
+    QTimer::singleShot(0, this, [this, reset, outcome] { showResetResult(reset, outcome); });
 }
 
 void CloudPage::showResetResult(Reset reset, Outcome outcome)

@@ -18,7 +18,6 @@
 
 namespace {
 
-const int kShortestDeviceId = 10;
 
 const QString kConfirmTokenPath = QStringLiteral("/cloud/gettokenconfirmation.php");
 const QString kTableUpdatesPath = QStringLiteral("/cloud/getupdatelist.php");
@@ -112,7 +111,7 @@ void BWCloudSyncController::startSyncWithCloud()
     }
     // Checked before anything is sent: every later request needs it.
     _deviceId = CloudAccount::installationId();
-    if (_deviceId.size() < kShortestDeviceId) {
+    if (_deviceId.size() < CloudAccount::kShortestInstallationId) {
         qCWarning(lcSync) << "cloud sync: no installation id";
         emit cloudSyncFailed(AccountIncomplete);
         return;
@@ -143,7 +142,7 @@ void BWCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply *reply)
     if (!takeReply(reply, _tokenRequestManagers))
         return;
     const CloudRequest::Answer answer = CloudRequest::read(reply);
-    const QString text = CloudRequest::text(answer.body);
+    const QString text = CloudEndpoint::answerText(answer.body);
     if (!answer.ok || !text.startsWith(kTokenConfirmed)) {
         failSyncWithCloud(TokenRefused, answer.ok ? QStringLiteral("token not confirmed") : answer.error);
         return;

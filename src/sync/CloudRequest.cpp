@@ -74,10 +74,11 @@ Answer read(QNetworkReply *reply)
     return answer;
 }
 
-QString text(const QByteArray &body)
+Answer take(QNetworkReply *reply)
 {
-    const qsizetype zero = body.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? body : body.left(zero));
+    const Answer answer = read(reply);
+    CloudEndpoint::release(reply);
+    return answer;
 }
 
 } // namespace CloudRequest

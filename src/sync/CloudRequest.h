@@ -37,8 +37,7 @@ struct Answer
 };
 // Reads a finished reply whole; one given up over the cap has failed.
 Answer read(QNetworkReply *reply);
-
-// The body as Latin-1 text up to its first zero byte.
-QString text(const QByteArray &body);
+// Reads a finished reply and lets go of it and of its access manager.
+Answer take(QNetworkReply *reply);
 
 } // namespace CloudRequest

@@ -13,6 +13,14 @@
 // Table names in these statements come from SyncTables only; keys, uids
 // and times are bound.
 
+namespace {
+
+// The uids of the attachments whose data travels apart, one by one.
+const QString kAttachmentsWithData =
+    QStringLiteral("select uid from tlattachments where attachment is not null order by id");
+
+} // namespace
+
 SyncChangeDocument FL1SyncController::getChangesForSyncPartner(const QString &partnerKey,
                                                                bool withAttachmentList) const
 {
@@ -102,8 +110,7 @@ QStringList FL1SyncController::getAttachmentListForSyncPartner(const QString &pa
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     QString error;
-    if (!run(query, QStringLiteral("select uid from tlattachments where attachment is not null order by id"), {},
-             &error))
+    if (!run(query, kAttachmentsWithData, {}, &error))
         return uids;
     while (query.next()) {
         if (!query.isNull(0))
@@ -186,9 +193,7 @@ bool FL1SyncController::getLocalAttachmentList(SyncDocumentWriter &writer, QStri
     writer.beginElement(QStringLiteral("ATTACHMENT_UID_LIST"));
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    const bool ok =
-        run(query, QStringLiteral("select uid from tlattachments where attachment is not null order by id"), {},
-            error);
+    const bool ok = run(query, kAttachmentsWithData, {}, error);
     if (ok)
         writer.writeUidRecords(query);
     writer.endElement();

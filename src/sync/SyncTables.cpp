@@ -1,5 +1,7 @@
 #include "SyncTables.h"
 
+#include "ProjectColumn.h"
+
 const QStringList &SyncTables::names()
 {
     static const QStringList tables {
@@ -34,6 +36,5 @@ bool SyncTables::isAttachmentColumn(const QString &column)
 
 bool SyncTables::isFixedProject(const QString &uid)
 {
-    return uid == QLatin1String("GLOBAL INBOX") || uid == QLatin1String("GLOBAL COMPLETED")
-        || uid == QLatin1String("GLOBAL DELETED");
+    return uid == ProjectTreeUid::Inbox || uid == ProjectTreeUid::Completed || uid == ProjectTreeUid::Trash;
 }

@@ -73,13 +73,11 @@ QLineEdit *addHiddenField(QFrame *frame, const QString &name)
     return edit;
 }
 
-BWActionBarButton *addButton(QFrame *frame, const QString &name, int type, const QString &imagePath,
-                             const QRect &rect, bool opaque)
+BWActionBarButton *addButton(QFrame *frame, const QString &name, int type, const QString &imagePath, bool opaque)
 {
     auto *button = new BWActionBarButton(type, QString(), QPixmap(imagePath), frame);
     button->setObjectName(name);
     button->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    button->setGeometry(rect);
     return button;
 }
 

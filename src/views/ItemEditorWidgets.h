@@ -35,9 +35,9 @@ QLineEdit *addField(QFrame *frame, const QString &name, const QString &placehold
 // A hidden value carrier written by a picker and read at commit.
 QLineEdit *addHiddenField(QFrame *frame, const QString &name);
 // A field button (type 2) or pop-up button (type 3) showing a resource
-// image at rect; opaque ones paint without the frame drawn beneath.
+// image; opaque ones paint without the frame drawn beneath.
 BWActionBarButton *addButton(QFrame *frame, const QString &name, int type, const QString &imagePath,
-                             const QRect &rect, bool opaque = true);
+                             bool opaque = true);
 // A summary label in the given font.
 QLabel *addSummaryLabel(QFrame *frame, const QString &name, const QFont &font);
 

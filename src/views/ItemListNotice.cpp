@@ -2,6 +2,7 @@
 
 #include "ActionModel.h"
 #include "FontWeight.h"
+#include "ProjectColumn.h"
 #include "ProjectModel.h"
 
 #include <QPainter>
@@ -15,7 +16,7 @@ ItemListNotice ItemListNotice::forList(const ActionModel *items, const QString &
         return { QStringLiteral("No search results"),
                  QStringLiteral("There are no items containing '") + search
                      + QStringLiteral("'.\n\nHint: You can use % as placeholder for any string in your search.") };
-    if (listUID == QLatin1String("INTERNAL REVIEW NEXT STEPS"))
+    if (listUID == ProjectTreeUid::ReviewNextSteps)
         return { QStringLiteral("No review items"),
                  QStringLiteral("There are no more items for review with your current review selection.\n\n"
                                 "Click 'Add Task' to create new entries.") };

@@ -7,6 +7,14 @@ namespace {
 constexpr int kTextLeft = 38;
 }
 
+int depthOf(const QModelIndex &row)
+{
+    int depth = 0;
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    return depth;
+}
+
 int cardTop(const QRect &row, bool dashboard)
 {
     return dashboard ? row.top() : row.top() + 3;
@@ -20,7 +28,7 @@ int textColumnWidth(const QRect &row, bool dashboard)
 
 QRect commentMeasuringRect(const QRect &row, bool dashboard)
 {
-    return QRect(row.left() + 40, row.top() + (dashboard ? 34 : 35), textColumnWidth(row, dashboard), 380);
+    return QRect(row.left() + 40, row.top() + (dashboard ? 34 : 35), qMax(1, textColumnWidth(row, dashboard)), 380);
 }
 
 QRect checkBoxRect(const QRect &row)

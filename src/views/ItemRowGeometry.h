@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QModelIndex>
 #include <QPoint>
 #include <QRect>
 
@@ -9,11 +10,17 @@
 // the item list's look. The item tree's click regions lie over these parts.
 namespace ItemRowGeometry {
 
+// The item trees indent each level of subtasks by this many pixels.
+constexpr int kIndentation = 14;
+// The number of ancestors of a row.
+int depthOf(const QModelIndex &row);
+
 // Top of the card: below a 3-pixel gap in the list, at the row's top in a tile.
 int cardTop(const QRect &row, bool dashboard);
 // Width of the title, tag and comment column that starts at left + 38.
 int textColumnWidth(const QRect &row, bool dashboard);
-// The rectangle the comment of the edited row is measured in (380 high).
+// The rectangle the comment of the edited row is measured in (380 high,
+// at least one pixel wide).
 QRect commentMeasuringRect(const QRect &row, bool dashboard);
 
 QRect checkBoxRect(const QRect &row);

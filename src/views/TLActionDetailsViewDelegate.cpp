@@ -106,9 +106,16 @@ QString TLActionDetailsViewDelegate::rowText(const QModelIndex &index, int colum
     return cell.data(Qt::DisplayRole).toString();
 }
 
-QRect TLActionDetailsViewDelegate::commentBox(const QString &comment, const QRect &measuringRect) const
+QRect TLActionDetailsViewDelegate::measureComment(const QString &comment, const QRect &measuringRect) const
 {
     return QFontMetrics(_commentFont).boundingRect(measuringRect, kCommentFlags, comment + kSpareLine);
+}
+
+QRect TLActionDetailsViewDelegate::commentBox(const QString &comment, const QRect &row, bool dashboard) const
+{
+    QRect box = measureComment(comment, ItemRowGeometry::commentMeasuringRect(row, dashboard));
+    box.setHeight(qMin(box.height(), commentBoxHeightCap()));
+    return box;
 }
 
 int TLActionDetailsViewDelegate::commentBoxHeightCap() const
@@ -119,16 +126,12 @@ int TLActionDetailsViewDelegate::commentBoxHeightCap() const
 QSize TLActionDetailsViewDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     float width = float(option.rect.width());
-    if (width <= 0) {
-        int depth = 0;
-        for (QModelIndex ancestor = index.parent(); ancestor.isValid(); ancestor = ancestor.parent())
-            ++depth;
-        width = _width - 14.0f * float(depth);
-    }
+    if (width <= 0)
+        width = _width - float(ItemRowGeometry::kIndentation * ItemRowGeometry::depthOf(index));
     float height = kRowHeight;
     if (isEditedRow(index)) {
-        const QRect box = commentBox(rowText(index, ItemColumn::Comment),
-                                     QRect(0, 0, int(width - kCommentWidthMargin), 380));
+        const QRect box = measureComment(rowText(index, ItemColumn::Comment),
+                                         QRect(0, 0, int(width - kCommentWidthMargin), 380));
         height = float(box.height() + 35 + 20);
     }
     if (height > _maxRowHeight)

@@ -24,7 +24,8 @@ class TLRepeatInspector;
 //
 // Files: construction, setters, sizes, fonts, tags and the summary labels
 // here; painting in TLActionDetailsViewDelegatePainting.cpp; the editor in
-// TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp.
+// TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp;
+// its events and the pickers' closing in TLActionDetailsViewDelegateEvents.cpp.
 class TLActionDetailsViewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -99,10 +100,11 @@ public:
     static void paintContextTags(QPainter *painter, const QRect &rect, const QList<QStringList> &tokens,
                                  bool selected);
 
-    // The comment followed by one spare line, measured word-wrapped in the
-    // comment font inside measuringRect (380 high); the box's height is
-    // not capped.
-    QRect commentBox(const QString &comment, const QRect &measuringRect) const;
+    // The comment box of the edited row painted in `row`: the comment and
+    // one spare line, word-wrapped in the comment font inside the row's
+    // measuring rectangle (ItemRowGeometry::commentMeasuringRect), no taller
+    // than commentBoxHeightCap().
+    QRect commentBox(const QString &comment, const QRect &row, bool dashboard) const;
     // The tallest comment box the edited row shows (the height cap less 55).
     int commentBoxHeightCap() const;
 
@@ -132,6 +134,14 @@ private Q_SLOTS:
 private:
     // The display text of the sibling of index in column, in the same row.
     static QString rowText(const QModelIndex &index, int column);
+    // The comment and one spare line measured inside measuringRect, not
+    // capped.
+    QRect measureComment(const QString &comment, const QRect &measuringRect) const;
+    // The editor's first y below the comment box, for an editor that wide.
+    int editorCommentBottom(const QModelIndex &index, int width) const;
+    // Where the editor's children lie in an editor w wide whose comment
+    // ends at b (createEditor and updateEditorGeometry alike).
+    void placeEditorFields(QWidget *editor, int w, int b) const;
 
     TLCalendarInspector *_calendarPicker = nullptr;
     TLProtectionLevelInspector *_protectionLevelPicker = nullptr;

@@ -31,17 +31,6 @@ const char *const kStoredReviewDate = "storedReviewDate";
 // Set on the editor frame once it has been placed.
 const char *const kPlaced = "editorPlaced";
 
-// Left edge and top of the comment's measuring rectangle in the editor.
-constexpr int kCommentLeft = 40;
-constexpr int kCommentTop = 35;
-constexpr int kCommentMeasuringHeight = 380;
-
-QRect commentMeasuringRect(int rowWidth)
-{
-    // Narrow rows still measure at least one pixel wide.
-    return QRect(kCommentLeft, kCommentTop, qMax(1, rowWidth - 194), kCommentMeasuringHeight);
-}
-
 // Releases the pickers when the editor that uses them goes away.
 class PickerRelease : public QObject
 {
@@ -63,10 +52,6 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
                                                    const QModelIndex &index) const
 {
     _editedIndex = index;
-    const int w = option.rect.width();
-    const QRect box = commentBox(rowText(index, ItemColumn::Comment), commentMeasuringRect(w));
-    const int k = kCommentTop + qMin(box.height(), commentBoxHeightCap());
-    const int fieldWidth = qMax(0, w - 189);
 
     auto *frame = new QFrame(parent);
     frame->setFrameShape(QFrame::NoFrame);
@@ -80,7 +65,6 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     QLineEdit *title = addField(frame, QStringLiteral("titleLineEdit"), QStringLiteral("Title"), _titleFont,
                                 titleStyleSheet());
     title->setPalette(transparentPalette(title->palette()));
-    title->setGeometry(39, 5, fieldWidth, 15);
 
     auto *contexts = new BWTokenizedLineEdit(frame);
     contexts->setObjectName(QStringLiteral("contextLineEdit"));
@@ -91,7 +75,6 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     contexts->setContentsMargins(1, 0, 0, 0);
     contexts->setAttribute(Qt::WA_OpaquePaintEvent);
     contexts->setStyleSheet(titleStyleSheet());
-    contexts->setGeometry(38, 22, fieldWidth, 13);
     connect(contexts, &BWTokenizedLineEdit::itemCountForContextUIDChanged, delegate,
             &TLActionDetailsViewDelegate::setItemCountForContextUIDChanged);
     connect(contexts, &BWTokenizedLineEdit::closeAllPickers, delegate, &TLActionDetailsViewDelegate::closeAllPickers);
@@ -105,12 +88,10 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     comment->setTabChangesFocus(true);
     comment->setFont(_commentFont);
     comment->setStyleSheet(commentStyleSheet());
-    comment->setGeometry(39, 37, fieldWidth, k - 37);
     connect(comment, &QTextEdit::textChanged, delegate, &TLActionDetailsViewDelegate::checkEditorInput);
 
     QLineEdit *review = addField(frame, QStringLiteral("dateLineEdit"), QStringLiteral("Next Review Date"),
                                  _detailFont, dateStyleSheet());
-    review->setGeometry(55, k + 1, 125, 16);
     // A picked date's stored text stays beside its display form; the
     // connection goes with the field.
     connect(_calendarPicker, &TLCalendarInspector::reviewDateSelected, review,
@@ -125,27 +106,22 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
         picker->setOwnerWidget(button->window());
     };
 
-    BWActionBarButton *calendarButton =
-        addButton(frame, QStringLiteral("dateLineCalendarButton"), 2,
-                  QStringLiteral(":icons2/TLDelegate/PreviewIconCalendarButton12px.png"), QRect(151, k + 1, 14, 15));
+    BWActionBarButton *calendarButton = addButton(frame, QStringLiteral("dateLineCalendarButton"), 2,
+                                                  QStringLiteral(":icons2/TLDelegate/PreviewIconCalendarButton12px.png"));
     _calendarPicker->setLineEdits(review, start, due);
     tiePicker(calendarButton, _calendarPicker);
 
-    BWActionBarButton *reviewClear =
-        addButton(frame, QStringLiteral("dateLineClearButton"), 2, closeImage, QRect(165, k + 1, 14, 15));
+    BWActionBarButton *reviewClear = addButton(frame, QStringLiteral("dateLineClearButton"), 2, closeImage);
     reviewClear->setLineEdit(review);
 
     QLineEdit *duration = addField(frame, QStringLiteral("durationLineEdit"), QStringLiteral("Duration (h)"),
                                    _detailFont, dateStyleSheet());
-    duration->setGeometry(185, k + 1, 69, 16);
-    BWActionBarButton *durationClear =
-        addButton(frame, QStringLiteral("durationLineClearButton"), 2, closeImage, QRect(239, k + 1, 14, 15));
+    BWActionBarButton *durationClear = addButton(frame, QStringLiteral("durationLineClearButton"), 2, closeImage);
     durationClear->setLineEdit(duration);
 
     QLineEdit *repeat = addHiddenField(frame, QStringLiteral("repeatEdit"));
-    BWActionBarButton *repeatButton =
-        addButton(frame, QStringLiteral("repeatPopUpButton"), 3,
-                  QStringLiteral(":icons2/TLDelegate/PreviewRepeatButton16px.png"), QRect(284, k + 1, 20, 16));
+    BWActionBarButton *repeatButton = addButton(frame, QStringLiteral("repeatPopUpButton"), 3,
+                                                QStringLiteral(":icons2/TLDelegate/PreviewRepeatButton16px.png"));
     _repeatPicker->setLineEdit(repeat);
     tiePicker(repeatButton, _repeatPicker);
 
@@ -154,7 +130,7 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     QLineEdit *level = addHiddenField(frame, QStringLiteral("protectionLevelEdit"));
     BWActionBarButton *levelButton =
         addButton(frame, QStringLiteral("protectionLevelPopUpButton"), 3,
-                  QStringLiteral(":icons2/TLDelegate/PreviewLockButton16px.png"), QRect(259, k + 1, 20, 16), false);
+                  QStringLiteral(":icons2/TLDelegate/PreviewLockButton16px.png"), false);
     _protectionLevelPicker->setLineEdit(level);
     tiePicker(levelButton, _protectionLevelPicker);
 
@@ -162,10 +138,8 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
 
     QLineEdit *location = addField(frame, QStringLiteral("locationLineEdit"), QStringLiteral("Location"),
                                    _fieldFont, detailStyleSheet());
-    location->setGeometry(w - 132, 35, 154, 12);
     QLineEdit *progress = addField(frame, QStringLiteral("progressLineEdit"), QStringLiteral("% Completed"),
                                    _fieldFont, detailStyleSheet());
-    progress->setGeometry(w - 132, 47, 154, 12);
 
     for (QLineEdit *carrier : { start, due, repeat, level })
         connect(carrier, &QLineEdit::textChanged, delegate, &TLActionDetailsViewDelegate::updateRepeatString);
@@ -190,6 +164,7 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
         delegate->_protectionLevelPicker->setLineEdit(nullptr);
     });
 
+    placeEditorFields(frame, option.rect.width(), editorCommentBottom(index, option.rect.width()));
     title->setFocus(Qt::OtherFocusReason);
     return frame;
 }
@@ -252,12 +227,31 @@ void TLActionDetailsViewDelegate::updateEditorGeometry(QWidget *editor, const QS
 {
     if (!editor)
         return;
-    const int w = option.rect.width();
-    const QRect box = commentBox(rowText(index, ItemColumn::Comment), commentMeasuringRect(w));
-    const int b = kCommentTop + qMin(box.height(), commentBoxHeightCap());
-    const int fieldWidth = qMax(0, w - 189);
-
     editor->setGeometry(option.rect);
+    placeEditorFields(editor, option.rect.width(), editorCommentBottom(index, option.rect.width()));
+    if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit")))
+        contexts->layoutTokens();
+
+    // The title takes the focus when the editor is first placed; a later
+    // layout (a save while it stays open, a scroll) leaves the user's field.
+    if (editor->property(kPlaced).toBool())
+        return;
+    editor->setProperty(kPlaced, true);
+    if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"))) {
+        title->selectAll();
+        title->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+int TLActionDetailsViewDelegate::editorCommentBottom(const QModelIndex &index, int width) const
+{
+    const QRect box = commentBox(rowText(index, ItemColumn::Comment), QRect(0, 0, width, 0), false);
+    return box.top() + box.height();
+}
+
+void TLActionDetailsViewDelegate::placeEditorFields(QWidget *editor, int w, int b) const
+{
+    const int fieldWidth = qMax(0, w - 189);
     place(editor, QStringLiteral("titleLineEdit"), QRect(39, 5, fieldWidth, 15));
     place(editor, QStringLiteral("contextLineEdit"), QRect(38, 22, fieldWidth, 13));
     place(editor, QStringLiteral("commentTextEdit"), QRect(39, 37, fieldWidth, b - 37));
@@ -272,16 +266,4 @@ void TLActionDetailsViewDelegate::updateEditorGeometry(QWidget *editor, const QS
     place(editor, QStringLiteral("protectionLevelHRLabel"), QRect(w - 131, b + 2, 154, 14));
     place(editor, QStringLiteral("locationLineEdit"), QRect(w - 132, 36, 126, 13));
     place(editor, QStringLiteral("progressLineEdit"), QRect(w - 132, 49, 126, 13));
-    if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit")))
-        contexts->layoutTokens();
-
-    // The title takes the focus when the editor is first placed; a later
-    // layout (a save while it stays open, a scroll) leaves the user's field.
-    if (editor->property(kPlaced).toBool())
-        return;
-    editor->setProperty(kPlaced, true);
-    if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"))) {
-        title->selectAll();
-        title->setFocus(Qt::OtherFocusReason);
-    }
 }

@@ -124,8 +124,8 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
     QRect commentRect;
     int hc = 0;
     if (edited) {
-        commentRect = commentBox(row.comment, ItemRowGeometry::commentMeasuringRect(rect, dashboard));
-        hc = qMin(commentRect.height(), commentBoxHeightCap());
+        commentRect = commentBox(row.comment, rect, dashboard);
+        hc = commentRect.height();
     }
     const int B = T + 35 + hc;
 

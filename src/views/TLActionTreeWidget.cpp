@@ -3,10 +3,12 @@
 #include "ActionModel.h"
 #include "BWActionBarButton.h"
 #include "BWTokenizedLineEdit.h"
+#include "ItemRowGeometry.h"
 #include "Logging.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLProtectionLevelInspector.h"
 #include "TreeExpansion.h"
+#include "TreeKeys.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,7 +27,7 @@ TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
     setWordWrap(true);
     header()->hide();
     setRootIsDecorated(false);
-    setIndentation(14);
+    setIndentation(ItemRowGeometry::kIndentation);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                     | QAbstractItemView::EditKeyPressed);
 
@@ -129,14 +131,6 @@ bool TLActionTreeWidget::setField(const QModelIndex &row, const QString &field, 
     if (!items || !row.isValid() || column < 0)
         return false;
     return items->setData(row.siblingAtColumn(column), value, Qt::EditRole);
-}
-
-int TLActionTreeWidget::depthOf(const QModelIndex &row)
-{
-    int depth = 0;
-    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
-        ++depth;
-    return depth;
 }
 
 QWidget *TLActionTreeWidget::currentEditor() const
@@ -279,22 +273,10 @@ void TLActionTreeWidget::currentListNeedsRecount()
 void TLActionTreeWidget::keyPressEvent(QKeyEvent *event)
 {
     qCDebug(lcViews) << "void TLActionTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
-    // A space is the quick-look key, never the start of a keyboard search.
-    if (event->text() == QLatin1String(" ")) {
-        emit toggleQuicklook();
-        event->accept();
+    if (TreeKeys::quickLookOrMove(
+            this, event, [this, event] { QTreeView::keyPressEvent(event); }, [this] { emit toggleQuicklook(); }))
         return;
-    }
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const QPersistentModelIndex before = currentIndex();
-        QTreeView::keyPressEvent(event);
-        if (currentIndex() != before)
-            emit clicked(currentIndex());
-        event->accept();
-        return;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (_displayStyle == TLActionTreeDashboardStyle) {

@@ -150,8 +150,6 @@ private:
     // The text of a field (by name) in the row.
     QString fieldText(const QModelIndex &row, const QString &field, int role = Qt::DisplayRole) const;
     bool setField(const QModelIndex &row, const QString &field, const QVariant &value);
-    // Number of ancestors of a row.
-    static int depthOf(const QModelIndex &row);
 
     // The press handling of a row for each click region; true when a
     // region took the press.

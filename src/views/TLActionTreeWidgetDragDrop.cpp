@@ -2,7 +2,9 @@
 
 #include "ActionModel.h"
 #include "FontWeight.h"
+#include "ItemRowGeometry.h"
 #include "Logging.h"
+#include "ProjectColumn.h"
 #include "UidDragPayload.h"
 
 #include <QApplication>
@@ -23,22 +25,18 @@ constexpr QPainter::RenderHints kSmooth =
 // Lists whose rows are not where a dragged item would land.
 bool takesNoMovedItems(const QString &listUID)
 {
-    static const QStringList lists { QStringLiteral("INTERNAL REVIEW NEXT STEPS"),
-                                     QStringLiteral("INTERNAL REVIEW FLAGGED"),
-                                     QStringLiteral("INTERNAL REVIEW EVERYTHING"),
-                                     QStringLiteral("GLOBAL COMPLETED"), QStringLiteral("GLOBAL DELETED") };
+    static const QStringList lists { ProjectTreeUid::ReviewNextSteps, ProjectTreeUid::ReviewFlagged,
+                                     ProjectTreeUid::ReviewEverything, ProjectTreeUid::Completed,
+                                     ProjectTreeUid::Trash };
     return lists.contains(listUID);
 }
 
 // Review lists that keep an item dragged to another project.
 bool keepsMovedItems(const QString &listUID)
 {
-    return listUID == QLatin1String("INTERNAL REVIEW NEXT STEPS")
-        || listUID == QLatin1String("INTERNAL REVIEW FLAGGED")
-        || listUID == QLatin1String("INTERNAL REVIEW EVERYTHING");
+    return listUID == ProjectTreeUid::ReviewNextSteps || listUID == ProjectTreeUid::ReviewFlagged
+        || listUID == ProjectTreeUid::ReviewEverything;
 }
-
-constexpr int kIndentation = 14;
 
 } // namespace
 
@@ -247,7 +245,7 @@ bool TLActionTreeWidget::judgeItemDrag(QDropEvent *event)
     if (inDragOperation) {
         const QPoint p = event->position().toPoint();
         const QModelIndex under = rowAt(p);
-        if (under.isValid() && depthOf(under) * kIndentation + 5 < p.x())
+        if (under.isValid() && ItemRowGeometry::depthOf(under) * ItemRowGeometry::kIndentation + 5 < p.x())
             dragTarget = under;
         else
             dragTarget = QPersistentModelIndex();
@@ -289,7 +287,7 @@ void TLActionTreeWidget::paintDropHighlight(QPainter *painter)
     if (!dragTarget.isValid()) {
         painter->drawRoundedRect(QRect(1, 1, width() - 4, height() - 4), 3, 3, Qt::AbsoluteSize);
     } else {
-        const int indent = depthOf(dragTarget) * kIndentation;
+        const int indent = ItemRowGeometry::depthOf(dragTarget) * ItemRowGeometry::kIndentation;
         const QRect row = visualRect(dragTarget);
         painter->drawRoundedRect(QRect(indent + 5, row.top() + 2, viewport()->width() - 8 - indent, row.height() - 3),
                                  3, 3, Qt::AbsoluteSize);

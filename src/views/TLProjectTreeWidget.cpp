@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "TreeExpansion.h"
+#include "TreeKeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,23 +36,10 @@ ProjectModel *TLProjectTreeWidget::projectModel() const
 void TLProjectTreeWidget::keyPressEvent(QKeyEvent *event)
 {
     qCDebug(lcViews) << "void TLProjectTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
-    // A space is the quick-look key, never the start of a keyboard search.
-    if (event->text() == QLatin1String(" ")) {
-        emit toggleQuicklook();
-        event->accept();
+    if (TreeKeys::quickLookOrMove(
+            this, event, [this, event] { QTreeView::keyPressEvent(event); }, [this] { emit toggleQuicklook(); }))
         return;
-    }
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        const QModelIndex before = currentIndex();
-        QTreeView::keyPressEvent(event);
-        // The main window shows the list of a row it is told was clicked.
-        if (currentIndex() != before)
-            emit clicked(currentIndex());
-        event->accept();
-        return;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The delegate opens an editor only on a project or context.

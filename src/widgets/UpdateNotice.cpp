@@ -2,6 +2,7 @@
 
 #include "BWMessageBox.h"
 #include "Logging.h"
+#include "MakerSite.h"
 #include "UpdateCheckReply.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ QString tr(const char *text)
 
 QUrl UpdateNotice::productPage()
 {
-    return QUrl(QStringLiteral("https://www.brindleworks.com/tessaly/download"));
+    return QUrl(MakerSite::productPage() + QStringLiteral("/download"));
 }
 
 QUrl UpdateNotice::productInfoPage()

@@ -52,15 +52,16 @@ private Q_SLOTS:
 
     void theLinkOpensTheWebSite()
     {
+        const QString site = QStringLiteral("https://www.brindleworks.com");
         UrlCatcher urls;
         BWAboutDialog dialog;
         const QString html = dialog.webLinkLabel()->text();
         QVERIFY(html.contains(QStringLiteral("For more information visit ")));
-        QVERIFY(html.contains(QStringLiteral("href=\"") + BWAboutDialog::webSite() + QLatin1Char('"')));
+        QVERIFY(html.contains(QStringLiteral("<a href=\"https://www.brindleworks.com\">www.brindleworks.com</a>")));
         QCOMPARE(dialog.webLinkLabel()->textFormat(), Qt::RichText);
 
-        emit dialog.webLinkLabel()->linkActivated(BWAboutDialog::webSite());
-        QCOMPARE(urls.urls(), QList<QUrl>({ QUrl(BWAboutDialog::webSite()) }));
+        emit dialog.webLinkLabel()->linkActivated(site);
+        QCOMPARE(urls.urls(), QList<QUrl>({ QUrl(site) }));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "BWDropFrame.h"
 #include "BWDropTargetWindow.h"
 #include "BWRotatedLabel.h"
-#include "TLDesktopInfoViewer.h"
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
 
@@ -9,7 +8,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 
@@ -300,35 +298,6 @@ private Q_SLOTS:
         QCOMPARE(dropped.at(0).second, target);
         QVERIFY(window.isCollapsePending());
         QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), window.collapsedRect(), 2000);
-    }
-
-    // What the main window will do with a dropped link: confirm it with
-    // the on-screen notice, which goes away by itself.
-    void droppedLinkShowsTheNotice()
-    {
-        BWDropTargetWindow window;
-        QPointer<TLDesktopInfoViewer> notice;
-        connect(&window, &BWDropTargetWindow::newItemDropped, this, [&](QDropEvent *event, const QString &target) {
-            if (event->mimeData()->urls().isEmpty())
-                return;
-            event->setDropAction(Qt::CopyAction);
-            event->accept();
-            notice = TLDesktopInfoViewer::showUrlAdded(target);
-        });
-        const auto data = dragData({ QStringLiteral("urls") });
-        QDragEnterEvent dragEnter(QPoint(60, 100), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &dragEnter);
-        QDropEvent drop(QPointF(60, 100), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QElapsedTimer clock;
-        clock.start();
-        QCoreApplication::sendEvent(&window, &drop);
-        QVERIFY(drop.isAccepted());
-        QVERIFY(notice);
-        QVERIFY(notice->isVisible());
-        QCOMPARE(notice->text(), QStringLiteral("URL added to Inbox for review tomorrow"));
-        QCOMPARE(notice->geometry(), TLDesktopInfoViewer::placement(primaryScreen()));
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 5000);
-        QVERIFY2(clock.elapsed() >= 1350, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The strip follows the option at once: edge, label side, reading

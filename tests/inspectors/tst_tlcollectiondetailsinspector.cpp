@@ -265,8 +265,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("date and time") << "2024-06-01 09:30" << "2024-06-01 09:30:00 +0000";
-        QTest::newRow("extra blanks") << "  2024-06-01   09:30 " << "2024-06-01 09:30:00 +0000";
+        // Berlin keeps summer time in June and winter time in January.
+        QTest::newRow("date and time") << "2024-06-01 09:30" << "2024-06-01 07:30:00 +0000";
+        QTest::newRow("extra blanks") << "  2024-06-01   09:30 " << "2024-06-01 07:30:00 +0000";
+        QTest::newRow("winter, back across midnight") << "2024-01-15 00:30" << "2024-01-14 23:30:00 +0000";
         QTest::newRow("no such day") << "2024-02-30" << "";
         QTest::newRow("words") << "some day" << "";
     }

@@ -1,9 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "ActionModel.h"
+#include "ItemColumn.h"
 #include "ProjectModel.h"
+#include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
 
+#include <QApplication>
 #include <QHostAddress>
 #include <QSettings>
 #include <QTest>
@@ -52,6 +56,46 @@ QModelIndex fixedRow(MainWindow &window, int section, int row)
 {
     ProjectModel *model = window.projectSidePanel()->projectModel();
     return model->index(row, 0, model->index(section, 0));
+}
+
+QStringList shownUids(MainWindow &window)
+{
+    QStringList uids;
+    if (ActionModel *model = window.actionPanel()->itemModel()) {
+        for (int row = 0; row < model->rowCount(); ++row)
+            uids << model->index(row, ItemColumn::Uid).data().toString();
+    }
+    return uids;
+}
+
+bool SharedWindow::prepare(int backend, const std::function<bool()> &fill, bool activate, QString *error)
+{
+    if (backend == m_backend && m_window)
+        return true;
+    m_window.reset();
+    m_backend = -1;
+    if (!openDatabase(backend)) {
+        *error = TestDatabase::lastError();
+        return false;
+    }
+    if (!fill()) {
+        *error = QStringLiteral("the rows of the test were not written");
+        return false;
+    }
+    m_window = build();
+    if (!show(m_window.get())) {
+        *error = QStringLiteral("the window was not shown");
+        return false;
+    }
+    if (activate) {
+        QApplication::setActiveWindow(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get())) {
+            *error = QStringLiteral("the window did not become active");
+            return false;
+        }
+    }
+    m_backend = backend;
+    return true;
 }
 
 }

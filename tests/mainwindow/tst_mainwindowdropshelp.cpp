@@ -26,11 +26,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPageSetupDialog>
+#include <QPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QUrlQuery>
@@ -84,6 +87,7 @@ private Q_SLOTS:
     void cleanup();
     void urlDrops_data();
     void urlDrops();
+    void linkDroppedOnTheStripShowsTheNotice();
     void itemDrops_data();
     void itemDrops();
     void otherDropsAreLeftAlone();
@@ -216,6 +220,39 @@ void tst_MainWindowDropsHelp::urlDrops()
         const QString made = value(QStringLiteral("select uid from tlitems where url=?"), { urls.first().toString() });
         QVERIFY(model->indexForUID(made).isValid());
     }
+}
+
+// A link dropped on the quick drop strip itself goes the whole way: the
+// strip names the zone by the drop's height, the window files the link
+// and confirms it with the notice, which goes away by itself.
+void tst_MainWindowDropsHelp::linkDroppedOnTheStripShowsTheNotice()
+{
+    BWDropTargetWindow *strip = m_window->quickDropWindow();
+    const QUrl url(QStringLiteral("https://example.org/on-the-strip"));
+    QMimeData data;
+    data.setUrls({ url });
+    const QList<TLDesktopInfoViewer *> before = notices();
+    // Tomorrow's zone: the third row of 40 pixels.
+    const QPoint at(60, 100);
+    QDragEnterEvent dragEnter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &dragEnter);
+    QVERIFY(dragEnter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::sendEvent(strip, &drop);
+
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(value(QStringLiteral("select tlprojects_uid from tlitems where url=?"), { url.toString() }), kInbox);
+    QList<TLDesktopInfoViewer *> shown = notices();
+    for (TLDesktopInfoViewer *old : before)
+        shown.removeAll(old);
+    QCOMPARE(shown.size(), 1);
+    const QPointer<TLDesktopInfoViewer> notice = shown.first();
+    QCOMPARE(notice->text(), QStringLiteral("URL added to Inbox for review tomorrow"));
+    QCOMPARE(notice->geometry(), TLDesktopInfoViewer::placement(QGuiApplication::primaryScreen()->geometry()));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isNull(), 5000);
+    QVERIFY2(clock.elapsed() >= 1350, qPrintable(QString::number(clock.elapsed())));
 }
 
 void tst_MainWindowDropsHelp::itemDrops_data()

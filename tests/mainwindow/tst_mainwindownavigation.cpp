@@ -42,8 +42,6 @@ const QString kCompleted = QStringLiteral("GLOBAL COMPLETED");
 const QString kTrash = QStringLiteral("GLOBAL DELETED");
 const QString kDashboard = QStringLiteral("INTERNAL PROJECT DASHBOARD");
 const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
-const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today",     "Tiles/&This Week",
-                               "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
 const char *const kKindFilters[] = { "&Filter Actions", "&Filter Information", "&Filter Decisions" };
 
 bool fillFamilies();
@@ -117,17 +115,6 @@ bool isCompleted(const QString &uid)
     return stored(uid, QStringLiteral("completed_dt")) != QLatin1String("<null>");
 }
 
-// The uids of the item panel's list, top level.
-QStringList shownUids(MainWindow &window)
-{
-    QStringList uids;
-    if (ActionModel *model = window.actionPanel()->itemModel()) {
-        for (int row = 0; row < model->rowCount(); ++row)
-            uids << model->index(row, 2).data().toString();
-    }
-    return uids;
-}
-
 // Gives the widget the keyboard focus in its active window.
 bool focusOn(QWidget *widget)
 {
@@ -189,24 +176,14 @@ private:
     // drop was refused (not accepted, and with no action).
     bool quickDrop(QMimeData *data, const QString &zone, Qt::DropAction offered);
 
-    std::unique_ptr<MainWindow> m_window;
-    int m_backend = -1;
+    SharedWindow m_window;
 };
 
 void tst_MainWindowNavigation::init()
 {
     QFETCH_GLOBAL(int, backend);
-    // One window per backend: the rows of a backend share it.
-    if (backend == m_backend)
-        return;
-    m_window.reset();
-    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
-    QVERIFY(fill());
-    m_window = build();
-    m_backend = backend;
-    QVERIFY(show(m_window.get()));
-    QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QString error;
+    QVERIFY2(m_window.prepare(backend, fill, true, &error), qPrintable(error));
 }
 
 bool tst_MainWindowNavigation::dropItemOn(const QString &itemUID, const QString &targetUID)
@@ -258,7 +235,7 @@ void tst_MainWindowNavigation::goToCommands()
     QCOMPARE(window().projectSidePanel()->currentIndexDBID(), treeUid);
     QCOMPARE(window().actionPanel()->currentListUID(), listUid);
     // The tile commands only while the dashboard is on show.
-    for (const char *tile : kTiles)
+    for (const char *tile : kTileCommands)
         QCOMPARE(command(tile)->isEnabled(), listUid == kDashboard);
 }
 

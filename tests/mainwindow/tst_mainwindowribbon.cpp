@@ -8,6 +8,7 @@
 #include "RibbonSystemButton.h"
 #include "RibbonSystemPopupBar.h"
 #include "RibbonTabBar.h"
+#include "RibbonTestSupport.h"
 #include "RibbonTheme.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -23,6 +24,7 @@
 
 using namespace MainWindowFixture;
 using namespace Ribbon;
+using namespace RibbonTestSupport;
 
 // The program's ribbon: what each page, group, menu and bar holds, the
 // themes and the minimised state.
@@ -78,27 +80,6 @@ QList<QAction *> commandsOf(const RibbonGroup *group)
             out << action;
     }
     return out;
-}
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    return out;
-}
-
-RibbonGroup *groupOf(RibbonBar *bar, const QString &page, const QString &group)
-{
-    for (RibbonPage *p : bar->pages()) {
-        if (p->title() != page)
-            continue;
-        for (RibbonGroup *g : p->groups()) {
-            if (g->title() == group)
-                return g;
-        }
-    }
-    return nullptr;
 }
 
 QImage picture(const QIcon &icon)

@@ -22,6 +22,7 @@
 #include "TLBonjourBrowser.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
@@ -38,16 +38,13 @@
 using namespace MainWindowFixture;
 
 // Runs in a private network namespace with its own dbus and avahi daemons
-// (tests/support/dnssd-namespace.sh): the window's announcement is seen on
-// loopback only.
+// (tests/support/dnssd-namespace.sh): the window's announcement never
+// leaves it.
 namespace {
 
 const QString kInbox = QStringLiteral("GLOBAL INBOX");
 
-bool inNamespace()
-{
-    return qgetenv("TESSALY_IN_DNSSD_NAMESPACE") == "1";
-}
+using TestEnvironment::inDnsSdNamespace;
 
 QByteArray phoneDocument(const QByteArray &records)
 {
@@ -104,11 +101,10 @@ void tst_MainWindowSyncHooks::initTestCase()
 {
     qRegisterMetaType<TLBonjourRecord>();
     qRegisterMetaType<QList<TLBonjourRecord>>();
-    if (inNamespace()) {
+    if (inDnsSdNamespace()) {
         // Never announce anything on a real network.
-        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
-            QVERIFY2(i.flags().testFlag(QNetworkInterface::IsLoopBack) || !i.flags().testFlag(QNetworkInterface::IsUp),
-                     qPrintable(QStringLiteral("not in a private namespace: %1 is up").arg(i.name())));
+        const QString realNetwork = TestEnvironment::realNetworkUp();
+        QVERIFY2(realNetwork.isEmpty(), qPrintable(realNetwork));
     }
     PasswordDigest::pinIterations(1000);
     LevelPasswords::setRefusalDelay(0);
@@ -177,7 +173,7 @@ void tst_MainWindowSyncHooks::serverStartedAndAnnounced()
     QCOMPARE(server->database().connectionName(), QStringLiteral("MASTER"));
     TLBonjourBrowser *browser = m_window->partnerBrowser();
     QVERIFY(browser);
-    if (!inNamespace())
+    if (!inDnsSdNamespace())
         QSKIP("the announcement needs the private namespace with its daemons");
 
     // The browser sees the window's own announcement, and the window logs it.

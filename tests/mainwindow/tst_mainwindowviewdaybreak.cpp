@@ -30,8 +30,6 @@ const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
 const QString kSomeday = QStringLiteral("INTERNAL REVIEW SOMEDAY");
 const QString kEverything = QStringLiteral("INTERNAL REVIEW EVERYTHING");
 const char *const kSorts[] = { "&Flagged", "&Prioritized", "&Most Recent Entries", "&Due Next", "&Alphabetically" };
-const char *const kTiles[] = { "Tiles/&Inbox",   "Tiles/&Overdue", "Tiles/&Today",     "Tiles/&This Week",
-                               "Tiles/&Flagged", "Tiles/&Someday", "Tiles/&Everything" };
 const QString kTileUids[] = { kInbox, kOverdue, kToday, kThisWeek, kFlagged, kSomeday, kEverything };
 constexpr qint64 kHour = 3600 * 1000;
 
@@ -60,16 +58,6 @@ bool fill()
         && context(QStringLiteral("rc-plain"), QStringLiteral("Plain")) && context(QStringLiteral("rc-role"), QStringLiteral("Role"))
         && item(QStringLiteral("d-tomorrow"), kInbox,
                 { { QStringLiteral("review_dt"), QStringLiteral("2025-06-12 08:00:00 +0000") } });
-}
-
-QStringList shownUids(MainWindow &window)
-{
-    QStringList uids;
-    if (ActionModel *model = window.actionPanel()->itemModel()) {
-        for (int row = 0; row < model->rowCount(); ++row)
-            uids << model->index(row, 2).data().toString();
-    }
-    return uids;
 }
 
 QStringList sorted(QStringList list)
@@ -148,22 +136,15 @@ private:
     MainWindow &window() { return *m_window; }
     QAction *command(const char *key) { return m_window->command(QLatin1String(key)); }
 
-    std::unique_ptr<MainWindow> m_window;
-    int m_backend = -1;
+    SharedWindow m_window;
 };
 
 void tst_MainWindowViewDaybreak::init()
 {
     Clock::pin(local(2025, 6, 11, 12));
     QFETCH_GLOBAL(int, backend);
-    if (backend == m_backend)
-        return;
-    m_window.reset();
-    QVERIFY2(openDatabase(backend), qPrintable(TestDatabase::lastError()));
-    QVERIFY(fill());
-    m_window = build();
-    m_backend = backend;
-    QVERIFY(show(m_window.get()));
+    QString error;
+    QVERIFY2(m_window.prepare(backend, fill, false, &error), qPrintable(error));
 }
 
 void tst_MainWindowViewDaybreak::kindFilters_data()
@@ -350,7 +331,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
 
     if (dashboardShown) {
         window().goToProjectDashboard();
-        QAction *tileCommand = command(kTiles[tile]);
+        QAction *tileCommand = command(kTileCommands[tile]);
         QVERIFY(tileCommand->isEnabled());
         tileCommand->trigger();
         // The command's own state agrees with the list written.
@@ -358,7 +339,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
         QCOMPARE(dashboard->tileUidList(), expected);
     } else {
         window().goToInbox();
-        QVERIFY(!command(kTiles[tile])->isEnabled());
+        QVERIFY(!command(kTileCommands[tile])->isEnabled());
         const QStringList tilesBefore = dashboard->tileUidList();
         window().toggleProjectDashboard(tile);
         QCOMPARE(dashboard->tileUidList(), tilesBefore);
@@ -369,7 +350,7 @@ void tst_MainWindowViewDaybreak::dashboardTiles()
     // A restart reads the same.
     window().loadProjectDashboardMenuFromSettings();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), expected.contains(kTileUids[i]));
+        QCOMPARE(command(kTileCommands[i])->isChecked(), expected.contains(kTileUids[i]));
     window().goToInbox();
 }
 
@@ -379,16 +360,16 @@ void tst_MainWindowViewDaybreak::loadingTheTileCommands()
     clearTileSettings();
     window().loadProjectDashboardMenuFromSettings();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), i < 4);
+        QCOMPARE(command(kTileCommands[i])->isChecked(), i < 4);
     writeTileSettings({});
     window().loadProjectDashboardMenuFromSettings();
-    for (const char *key : kTiles)
+    for (const char *key : kTileCommands)
         QVERIFY(!command(key)->isChecked());
     // The dashboard's own change of the list reaches the commands.
     writeTileSettings({ kSomeday, QStringLiteral("pk") });
     Q_EMIT window().actionPanel()->dashboard()->projectDashboardSettingsChanged();
     for (int i = 0; i < 7; ++i)
-        QCOMPARE(command(kTiles[i])->isChecked(), i == 5);
+        QCOMPARE(command(kTileCommands[i])->isChecked(), i == 5);
     clearTileSettings();
 }
 

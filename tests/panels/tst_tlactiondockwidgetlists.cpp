@@ -6,9 +6,11 @@
 #include "BWScopeBar.h"
 #include "BWSearchField.h"
 #include "Clock.h"
+#include "DashboardTileSettings.h"
 #include "ItemFixture.h"
-#include "LogCapture.h"
 #include "TLActionTreeWidget.h"
+#include "TLProjectDashboardTile.h"
+#include "TLProjectDashboardWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -302,11 +304,19 @@ private Q_SLOTS:
     {
         panel = new RecordingPanel;
         QVERIFY(show(panel));
-        LogCapture log;
+        TLProjectDashboardWidget *dashboard = panel->dashboard();
+        QVERIFY(dashboard->tileList().isEmpty());
         panel->reloadItemsBySelection(kDashboard, 0, 0, 0, 0);
         QCOMPARE(panel->requests.size(), 1);
-        QVERIFY(log.contains(QStringLiteral("TLProjectDashboardWidget::composeLayout")));
-        QVERIFY(part<QWidget>(*panel, "dashboard")->isVisible());
+        // The tiles of the stored list (the defaults here), in place.
+        QCOMPARE(dashboard->tileUidList(), DashboardTileSettings::defaultTiles());
+        const QList<TLProjectDashboardTile *> tiles = dashboard->tileList();
+        QCOMPARE(tiles.size(), DashboardTileSettings::defaultTiles().size());
+        for (TLProjectDashboardTile *tile : tiles) {
+            QVERIFY(dashboard->isAncestorOf(tile));
+            QTRY_VERIFY(tile->isVisible());
+        }
+        QVERIFY(dashboard->isVisible());
         QVERIFY(!panel->actionTree()->isVisible());
     }
 

@@ -337,15 +337,19 @@ private Q_SLOTS:
         s.setValue("rescheduleReview", 1);
         s.sync();
         PreferencesDialog dialog;
+        QStackedWidget *stack = dialog.pageStack();
         dialog.showPage(PreferencesDialog::GenericPageIndex);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(qobject_cast<GenericPage *>(stack->currentWidget()));
         const QImage general = TestEnvironment::grab(&dialog, QStringLiteral("preferences-generic.png"));
         dialog.showPage(PreferencesDialog::StoragePageIndex);
+        QVERIFY(qobject_cast<StoragePage *>(stack->currentWidget()));
         const QImage storage = TestEnvironment::grab(&dialog, QStringLiteral("preferences-storage.png"));
         dialog.showPage(PreferencesDialog::UpdatePageIndex);
+        QVERIFY(qobject_cast<UpdatePage *>(stack->currentWidget()));
         const QImage update = TestEnvironment::grab(&dialog, QStringLiteral("preferences-update.png"));
-        QVERIFY(!general.isNull() && !storage.isNull() && !update.isNull());
-        QVERIFY(general.width() >= 500);
+        // Each picture shows its own page.
+        QVERIFY(general != storage && storage != update && general != update);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "RibbonSystemButton.h"
 #include "RibbonSystemPopupBar.h"
 #include "RibbonTabBar.h"
+#include "RibbonTestSupport.h"
 #include "RibbonTheme.h"
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QWindow>
 
 using namespace Ribbon;
+using namespace RibbonTestSupport;
 
 namespace {
 
@@ -47,27 +49,6 @@ QStringList describe(const RibbonGroup *group)
     for (QAction *a : group->items())
         out << (a->isSeparator() ? QStringLiteral("|") : a->text() + QLatin1Char(':') + styleName(group->buttonStyle(a)));
     return out;
-}
-
-QStringList texts(const QList<QAction *> &actions)
-{
-    QStringList out;
-    for (QAction *a : actions)
-        out << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    return out;
-}
-
-RibbonGroup *groupNamed(RibbonBar *bar, const QString &page, const QString &group)
-{
-    for (RibbonPage *p : bar->pages()) {
-        if (p->title() != page)
-            continue;
-        for (RibbonGroup *g : p->groups()) {
-            if (g->title() == group)
-                return g;
-        }
-    }
-    return nullptr;
 }
 
 QPoint tabCentre(RibbonBar *bar, int index)
@@ -168,7 +149,7 @@ void tst_RibbonBar::groupCommands()
     QFETCH(QString, group);
     QFETCH(QStringList, expected);
     DemoRibbon demo;
-    RibbonGroup *g = groupNamed(demo.bar(), page, group);
+    RibbonGroup *g = groupOf(demo.bar(), page, group);
     QVERIFY(g);
     QCOMPARE(describe(g), expected);
     // Each command has its button, of its style; separators have none.
@@ -226,8 +207,8 @@ void tst_RibbonBar::sharedCommandHasOneState()
 {
     DemoRibbon demo;
     QAction *filter = demo.action("&Filter Actions");
-    QToolButton *onStart = groupNamed(demo.bar(), "&Start", "Filter")->button(filter);
-    QToolButton *onView = groupNamed(demo.bar(), "&View", "Filter")->button(filter);
+    QToolButton *onStart = groupOf(demo.bar(), "&Start", "Filter")->button(filter);
+    QToolButton *onView = groupOf(demo.bar(), "&View", "Filter")->button(filter);
     QVERIFY(onStart && onView && onStart != onView);
     filter->trigger();
     QVERIFY(filter->isChecked());
@@ -242,7 +223,7 @@ void tst_RibbonBar::hiddenCommandLeavesTheLayout()
 {
     DemoRibbon demo;
     QVERIFY(demo.show());
-    RibbonGroup *tasks = groupNamed(demo.bar(), "&Start", "Tasks");
+    RibbonGroup *tasks = groupOf(demo.bar(), "&Start", "Tasks");
     QAction *add = demo.action("&Add Task");
     const int width = tasks->width();
     add->setVisible(false);
@@ -327,7 +308,7 @@ void tst_RibbonBar::tabsOfMinimisedRibbonPopUpTheirPage()
     // A command run from the pop-up closes it; the ribbon stays minimised.
     QAction *print = demo.action("&Print...");
     QSignalSpy triggered(print, &QAction::triggered);
-    QToolButton *button = groupNamed(bar, "&Share", "Print")->button(print);
+    QToolButton *button = groupOf(bar, "&Share", "Print")->button(print);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(triggered.count(), 1);
     QVERIFY(!bar->poppedUpPage());
@@ -430,7 +411,7 @@ void tst_RibbonBar::splitButtonOpensMenuFromItsArrow()
 {
     DemoRibbon demo;
     QVERIFY(demo.show());
-    RibbonGroup *edit = groupNamed(demo.bar(), "&Start", "Edit");
+    RibbonGroup *edit = groupOf(demo.bar(), "&Start", "Edit");
     auto *command = new QAction(QStringLiteral("&Mark"), &demo.window());
     auto *menu = new QMenu(&demo.window());
     menu->addAction(QStringLiteral("Red"));
@@ -537,7 +518,7 @@ void tst_RibbonBar::themeChangeRepaints()
     // the window frame behind the status bar.
     const QPoint origin = bar->mapTo(&demo.window(), QPoint(0, 0));
     const QPoint tabRow = origin + QPoint(bar->tabBar()->geometry().right() - 2, bar->tabBar()->geometry().center().y());
-    RibbonGroup *tasks = groupNamed(bar, "&Start", "Tasks");
+    RibbonGroup *tasks = groupOf(bar, "&Start", "Tasks");
     const QPoint caption = tasks->mapTo(&demo.window(), QPoint(4, tasks->height() - Metrics::CaptionHeight / 2));
     RibbonPage *start = bar->pages().first();
     const QPoint pageBackground = start->mapTo(&demo.window(), QPoint(start->width() - 2, start->height() / 2));
@@ -596,7 +577,7 @@ void tst_RibbonBar::buttonStatesPaintTheirHighlights()
     QVERIFY(demo.show());
     const RibbonTheme &theme = RibbonTheme::forOptionStyle(6);
     QAction *action = demo.action(command);
-    QToolButton *button = place == QLatin1String("group") ? groupNamed(demo.bar(), "&Start", "Filter")->button(action)
+    QToolButton *button = place == QLatin1String("group") ? groupOf(demo.bar(), "&Start", "Filter")->button(action)
                                                           : qobject_cast<QToolButton *>(
                                                               demo.bar()->getQuickAccessBar()->widgetForAction(action));
     QVERIFY(button);

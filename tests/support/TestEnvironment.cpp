@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLocale>
+#include <QNetworkInterface>
 #include <QSettings>
 #include <QWidget>
 
@@ -94,4 +95,22 @@ int TestEnvironment::scaledMs(int ms)
 {
     const int scale = qEnvironmentVariableIntValue("TESSALY_TEST_TIME_SCALE");
     return scale > 1 ? ms * scale : ms;
+}
+
+bool TestEnvironment::inDnsSdNamespace()
+{
+    return qgetenv("TESSALY_IN_DNSSD_NAMESPACE") == "1";
+}
+
+QString TestEnvironment::realNetworkUp()
+{
+    const QStringList own = QString::fromLocal8Bit(qgetenv("TESSALY_DNSSD_PRIVATE_INTERFACES"))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const bool quiet = i.flags().testFlag(QNetworkInterface::IsLoopBack)
+            || !i.flags().testFlag(QNetworkInterface::IsUp) || own.contains(i.name());
+        if (!quiet)
+            return QStringLiteral("not in a private namespace: %1 is up").arg(i.name());
+    }
+    return QString();
 }

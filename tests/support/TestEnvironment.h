@@ -27,4 +27,11 @@ QString sourcePath(const QString &relative);
 // A time-out for a test's own wait on the network, stretched by
 // TESSALY_TEST_TIME_SCALE in builds whose code runs slower (sanitizers).
 int scaledMs(int ms);
+
+// DNS-SD tests: whether this test runs inside the private namespace of
+// tests/support/dnssd-namespace.sh, with its own daemons.
+bool inDnsSdNamespace();
+// Empty when only loopback and the namespace's own pair of interfaces are
+// up; else why announcing here could reach a real network.
+QString realNetworkUp();
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a DNS-SD test inside a private network and mount namespace that has
-# only loopback, with a dbus-daemon and an avahi-daemon of its own
-# (allow-interfaces=lo). Nothing is announced on the machine's real
+# only loopback and a pair of virtual interfaces joined to each other
+# (nothing leaves the namespace), with a dbus-daemon and an avahi-daemon of
+# its own (allow-interfaces=lo and one end of the pair, so that a service is
+# seen on two interfaces). Nothing is announced on the machine's real
 # interfaces; both daemons are stopped by pid when the test ends.
 #   dnssd-namespace.sh <test executable> [arguments]
 set -euo pipefail
@@ -25,6 +27,13 @@ cleanup() {
 trap cleanup EXIT
 
 ip link set lo up
+# The second interface: one end of a pair whose other end stays in the
+# namespace, on an address of the documentation range.
+ip link add tessaly0 type veth peer name tessaly1
+ip addr add 198.51.100.1/24 dev tessaly0
+ip link set tessaly1 up
+ip link set tessaly0 up
+export TESSALY_DNSSD_PRIVATE_INTERFACES="tessaly0 tessaly1"
 # The daemon keeps its pid file and socket under /run: a private one.
 mount -t tmpfs tmpfs /run
 mkdir -p /run/avahi-daemon /run/dbus
@@ -48,7 +57,7 @@ cat > "$work/avahi.conf" <<CONF
 [server]
 use-ipv4=yes
 use-ipv6=no
-allow-interfaces=lo
+allow-interfaces=lo,tessaly0
 enable-dbus=yes
 [wide-area]
 enable-wide-area=no

@@ -1,8 +1,8 @@
 #include "TLBonjourBrowser.h"
 #include "TLBonjourRegistrar.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
-#include <QNetworkInterface>
 #include <QSignalSpy>
 
 namespace {
@@ -10,10 +10,7 @@ const QString kType = QStringLiteral("_fernlight1._tcp");
 
 // The test runs twice: in the private namespace with the daemons, and
 // without any daemon (the test variant "nodaemon").
-bool inNamespace()
-{
-    return qgetenv("TESSALY_IN_DNSSD_NAMESPACE") == "1";
-}
+using TestEnvironment::inDnsSdNamespace;
 
 int listed(const QList<TLBonjourRecord> &records, const QString &name)
 {
@@ -34,13 +31,11 @@ private Q_SLOTS:
     {
         qRegisterMetaType<TLBonjourRecord>();
         qRegisterMetaType<QList<TLBonjourRecord>>();
-        if (!inNamespace())
+        if (!inDnsSdNamespace())
             return;
         // Never announce anything on a real network.
-        for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
-            QVERIFY2(i.flags().testFlag(QNetworkInterface::IsLoopBack) || !i.flags().testFlag(QNetworkInterface::IsUp),
-                     qPrintable(QStringLiteral("not in a private namespace: %1 is up").arg(i.name())));
-        }
+        const QString realNetwork = TestEnvironment::realNetworkUp();
+        QVERIFY2(realNetwork.isEmpty(), qPrintable(realNetwork));
     }
 
     void recordEquality()
@@ -55,7 +50,7 @@ private Q_SLOTS:
     // The own announcement is listed once while it lives and gone after.
     void registerAndBrowse()
     {
-        if (!inNamespace())
+        if (!inDnsSdNamespace())
             QSKIP("needs the private namespace with its daemons (tst_bonjour)");
         const QString name = QStringLiteral("Tessaly:Win test");
         TLBonjourBrowser browser;
@@ -79,8 +74,12 @@ private Q_SLOTS:
         const auto last = [&] {
             return lists.isEmpty() ? QList<TLBonjourRecord>() : lists.last().first().value<QList<TLBonjourRecord>>();
         };
+        // The namespace carries the announcement on two interfaces, so the
+        // service is reported twice; no list names it twice.
         QTRY_COMPARE_WITH_TIMEOUT(listed(last(), name), 1, 10000);
-        QTest::qWait(300); // more reports (other protocols) must not list it twice
+        QTest::qWait(300); // the report from the other interface
+        for (const QList<QVariant> &args : std::as_const(lists))
+            QVERIFY(listed(args.first().value<QList<TLBonjourRecord>>(), name) <= 1);
         QCOMPARE(listed(last(), name), 1);
         QCOMPARE(listed(last(), QStringLiteral("other")), 0);
         QCOMPARE(browser.currentRecords(), last());
@@ -95,7 +94,7 @@ private Q_SLOTS:
     // earlier browse are no longer watched and must not stay listed.
     void browsingAgainStartsEmpty()
     {
-        if (!inNamespace())
+        if (!inDnsSdNamespace())
             QSKIP("needs the private namespace with its daemons (tst_bonjour)");
         const QString name = QStringLiteral("Tessaly:Win again");
         TLBonjourRegistrar registrar;
@@ -116,7 +115,7 @@ private Q_SLOTS:
     // Without a daemon both calls report the DNS-SD error.
     void withoutDaemon()
     {
-        if (inNamespace())
+        if (inDnsSdNamespace())
             QSKIP("runs without daemons (tst_bonjour_nodaemon)");
         TLBonjourRegistrar registrar;
         QSignalSpy registerErrors(&registrar, &TLBonjourRegistrar::error);

@@ -475,7 +475,7 @@ private Q_SLOTS:
             paintRow(delegate, index, rect, QStyle::State(state),
                      QStringLiteral("itemrow-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
         const int commentBottom =
-            35 + qMin(delegate.commentBox(fields.value("comment").toString(), QRect(40, 35, 406, 380)).height(), 225);
+            35 + delegate.commentBox(fields.value("comment").toString(), QRect(0, 0, 600, height), false).height();
         QVERIFY_PROBES(image, probes, commentBottom);
     }
 };

@@ -216,27 +216,37 @@ private Q_SLOTS:
     {
         QVERIFY(showPlan());
         QSignalSpy doubleClicks(tree, &QAbstractItemView::doubleClicked);
+        const auto editorOnA = [this] { return tree->indexWidget(row(*tree, QStringLiteral("a"))); };
         const QPoint middle = at(*tree, QStringLiteral("a"), 200, 20);
         click(tree, middle);
         QCOMPARE(currentUid(*tree), QStringLiteral("a"));
         QCOMPARE(doubleClicks.size(), 0);
+        QVERIFY(!editorOnA());
 
         // Released in the check box band: nothing.
         press(tree, middle);
         release(tree, QPoint(20, middle.y()));
         QCOMPARE(doubleClicks.size(), 0);
+        QVERIFY(!editorOnA());
 
         click(tree, middle);
         QCOMPARE(doubleClicks.size(), 1);
         QCOMPARE(doubleClicks.first().first().value<QModelIndex>(), row(*tree, QStringLiteral("a")));
+        QWidget *editor = editorOnA();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editorField(editor, "titleLineEdit")->text(), QStringLiteral("Alpha"));
 
         // A dashboard tile announces every release as a click and edits nothing.
+        Q_EMIT tree->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
+        QTRY_VERIFY(!editorOnA());
         QSignalSpy clicks(tree, &QAbstractItemView::clicked);
         click(tree, middle);
         doubleClick(tree, middle);
         QCOMPARE(doubleClicks.size(), 1);
         QVERIFY(clicks.size() >= 2);
+        QVERIFY(!editorOnA());
     }
 
     // Several fields of one editor, committed the ways a user ends an edit:

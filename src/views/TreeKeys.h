@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QAbstractItemView;
+class QKeyEvent;
+
+// The keys the item trees and the project tree take alike.
+namespace TreeKeys {
+
+// A space toggles the quick look and never starts a keyboard search. Up and
+// Down move the current row through the base view (passOn); a row that
+// becomes current is announced as clicked, since the main window shows the
+// list of a clicked row. True when the key was one of these and is taken.
+bool quickLookOrMove(QAbstractItemView *tree, QKeyEvent *event, const std::function<void()> &passOn,
+                     const std::function<void()> &toggleQuicklook);
+
+} // namespace TreeKeys
