@@ -1,8 +1,10 @@
 #include "AppGlobals.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -125,6 +127,46 @@ private Q_SLOTS:
         QVERIFY(s.contains(QStringLiteral("UUID")));
         QCOMPARE(s.value(QStringLiteral("UUID")).toString(), QString());
         QCOMPARE(s.value(QStringLiteral("tessalyOpenCounter")).toInt(), 1);
+    }
+
+    // A server password written into the settings file by hand is moved to
+    // the secrets at the next start, and the server is still reached with it.
+    void serverPasswordMovesOutOfTheSettingsFile()
+    {
+        QVERIFY2(TestDatabase::configureFresh(TestDatabase::PostgreSQL), qPrintable(TestDatabase::lastError()));
+        const QString password = TestDatabase::pgPassword();
+        const QString root = QDir::tempPath() + QStringLiteral("/server");
+        const QString conf = settingsPath(root);
+        {
+            QDir().mkpath(root + QStringLiteral("/config/brindleworks"));
+            QSettings s(conf, QSettings::IniFormat);
+            s.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
+            s.setValue(QStringLiteral("prefDBServerAddress"),
+                       QStringLiteral("%1:%2").arg(TestDatabase::pgHost()).arg(TestDatabase::pgPort()));
+            s.setValue(QStringLiteral("prefDBDatabaseName"), TestDatabase::lastDatabaseName());
+            s.setValue(QStringLiteral("prefDBLoginUser"), TestDatabase::pgUser());
+            s.setValue(QStringLiteral("prefDBLoginPassword"), password);
+        }
+        const QString secrets = root + QStringLiteral("/config/brindleworks/Tessaly.secrets");
+        for (int start = 1; start <= 2; ++start) {
+            const Run r = runApp(root);
+            QVERIFY2(r.exitCode == 0, qPrintable(r.log));
+            QVERIFY2(r.log.contains(QLatin1String("DB connection created.")), qPrintable(r.log));
+            QVERIFY(!r.log.contains(password));
+
+            QFile settingsFile(conf);
+            QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+            QVERIFY(!settingsFile.readAll().contains(password.toUtf8()));
+            QCOMPARE(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("prefDBLoginPassword")).toString(),
+                     QString());
+
+            QFile secretsFile(secrets);
+            QVERIFY(secretsFile.open(QIODevice::ReadOnly));
+            QVERIFY(secretsFile.readAll().contains(password.toUtf8()));
+            QCOMPARE(secretsFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                  | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
+        }
     }
 
     void failedDatabaseStillShowsWindow()
