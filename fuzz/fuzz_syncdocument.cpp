@@ -82,18 +82,28 @@ void reset()
         run(DatabaseSchema::fixedRowInsert(rows[i]));
 }
 
+// Runs at exit before any static object is destroyed: the connection goes
+// while Qt SQL's registry still exists. The application object stays alive,
+// so Qt SQL's own clean-up never runs after the registry is gone.
+void dropDatabase()
+{
+    g_db.close();
+    g_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("FUZZ"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    // Never destroyed: its destructor would run Qt SQL's clean-up after
-    // the connection registry is gone.
+    // Never destroyed (see dropDatabase).
     static QCoreApplication *app = new QCoreApplication(*argc, *argv);
     Q_UNUSED(app);
     QCoreApplication::setOrganizationName(QStringLiteral("brindleworks"));
     QCoreApplication::setApplicationName(QStringLiteral("TessalyFuzz"));
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\ntessaly.*=false"));
     g_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FUZZ"));
+    std::atexit(dropDatabase);
     g_db.setDatabaseName(QStringLiteral(":memory:"));
     if (!g_db.open()) {
         std::fprintf(stderr, "fuzz_syncdocument: no in-memory database\n");
