@@ -116,11 +116,19 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     ActionTreeItem *parentItem = itemForIndex(parent);
     QList<ActionTreeItem *> children;
+    bool written = true;
     for (int r = row; r < row + count; ++r) {
+        // Taking a row out of the list puts its item in the Trash; a row
+        // whose write failed stays, and so do the rows after it.
+        if (!checkAndMarkAsDeleted(uidAt(r, parent))) {
+            written = false;
+            break;
+        }
         children << parentItem->child(r);
-        // Taking a row out of the list puts its item in the Trash.
-        checkAndMarkAsDeleted(uidAt(r, parent));
     }
+    if (children.isEmpty())
+        return false;
+    count = int(children.size());
     if (parent.isValid())
         qCDebug(lcModels) << "removing from item...";
     else
@@ -132,7 +140,7 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
         retire(child);
     }
     endRemoveRows();
-    return true;
+    return written;
 }
 
 namespace {

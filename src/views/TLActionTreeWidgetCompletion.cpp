@@ -124,7 +124,9 @@ void TLActionTreeWidget::delSelectedItem()
     const QString uid = current.siblingAtColumn(2).data().toString();
 
     if (!items->hasUndeletedSubtasks(uid)) {
-        items->removeRows(current.row(), 1, current.parent());
+        // A deletion the database refused leaves the row and no undo step.
+        if (!items->removeRows(current.row(), 1, current.parent()))
+            return;
         announceUndo(UndoRedoObject::Deleted, uid, QStringLiteral("deleted_flag"), QString(),
                      QStringLiteral("1"));
         emit itemCountInListChanged(uid);

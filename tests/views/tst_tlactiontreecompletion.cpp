@@ -137,6 +137,21 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 0);
     }
 
+    void refusedDeletionKeepsTheRowAndRecordsNoUndo()
+    {
+        QVERIFY(showList(tree, model, { QStringLiteral("p") }));
+        tree->setCurrentIndex(row(*tree, QStringLiteral("h")));
+        QVERIFY(ItemFixture::refuseUpdates(QStringLiteral("tlitems")));
+        QSignalSpy recount(tree, &TLActionTreeWidget::itemCountInListChanged);
+        bool prompted = false;
+        auto watcher = refusePrompts(&prompted);
+        tree->delSelectedItem();
+        QCOMPARE(stored(QStringLiteral("h"), "deleted_flag"), QStringLiteral("<null>"));
+        QVERIFY(row(*tree, QStringLiteral("h")).isValid());
+        QCOMPARE(records.size(), 0);
+        QCOMPARE(recount.size(), 0);
+    }
+
     void completingWithoutOpenSubtasksAsksNothing_data()
     {
         QTest::addColumn<QString>("uid");
