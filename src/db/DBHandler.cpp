@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
+#include "DatabaseChangeMark.h"
 #include "DatabaseSchema.h"
 #include "DatabaseSettingsKeys.h"
 #include "DbTransaction.h"
@@ -110,6 +111,7 @@ bool DBHandler::openConnection()
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));
     else if (selection == 1)
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("MASTER"));
+    DatabaseChangeMark::connectionOpened();
 
     if (db.isValid()) {
         applyServerAddress(db, server);

@@ -103,7 +103,9 @@ public:
                                const QString &unused2 = QString(), const QString &unused3 = QString());
     // The next-steps count of each range, each as getItemCountForListUID
     // gives it for that range in mode 0 without search, from one grouped
-    // count and one read of the repeating items for all of them.
+    // count and one read of the repeating items for all of them. On SQLite
+    // the last counts are given again while nothing was written since
+    // (DatabaseChangeMark).
     struct ReviewRange
     {
         QDateTime from;
@@ -225,6 +227,8 @@ private:
     // meets it; the ranges that have a start (the ones with occurrences).
     ItemListStatement buildNextStepsCountsSQL(const QList<ReviewRange> &ranges) const;
     ItemListStatement buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges) const;
+    // The counts from the database; *complete when every statement ran.
+    QList<int> countNextStepsForRanges(const QList<ReviewRange> &ranges, bool *complete) const;
     // The select of repeating items whose span meets the next-steps range.
     ItemListStatement buildRepeatSQL(const QDateTime &reviewFrom, const QDateTime &reviewTo,
                                      int completionFilter, int protectionLevel) const;

@@ -2,12 +2,15 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "DatabaseChangeMark.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "RowForest.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -170,11 +173,56 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
     return count + int(repeatOccurrenceRows(reviewFrom, reviewTo, 1, 0, &seen).size());
 }
 
+namespace {
+
+// The badges are counted again at every list switch; while nothing was
+// written, the last counts still hold.
+struct NextStepsCounts
+{
+    QString mark;
+    QList<QDateTime> bounds;
+    QList<int> counts;
+};
+
+QMutex g_nextStepsCountsLock;
+NextStepsCounts g_nextStepsCounts;
+
+QList<QDateTime> boundsOf(const QList<ActionModel::ReviewRange> &ranges)
+{
+    QList<QDateTime> bounds;
+    bounds.reserve(2 * ranges.size());
+    for (const ActionModel::ReviewRange &range : ranges)
+        bounds << range.from << range.to;
+    return bounds;
+}
+
+} // namespace
+
 QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ranges) const
 {
-    QList<int> counts(ranges.size(), 0);
     if (ranges.isEmpty())
-        return counts;
+        return {};
+    // Read before counting: a write while counting makes the next mark differ.
+    const QString mark = DatabaseChangeMark::read(m_db);
+    const QList<QDateTime> bounds = boundsOf(ranges);
+    {
+        QMutexLocker lock(&g_nextStepsCountsLock);
+        if (!mark.isEmpty() && g_nextStepsCounts.mark == mark && g_nextStepsCounts.bounds == bounds)
+            return g_nextStepsCounts.counts;
+    }
+    bool complete = false;
+    const QList<int> counts = countNextStepsForRanges(ranges, &complete);
+    if (complete && !mark.isEmpty()) {
+        QMutexLocker lock(&g_nextStepsCountsLock);
+        g_nextStepsCounts = { mark, bounds, counts };
+    }
+    return counts;
+}
+
+QList<int> ActionModel::countNextStepsForRanges(const QList<ReviewRange> &ranges, bool *complete) const
+{
+    QList<int> counts(ranges.size(), 0);
+    *complete = false;
     const ItemListStatement sums = buildNextStepsCountsSQL(ranges);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
@@ -193,8 +241,10 @@ QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ra
             started << i;
     }
     const ItemListStatement repeats = buildRepeatCandidatesSQL(ranges);
-    if (repeats.sql.isEmpty())
+    if (repeats.sql.isEmpty()) {
+        *complete = true;
         return counts;
+    }
     QSqlQuery rows(m_db);
     rows.setForwardOnly(true);
     if (!BWDBHelper::exec(rows, repeats.sql, repeats.values))
@@ -211,6 +261,7 @@ QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ra
                 ++counts[started.at(k)];
         }
     }
+    *complete = rows.lastError().type() == QSqlError::NoError;
     return counts;
 }
 

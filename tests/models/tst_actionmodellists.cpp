@@ -3,8 +3,11 @@
 #include "Clock.h"
 #include "ItemColumn.h"
 #include "ItemFixture.h"
+#include "DBHandler.h"
 #include "ItemRowReader.h"
 #include "LocalDateTime.h"
+#include "LogCapture.h"
+#include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -133,6 +136,7 @@ private Q_SLOTS:
     void splitReadMatchesOneStatement_data();
     void splitReadMatchesOneStatement();
     void nextStepsCountsOfManyRangesAtOnce();
+    void nextStepsCountsFollowEveryWrite();
 };
 
 void TestActionModelLists::lists_data()
@@ -341,6 +345,69 @@ void TestActionModelLists::nextStepsCountsOfManyRangesAtOnce()
     QCOMPARE(model.getNextStepsCountsForRanges(ranges), alone);
     QCOMPARE(alone, (QList<int>{ 3, 6, 3, 8, 3, 12, 2, 13 }));
     QVERIFY(model.getNextStepsCountsForRanges({}).isEmpty());
+}
+
+// The badges are counted again at every list switch; the counts given
+// must follow every write, whoever made it, and a new database.
+void TestActionModelLists::nextStepsCountsFollowEveryWrite()
+{
+    QFETCH_GLOBAL(int, backend);
+    const QList<ActionModel::ReviewRange> today { { local(2024, 3, 13, 0, 0), local(2024, 3, 13, 23, 59) } };
+    const auto counted = [&today](int *statements) {
+        ActionModel model(BWDBHelper::masterDatabase(), QString(), 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                          QString(), QString(), 0, 0);
+        StatementTrace trace;
+        LogCapture log;
+        const int count = model.getNextStepsCountsForRanges(today).value(0, -1);
+        *statements = log.count(QStringLiteral("SQL: "));
+        return count;
+    };
+    int statements = 0;
+    QCOMPARE(counted(&statements), 3);
+    QVERIFY(statements > 0);
+    // Nothing written: on SQLite the counts are not read again.
+    QCOMPARE(counted(&statements), 3);
+    QCOMPARE(statements > 0, backend == TestDatabase::PostgreSQL);
+
+    // A write through the same connection.
+    QVERIFY(ItemFixture::item("new-today", { { "tlprojects_uid", P1 }, { "name", "new" },
+                                             { "review_dt", at(3, 13, 15) }, { "priority", 1 } }));
+    QCOMPARE(counted(&statements), 4);
+
+    // A write committed by another connection.
+    const auto writeElsewhere = [](const QString &statement) {
+        {
+            const QSqlDatabase master = BWDBHelper::masterDatabase();
+            QSqlDatabase other = QSqlDatabase::addDatabase(master.driverName(), QStringLiteral("OTHER"));
+            other.setHostName(master.hostName());
+            other.setPort(master.port());
+            other.setDatabaseName(master.databaseName());
+            other.setUserName(master.userName());
+            other.setPassword(master.password());
+            QSqlQuery query(other);
+            if (!other.open() || !query.exec(statement))
+                return false;
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("OTHER"));
+        return true;
+    };
+    QVERIFY(writeElsewhere(QStringLiteral("update tlitems set review_dt=null where uid='a-call'")));
+    QCOMPARE(counted(&statements), 3);
+
+    // Opened again after another program changed the database: the same
+    // connection name, and nothing written through it yet.
+    DBHandler handler;
+    QVERIFY(handler.openConnection());
+    QCOMPARE(counted(&statements), 3);
+    QVERIFY(writeElsewhere(QStringLiteral("update tlitems set review_dt=null where uid='new-today'")));
+    QVERIFY(handler.openConnection());
+    QCOMPARE(counted(&statements), 2);
+
+    // Another database under the same connection name.
+    QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+    QCOMPARE(counted(&statements), 0);
+    QVERIFY(buildFixture());
+    QCOMPARE(counted(&statements), 3);
 }
 
 TESSALY_TEST_MAIN(TestActionModelLists)
