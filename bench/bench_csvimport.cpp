@@ -100,18 +100,23 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     BWImportManager manager;
-    BenchTimer::measure(
-        QStringLiteral("importCsvFile, 10,000 rows into a fresh database"), 5,
-        [&] {
-            if (!manager.importCsvFile(path)) {
-                QTextStream(stderr) << "bench_csvimport: " << manager.errorString() << "\n";
-                ok = false;
-            }
-        },
-        [&ok] { ok = BenchDatabase::openFreshSQLite() && ok; });
-    QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
-                        << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
-                        << " sync-log rows\n";
+    // Imports the file `runs` times, each into a fresh database, and tells
+    // what the last run left.
+    const auto timeImport = [&](const QString &what, const QString &file, int runs) {
+        BenchTimer::measure(
+            what, runs,
+            [&] {
+                if (!manager.importCsvFile(file)) {
+                    QTextStream(stderr) << "bench_csvimport: " << manager.errorString() << "\n";
+                    ok = false;
+                }
+            },
+            [&ok] { ok = BenchDatabase::openFreshSQLite() && ok; });
+        QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
+                            << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
+                            << " sync-log rows\n";
+    };
+    timeImport(QStringLiteral("importCsvFile, 10,000 rows into a fresh database"), path, 5);
 
     const QString distinctPath = QDir::tempPath() + QStringLiteral("/distinct.csv");
     const QByteArray distinct = distinctNames(100000);
@@ -127,17 +132,7 @@ int main(int argc, char *argv[])
             ok = false;
         }
     });
-    BenchTimer::measure(
-        QStringLiteral("importCsvFile, 100,000 rows with distinct names into a fresh database"), 3,
-        [&] {
-            if (!manager.importCsvFile(distinctPath)) {
-                QTextStream(stderr) << "bench_csvimport: " << manager.errorString() << "\n";
-                ok = false;
-            }
-        },
-        [&ok] { ok = BenchDatabase::openFreshSQLite() && ok; });
-    QTextStream(stdout) << "after the last run: " << BenchDatabase::summary() << ", "
-                        << BWDBHelper::selectValue(QStringLiteral("select count(*) from tlsynclog")).toInt()
-                        << " sync-log rows\n";
+    timeImport(QStringLiteral("importCsvFile, 100,000 rows with distinct names into a fresh database"),
+               distinctPath, 3);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "DatabaseChangeMark.h"
 
 #include <QAtomicInteger>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace {
