@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SyncApplyResult.h"
+#include "SyncDocumentSource.h"
 #include "SyncPolicy.h"
 
 #include <QByteArray>
@@ -97,6 +98,11 @@ public:
     // the partner server takes them from the result.
     SyncApplyResult applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
                                                 const QDateTime &syncStartedAt);
+    // Applies several documents as one: every one is checked before any is
+    // written, and either all of them are kept, with the sync recorded at
+    // syncStartedAt, or none (a refused one, a database failure).
+    SyncApplyResult applyDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
+                                                  const QString &partnerKey, const QDateTime &syncStartedAt);
     // The attachment uids of every document this engine applied, in order.
     QStringList postProcessGetAttachmentList() const;
     // Base64 text to text: characters outside the alphabet are passed over,
@@ -117,6 +123,17 @@ public:
     // here, the result still coming through the signal.
     void applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
                                   const QDateTime &syncStartedAt);
+
+    // The same for several documents as one (applyDocumentsFromSyncPartner);
+    // one changesApplied() for all of them.
+    void applyDocumentsInBackground(const QList<SyncDocumentSource> &documents, const QString &partnerKey,
+                                    const QDateTime &syncStartedAt);
+    // Stops the background apply under way and those waiting: what they
+    // wrote is undone and nothing is recorded; their results come with the
+    // outcome Cancelled. Returns at once.
+    void cancelBackgroundApply();
+    // A background apply is running or waiting.
+    bool isApplying() const { return bool(m_worker); }
 
 Q_SIGNALS:
     void changesApplied(const SyncApplyResult &result);

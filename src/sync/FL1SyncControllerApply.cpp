@@ -5,6 +5,7 @@
 #include "SyncDocumentApplier.h"
 #include "SyncDocumentReader.h"
 
+#include <QFile>
 #include <QSqlError>
 
 SyncApplyResult FL1SyncController::applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
@@ -48,6 +49,40 @@ SyncApplyResult FL1SyncController::applyChangesFromSyncPartner(const QByteArray 
                     << result.inserted << "inserted," << result.deleted << "deleted," << result.refused << "refused,"
                     << result.failed << "failed";
     return result;
+}
+
+SyncApplyResult FL1SyncController::applyDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
+                                                                 const QString &partnerKey,
+                                                                 const QDateTime &syncStartedAt)
+{
+    // Interim: one document after the other; only the last records the sync.
+    SyncApplyResult total;
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        QByteArray bytes = documents.at(i).bytes;
+        if (documents.at(i).isFile()) {
+            QFile file(documents.at(i).filePath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                total.outcome = SyncApplyResult::DatabaseFailure;
+                total.error = QStringLiteral("A received document could not be read: %1").arg(file.errorString());
+                return total;
+            }
+            bytes = file.readAll();
+        }
+        const bool last = i + 1 == documents.size();
+        const SyncApplyResult one = applyChangesFromSyncPartner(bytes, partnerKey, last ? syncStartedAt : QDateTime());
+        if (!one.isApplied())
+            return one;
+        total.updated += one.updated;
+        total.inserted += one.inserted;
+        total.deleted += one.deleted;
+        total.refused += one.refused;
+        total.failed += one.failed;
+        total.attachmentUids << one.attachmentUids;
+        total.syncRecorded = one.syncRecorded;
+    }
+    if (documents.isEmpty() && syncStartedAt.isValid())
+        total.syncRecorded = setLastSyncForSyncPartner(partnerKey, syncStartedAt);
+    return total;
 }
 
 QStringList FL1SyncController::postProcessGetAttachmentList() const

@@ -21,8 +21,9 @@ bool reachableFromElsewhere(const QSqlDatabase &db)
         && !name.startsWith(QLatin1String("file::memory:"));
 }
 
-SyncApplyResult applyOnOwnConnection(const QString &source, const SyncPolicy &policy, const QByteArray &document,
-                                     const QString &partnerKey, const QDateTime &syncStartedAt)
+SyncApplyResult applyOnOwnConnection(const QString &source, const SyncPolicy &policy,
+                                     const QList<SyncDocumentSource> &documents, const QString &partnerKey,
+                                     const QDateTime &syncStartedAt)
 {
     static std::atomic<int> serial { 0 };
     const QString name = QStringLiteral("SYNC-APPLY-%1").arg(++serial);
@@ -41,7 +42,7 @@ SyncApplyResult applyOnOwnConnection(const QString &source, const SyncPolicy &po
             }
             FL1SyncController engine(policy);
             engine.setDatabase(db);
-            result = engine.applyChangesFromSyncPartner(document, partnerKey, syncStartedAt);
+            result = engine.applyDocumentsFromSyncPartner(documents, partnerKey, syncStartedAt);
         }
         db.close();
     }
@@ -54,19 +55,30 @@ SyncApplyResult applyOnOwnConnection(const QString &source, const SyncPolicy &po
 void FL1SyncController::applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
                                                  const QDateTime &syncStartedAt)
 {
+    applyDocumentsInBackground({ SyncDocumentSource::fromBytes(document) }, partnerKey, syncStartedAt);
+}
+
+void FL1SyncController::cancelBackgroundApply()
+{
+    // Interim: a running apply goes on to its end.
+}
+
+void FL1SyncController::applyDocumentsInBackground(const QList<SyncDocumentSource> &documents,
+                                                   const QString &partnerKey, const QDateTime &syncStartedAt)
+{
     if (m_worker) {
         qCDebug(lcSync) << "a received document waits for the one before it";
         m_worker->wait();
     }
     if (!reachableFromElsewhere(m_db)) {
-        const SyncApplyResult result = applyChangesFromSyncPartner(document, partnerKey, syncStartedAt);
+        const SyncApplyResult result = applyDocumentsFromSyncPartner(documents, partnerKey, syncStartedAt);
         QMetaObject::invokeMethod(this, [this, result] { Q_EMIT changesApplied(result); }, Qt::QueuedConnection);
         return;
     }
     const QString source = m_db.connectionName();
     const SyncPolicy policy = m_policy;
-    m_worker.reset(QThread::create([this, source, policy, document, partnerKey, syncStartedAt] {
-        const SyncApplyResult result = applyOnOwnConnection(source, policy, document, partnerKey, syncStartedAt);
+    m_worker.reset(QThread::create([this, source, policy, documents, partnerKey, syncStartedAt] {
+        const SyncApplyResult result = applyOnOwnConnection(source, policy, documents, partnerKey, syncStartedAt);
         QThread *self = QThread::currentThread();
         QMetaObject::invokeMethod(this, [this, self, result] { deliverBackgroundResult(self, result); },
                                   Qt::QueuedConnection);

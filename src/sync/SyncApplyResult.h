@@ -16,6 +16,7 @@ struct SyncApplyResult
         OverLimit,       // deeper, longer or with more records than the settings allow
         ForeignContent,  // a table or column this database does not synchronise
         DatabaseFailure, // the database failed; everything was rolled back
+        Cancelled,       // stopped before it was whole (cancelBackgroundApply); nothing kept
     };
 
     Outcome outcome = Applied;
