@@ -369,8 +369,9 @@ void tst_MainWindow::destroyingAShownWindow_data()
     QTest::newRow("project dashboard") << QStringLiteral("INTERNAL PROJECT DASHBOARD");
 }
 
-// The window goes while it is on the screen (no close first): its widgets
-// are hidden and released before what they paint with.
+// The window goes while it is on the screen (no close first): it is hidden
+// before the parentless parts and the style its widgets paint with go,
+// since hiding sends every child activation and palette events.
 void tst_MainWindow::destroyingAShownWindow()
 {
     QFETCH(QString, list);
@@ -382,9 +383,21 @@ void tst_MainWindow::destroyingAShownWindow()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QPointer<TLActionDockWidget> panel = window->actionPanel();
     QPointer<QWidget> dropWindow = window->quickDropWindow();
+    const MainWindow *going = window.get();
+    QStringList goneWhileShown;
+    const auto watch = [&](QObject *part, const QString &name) {
+        QVERIFY(part);
+        connect(part, &QObject::destroyed, this, [&goneWhileShown, going, name] {
+            if (going->isVisible())
+                goneWhileShown << name;
+        });
+    };
+    watch(window->quickDropWindow(), QStringLiteral("quick drop window"));
+    watch(window->windowRibbonStyle(), QStringLiteral("style"));
     window.reset();
     QVERIFY(!panel);
     QVERIFY(!dropWindow);
+    QCOMPARE(goneWhileShown, QStringList());
 }
 
 TESSALY_TEST_MAIN(tst_MainWindow)
