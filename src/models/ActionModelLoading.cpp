@@ -5,6 +5,7 @@
 #include "DatabaseChangeMark.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
+#include "ModelSql.h"
 #include "ProjectColumn.h"
 #include "RowForest.h"
 
@@ -43,9 +44,13 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
 // Hangs the rows of one project under parentItem: the rows whose super_uid
 // is parentUID (empty: top level), and below each row the rows that name it
 // as their parent, in result order. Items in a loop of parents, which no
-// walk from the top reaches, are shown at the top of a whole list; a row
-// whose parent the list's filters leave out stays out with it.
-void buildSubtaskTree(const QList<Row> &rows, ActionTreeItem *parentItem, const QString &parentUID)
+// walk from the top reaches, and items whose parent names no stored item
+// are shown at the top of a whole list; a row whose parent the list's
+// filters leave out (deleted, completed, protected, another project's)
+// stays out with it. A parent uid that names a list ("GLOBAL DELETED",
+// the old mark of the Trash) names a stored row too.
+void buildSubtaskTree(const QSqlDatabase &db, const QList<Row> &rows, ActionTreeItem *parentItem,
+                      const QString &parentUID)
 {
     QStringList uids;
     QStringList parents;
@@ -58,9 +63,21 @@ void buildSubtaskTree(const QList<Row> &rows, ActionTreeItem *parentItem, const 
         if (parents.constLast() == parentUID)
             roots << i;
     }
+    const auto storedParents = [&db](const QStringList &absent) {
+        QSet<QString> stored = ModelSql::storedUids(db, QStringLiteral("tlitems"), absent);
+        QStringList rest;
+        for (const QString &uid : absent) {
+            if (!stored.contains(uid))
+                rest << uid;
+        }
+        if (!rest.isEmpty())
+            stored.unite(ModelSql::storedUids(db, QStringLiteral("tlprojects"), rest));
+        return stored;
+    };
     const QList<RowForest::Placement> order = RowForest::preorder(
         uids, parents, roots,
-        parentUID.isEmpty() ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+        parentUID.isEmpty() ? RowForest::Unreached::LoopsAndOrphansAtTop : RowForest::Unreached::Hidden,
+        storedParents);
     QList<ActionTreeItem *> itemOf(rows.size(), nullptr);
     for (const RowForest::Placement &p : order) {
         ActionTreeItem *under = p.parent < 0 ? parentItem : itemOf.at(p.parent);
@@ -105,11 +122,12 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
                            projectFilterUID, contextFilterUID, protectionLevel);
     const QList<Row> rows = readRows(db, statement);
     if (nests) {
-        buildSubtaskTree(rows, parentItem, parentUID);
+        buildSubtaskTree(db, rows, parentItem, parentUID);
     } else {
         for (const Row &row : rows)
             parentItem->appendChild(new ActionTreeItem(row, parentItem));
     }
+    qCDebug(lcModels) << "Loaded" << rows.size() << "items of" << listUID;
 
     if (listUID == ProjectTreeUid::ReviewNextSteps && reviewFrom.isValid()) {
         QStringList shown = getUIDList();

@@ -81,9 +81,12 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int depth, Contex
         parents.append(parentUID);
     }
     // The whole list also shows, at the top, contexts in a loop of parents,
-    // which no walk from the top reaches.
+    // which no walk from the top reaches, and contexts whose parent names no
+    // stored context.
     const QList<RowForest::Placement> order = RowForest::preorder(
-        uids, parents, roots, superUID.isEmpty() ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+        uids, parents, roots,
+        superUID.isEmpty() ? RowForest::Unreached::LoopsAndOrphansAtTop : RowForest::Unreached::Hidden,
+        [&db](const QStringList &absent) { return ModelSql::storedUids(db, QStringLiteral("tlcontexts"), absent); });
     for (const RowForest::Placement &p : order) {
         const StoredContext &row = rows.at(p.row);
         parent->appendChild(

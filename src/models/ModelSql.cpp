@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "Logging.h"
+#include "UidChunks.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +29,18 @@ QStringList texts(const QSqlDatabase &db, const QString &statement, const QVaria
             out << q.value(0).toString();
     }
     return out;
+}
+
+QSet<QString> storedUids(const QSqlDatabase &db, const QString &table, const QStringList &uids)
+{
+    QSet<QString> found;
+    const bool read =
+        UidChunks::forEachRow(db, QStringLiteral("select uid from %1 where uid in (%2)").arg(table, QStringLiteral("%1")),
+                              uids, 0, [&found](const QList<QString> &row) { found.insert(row.at(0)); });
+    if (read)
+        return found;
+    qCWarning(lcModels) << "Cannot tell which parents are stored in" << table;
+    return QSet<QString>(uids.cbegin(), uids.cend());
 }
 
 bool changeRows(const QSqlDatabase &db, const QString &statement, const QVariantList &values)

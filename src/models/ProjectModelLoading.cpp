@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "Logging.h"
+#include "ModelSql.h"
 #include "OpenItemCounts.h"
 #include "ProjectTreeItem.h"
 #include "RowForest.h"
@@ -98,10 +99,10 @@ bool readSectionRows(QSqlDatabase db, Section section, const QString &superUID, 
 
 // Appends the top-level rows and, unless flat, their descendants in tree
 // order. A whole load also shows, at the top, the rows of a loop of parents,
-// which no walk from the top reaches; a deleted project still hides its
-// subtree.
-void appendSectionRows(ProjectTreeItem *parent, const SectionRows &all, const OpenItemCounts &counts, bool flat,
-                       bool wholeSection)
+// which no walk from the top reaches, and rows whose parent names no stored
+// row; a deleted project still hides its subtree.
+void appendSectionRows(QSqlDatabase db, Section section, ProjectTreeItem *parent, const SectionRows &all,
+                       const OpenItemCounts &counts, bool flat, bool wholeSection)
 {
     const auto make = [&](int r, ProjectTreeItem *under) {
         const SectionRows::Row &row = all.rows.at(r);
@@ -115,9 +116,11 @@ void appendSectionRows(ProjectTreeItem *parent, const SectionRows &all, const Op
             make(r, parent);
         return;
     }
+    const QString table = section == Section::Projects ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
     const QList<RowForest::Placement> order = RowForest::preorder(
         all.uids, all.parents, all.topLevel,
-        wholeSection ? RowForest::Unreached::LoopsAtTop : RowForest::Unreached::Hidden);
+        wholeSection ? RowForest::Unreached::LoopsAndOrphansAtTop : RowForest::Unreached::Hidden,
+        [&](const QStringList &absent) { return ModelSql::storedUids(db, table, absent); });
     QList<ProjectTreeItem *> itemOf(all.rows.size(), nullptr);
     for (const RowForest::Placement &p : order)
         itemOf[p.row] = make(p.row, p.parent < 0 ? parent : itemOf.at(p.parent));
@@ -132,7 +135,7 @@ void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, cons
     const OpenItemCounts counts = OpenItemCounts::load(
         section == Section::Projects ? OpenItemCounts::Projects : OpenItemCounts::Contexts,
         protectionLevel);
-    appendSectionRows(parent, rows, counts, !flatFilter.isEmpty(), superUID.isEmpty());
+    appendSectionRows(db, section, parent, rows, counts, !flatFilter.isEmpty(), superUID.isEmpty());
     qCDebug(lcModels) << "Loaded" << rows.rows.size()
                       << (section == Section::Projects ? "projects" : "contexts");
 }

@@ -52,7 +52,8 @@ struct Walk
 } // namespace
 
 QList<RowForest::Placement> RowForest::preorder(const QStringList &uids, const QStringList &parents,
-                                                const QList<int> &roots, Unreached unreached)
+                                                const QList<int> &roots, Unreached unreached,
+                                                const StoredParents &storedParents)
 {
     const int count = int(uids.size());
     Walk walk { uids, {}, QList<bool>(count, false), {} };
@@ -70,9 +71,28 @@ QList<RowForest::Placement> RowForest::preorder(const QStringList &uids, const Q
     if (unreached == Unreached::Hidden)
         return walk.out;
 
+    // Parents the rows do not hold are asked about once, all together.
+    QStringList absent;
+    QSet<QString> seenAbsent;
+    for (int row = 0; row < count; ++row) {
+        const QString &parent = parents.at(row);
+        if (!walk.placed.at(row) && !parent.isEmpty() && !rowOf.contains(parent) && !seenAbsent.contains(parent)) {
+            seenAbsent.insert(parent);
+            absent << parent;
+        }
+    }
+    // Without an answer every absent parent counts as stored: nothing is
+    // shown that might be meant to stay out.
+    const bool known = bool(storedParents);
+    const QSet<QString> stored = known && !absent.isEmpty() ? storedParents(absent) : QSet<QString>();
+    const auto namesNoRow = [&](const QString &parent) {
+        return parent.isEmpty() || (known && !stored.contains(parent));
+    };
+
     // Each unplaced row's parent chain is followed up once: to a loop, whose
-    // row met twice goes to the top, or to a parent that is not there, which
-    // leaves the whole chain out.
+    // row met twice goes to the top; to a parent that names no stored row,
+    // below which the chain goes to the top; or to a parent that is stored
+    // but not among the rows, which leaves the whole chain out.
     QList<int> seenInWalk(count, -1);
     QList<bool> dead(count, false);
     for (int start = 0; start < count; ++start) {
@@ -85,7 +105,12 @@ QList<RowForest::Placement> RowForest::preorder(const QStringList &uids, const Q
             seenInWalk[row] = start;
             chain.append(row);
             const auto up = rowOf.constFind(parents.at(row));
-            if (up == rowOf.constEnd() || walk.placed.at(up.value()) || dead.at(up.value()))
+            if (up == rowOf.constEnd()) {
+                if (namesNoRow(parents.at(row)))
+                    top = row;
+                break;
+            }
+            if (walk.placed.at(up.value()) || dead.at(up.value()))
                 break;
             if (seenInWalk.at(up.value()) == start) {
                 top = up.value();

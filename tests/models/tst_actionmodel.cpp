@@ -75,6 +75,43 @@ private Q_SLOTS:
         delete deep;
     }
 
+    // A subtask whose parent names no stored item shows at the top of its
+    // project's list with its own subtasks; one whose parent is stored but
+    // not in the list stays out with it.
+    void subtaskParents_data()
+    {
+        QTest::addColumn<QString>("parentUid");
+        QTest::addColumn<QVariantMap>("parent"); // item "sp"; empty: not written
+        QTest::addColumn<QString>("expected");
+        const QString p = QStringLiteral("P");
+        const QString without = QStringLiteral("x(x1(x2),x3),y");
+        QTest::newRow("names no stored item") << "sp" << QVariantMap() << without + ",s(s1)";
+        QTest::newRow("completed") << "sp"
+                                   << QVariantMap({ { "tlprojects_uid", p },
+                                                    { "completed_dt", QStringLiteral("2024-03-01 09:00:00 +0000") } })
+                                   << without;
+        QTest::newRow("in the Trash") << "sp" << QVariantMap({ { "tlprojects_uid", p }, { "deleted_flag", 1 } })
+                                      << without;
+        QTest::newRow("above the level") << "sp" << QVariantMap({ { "tlprojects_uid", p }, { "protectionlevel", 3 } })
+                                         << without;
+        QTest::newRow("in another project") << "sp" << QVariantMap({ { "tlprojects_uid", "Q" } }) << without;
+        // The Trash's own uid, which older versions filed trashed items under.
+        QTest::newRow("the Trash by its old mark") << "GLOBAL DELETED" << QVariantMap() << without;
+    }
+    void subtaskParents()
+    {
+        QFETCH(QString, parentUid);
+        QFETCH(QVariantMap, parent);
+        QFETCH(QString, expected);
+        if (!parent.isEmpty())
+            QVERIFY(ItemFixture::item(parentUid, parent));
+        QVERIFY(ItemFixture::item("s", { { "tlprojects_uid", "P" }, { "name", "s" }, { "super_uid", parentUid } }));
+        QVERIFY(ItemFixture::item("s1", { { "tlprojects_uid", "P" }, { "name", "s1" }, { "super_uid", "s" } }));
+        const std::unique_ptr<ActionModel> list(projectModel(QStringLiteral("P"), nullptr));
+        QAbstractItemModelTester tester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(ItemFixture::treeText(*list), expected);
+    }
+
     void deepChainOfNodesIsReleased()
     {
         // Three hundred thousand levels: a recursive release would run out

@@ -163,7 +163,9 @@ void TestActionModelLists::lists_data()
     QTest::newRow("project with subtasks") << list(P1) << "a-call(a-sub1(a-sub1x)),a-decide,a-info,a-blankdone" << true;
     QTest::newRow("project flat") << with(list(P1), [](ListArgs &a) { a.structure = 1; })
                                   << "a-call,a-decide,a-sub1x,a-info,a-sub1,a-blankdone" << false;
-    QTest::newRow("project with a parent loop") << list(P3) << "c-top(c-loop(c-top))" << true;
+    // The orphan's parent names no stored item: it shows at the top too (the
+    // count takes top-level rows by their stored parent only).
+    QTest::newRow("project with a parent loop") << list(P3) << "c-top(c-loop(c-top)),c-orphan" << false;
     QTest::newRow("project with a parent loop, flat") << with(list(P3), [](ListArgs &a) { a.structure = 1; })
                                                       << "c-top,c-loop,c-top,c-orphan" << false;
     QTest::newRow("inbox") << list(QStringLiteral("GLOBAL INBOX")) << "i-inbox" << true;

@@ -32,7 +32,8 @@ private:
 };
 
 // Home > (Garden > Shed, Kitchen); Zed at the top through "0"; a deleted
-// Away with its undeleted Car; Box with an empty parent.
+// Away with its undeleted Car; Box with an empty parent, which names no
+// stored context (at the top too).
 bool fillContexts()
 {
     return context(QStringLiteral("h"), QStringLiteral("Home")) && context(QStringLiteral("k"), QStringLiteral("Kitchen"), QStringLiteral("h"))
@@ -105,13 +106,14 @@ private Q_SLOTS:
 
         QTest::newRow("plain links of an item")
             << "i" << "" << false
-            << QStringList { "Garden|1|La", "Home|0|", "Kitchen|1|Lb", "Shed|2|", "Zed|0|" };
+            << QStringList { "Box|0|", "Garden|1|La", "Home|0|", "Kitchen|1|Lb", "Shed|2|", "Zed|0|" };
         QTest::newRow("role R of an item")
-            << "i" << "R" << false << QStringList { "Garden|1|", "Home|0|Lc", "Kitchen|1|", "Shed|2|", "Zed|0|" };
+            << "i" << "R" << false
+            << QStringList { "Box|0|", "Garden|1|", "Home|0|Lc", "Kitchen|1|", "Shed|2|", "Zed|0|" };
         QTest::newRow("no item") << "" << "" << false
-                                 << QStringList { "Garden|1|", "Home|0|", "Kitchen|1|", "Shed|2|", "Zed|0|Ld" };
+                                 << QStringList { "Box|0|", "Garden|1|", "Home|0|", "Kitchen|1|", "Shed|2|", "Zed|0|Ld" };
         QTest::newRow("a project") << "p" << "" << true
-                                   << QStringList { "Garden|1|", "Home|0|", "Kitchen|1|", "Shed|2|PL", "Zed|0|" };
+                                   << QStringList { "Box|0|", "Garden|1|", "Home|0|", "Kitchen|1|", "Shed|2|PL", "Zed|0|" };
     }
 
     void listsContextsInTreeOrderWithTheirLinks()
@@ -122,15 +124,16 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
 
         TestedContextModel model(selected, type, forProject);
-        // Tree order: Home, Garden, Shed, Kitchen, Zed, all directly under the root.
-        QCOMPARE(model.rowCount(), 5);
+        // Tree order: Home, Garden, Shed, Kitchen, Zed, then Box, whose parent
+        // names no row; all directly under the root.
+        QCOMPARE(model.rowCount(), 6);
         QStringList shown;
         for (int r = 0; r < model.rowCount(); ++r) {
             QVERIFY(!model.index(r, 0).parent().isValid());
             QCOMPARE(model.rowCount(model.index(r, 0)), 0);
             shown << model.index(r, 0).data().toString();
         }
-        QCOMPARE(shown, (QStringList { "Home", "Garden", "Shed", "Kitchen", "Zed" }));
+        QCOMPARE(shown, (QStringList { "Home", "Garden", "Shed", "Kitchen", "Zed", "Box" }));
         QStringList got = rows(model);
         got.sort();
         QCOMPARE(got, expected);
@@ -320,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(syncLog(), QStringList { QStringLiteral("UPDATE tlcontexts g") });
 
         QVERIFY(model.removeRowFromView(0, QModelIndex()));
-        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.rowCount(), 4);
         QCOMPARE(stored(QStringLiteral("tlcontexts"), QStringLiteral("deleted_flag"), QStringLiteral("h")), QStringLiteral("<null>"));
     }
 

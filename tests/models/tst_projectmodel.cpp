@@ -174,15 +174,18 @@ private Q_SLOTS:
         QVERIFY(fillTree());
         TestedProjectModel model;
         // Rows without colorder first, then by colorder, then by name; a
-        // deleted project hides its subtree, unknown parents hide a row.
+        // deleted project hides its subtree; a row whose parent names no
+        // stored row follows at the top.
         QCOMPARE(dump(model, model.indexForUID(QStringLiteral("INTERNAL PROJECTS"))),
                  QStringList({ "Beta|P|b|0||||||", "Foxtrot|P|f|0||||||", "Charlie|P|c|0||||||",
                                "Alpha|P|a|0|1|1|2|0|3|1", "+Another|P|a2|0||||||", "+Sub A|P|a1|0||||||",
-                               "++Sub Sub A|P|a11|0||||||" }));
-        // Top-level contexts have no parent or "0"; an empty parent is no top level.
+                               "++Sub Sub A|P|a11|0||||||", "Echo|P|e|0||||||" }));
+        // Top-level contexts have no parent or "0"; an empty parent names no
+        // row either, so Zed follows at the top with Garden.
         QCOMPARE(dump(model, model.indexForUID(QStringLiteral("INTERNAL CONTEXTS"))),
                  QStringList({ "Home|C|y|0|-1|-1|-1|-1|-1|-1", "Work|C|x|0|-1|-1|-1|-1|-1|-1",
-                               "+Desk|C|x1|0|-1|-1|-1|-1|-1|-1", "++Drawer|C|x11|0|-1|-1|-1|-1|-1|-1" }));
+                               "+Desk|C|x1|0|-1|-1|-1|-1|-1|-1", "++Drawer|C|x11|0|-1|-1|-1|-1|-1|-1",
+                               "Garden|C|v|0|-1|-1|-1|-1|-1|-1", "Zed|C|z|0|-1|-1|-1|-1|-1|-1" }));
     }
 
     void flatFilterKeepsTheTopLevel()
@@ -374,15 +377,15 @@ private Q_SLOTS:
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.at(0).at(0).toModelIndex(), projects);
         QCOMPARE(removed.at(0).at(1).toInt(), 0);
-        QCOMPARE(removed.at(0).at(2).toInt(), 3);
+        QCOMPARE(removed.at(0).at(2).toInt(), 4);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.at(0).at(0).toModelIndex(), projects);
-        QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 5);
         QCOMPARE(reloaded.count(), 1);
         QVERIFY(!oldRow.isValid());
         QVERIFY(contexts.isValid());
         QCOMPARE(column(model, ProjectColumn::Uid, projects),
-                 QStringList({ "b", "f", "zz", "c", "a", "a2", "a1", "a11" }));
+                 QStringList({ "b", "f", "zz", "c", "a", "a2", "a1", "a11", "e" }));
 
         // A section that was and stays empty reloads without row notices.
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlcontexts set deleted_flag=1")));
@@ -492,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(deep.parent().siblingAtColumn(ProjectColumn::Uid).data().toString(), QStringLiteral("a1"));
         QCOMPARE(deep.parent().parent().siblingAtColumn(ProjectColumn::Uid).data().toString(), QStringLiteral("a"));
 
-        QCOMPARE(model.rowCount(contexts), 2);
+        QCOMPARE(model.rowCount(contexts), 4);
         QCOMPARE(model.rowCount(contexts.siblingAtColumn(1)), 0);
         QCOMPARE(model.columnCount(), 10);
         QVERIFY(!model.index(4, 0).isValid());
