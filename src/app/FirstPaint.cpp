@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,9 +25,12 @@ void FirstPaint::exitIfAsked(QWidget *window)
 {
     if (qEnvironmentVariable("TESSALY_EXIT_AFTER_FIRST_PAINT") != QLatin1String("1"))
         return;
-    then(window, [] {
+    then(window, [window] {
         std::fputs("First paint.\n", stdout);
         std::fflush(stdout);
+        const QString picture = qEnvironmentVariable("TESSALY_FIRST_PAINT_PICTURE");
+        if (!picture.isEmpty() && !window->grab().save(picture, "PNG"))
+            std::fputs("The first picture was not saved.\n", stderr);
         exiting = true;
         QCoreApplication::quit();
     });

@@ -20,6 +20,8 @@ public:
     // With TESSALY_EXIT_AFTER_FIRST_PAINT=1 in the environment: writes
     // "First paint." to standard output and ends the program after the
     // first paint (the start-up benchmark times the run up to that line).
+    // TESSALY_FIRST_PAINT_PICTURE names a PNG file that then gets a picture
+    // of the window, for the start-up tests.
     static void exitIfAsked(QWidget *window);
 
 protected:

@@ -199,9 +199,13 @@ void ProjectModel::printModel(const ProjectTreeItem *item, int depth) const
         return;
     if (depth == 0)
         qCDebug(lcModelTree) << "ProjectModel::printModel()";
-    qCDebug(lcModelTree) << QString(depth, QLatin1Char('+')) << item->text(ProjectColumn::Name);
-    for (int r = 0; r < item->childCount(); ++r)
-        printModel(item->child(r), depth + 1);
+    QList<QPair<const ProjectTreeItem *, int>> pending { { item, depth } };
+    while (!pending.isEmpty()) {
+        const auto [row, level] = pending.takeLast();
+        qCDebug(lcModelTree) << QString(level, QLatin1Char('+')) << row->text(ProjectColumn::Name);
+        for (int r = row->childCount() - 1; r >= 0; --r)
+            pending.append({ row->child(r), level + 1 });
+    }
 }
 
 bool ProjectModel::removeRowFromView(int row, const QModelIndex &parent)

@@ -133,13 +133,19 @@ QModelIndexList ProjectModel::getIndexListForInactiveProjects() const
 
 QModelIndexList ProjectModel::getIndexListForRunStatus(const ProjectTreeItem *item, int runStatus) const
 {
+    // Pre-order with a stack of its own: a chain of any depth fits.
     QModelIndexList out;
-    for (int r = 0; r < item->childCount(); ++r) {
-        const ProjectTreeItem *child = item->child(r);
-        if (child->text(ProjectColumn::RunStatus).toInt() == runStatus)
-            out << indexForItem(child);
-        if (child->childCount() > 0)
-            out += getIndexListForRunStatus(child, runStatus);
+    QList<const ProjectTreeItem *> pending;
+    const auto pushChildren = [&pending](const ProjectTreeItem *parent) {
+        for (int r = parent->childCount() - 1; r >= 0; --r)
+            pending.append(parent->child(r));
+    };
+    pushChildren(item);
+    while (!pending.isEmpty()) {
+        const ProjectTreeItem *row = pending.takeLast();
+        if (row->text(ProjectColumn::RunStatus).toInt() == runStatus)
+            out << indexForItem(row);
+        pushChildren(row);
     }
     return out;
 }

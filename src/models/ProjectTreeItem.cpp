@@ -15,6 +15,7 @@ ProjectTreeItem::~ProjectTreeItem()
 void ProjectTreeItem::appendChild(ProjectTreeItem *child)
 {
     child->m_parent = this;
+    child->m_rowHint = int(m_children.size());
     m_children.append(child);
 }
 
@@ -60,7 +61,15 @@ bool ProjectTreeItem::setData(int column, const QVariant &value)
 
 int ProjectTreeItem::row() const
 {
-    return m_parent ? int(m_parent->m_children.indexOf(const_cast<ProjectTreeItem *>(this))) : 0;
+    if (!m_parent)
+        return 0;
+    const QList<ProjectTreeItem *> &siblings = m_parent->m_children;
+    // A row is listed once (its parent owns it), so a hint that still
+    // points at it is its position.
+    if (m_rowHint >= 0 && m_rowHint < siblings.size() && siblings.at(m_rowHint) == this)
+        return m_rowHint;
+    m_rowHint = int(siblings.indexOf(const_cast<ProjectTreeItem *>(this)));
+    return m_rowHint;
 }
 
 ProjectTreeItem *ProjectTreeItem::parentItem() const

@@ -36,4 +36,8 @@ private:
     QList<ProjectTreeItem *> m_children;
     QList<QVariant> m_data;
     ProjectTreeItem *m_parent;
+    // Last known position in the parent's list; checked before use, since
+    // removing an earlier sibling moves it. Keeps parent() of a row among
+    // many siblings from searching them all.
+    mutable int m_rowHint = -1;
 };

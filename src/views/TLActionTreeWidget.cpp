@@ -55,6 +55,7 @@ TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &point) { showContextMenu(point); });
 
+    TreeExpansion::limitDepth(this);
     _slowClick = false;
     _displayStyle = TLActionTreeListStyle;
 }
@@ -212,6 +213,11 @@ void TLActionTreeWidget::expandAll()
     TreeExpansion::expandShown(this);
 }
 
+void TLActionTreeWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTreeView::scrollTo(TreeExpansion::deepestShowable(index), hint);
+}
+
 void TLActionTreeWidget::deselectCurrentIndex()
 {
     clearSelection();
@@ -273,7 +279,7 @@ void TLActionTreeWidget::currentListNeedsRecount()
 void TLActionTreeWidget::keyPressEvent(QKeyEvent *event)
 {
     qCDebug(lcViews) << "void TLActionTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
-    if (TreeKeys::quickLookOrMove(
+    if (TreeKeys::take(
             this, event, [this, event] { QTreeView::keyPressEvent(event); }, [this] { emit toggleQuicklook(); }))
         return;
     switch (event->key()) {

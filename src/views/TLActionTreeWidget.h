@@ -48,6 +48,10 @@ public:
 
     TLActionDetailsViewDelegate *rowDelegate() const { return _delegate; }
 
+    // A row deeper than the tree expands is brought as close as it can be:
+    // its deepest shown ancestor (TreeExpansion).
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Completes an open item, reopens a completed one; asks first when
     // completing an item with open subtasks.
     void toggleCompletedForIndex(const QModelIndex &index);

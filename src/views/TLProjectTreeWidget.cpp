@@ -24,6 +24,7 @@ TLProjectTreeWidget::TLProjectTreeWidget(QWidget *parent)
     // Owned by the tree, so it outlives every editor the tree closes.
     m_delegate = new BWStyledItemDelegate(this);
     setItemDelegate(m_delegate);
+    TreeExpansion::limitDepth(this);
 }
 
 TLProjectTreeWidget::~TLProjectTreeWidget() = default;
@@ -36,7 +37,7 @@ ProjectModel *TLProjectTreeWidget::projectModel() const
 void TLProjectTreeWidget::keyPressEvent(QKeyEvent *event)
 {
     qCDebug(lcViews) << "void TLProjectTreeWidget::keyPressEvent(QKeyEvent*)" << event->key();
-    if (TreeKeys::quickLookOrMove(
+    if (TreeKeys::take(
             this, event, [this, event] { QTreeView::keyPressEvent(event); }, [this] { emit toggleQuicklook(); }))
         return;
     switch (event->key()) {
@@ -87,4 +88,9 @@ void TLProjectTreeWidget::focusOutEvent(QFocusEvent *event)
 void TLProjectTreeWidget::expandAll()
 {
     TreeExpansion::expandShown(this);
+}
+
+void TLProjectTreeWidget::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTreeView::scrollTo(TreeExpansion::deepestShowable(index), hint);
 }

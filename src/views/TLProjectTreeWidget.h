@@ -25,6 +25,10 @@ public:
     // The picture that follows the pointer while a row is dragged.
     QPixmap composeDragIconForIndex(const QModelIndex &index) const;
 
+    // A row deeper than the tree expands is brought as close as it can be:
+    // its deepest shown ancestor (TreeExpansion).
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 public Q_SLOTS:
     // Hides QTreeView::expandAll: expands every row down to a fixed depth
     // (TreeExpansion), since a deeper chain would exhaust the stack.

@@ -2,8 +2,57 @@
 
 #include <QTreeView>
 
+namespace {
+
+// Ancestors of the row, counted up to `enough` at most.
+int ancestors(const QModelIndex &row, int enough)
+{
+    int count = 0;
+    for (QModelIndex up = row.parent(); up.isValid() && count < enough; up = up.parent())
+        ++count;
+    return count;
+}
+
+} // namespace
+
 void TreeExpansion::expandShown(QTreeView *tree)
 {
     if (tree && tree->model())
         tree->expandRecursively(QModelIndex(), kDeepestExpandedLevel);
+}
+
+void TreeExpansion::expandBelow(QTreeView *tree, const QModelIndex &row)
+{
+    if (!tree || !row.isValid())
+        return;
+    // The base view counts the levels below the row; the row itself is level 0.
+    const int above = ancestors(row, kDeepestExpandedLevel);
+    if (above < kDeepestExpandedLevel)
+        tree->expandRecursively(row, kDeepestExpandedLevel - 1 - above);
+}
+
+void TreeExpansion::limitDepth(QTreeView *tree)
+{
+    // The view tells of an expansion after it has stored it and laid out at
+    // most the one row's children; taking it back there keeps any later
+    // layout within the limit.
+    QObject::connect(tree, &QTreeView::expanded, tree, [tree](const QModelIndex &row) {
+        if (!mayExpand(row))
+            tree->collapse(row);
+    });
+}
+
+bool TreeExpansion::mayExpand(const QModelIndex &row)
+{
+    return ancestors(row, kDeepestExpandedLevel) < kDeepestExpandedLevel;
+}
+
+QModelIndex TreeExpansion::deepestShowable(const QModelIndex &row)
+{
+    // Rows with up to kDeepestExpandedLevel ancestors can be shown.
+    const int depth = ancestors(row, INT_MAX);
+    QModelIndex shown = row;
+    for (int level = depth; level > kDeepestExpandedLevel; --level)
+        shown = shown.parent();
+    return shown;
 }

@@ -9,6 +9,7 @@
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "TreeExpansion.h"
 #include "WidgetTestSupport.h"
 
 #include <QHeaderView>
@@ -355,7 +356,8 @@ private Q_SLOTS:
     }
 
     // A hundred thousand items nested one in another: the list loads, shows
-    // expanded and closes without running out of stack.
+    // expanded, makes its deepest row current and closes without running
+    // out of stack.
     void deepNestingLoadsShowsAndCloses()
     {
         const int depth = 100000;
@@ -368,6 +370,32 @@ private Q_SLOTS:
         for (QModelIndex up = deepest.parent(); up.isValid(); up = up.parent())
             ++above;
         QCOMPARE(above, depth - 1);
+
+        // The view would expand every row above it to show it; it shows the
+        // deepest row it expands down to instead (n<k> has k ancestors).
+        tree->setCurrentIndex(deepest);
+        QCOMPARE(tree->currentIndex(), deepest);
+        const QModelIndex lastShown = row(*tree, QStringLiteral("n%1").arg(TreeExpansion::kDeepestExpandedLevel));
+        QVERIFY(tree->isExpanded(lastShown.parent()));
+        QVERIFY(!tree->isExpanded(lastShown));
+        const QRect shown = tree->visualRect(lastShown);
+        QVERIFY(shown.height() > 0);
+        QVERIFY(shown.top() >= 0 && shown.bottom() < tree->viewport()->height());
+        // Keys on a row half way down open nothing deeper either.
+        const auto shownRows = [this] {
+            int rows = 0;
+            for (QModelIndex at = tree->model()->index(0, 0); at.isValid(); at = tree->indexBelow(at))
+                ++rows;
+            return rows;
+        };
+        // The chain down to n<limit> and the plan's own rows.
+        const int shownAtFirst = shownRows();
+        QVERIFY(tree->indexBelow(lastShown) != row(*tree, QStringLiteral("n%1").arg(TreeExpansion::kDeepestExpandedLevel + 1)));
+        tree->setCurrentIndex(row(*tree, QStringLiteral("n500")));
+        for (const int key : { int(Qt::Key_Asterisk), int(Qt::Key_Right) }) {
+            sendKey(tree, key);
+            QCOMPARE(shownRows(), shownAtFirst);
+        }
         delete tree;
         tree = nullptr;
         model.reset();

@@ -110,6 +110,54 @@ private Q_SLOTS:
         model.reset();
     }
 
+    // However it is asked, the tree expands no row with
+    // kDeepestExpandedLevel ancestors or more; the deepest row it can show
+    // is brought into view instead of a deeper one.
+    void deepRowsStayCollapsed_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : { "scroll to the deepest row", "asterisk on the top row", "expand the deepest shown",
+                                 "right arrow on the deepest shown" })
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void deepRowsStayCollapsed()
+    {
+        QFETCH(QString, how);
+        const int limit = TreeExpansion::kDeepestExpandedLevel;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("d"),
+                                      limit + 50));
+        QVERIFY(showTree(tree, model));
+        // Row d<n> has n + 1 ancestors: the chain above it and the section row.
+        const QModelIndex lastShown = row(*tree, QStringLiteral("d%1").arg(limit - 1));
+        QVERIFY(lastShown.isValid());
+        tree->collapseAll();
+        if (how.startsWith(QLatin1String("scroll"))) {
+            tree->scrollTo(row(*tree, QStringLiteral("d%1").arg(limit + 49)));
+        } else if (how.startsWith(QLatin1String("asterisk"))) {
+            tree->setCurrentIndex(row(*tree, QStringLiteral("d0")));
+            press(*tree, Qt::Key_Asterisk, QStringLiteral("*"));
+        } else if (how.startsWith(QLatin1String("expand"))) {
+            tree->expandAll();
+            tree->expand(lastShown);
+        } else {
+            tree->expandAll();
+            tree->setCurrentIndex(lastShown);
+            press(*tree, Qt::Key_Right);
+        }
+        QVERIFY(tree->isExpanded(lastShown.parent()));
+        QStringList expandedBelow;
+        for (QModelIndex at = lastShown; at.isValid(); at = at.model()->index(0, 0, at)) {
+            if (tree->isExpanded(at))
+                expandedBelow << at.data().toString();
+        }
+        QCOMPARE(expandedBelow, QStringList());
+        if (how.startsWith(QLatin1String("scroll"))) {
+            const QRect shown = tree->visualRect(lastShown);
+            QVERIFY(shown.height() > 0);
+            QVERIFY(shown.top() >= 0 && shown.bottom() < tree->viewport()->height());
+        }
+    }
+
     void contextMenuPerNodeType_data()
     {
         QTest::addColumn<QString>("uid");
