@@ -64,9 +64,6 @@ public:
     QStringList getSubcontextsUIDListForContextUID(const QString &contextUID) const;
     QStringList getTasksUIDListForProjectUID(const QString &projectUID) const;
     QString getProjectUIDForItemUID(const QString &itemUID) const;
-    // Whether an item with the uid exists and may be shown at the model's
-    // protection level (an empty or missing level always may).
-    bool isItemShownAtProtectionLevel(const QString &itemUID) const;
     QString getContextListForProjectUID(const QString &projectUID, const QString &roleType) const;
     QModelIndexList getIndexListForInactiveProjects() const;
     QModelIndexList getIndexListForRunStatus(const ProjectTreeItem *item, int runStatus) const;

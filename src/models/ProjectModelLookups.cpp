@@ -96,17 +96,6 @@ QString ProjectModel::getProjectUIDForItemUID(const QString &itemUID) const
     return found.isEmpty() ? QString() : found.last();
 }
 
-bool ProjectModel::isItemShownAtProtectionLevel(const QString &itemUID) const
-{
-    if (itemUID.isEmpty())
-        return false;
-    return !ModelSql::texts(m_database,
-                            QStringLiteral("select uid from tlitems where uid=? and (protectionlevel is null "
-                                           "or protectionlevel <= ? or cast(protectionlevel as varchar(10)) = '')"),
-                            { itemUID, m_protectionLevel })
-                .isEmpty();
-}
-
 QString ProjectModel::getContextListForProjectUID(const QString &projectUID, const QString &roleType) const
 {
     QString statement = QStringLiteral(

@@ -22,10 +22,6 @@ namespace {
 const QString kUriList = QStringLiteral("text/uri-list");
 const QString kPlainText = QStringLiteral("text/plain");
 
-// An item dropped more than 5 pixels into a row's indentation becomes its
-// subtask.
-constexpr int kSubtaskMargin = 5;
-
 void settle(QDropEvent *event, Qt::DropAction action, bool accepted)
 {
     event->setDropAction(action);
@@ -102,9 +98,7 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
     }
     case Qt::MoveAction: {
         QModelIndex target = rowUnderDrop(event);
-        if (target.isValid()
-            && event->position().toPoint().x()
-                <= ItemRowGeometry::depthOf(target) * ItemRowGeometry::kIndentation + kSubtaskMargin)
+        if (!ItemRowGeometry::dropsAsSubtask(target, event->position().toPoint().x()))
             target = QModelIndex();
         const QString targetUID = target.isValid() ? uidOf(target) : QString();
         if (target.isValid() && targetUID == itemUID) {

@@ -15,6 +15,11 @@ int depthOf(const QModelIndex &row)
     return depth;
 }
 
+bool dropsAsSubtask(const QModelIndex &row, int x)
+{
+    return row.isValid() && depthOf(row) * kIndentation + kSubtaskMargin < x;
+}
+
 int cardTop(const QRect &row, bool dashboard)
 {
     return dashboard ? row.top() : row.top() + 3;

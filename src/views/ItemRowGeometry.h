@@ -14,6 +14,11 @@ namespace ItemRowGeometry {
 constexpr int kIndentation = 14;
 // The number of ancestors of a row.
 int depthOf(const QModelIndex &row);
+// An item dropped more than this many pixels right of a row's indentation
+// becomes its subtask.
+constexpr int kSubtaskMargin = 5;
+// Whether an item dropped on the row at x (viewport) becomes its subtask.
+bool dropsAsSubtask(const QModelIndex &row, int x);
 
 // Top of the card: below a 3-pixel gap in the list, at the row's top in a tile.
 int cardTop(const QRect &row, bool dashboard);

@@ -245,7 +245,7 @@ bool TLActionTreeWidget::judgeItemDrag(QDropEvent *event)
     if (inDragOperation) {
         const QPoint p = event->position().toPoint();
         const QModelIndex under = rowAt(p);
-        if (under.isValid() && ItemRowGeometry::depthOf(under) * ItemRowGeometry::kIndentation + 5 < p.x())
+        if (ItemRowGeometry::dropsAsSubtask(under, p.x()))
             dragTarget = under;
         else
             dragTarget = QPersistentModelIndex();
