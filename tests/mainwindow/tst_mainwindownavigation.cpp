@@ -732,6 +732,8 @@ void tst_MainWindowNavigation::refusedDeletionOrCompletionStepStaysOnItsStack()
     const QString state = stored(uid, QStringLiteral("deleted_flag")) + stored(uid, QStringLiteral("completed_dt"));
     const QList<UndoRedoObject *> undoRecords = window().undoRecords();
     const QList<UndoRedoObject *> redoRecords = window().redoRecords();
+    // A row that failed before may have left its refusal behind.
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
     QVERIFY(change == QLatin1String("Trash")
                 ? TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
                                        QStringLiteral("old.uid = '%1' and new.deleted_flag is null").arg(uid))
