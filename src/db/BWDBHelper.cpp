@@ -1,6 +1,7 @@
 #include "BWDBHelper.h"
 
 #include "Clock.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 
 #include <QSqlDriver>
@@ -60,14 +61,30 @@ bool BWDBHelper::runCommandWithSyncLog(const QString &statement, const QVariantL
                                        const QString &changeType, const QString &tableName,
                                        const QString &uid)
 {
-    const QSqlDatabase db = masterDatabase();
+    return runWithSyncLog(masterDatabase(), statement, values, changeType, tableName, uid);
+}
+
+bool BWDBHelper::runWithSyncLog(QSqlDatabase db, const QString &statement, const QVariantList &values,
+                                const QString &changeType, const QString &tableName, const QString &uid,
+                                SyncLogRule rule)
+{
+    DbTransaction unit(db);
+    if (!unit.isActive())
+        return false;
     QSqlQuery q(db);
     if (!exec(q, statement, values))
         return false;
-    if (changeType.isEmpty() || tableName.isEmpty() || uid.isEmpty())
-        return true;
-    writeSyncLog(changeType, tableName, uid, db);
-    return true;
+    const int rows = q.numRowsAffected();
+    q.finish();
+    if (rows <= 0 && rule == SyncLogRule::RowRequired) {
+        qCDebug(lcDb) << "No row matched:" << statement << values;
+        return false;
+    }
+    // Without all three texts there is no row to write.
+    if ((rows <= 0 && rule == SyncLogRule::WhenChanged) || changeType.isEmpty() || tableName.isEmpty()
+        || uid.isEmpty())
+        return unit.commit();
+    return writeSyncLog(changeType, tableName, uid, db) && unit.commit();
 }
 
 QString BWDBHelper::syncLogTime()

@@ -24,12 +24,24 @@ public:
     static QVariant selectValue(const QString &statement, const QVariantList &values = {});
     static bool runCommand(const QString &statement, const QVariantList &values = {});
     // Runs the statement and, when it succeeded and all three texts are
-    // set, writes one sync-log row. Returns whether the statement succeeded.
+    // set, writes one sync-log row, both or neither (runWithSyncLog).
     static bool runCommandWithSyncLog(const QString &statement, const QString &changeType,
                                       const QString &tableName, const QString &uid);
     static bool runCommandWithSyncLog(const QString &statement, const QVariantList &values,
                                       const QString &changeType, const QString &tableName,
                                       const QString &uid);
+
+    // Which statements leave a sync-log row: every one that ran, only one
+    // that changed a row (a conditional update that found nothing to do
+    // succeeds without a row), or one that changed a row, anything else
+    // failing (an update of an item that is not stored).
+    enum class SyncLogRule { Always, WhenChanged, RowRequired };
+    // A change and its sync-log row, stored together or not at all, in a
+    // DbTransaction (a savepoint of one already open); without all three
+    // texts no row is written.
+    static bool runWithSyncLog(QSqlDatabase db, const QString &statement, const QVariantList &values,
+                               const QString &changeType, const QString &tableName, const QString &uid,
+                               SyncLogRule rule = SyncLogRule::Always);
 
     // One row of tlsynclog stamped with the current UTC time.
     static bool writeSyncLog(const QString &changeType, const QString &tableName,

@@ -170,23 +170,27 @@ void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)
     transaction.commit();
 }
 
-void DBHandler::preloadTablesOnConnection(QSqlDatabase db)
+bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)
 {
-    qCDebug(lcDb) << "void DBHandler::preloadTablesOnConnection(QSqlDatabase db)";
+    qCDebug(lcDb) << "bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)";
     int count = 0;
     const DatabaseSchema::FixedRow *rows = DatabaseSchema::fixedRows(&count);
+    bool all = true;
     for (int i = 0; i < count; ++i) {
         QSqlQuery look(db);
         const QString lookup = QStringLiteral("select name from tlprojects where id=?");
         qCDebug(lcSql) << lookup << rows[i].id;
-        if (BWDBHelper::exec(look, lookup, { rows[i].id }) && look.next())
+        const bool looked = BWDBHelper::exec(look, lookup, { rows[i].id });
+        if (looked && look.next())
             continue;
         look.finish();
         QSqlQuery insert(db);
         const QString statement = DatabaseSchema::fixedRowInsert(rows[i]);
-        insert.exec(statement);
+        const bool inserted = looked && insert.exec(statement);
         qCDebug(lcDb) << statement << insert.lastError();
+        all = all && inserted;
     }
+    return all;
 }
 
 bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
@@ -240,8 +244,9 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
         ok = q.exec(QLatin1String(s));
         qCDebug(lcDb) << s << q.lastError();
     }
-    if (ok)
-        preloadTablesOnConnection(db);
+    // The fixed lists go back in the same transaction: without them the
+    // reset has failed, and the database stays as it was.
+    ok = ok && preloadTablesOnConnection(db);
     if (!ok || !transaction.commit()) {
         transaction.rollback();
         qCWarning(lcDb) << "resetting all tables failed; the database is unchanged";

@@ -31,7 +31,9 @@ public:
     bool resetAllTables(QSqlDatabase db);
 
     void createSQLiteTablesOnConnection(QSqlDatabase db);
-    void preloadTablesOnConnection(QSqlDatabase db);
+    // Inserts the fixed rows the projects table lacks; false when one of
+    // them could not be read or written.
+    bool preloadTablesOnConnection(QSqlDatabase db);
 
     // Looks for the items table. Returns false when the look-up itself fails
     // (for example on a file that is not a database); *found tells the rest.

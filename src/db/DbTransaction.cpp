@@ -2,14 +2,54 @@
 
 #include "Logging.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Open units per connection name. Neither backend's driver tells whether
+// a transaction is open (PostgreSQL only warns at a second BEGIN and the
+// inner commit would then end the outer transaction).
+QMutex depthLock;
+
+QHash<QString, int> &depths()
+{
+    static QHash<QString, int> open;
+    return open;
+}
+
+int enter(const QString &connection)
+{
+    QMutexLocker locker(&depthLock);
+    return depths()[connection]++;
+}
+
+void release(const QString &connection)
+{
+    QMutexLocker locker(&depthLock);
+    auto it = depths().find(connection);
+    if (it != depths().end() && --it.value() <= 0)
+        depths().erase(it);
+}
+
+} // namespace
 
 DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
-    m_active = m_db.transaction();
+    const int depth = enter(m_db.connectionName());
+    if (depth == 0) {
+        m_active = m_db.transaction();
+        if (!m_active)
+            qCWarning(lcDb) << "could not begin a transaction:" << m_db.lastError().text();
+    } else {
+        m_savepoint = QStringLiteral("tessaly_unit_%1").arg(depth);
+        m_active = runControl(QStringLiteral("savepoint ") + m_savepoint);
+    }
     if (!m_active)
-        qCWarning(lcDb) << "could not begin a transaction:" << m_db.lastError().text();
+        release(m_db.connectionName());
 }
 
 DbTransaction::~DbTransaction()
@@ -18,11 +58,34 @@ DbTransaction::~DbTransaction()
         rollback();
 }
 
+bool DbTransaction::runControl(const QString &statement)
+{
+    QSqlQuery query(m_db);
+    if (query.exec(statement))
+        return true;
+    qCWarning(lcDb) << statement << "failed:" << query.lastError().text();
+    return false;
+}
+
+void DbTransaction::leave()
+{
+    m_active = false;
+    release(m_db.connectionName());
+}
+
 bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    m_active = false;
+    if (!m_savepoint.isEmpty()) {
+        if (runControl(QStringLiteral("release savepoint ") + m_savepoint)) {
+            leave();
+            return true;
+        }
+        rollback();
+        return false;
+    }
+    leave();
     if (m_db.commit())
         return true;
     qCWarning(lcDb) << "commit failed:" << m_db.lastError().text();
@@ -34,6 +97,12 @@ void DbTransaction::rollback()
 {
     if (!m_active)
         return;
-    m_active = false;
-    m_db.rollback();
+    if (m_savepoint.isEmpty()) {
+        m_db.rollback();
+    } else {
+        // Back to where the unit began; the savepoint itself goes too.
+        runControl(QStringLiteral("rollback to savepoint ") + m_savepoint);
+        runControl(QStringLiteral("release savepoint ") + m_savepoint);
+    }
+    leave();
 }

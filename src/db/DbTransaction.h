@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
 
-// Runs bulk work as one transaction: rolled back unless commit() is called.
+// Runs work as one transaction: rolled back unless commit() is called.
+// Inside a DbTransaction already open on the same connection it is a
+// savepoint of that one, so that a single change can be whole on its own
+// and still be part of a larger unit (committed or undone with it); its
+// rollback undoes only its own work and leaves the outer one usable.
 class DbTransaction
 {
 public:
@@ -16,6 +21,10 @@ public:
     void rollback();
 
 private:
+    bool runControl(const QString &statement);
+    void leave();
+
     QSqlDatabase m_db;
+    QString m_savepoint; // empty for the outermost
     bool m_active = false;
 };

@@ -6,6 +6,7 @@
 #include "ContextModel.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "RefusedWriteNotice.h"
 #include "TLCollectionDetailsInspectorFields.h"
 
 
@@ -56,10 +57,32 @@ void TLCollectionDetailsInspector::ReviewDataChangedForField(const QString &fiel
     // Integers are stored, shown and refreshed in one spelling.
     const QString text = field.integer ? (bound.isNull() ? QStringLiteral("") : QString::number(bound.toInt())) : value;
 
-    if (field.treeColumn >= 0)
-        m_model->setData(row.siblingAtColumn(field.treeColumn), text, Qt::EditRole);
-    if (!writeField(table, field, bound))
+    // The tree's copy and the field (written last: its value is the one
+    // kept), or neither.
+    bool treeWritten = false;
+    const bool stored = m_model->changeAtOnce([&] {
+        if (field.treeColumn >= 0) {
+            if (!m_model->setData(row.siblingAtColumn(field.treeColumn), text, Qt::EditRole))
+                return false;
+            treeWritten = true;
+        }
+        return writeField(table, field, bound);
+    });
+    if (!stored) {
+        // The tree may hold the value that was rolled back; the window shows
+        // what is stored again, not the refused text.
+        if (treeWritten) {
+            if (m_itemType == ProjectNodeType::Project)
+                m_model->reloadProjects();
+            else
+                m_model->reloadContexts();
+        }
+        const QModelIndex shown = currentRow();
+        if (shown.isValid())
+            displayItemFromIndex(shown);
+        RefusedWriteNotice::tell(this);
         return;
+    }
     if (m_itemType == ProjectNodeType::Project) {
         refreshProjectField(field, text);
         const QModelIndex shown = currentRow();
@@ -72,11 +95,11 @@ bool TLCollectionDetailsInspector::writeField(const QString &table, const TLColl
 {
     // Table and column come from the fixed field lists, never from the view.
     const QString statement = QStringLiteral("update %1 set %2=? where uid=?").arg(table, field.column);
-    if (!m_model->runCommand(statement, { bound, m_uid })) {
+    if (!BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(), statement, { bound, m_uid },
+                                    QStringLiteral("UPDATE"), table, m_uid)) {
         qCWarning(lcInspectors) << "Details window: could not store" << field.column << "of" << m_uid;
         return false;
     }
-    m_model->addSyncLogEntry(QStringLiteral("UPDATE"), table, m_uid);
     return true;
 }
 

@@ -109,6 +109,9 @@ MainWindow::~MainWindow()
     // the base destructor would hide a shown window only after they went,
     // and hiding sends every child activation and palette events.
     hide();
+    // Boxes still open over the window (notices that do not block) go
+    // while the style they were shown with still exists.
+    qDeleteAll(findChildren<BWMessageBox *>(Qt::FindDirectChildrenOnly));
     // The parentless windows and managers go with the window.
     delete preferencesDialog;
     delete printManager;

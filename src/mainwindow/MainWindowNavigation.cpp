@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
@@ -80,7 +81,10 @@ void MainWindow::duplicate()
     if (!current.isValid() || !items)
         return;
     const QString templateUID = current.siblingAtColumn(ItemColumn::Uid).data().toString();
-    items->appendRowAsSiblingUsingTemplate(1, QModelIndex(), templateUID);
+    if (!items->appendRowAsSiblingUsingTemplate(1, QModelIndex(), templateUID)) {
+        RefusedWriteNotice::tell(this, tr("The item could not be duplicated."));
+        return;
+    }
     itemCountInCurrentListChanged(templateUID);
 }
 

@@ -118,21 +118,13 @@ bool MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
     ActionModel *items = itemPanel->itemModel();
     switch (record->type()) {
     case UndoRedoObject::Deleted:
-        if (forward)
-            itemPanel->deleteItemWithUID(uid);
-        else
-            itemPanel->undoDeleteItemWithUID(uid);
-        return true;
+        return forward ? itemPanel->deleteItemWithUID(uid) : itemPanel->undoDeleteItemWithUID(uid);
     case UndoRedoObject::Completion: {
         // Completing again takes the current time, not the former one.
         const bool complete = !(forward ? newValue : oldValue).isEmpty();
-        if (items) {
-            if (complete)
-                items->checkAndMarkAsCompleted(uid);
-            else
-                items->uncompleteItem(uid);
-        }
-        return true;
+        if (!items)
+            return false;
+        return complete ? items->checkAndMarkAsCompleted(uid) : items->uncompleteItem(uid);
     }
     case UndoRedoObject::MovedToProject: {
         // Only the item the user moved leaves its parent; its subtasks
@@ -142,13 +134,11 @@ bool MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
             return false;
         // A drop on the Trash or on Completed deleted or completed the item
         // and left its project as it was: undoing it brings the item back.
-        if (!forward && items) {
-            if (newValue == ProjectTreeUid::Trash)
-                items->undeleteItem(uid);
-            else if (newValue == ProjectTreeUid::Completed)
-                items->uncompleteItem(uid);
-        }
-        return true;
+        if (forward || (newValue != ProjectTreeUid::Trash && newValue != ProjectTreeUid::Completed))
+            return true;
+        if (!items)
+            return false;
+        return newValue == ProjectTreeUid::Trash ? items->undeleteItem(uid) : items->uncompleteItem(uid);
     }
     default:
         qCDebug(lcMainWindow) << "Undo record of unknown type" << record->type() << "left alone";

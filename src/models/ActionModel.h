@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class QSqlQuery;
 
 // What an item list shows: a project or review list, the items linked to a
@@ -117,12 +119,26 @@ public:
     bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
 
     // --- changing items (ActionModelChanges.cpp) ---
-    // False when the item was to be deleted and that or its sync-log row
-    // failed; an item already deleted, or none, needs nothing.
+    // Each change is stored with its sync-log row or not at all; false when
+    // the database refused it. A refused setData reads the row again
+    // (rereadRow), so that it shows what is stored.
+    // An item already deleted, or none, needs nothing.
     bool checkAndMarkAsDeleted(const QString &uid);
-    void undeleteItem(const QString &uid);
-    void checkAndMarkAsCompleted(const QString &uid);
-    void uncompleteItem(const QString &uid);
+    // The items of uids in the Trash, all of them or none.
+    bool markAsDeleted(const QStringList &uids);
+    // False also when no such item is stored.
+    bool undeleteItem(const QString &uid);
+    // An item already completed, or none, needs nothing.
+    bool checkAndMarkAsCompleted(const QString &uid);
+    // False also when no such item is stored.
+    bool uncompleteItem(const QString &uid);
+    // Replaces the row's values by the stored ones and announces the row;
+    // false when it cannot be read.
+    bool rereadRow(const QModelIndex &index);
+    // Runs several changes of the model as one: all of them are stored or
+    // none. When the work fails after it changed the tree, the list is read
+    // again, so that it shows what is stored.
+    bool changeAtOnce(const std::function<bool()> &work);
     // Makes uid a subtask of superUID (top level for an empty one). Refuses
     // the item itself or one of its descendants as the new parent.
     bool setSuperUIDForUID(const QString &superUID, const QString &uid);
@@ -209,8 +225,9 @@ public:
     QString getTaskTypeForProjectUID(const QString &projectUID) const;
     QString getTaskPriorityForProjectUID(const QString &projectUID) const;
     QString getProtectionLevelForProjectUID(const QString &projectUID) const;
-    void addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
-    void copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
+    // False when a link was refused.
+    bool addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
+    bool copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
 
 private:
     enum class ListColumns { Items, Count, UidOnly };
@@ -252,9 +269,10 @@ private:
     // The child list a new sibling of index's row goes to, and the uid of
     // its owner (empty for the top level).
     ActionTreeItem *receivingParent(const QModelIndex &index, QString *superUID) const;
-    // What follows the insert of a new item: its sync-log row, the link as
-    // an attachment, the project's default contexts.
-    void completeNewItem(const QString &uid, const QString &url, const QString &projectUID);
+    // The insert of a new item with its sync-log row, the link as an
+    // attachment and the project's default contexts, as one unit.
+    bool insertNewItem(const ItemListStatement &insert, const QString &uid, const QString &url,
+                       const QString &projectUID);
     // Appends a row of the given values to parentItem, told to the views.
     void appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values);
     QModelIndex indexForItem(ActionTreeItem *item) const;

@@ -177,9 +177,8 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     }
     const QString attachmentUID = createNewUID();
     values.prepend(attachmentUID);
-    if (!runCommand(statement, values))
+    if (!BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID))
         return false;
-    addSyncLogEntry(QStringLiteral("INSERT"), kAttachments, attachmentUID);
     m_paintCache.forget(uid);
     return true;
 }
@@ -190,9 +189,9 @@ bool ActionModel::removeAttachment(const QString &attachmentUID)
     const QStringList owners = columnTexts(QStringLiteral("select itemuid from tlattachments where uid=?"),
                                            { attachmentUID });
     // A uid without a row is logged all the same: a peer may still hold it.
-    if (!runCommand(QStringLiteral("delete from tlattachments where uid=?"), { attachmentUID }))
+    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("delete from tlattachments where uid=?"), { attachmentUID },
+                                    QStringLiteral("DELETE"), kAttachments, attachmentUID))
         return false;
-    addSyncLogEntry(QStringLiteral("DELETE"), kAttachments, attachmentUID);
     for (const QString &owner : owners)
         m_paintCache.forget(owner);
     return true;

@@ -2,6 +2,8 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "DbTransaction.h"
+#include "ItemRowReader.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
 
@@ -32,12 +34,7 @@ bool isNullValue(const QVariant &value)
     }
 }
 
-// Whether the statement ran and changed at least one row.
-bool updateChangedRows(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
-{
-    QSqlQuery query(db);
-    return BWDBHelper::exec(query, statement, values) && query.numRowsAffected() > 0;
-}
+using Rule = BWDBHelper::SyncLogRule;
 
 } // namespace
 
@@ -67,47 +64,104 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     }
 
     // The field name comes from the fixed column map.
-    if (!runCommand(QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field), { stored, uid }))
+    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field),
+                                    { stored, uid }, kUpdate, kItems, uid)) {
+        // The row shows what is stored, not the refused value nor an older copy.
+        rereadRow(index);
         return false;
+    }
 
     itemForIndex(index)->setData(column, shown);
-    addSyncLogEntry(kUpdate, kItems, uid);
     emit dataChanged(index, index);
     notifyRowChanged(index);
     emitLayoutChange();
     return true;
 }
 
+bool ActionModel::rereadRow(const QModelIndex &index)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    ActionTreeItem *item = itemForIndex(index);
+    const QString uid = item->data(ItemColumn::Uid).toString();
+    bool ok = false;
+    const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
+        m_db, QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where uid=?"),
+        { uid }, &ok);
+    if (!ok || rows.isEmpty())
+        return false;
+    const ItemRowReader::Row &row = rows.first();
+    for (int column = 0; column < ItemColumn::Count && column < row.size(); ++column)
+        item->setData(column, row.at(column));
+    m_paintCache.forget(uid);
+    notifyRowChanged(index);
+    return true;
+}
+
+bool ActionModel::changeAtOnce(const std::function<bool()> &work)
+{
+    // Whether the work changed the tree, which then may show what was
+    // rolled back.
+    bool touched = false;
+    const auto touch = [&touched] { touched = true; };
+    const QList<QMetaObject::Connection> watches {
+        connect(this, &QAbstractItemModel::dataChanged, this, touch),
+        connect(this, &QAbstractItemModel::rowsInserted, this, touch),
+        connect(this, &QAbstractItemModel::rowsRemoved, this, touch),
+        connect(this, &QAbstractItemModel::modelReset, this, touch),
+    };
+    bool done = false;
+    {
+        DbTransaction unit(m_db);
+        done = unit.isActive() && work() && unit.commit();
+    }
+    for (const QMetaObject::Connection &watch : watches)
+        disconnect(watch);
+    if (!done && touched)
+        reloadItems();
+    return done;
+}
+
 bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
     // One conditional statement: an item already deleted keeps its time
     // and gets no sync-log row.
-    QSqlQuery query(m_db);
-    if (!BWDBHelper::exec(query,
-                          QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
-                                         " and (deleted_flag is null or deleted_flag=0)"),
-                          { nowStored(), uid }))
+    return BWDBHelper::runWithSyncLog(m_db,
+                                      QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
+                                                     " and (deleted_flag is null or deleted_flag=0)"),
+                                      { nowStored(), uid }, kUpdate, kItems, uid, Rule::WhenChanged);
+}
+
+bool ActionModel::markAsDeleted(const QStringList &uids)
+{
+    DbTransaction unit(m_db);
+    if (!unit.isActive())
         return false;
-    return query.numRowsAffected() <= 0 || addSyncLogEntry(kUpdate, kItems, uid);
+    for (const QString &uid : uids) {
+        if (!checkAndMarkAsDeleted(uid))
+            return false;
+    }
+    return unit.commit();
 }
 
-void ActionModel::undeleteItem(const QString &uid)
+bool ActionModel::undeleteItem(const QString &uid)
 {
-    if (runCommand(QStringLiteral("update tlitems set deleted_flag=null, deleted_dt=null where uid=?"), { uid }))
-        addSyncLogEntry(kUpdate, kItems, uid);
+    return BWDBHelper::runWithSyncLog(m_db,
+                                      QStringLiteral("update tlitems set deleted_flag=null, deleted_dt=null where uid=?"),
+                                      { uid }, kUpdate, kItems, uid, Rule::RowRequired);
 }
 
-void ActionModel::checkAndMarkAsCompleted(const QString &uid)
+bool ActionModel::checkAndMarkAsCompleted(const QString &uid)
 {
-    if (updateChangedRows(m_db, QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
-                          { nowStored(), uid }))
-        addSyncLogEntry(kUpdate, kItems, uid);
+    return BWDBHelper::runWithSyncLog(
+        m_db, QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
+        { nowStored(), uid }, kUpdate, kItems, uid, Rule::WhenChanged);
 }
 
-void ActionModel::uncompleteItem(const QString &uid)
+bool ActionModel::uncompleteItem(const QString &uid)
 {
-    if (runCommand(QStringLiteral("update tlitems set completed_dt=null where uid=?"), { uid }))
-        addSyncLogEntry(kUpdate, kItems, uid);
+    return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set completed_dt=null where uid=?"),
+                                      { uid }, kUpdate, kItems, uid, Rule::RowRequired);
 }
 
 bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
@@ -116,18 +170,20 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     ActionTreeItem *parentItem = itemForIndex(parent);
     QList<ActionTreeItem *> children;
-    bool written = true;
-    for (int r = row; r < row + count; ++r) {
-        // Taking a row out of the list puts its item in the Trash; a row
-        // whose write failed stays, and so do the rows after it.
-        if (!checkAndMarkAsDeleted(uidAt(r, parent))) {
-            written = false;
-            break;
+    {
+        // Taking rows out of the list puts their items in the Trash, all of
+        // them or, when the database refuses one, none: the rows stay.
+        DbTransaction unit(m_db);
+        if (!unit.isActive())
+            return false;
+        for (int r = row; r < row + count; ++r) {
+            if (!checkAndMarkAsDeleted(uidAt(r, parent)))
+                return false;
+            children << parentItem->child(r);
         }
-        children << parentItem->child(r);
+        if (!unit.commit())
+            return false;
     }
-    if (children.isEmpty())
-        return false;
     count = int(children.size());
     if (parent.isValid())
         qCDebug(lcModels) << "removing from item...";
@@ -140,7 +196,7 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
         retire(child);
     }
     endRemoveRows();
-    return written;
+    return true;
 }
 
 namespace {
@@ -177,11 +233,12 @@ bool ActionModel::setSuperUIDForUID(const QString &superUID, const QString &uid)
         return false;
     }
     const bool ok = superUID.isEmpty()
-        ? runCommand(QStringLiteral("update tlitems set super_uid=NULL where uid=?"), { uid })
-        : runCommand(QStringLiteral("update tlitems set super_uid=? where uid=?"), { superUID, uid });
+        ? BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set super_uid=NULL where uid=?"), { uid },
+                                     kUpdate, kItems, uid)
+        : BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set super_uid=? where uid=?"),
+                                     { superUID, uid }, kUpdate, kItems, uid);
     if (!ok)
         return false;
-    addSyncLogEntry(kUpdate, kItems, uid);
     reloadItems();
     emitLayoutChange();
     return true;
@@ -201,24 +258,19 @@ bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString
         if (stored.toString().isEmpty())
             return false;
     }
-    if (!runCommand(QStringLiteral("update tlitems set review_dt=? where uid=?"), { stored, uid }))
-        return false;
-    addSyncLogEntry(kUpdate, kItems, uid);
-    return true;
+    return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set review_dt=? where uid=?"),
+                                      { stored, uid }, kUpdate, kItems, uid);
 }
 
 bool ActionModel::moveTLItemToTLProject(const QString &uid, const QString &targetUID)
 {
-    bool ok;
     if (targetUID == ProjectTreeUid::Trash)
-        ok = runCommand(QStringLiteral("update tlitems set deleted_flag=1 where uid=?"), { uid });
-    else if (targetUID == ProjectTreeUid::Completed)
-        ok = runCommand(QStringLiteral("update tlitems set completed_dt=? where uid=?"), { nowStored(), uid });
-    else
-        ok = runCommand(QStringLiteral("update tlitems set tlprojects_uid=?, deleted_flag=null, completed_dt=null"
-                                       " where uid=?"),
-                        { targetUID, uid });
-    if (ok)
-        addSyncLogEntry(kUpdate, kItems, uid);
-    return ok;
+        return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set deleted_flag=1 where uid=?"), { uid },
+                                          kUpdate, kItems, uid);
+    if (targetUID == ProjectTreeUid::Completed)
+        return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set completed_dt=? where uid=?"),
+                                          { nowStored(), uid }, kUpdate, kItems, uid);
+    return BWDBHelper::runWithSyncLog(
+        m_db, QStringLiteral("update tlitems set tlprojects_uid=?, deleted_flag=null, completed_dt=null where uid=?"),
+        { targetUID, uid }, kUpdate, kItems, uid);
 }

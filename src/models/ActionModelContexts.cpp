@@ -54,12 +54,13 @@ bool ActionModel::addContextToItem(const QString &contextUID, const QString &ite
         return true;
     const QString linkUID = createNewUID();
     // A plain link is stored as an empty type, never as NULL.
-    if (!runCommand(QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
-                    { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type })) {
+    if (!BWDBHelper::runWithSyncLog(
+            m_db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
+            { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },
+            QStringLiteral("INSERT"), kItemContext, linkUID)) {
         qCWarning(lcModels) << "addContextToItem: link not written for" << itemUID << contextUID;
         return false;
     }
-    addSyncLogEntry(QStringLiteral("INSERT"), kItemContext, linkUID);
     m_paintCache.forget(itemUID);
     return true;
 }
@@ -82,9 +83,11 @@ bool ActionModel::removeContextFromItem(const QString &contextUID, const QString
     }
     if (linkUID.isEmpty())
         return true;
-    if (runCommand(QStringLiteral("delete from tlitemcontext where uid=?"), { linkUID })) {
-        addSyncLogEntry(QStringLiteral("DELETE"), kItemContext, linkUID);
-        m_paintCache.forget(itemUID);
+    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("delete from tlitemcontext where uid=?"), { linkUID },
+                                    QStringLiteral("DELETE"), kItemContext, linkUID)) {
+        qCWarning(lcModels) << "removeContextFromItem: link not removed for" << itemUID << contextUID;
+        return false;
     }
+    m_paintCache.forget(itemUID);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ActionModel.h"
 
 #include "BWDBHelper.h"
+#include "DbTransaction.h"
 #include "ItemRowReader.h"
 
 #include <QSqlQuery>
@@ -99,25 +100,32 @@ QString ActionModel::getProtectionLevelForProjectUID(const QString &projectUID) 
     return value.size() == 1 ? value : QStringLiteral("0");
 }
 
-void ActionModel::addProjectContextsToItem(const QString &projectUID, const QString &itemUID)
+bool ActionModel::addProjectContextsToItem(const QString &projectUID, const QString &itemUID)
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!BWDBHelper::exec(query, QStringLiteral("select contextuid, type from tlprojectcontext where projectuid=? "
                                                 "order by id"),
                           { projectUID }))
-        return;
+        return false;
     QList<QPair<QString, QString>> links;
     while (query.next())
         links.append({ query.value(0).toString(), query.value(1).toString() });
-    for (const auto &link : std::as_const(links))
-        addContextToItem(link.first, itemUID, link.second);
+    query.finish();
+    for (const auto &link : std::as_const(links)) {
+        if (!addContextToItem(link.first, itemUID, link.second))
+            return false;
+    }
+    return true;
 }
 
-void ActionModel::copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type)
+bool ActionModel::copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type)
 {
-    for (const QString &contextUID : getContextUIDListForUID(templateUID, type))
-        addContextToItem(contextUID, itemUID, type);
+    for (const QString &contextUID : getContextUIDListForUID(templateUID, type)) {
+        if (!addContextToItem(contextUID, itemUID, type))
+            return false;
+    }
+    return true;
 }
 
 QModelIndex ActionModel::indexForItem(ActionTreeItem *item) const
@@ -145,12 +153,17 @@ void ActionModel::appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant
     endInsertRows();
 }
 
-void ActionModel::completeNewItem(const QString &uid, const QString &url, const QString &projectUID)
+bool ActionModel::insertNewItem(const ItemListStatement &insert, const QString &uid, const QString &url,
+                                const QString &projectUID)
 {
-    addSyncLogEntry(kInsert, kItems, uid);
+    DbTransaction unit(m_db);
+    if (!unit.isActive() || !BWDBHelper::runWithSyncLog(m_db, insert.sql, insert.values, kInsert, kItems, uid))
+        return false;
+    // A link that cannot be attached (a file that cannot be read) is no
+    // reason to refuse the item.
     if (!url.isEmpty())
         addAttachment(url, uid);
-    addProjectContextsToItem(projectUID, uid);
+    return addProjectContextsToItem(projectUID, uid) && unit.commit();
 }
 
 QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, int kind, const QString &name,
@@ -174,7 +187,7 @@ QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, i
                                                   { QStringLiteral("protectionlevel"), defaultValue(level) },
                                                   { QStringLiteral("url"), text(url) } },
                                                 reviewDate);
-    if (!runCommand(insert.sql, insert.values))
+    if (!insertNewItem(insert, uid, url, project))
         return QString();
 
     if (addToTree) {
@@ -186,7 +199,6 @@ QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, i
                                                { ItemColumn::ReviewDt, reviewDate },
                                                { ItemColumn::ProtectionLevel, level } }));
     }
-    completeNewItem(uid, url, project);
     return uid;
 }
 
@@ -212,7 +224,7 @@ bool ActionModel::appendRowAsChild(int /*row*/, const QModelIndex &index)
                      { QStringLiteral("task_type"), defaultValue(type) },
                      { QStringLiteral("priority"), defaultValue(priority) },
                      { QStringLiteral("protectionlevel"), defaultValue(getProtectionLevelForProjectUID(project)) } });
-    if (!runCommand(insert.sql, insert.values))
+    if (!insertNewItem(insert, uid, QString(), project))
         return false;
 
     appendTreeRow(parentItem, newTreeRow({ { ItemColumn::Name, name },
@@ -220,7 +232,6 @@ bool ActionModel::appendRowAsChild(int /*row*/, const QModelIndex &index)
                                            { ItemColumn::ProjectUid, project },
                                            { ItemColumn::Priority, priority },
                                            { ItemColumn::TaskType, type } }));
-    completeNewItem(uid, QString(), project);
     // The parent row may now show that it has subtasks.
     const QModelIndex parentIndex = indexForItem(parentItem);
     if (parentIndex.isValid())
@@ -242,9 +253,8 @@ QString ActionModel::appendRowToCollection(const QString &collectionUID, const Q
           { QStringLiteral("priority"), defaultValue(getTaskPriorityForProjectUID(collectionUID)) },
           { QStringLiteral("protectionlevel"), defaultValue(getProtectionLevelForProjectUID(collectionUID)) } },
         nextReview);
-    if (!runCommand(insert.sql, insert.values))
+    if (!insertNewItem(insert, uid, url, collectionUID))
         return QString();
-    completeNewItem(uid, url, collectionUID);
     return uid;
 }
 
@@ -267,14 +277,19 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
     for (const QString &field : fields)
         columns.append({ field, nullIfEmpty(row.at(ItemColumn::columnForFieldName(field)).toString()) });
     const ItemListStatement insert = itemInsert(columns);
-    if (!runCommand(insert.sql, insert.values))
+    // The copy with its contexts, or nothing.
+    DbTransaction unit(m_db);
+    if (!unit.isActive() || !BWDBHelper::runWithSyncLog(m_db, insert.sql, insert.values, kInsert, kItems, uid))
+        return false;
+    for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C"),
+                                 QStringLiteral("I") }) {
+        if (!copyContextsFromTemplate(templateUID, uid, type))
+            return false;
+    }
+    if (!unit.commit())
         return false;
 
     QString superUID;
     appendTreeRow(receivingParent(index, &superUID), row);
-    addSyncLogEntry(kInsert, kItems, uid);
-    for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C"),
-                                 QStringLiteral("I") })
-        copyContextsFromTemplate(templateUID, uid, type);
     return true;
 }

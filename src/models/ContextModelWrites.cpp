@@ -5,8 +5,6 @@
 #include "Logging.h"
 #include "ModelSql.h"
 
-#include <QSqlQuery>
-
 namespace {
 
 const QString kContexts = QStringLiteral("tlcontexts");
@@ -29,27 +27,26 @@ bool ContextModel::switchSelectionOnItem(int numIndex)
     if (link.isEmpty()) {
         const QString newLink = createNewUID();
         // A plain link keeps an empty text as its type, not NULL.
-        QSqlQuery q(m_database);
-        if (BWDBHelper::exec(q,
-                             QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)")
-                                 .arg(table, owner),
-                             { ModelSql::nonNull(_thisModelSelectedItemUID), contextUID, newLink,
-                               ModelSql::nonNull(contextType) })) {
+        if (BWDBHelper::runWithSyncLog(m_database,
+                                       QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)")
+                                           .arg(table, owner),
+                                       { ModelSql::nonNull(_thisModelSelectedItemUID), contextUID, newLink,
+                                         ModelSql::nonNull(contextType) },
+                                       QStringLiteral("INSERT"), table, newLink)) {
             item->setData(LinkUid, newLink);
-            addSyncLogEntry(QStringLiteral("INSERT"), table, newLink);
             written = true;
         }
     } else {
         // Owner and context narrow the delete to this row even where an
         // older link uid was made twice.
-        QSqlQuery q(m_database);
-        if (BWDBHelper::exec(q, QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?").arg(table, owner),
-                             { link, ModelSql::nonNull(_thisModelSelectedItemUID), contextUID })) {
-            // A link removed elsewhere meanwhile is gone all the same, but
-            // only a deleted row is logged.
+        // A link removed elsewhere meanwhile is gone all the same, but only
+        // a deleted row is logged.
+        if (BWDBHelper::runWithSyncLog(m_database,
+                                       QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?")
+                                           .arg(table, owner),
+                                       { link, ModelSql::nonNull(_thisModelSelectedItemUID), contextUID },
+                                       QStringLiteral("DELETE"), table, link, BWDBHelper::SyncLogRule::WhenChanged)) {
             item->setData(LinkUid, QStringLiteral(""));
-            if (q.numRowsAffected() > 0)
-                addSyncLogEntry(QStringLiteral("DELETE"), table, link);
             written = true;
         }
     }
@@ -71,14 +68,14 @@ bool ContextModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     ContextTreeItem *item = itemForIndex(index);
     const QString uid = item->text(Uid);
-    const bool renamed = ModelSql::changeRows(m_database, QStringLiteral("update tlcontexts set subject=? where uid=?"),
-                                              { ModelSql::nonNull(value.toString()), uid });
-    if (renamed) {
-        // The subject is what every column edit stores, so the row shows it
-        // in the subject column.
+    const bool renamed = BWDBHelper::runWithSyncLog(
+        m_database, QStringLiteral("update tlcontexts set subject=? where uid=?"),
+        { ModelSql::nonNull(value.toString()), uid }, QStringLiteral("UPDATE"), kContexts, uid,
+        BWDBHelper::SyncLogRule::RowRequired);
+    // The subject is what every column edit stores, so the row shows it in
+    // the subject column.
+    if (renamed)
         item->setData(Subject, value);
-        addSyncLogEntry(QStringLiteral("UPDATE"), kContexts, uid);
-    }
     // Also after a failure, so that a view drops an edit it showed early.
     emit dataChanged(index.siblingAtColumn(Subject), index);
     return renamed;
@@ -91,10 +88,11 @@ bool ContextModel::removeRows(int row, int count, const QModelIndex &parent)
     if (count != 1 || !item)
         return false;
     const QString uid = item->text(Uid);
-    if (!ModelSql::changeRows(m_database, QStringLiteral("update tlcontexts set deleted_flag=1 where uid=?"), { uid }))
+    if (!BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update tlcontexts set deleted_flag=1 where uid=?"),
+                                    { uid }, QStringLiteral("UPDATE"), kContexts, uid,
+                                    BWDBHelper::SyncLogRule::RowRequired))
         return false;
     removeRowFromView(row, parent);
-    addSyncLogEntry(QStringLiteral("UPDATE"), kContexts, uid);
     return true;
 }
 
@@ -115,10 +113,11 @@ QString ContextModel::insertContext(ContextTreeItem *parentItem, const QString &
                                     int depth)
 {
     const QString uid = createNewUID();
-    QSqlQuery q(m_database);
-    if (!BWDBHelper::exec(q, QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"),
-                          { uid, ModelSql::nonNull(subject),
-                            superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID) }))
+    if (!BWDBHelper::runWithSyncLog(m_database,
+                                    QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"),
+                                    { uid, ModelSql::nonNull(subject),
+                                      superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID) },
+                                    QStringLiteral("INSERT"), kContexts, uid))
         return QString();
     // A new row has a depth and an empty link like a loaded one, so that it
     // can be shown and switched the same way.
@@ -127,7 +126,6 @@ QString ContextModel::insertContext(ContextTreeItem *parentItem, const QString &
     parentItem->appendChild(new ContextTreeItem({ subject, QStringLiteral(""), uid, depth, QStringLiteral("") },
                                                 parentItem));
     endInsertRows();
-    addSyncLogEntry(QStringLiteral("INSERT"), kContexts, uid);
     return uid;
 }
 

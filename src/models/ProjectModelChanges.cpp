@@ -1,6 +1,7 @@
 #include "ProjectModel.h"
 
 #include "BWDBHelper.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 #include "ModelSql.h"
 #include "ProjectTreeItem.h"
@@ -72,11 +73,11 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
     } else {
         return false;
     }
-    if (!ModelSql::changeRows(m_database, statement, { bound, uid }))
+    if (!BWDBHelper::runWithSyncLog(m_database, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid,
+                                    BWDBHelper::SyncLogRule::RowRequired))
         return false;
 
     item->setData(nodeColumn, value);
-    addSyncLogEntry(QStringLiteral("UPDATE"), table, uid);
     emit dataChanged(index, index);
     // The icon of column 0 follows the row's other values.
     if (column != ProjectColumn::Name)
@@ -87,9 +88,9 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool ProjectModel::markDeleted(const QString &table, const QString &uid)
 {
     // The table is one of the two names above.
-    return ModelSql::changeRows(m_database, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table),
-                                { uid })
-        && addSyncLogEntry(QStringLiteral("UPDATE"), table, uid);
+    return BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table),
+                                      { uid }, QStringLiteral("UPDATE"), table, uid,
+                                      BWDBHelper::SyncLogRule::RowRequired);
 }
 
 bool ProjectModel::markProjectAsDeleted(const QString &uid)
@@ -136,8 +137,8 @@ bool ProjectModel::removeContextAssignments(const QString &contextUID)
         for (const QString &link : links) {
             if (link.isEmpty())
                 continue;
-            if (!runCommand(QStringLiteral("delete from %1 where uid=?").arg(table), { link })
-                || !addSyncLogEntry(QStringLiteral("DELETE"), table, link))
+            if (!BWDBHelper::runWithSyncLog(m_database, QStringLiteral("delete from %1 where uid=?").arg(table),
+                                            { link }, QStringLiteral("DELETE"), table, link))
                 allDeleted = false;
         }
     }
@@ -162,10 +163,10 @@ bool ProjectModel::setSuperUID(bool contexts, const QString &uid, const QString 
         }
     }
     const QVariant superValue = toTopLevel ? ModelSql::nullText() : QVariant(targetUID);
-    if (!ModelSql::changeRows(m_database, QStringLiteral("update %1 set super_uid=? where uid=?").arg(table),
-                              { superValue, uid }))
+    if (!BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update %1 set super_uid=? where uid=?").arg(table),
+                                    { superValue, uid }, QStringLiteral("UPDATE"), table, uid,
+                                    BWDBHelper::SyncLogRule::RowRequired))
         return false;
-    addSyncLogEntry(QStringLiteral("UPDATE"), table, uid);
     if (contexts)
         reloadContexts();
     else

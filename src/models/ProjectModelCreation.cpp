@@ -58,7 +58,8 @@ QString ProjectModel::createRow(const QModelIndex &index, bool sibling, const QS
         ? QStringLiteral("insert into tlprojects (uid, name, super_uid) values (?, ?, ?)")
         : QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)");
     const QVariant superValue = superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID);
-    if (!runCommand(statement, { uid, ModelSql::nonNull(name), superValue }))
+    if (!BWDBHelper::runWithSyncLog(m_database, statement, { uid, ModelSql::nonNull(name), superValue },
+                                    QStringLiteral("INSERT"), table, uid))
         return QString();
 
     const QString zero = QStringLiteral("0");
@@ -67,7 +68,6 @@ QString ProjectModel::createRow(const QModelIndex &index, bool sibling, const QS
     beginInsertRows(indexForItem(parentItem), at, at);
     parentItem->appendChild(node);
     endInsertRows();
-    addSyncLogEntry(QStringLiteral("INSERT"), table, uid);
     return uid;
 }
 

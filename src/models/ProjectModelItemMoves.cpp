@@ -1,5 +1,6 @@
 #include "ProjectModel.h"
 
+#include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Clock.h"
 #include "DbTransaction.h"
@@ -41,11 +42,9 @@ bool ProjectModel::moveTLItemToTLProject(const QString &itemUID, const QString &
     if (clearSuperUID)
         assignments += QStringLiteral(", super_uid = null");
     values << itemUID;
-    if (!ModelSql::changeRows(m_database, QStringLiteral("update tlitems set %1 where uid=?").arg(assignments),
-                              values))
-        return false;
-    addSyncLogEntry(QStringLiteral("UPDATE"), kItems, itemUID);
-    return true;
+    return BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update tlitems set %1 where uid=?").arg(assignments),
+                                      values, QStringLiteral("UPDATE"), kItems, itemUID,
+                                      BWDBHelper::SyncLogRule::RowRequired);
 }
 
 bool ProjectModel::changeAtOnce(const std::function<bool()> &work)

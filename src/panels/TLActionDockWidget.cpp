@@ -8,6 +8,7 @@
 #include "BWSegmentControl.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardWidget.h"
 
@@ -276,11 +277,15 @@ void TLActionDockWidget::clickedReviewTrashSegment(int segment)
         const QModelIndex current = _actionTree->currentIndex();
         if (current.isValid() && _actionModel) {
             const QPersistentModelIndex row = current.siblingAtColumn(0);
-            _actionModel->setData(row.sibling(row.row(), ActionModel::columnForFieldName(QStringLiteral("deleted_flag"))),
-                                  0, Qt::EditRole);
             const QString uid = row.sibling(row.row(), 2).data(Qt::DisplayRole).toString();
-            emit itemCountInListChanged(uid);
-            reloadWithFilterApplied(true);
+            if (_actionModel->setData(
+                    row.sibling(row.row(), ActionModel::columnForFieldName(QStringLiteral("deleted_flag"))), 0,
+                    Qt::EditRole)) {
+                emit itemCountInListChanged(uid);
+                reloadWithFilterApplied(true);
+            } else {
+                RefusedWriteNotice::tell(this, tr("The item could not be restored."));
+            }
         }
     } else if (segment == 1) {
         emit emptyTrash();

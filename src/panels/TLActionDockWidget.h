@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class ActionModel;
 class BWActionBarButton;
 class BWDateSegmentControl;
@@ -152,8 +154,9 @@ public Q_SLOTS:
     void toggleViewTaskStructure();
     void requestViewAuthentication();
     void delSelectedItem();
-    void deleteItemWithUID(QString uid);
-    void undoDeleteItemWithUID(QString uid);
+    // False, with nothing changed, when the database refused it.
+    bool deleteItemWithUID(QString uid);
+    bool undoDeleteItemWithUID(QString uid);
     void startSearch();
     void resetSearch(bool reload);
     void resetSearch();
@@ -248,8 +251,12 @@ private:
     // The dated case: the review date a new item of the shown list gets.
     bool newItemReviewDate(QDateTime *date) const;
     // Files a new row of a list that names no project where it shows
-    // again, with the list's tie; true when it went to another project.
-    bool fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review);
+    // again, with the list's tie; *elsewhere when it went to another
+    // project. False when the database refused a write.
+    bool fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review, bool *elsewhere);
+    // The new item create() makes (its uid) filed by fileNewItem, as one
+    // change; an invalid index, and the user told, when it was refused.
+    QPersistentModelIndex makeFiledItem(const std::function<QString()> &create, bool *elsewhere);
 
     // --- drops (TLActionDockWidgetDrops.cpp) ---
     QModelIndex rowUnderDrop(const QDropEvent *event) const;

@@ -3,6 +3,7 @@
 #include "ActionModel.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 
 // Adding items to the shown list: "untitled" items of a kind with the row
@@ -68,28 +69,53 @@ bool TLActionDockWidget::newItemReviewDate(QDateTime *date) const
     return true;
 }
 
-bool TLActionDockWidget::fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review)
+bool TLActionDockWidget::fileNewItem(const QPersistentModelIndex &row, bool dated, const QDateTime &review,
+                                     bool *elsewhere)
 {
+    *elsewhere = false;
     if (shownListNamesProject() || !row.isValid())
-        return false;
+        return row.isValid();
     // The model filed the item under the shown list's uid, which names no
     // project: it would show in no list at all.
-    if (dated)
-        _actionModel->setData(fieldOf(row, "review_dt"), QVariant(review), Qt::EditRole);
+    if (dated && !_actionModel->setData(fieldOf(row, "review_dt"), QVariant(review), Qt::EditRole))
+        return false;
     // A subitem stays with its parent's project.
     QString project = ProjectTreeUid::Inbox;
     const QModelIndex parent = row.parent();
     if (parent.isValid() && namesProject(fieldOf(parent, "tlprojects_uid").data().toString()))
         project = fieldOf(parent, "tlprojects_uid").data().toString();
-    if (fieldOf(row, "tlprojects_uid").data().toString() != project)
-        _actionModel->setData(fieldOf(row, "tlprojects_uid"), project, Qt::EditRole);
+    if (fieldOf(row, "tlprojects_uid").data().toString() != project
+        && !_actionModel->setData(fieldOf(row, "tlprojects_uid"), project, Qt::EditRole))
+        return false;
+    *elsewhere = true;
     // What keeps it in the shown list.
-    if (_isContextList != 0) {
-        _actionModel->addContextToItem(_currentListUID, fieldOf(row, "uid").data().toString(), QString());
-    } else if (_currentListUID == ProjectTreeUid::ReviewFlagged) {
-        _actionModel->setData(fieldOf(row, "flagged"), 1, Qt::EditRole);
-    }
+    if (_isContextList != 0)
+        return _actionModel->addContextToItem(_currentListUID, fieldOf(row, "uid").data().toString(), QString());
+    if (_currentListUID == ProjectTreeUid::ReviewFlagged)
+        return _actionModel->setData(fieldOf(row, "flagged"), 1, Qt::EditRole);
     return true;
+}
+
+QPersistentModelIndex TLActionDockWidget::makeFiledItem(const std::function<QString()> &create, bool *elsewhere)
+{
+    // Taken before the insert, as the strip shows it now.
+    QDateTime review;
+    const bool dated = newItemReviewDate(&review);
+    QString uid;
+    // The item and its tie, or nothing: an item without its tie would show
+    // in no list.
+    const bool made = _actionModel->changeAtOnce([&] {
+        uid = create();
+        // Found by its uid: after a failed insert the last row is an existing item.
+        const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
+        return row.isValid() && fileNewItem(row, dated, review, elsewhere);
+    });
+    if (!made) {
+        qCWarning(lcPanels) << "No new item was added to" << _currentListUID;
+        RefusedWriteNotice::tell(this, tr("The new item could not be added."));
+        return QPersistentModelIndex();
+    }
+    return _actionModel->indexForUID(uid);
 }
 
 void TLActionDockWidget::addNewItem(int aidType)
@@ -98,19 +124,16 @@ void TLActionDockWidget::addNewItem(int aidType)
     _actionTree->setFocus(Qt::OtherFocusReason);
     if (!_actionModel)
         return;
-    // Taken before the insert, as the strip shows it now.
-    QDateTime review;
-    const bool dated = newItemReviewDate(&review);
-
-    const QString uid = _actionModel->appendRowAsSibling(1, QModelIndex(), aidType, kUntitled, QString(), QString(),
-                                                         QString(), true);
-    // Found by its uid: after a failed insert the last row is an existing item.
-    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
-    if (!row.isValid()) {
-        qCWarning(lcPanels) << "No new item was added to" << _currentListUID;
+    bool elsewhere = false;
+    const QPersistentModelIndex row = makeFiledItem(
+        [&] {
+            return _actionModel->appendRowAsSibling(1, QModelIndex(), aidType, kUntitled, QString(), QString(),
+                                                    QString(), true);
+        },
+        &elsewhere);
+    if (!row.isValid())
         return;
-    }
-    const bool elsewhere = fileNewItem(row, dated, review);
+    const QString uid = fieldOf(row, "uid").data().toString();
 
     _actionTree->update(row);
     _actionTree->setCurrentIndex(row);
@@ -127,18 +150,17 @@ void TLActionDockWidget::addNewItem(QUrl url, QString title)
         return;
     const QString link = url.toString(QUrl::None);
     const QString name = title.isEmpty() ? link : title;
-    QDateTime review;
-    const bool dated = newItemReviewDate(&review);
-
+    bool elsewhere = false;
     // Beside the current row, under the same parent; else at the end of the top level.
-    const QString uid = _actionModel->appendRowAsSibling(1, _actionTree->currentIndex(), -1, name, link, QString(),
-                                                         QString(), true);
-    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
-    if (!row.isValid()) {
-        qCWarning(lcPanels) << "No item was added for a link in" << _currentListUID;
+    const QPersistentModelIndex row = makeFiledItem(
+        [&] {
+            return _actionModel->appendRowAsSibling(1, _actionTree->currentIndex(), -1, name, link, QString(),
+                                                    QString(), true);
+        },
+        &elsewhere);
+    if (!row.isValid())
         return;
-    }
-    const bool elsewhere = fileNewItem(row, dated, review);
+    const QString uid = fieldOf(row, "uid").data().toString();
     emit itemCountInListChanged(elsewhere ? uid : QString());
     emit itemSelectionChanged(_actionModel->indexForUID(uid));
 }
@@ -150,14 +172,18 @@ void TLActionDockWidget::addNewSubitem()
         return;
     const QModelIndex current = _actionTree->currentIndex();
     const QPersistentModelIndex parent = current.isValid() ? current.siblingAtColumn(0) : QModelIndex();
-    QDateTime review;
-    const bool dated = newItemReviewDate(&review);
-    if (!_actionModel->appendRowAsChild(1, parent)) {
-        qCWarning(lcPanels) << "No subitem was added to" << _currentListUID;
+    bool elsewhere = false;
+    const QPersistentModelIndex row = makeFiledItem(
+        [&] {
+            if (!_actionModel->appendRowAsChild(1, parent))
+                return QString();
+            // A successful insert appends the new row as the parent's last child.
+            return fieldOf(_actionModel->index(_actionModel->rowCount(parent) - 1, 0, parent), "uid")
+                .data()
+                .toString();
+        },
+        &elsewhere);
+    if (!row.isValid())
         return;
-    }
-    // A successful insert appends the new row as the parent's last child.
-    const QPersistentModelIndex row = _actionModel->index(_actionModel->rowCount(parent) - 1, 0, parent);
-    const bool elsewhere = fileNewItem(row, dated, review);
     emit itemCountInListChanged(elsewhere ? fieldOf(row, "uid").data().toString() : QString());
 }

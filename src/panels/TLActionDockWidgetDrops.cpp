@@ -8,6 +8,7 @@
 #include "ItemRowGeometry.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "UidDragPayload.h"
 
@@ -66,8 +67,10 @@ void TLActionDockWidget::dropContextOnItem(QDropEvent *event)
         return;
     // Shift alone makes the context responsible for the item.
     const QString role = event->modifiers() == Qt::ShiftModifier ? QStringLiteral("R") : QString();
-    if (!_actionModel->addContextToItem(contextUID, uidOf(row), role))
+    if (!_actionModel->addContextToItem(contextUID, uidOf(row), role)) {
+        RefusedWriteNotice::tell(this);
         return;
+    }
     _actionTree->update(row);
     settle(event, Qt::CopyAction, true);
     emit itemCountForContextUIDChanged(contextUID);
@@ -88,6 +91,7 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
         const QPersistentModelIndex anchor(_actionTree->currentIndex());
         if (!_actionModel->appendRowAsSiblingUsingTemplate(1, anchor, itemUID)) {
             event->ignore();
+            RefusedWriteNotice::tell(this, tr("The item could not be copied."));
             return;
         }
         _actionTree->update(anchor);
@@ -101,13 +105,15 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
         if (!ItemRowGeometry::dropsAsSubtask(target, event->position().toPoint().x()))
             target = QModelIndex();
         const QString targetUID = target.isValid() ? uidOf(target) : QString();
-        if (target.isValid() && targetUID == itemUID) {
+        // Neither the item itself nor one of its own subtasks can take it.
+        if (target.isValid()
+            && (targetUID == itemUID || _actionModel->getSubtasksUIDListForTaskUID(itemUID).contains(targetUID))) {
             settle(event, Qt::LinkAction, false);
             return;
         }
-        // The model refuses one of the item's own subtasks as its parent.
         if (!_actionModel->setSuperUIDForUID(targetUID, itemUID)) {
             settle(event, Qt::LinkAction, false);
+            RefusedWriteNotice::tell(this);
             return;
         }
         settle(event, Qt::LinkAction, true);
@@ -126,23 +132,41 @@ void TLActionDockWidget::dropUrls(QDropEvent *event)
     const QPersistentModelIndex row(rowUnderDrop(event));
     const QString rowUID = row.isValid() ? uidOf(row) : QString();
     const QList<QUrl> urls = data->urls();
+    bool made = false;
+    bool refused = false;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, data);
         const QStringList links = DroppedLinks::links(url);
         if (row.isValid()) {
             // Links dropped on an item become its attachments.
-            for (const QString &link : links)
-                _actionModel->addAttachment(link, rowUID);
+            bool attached = false;
+            for (const QString &link : links) {
+                const bool stored = _actionModel->addAttachment(link, rowUID);
+                attached = attached || stored;
+                refused = refused || !stored;
+            }
+            if (!attached)
+                continue;
+            made = true;
             _actionTree->update(row);
             emit itemSelectionChanged(row);
             continue;
         }
         const QString reviewDate = droppedLinkReviewDate();
         for (const QString &link : links) {
-            if (addDroppedLink(title, link, reviewDate))
+            if (addDroppedLink(title, link, reviewDate)) {
+                made = true;
                 settle(event, Qt::CopyAction, true);
+            } else {
+                refused = true;
+            }
         }
     }
+    if (refused)
+        RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
+    // A drop that made nothing announces nothing.
+    if (!made)
+        return;
     emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
 }
@@ -153,23 +177,28 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     // to the Inbox with what makes the shown list take it in.
     const bool context = _isContextList == 1;
     QString uid;
-    if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
-        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate, ProjectTreeUid::Inbox);
-    else if (_currentListUID == ProjectTreeUid::ReviewFlagged || _currentListUID == ProjectTreeUid::ReviewEverything
-             || context || !shownListNamesProject())
-        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), ProjectTreeUid::Inbox);
-    else
-        uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link);
-    // A failed insert made no row: nothing else may be touched.
-    if (uid.isEmpty())
+    // The item with its tie, or nothing.
+    const bool stored = _actionModel->changeAtOnce([&] {
+        if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
+            uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate,
+                                                   ProjectTreeUid::Inbox);
+        else if (_currentListUID == ProjectTreeUid::ReviewFlagged
+                 || _currentListUID == ProjectTreeUid::ReviewEverything || context || !shownListNamesProject())
+            uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(),
+                                                   ProjectTreeUid::Inbox);
+        else
+            uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link);
+        if (uid.isEmpty())
+            return false;
+        if (_currentListUID == ProjectTreeUid::ReviewFlagged)
+            return _actionModel->setData(_actionModel->indexForUID(uid).siblingAtColumn(ItemColumn::Flagged), 1,
+                                         Qt::EditRole);
+        return !context || _actionModel->addContextToItem(_currentListUID, uid, QString());
+    });
+    // A refused insert made no row: nothing else may be touched.
+    if (!stored)
         return false;
     const QModelIndex made = _actionModel->indexForUID(uid);
-    if (_currentListUID == ProjectTreeUid::ReviewFlagged)
-        _actionModel->setData(made.siblingAtColumn(ActionModel::columnForFieldName(QStringLiteral("flagged"))), 1,
-                              Qt::EditRole);
-    else if (context)
-        _actionModel->addContextToItem(_currentListUID, uid, QString());
-
     _actionTree->update(made);
     _actionTree->setCurrentIndex(made);
     repaint();
@@ -191,20 +220,18 @@ QString TLActionDockWidget::droppedLinkReviewDate() const
 void TLActionDockWidget::dropText(QDropEvent *event)
 {
     const QString text = event->mimeData()->text();
-    const QModelIndex anchor = _actionTree->currentIndex();
-    QDateTime review;
-    const bool dated = newItemReviewDate(&review);
-    const QString uid = _actionModel->appendRowAsSibling(1, anchor, 1, text);
-    const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);
+    const QPersistentModelIndex anchor(_actionTree->currentIndex());
+    // On a review list, a context, Trash or Completed the text is filed
+    // like a new item there, so that it does not vanish from every list.
+    bool elsewhere = false;
+    const QPersistentModelIndex row =
+        makeFiledItem([&] { return _actionModel->appendRowAsSibling(1, anchor, 1, text); }, &elsewhere);
     if (!row.isValid()) {
         event->ignore();
         return;
     }
-    // On a review list, a context, Trash or Completed the text is filed
-    // like a new item there, so that it does not vanish from every list.
-    const bool elsewhere = fileNewItem(row, dated, review);
     settle(event, Qt::CopyAction, true);
-    emit itemCountInListChanged(elsewhere ? uid : QString());
+    emit itemCountInListChanged(elsewhere ? uidOf(row) : QString());
     emit deactivateFirstRun();
 }
 
@@ -231,6 +258,7 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
         return {};
     }
     QStringList madeUIDs;
+    bool refused = false;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, data);
         for (const QString &link : DroppedLinks::links(url)) {
@@ -238,26 +266,35 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
                 // The list is shown: the new row joins it, the selection stays.
                 const QPersistentModelIndex current(_actionTree->currentIndex());
                 const QString made = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
-                if (made.isEmpty())
+                if (made.isEmpty()) {
+                    refused = true;
                     continue;
+                }
                 madeUIDs << made;
                 _actionTree->setCurrentIndex(current);
                 emit itemSelectionChanged(current);
                 repaint();
                 continue;
             }
-            const QString made = _actionModel->appendRowToCollection(uid, title, link, nextReview);
-            // A failed insert made no item to count or link.
-            if (made.isEmpty())
+            // The item with its context link, or nothing to count or link.
+            QString made;
+            const bool stored = _actionModel->changeAtOnce([&] {
+                made = _actionModel->appendRowToCollection(uid, title, link, nextReview);
+                return !made.isEmpty()
+                    && (contextUID.isEmpty() || _actionModel->addContextToItem(contextUID, made, QString()));
+            });
+            if (!stored) {
+                refused = true;
                 continue;
+            }
             madeUIDs << made;
             emit itemCountForContextUIDChanged(uid);
-            if (!contextUID.isEmpty()) {
-                _actionModel->addContextToItem(contextUID, made, QString());
+            if (!contextUID.isEmpty())
                 emit itemCountForContextUIDChanged(contextUID);
-            }
         }
     }
+    if (refused)
+        RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
     // Nothing made: the drag source is told so, and nothing follows.
     if (madeUIDs.isEmpty()) {
         settle(event, Qt::IgnoreAction, false);

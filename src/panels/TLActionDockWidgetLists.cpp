@@ -347,20 +347,24 @@ void TLActionDockWidget::delSelectedItem()
 
 // --- deletion by uid, for undo and redo ---
 
-void TLActionDockWidget::deleteItemWithUID(QString uid)
+bool TLActionDockWidget::deleteItemWithUID(QString uid)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::deleteItemWithUID(QString)";
-    _actionModel->checkAndMarkAsDeleted(uid);
+    if (!_actionModel || !_actionModel->checkAndMarkAsDeleted(uid))
+        return false;
     if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
         reloadWithFilterApplied(true);
     emit itemCountInListChanged(uid);
+    return true;
 }
 
-void TLActionDockWidget::undoDeleteItemWithUID(QString uid)
+bool TLActionDockWidget::undoDeleteItemWithUID(QString uid)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::undoDeleteItemWithUID(QString)";
-    _actionModel->undeleteItem(uid);
+    if (!_actionModel || !_actionModel->undeleteItem(uid))
+        return false;
     if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
         reloadWithFilterApplied(true);
     emit itemCountInListChanged(uid);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "LocalDateTime.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "UidDragPayload.h"
 
@@ -232,8 +233,12 @@ void TLActionDockWidget::rescheduleCurrentItem(const QDateTime &date)
     if (!current.isValid() || !_actionModel)
         return;
     const QModelIndex cell = current.siblingAtColumn(ActionModel::columnForFieldName(QStringLiteral("review_dt")));
-    // A null date-time clears the review date.
-    _actionModel->setData(cell, QVariant(date), Qt::EditRole);
+    // A null date-time clears the review date. A refused one leaves the
+    // row showing the stored date.
+    if (!_actionModel->setData(cell, QVariant(date), Qt::EditRole)) {
+        RefusedWriteNotice::tell(this);
+        return;
+    }
     if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
         composeAndSetLayout(true);
     reloadWithFilterApplied(true);
@@ -310,6 +315,7 @@ void TLActionDockWidget::moveDropItemToDateSegment(QDropEvent *event, int segmen
     if (!_actionModel || !_actionModel->setReviewDateForUID(date, uid)) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
+        RefusedWriteNotice::tell(this);
         return;
     }
     event->setDropAction(Qt::MoveAction);

@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "ProjectRowText.h"
+#include "RefusedWriteNotice.h"
 #include "TLProjectTreeWidget.h"
 
 #include <algorithm>
@@ -30,9 +31,11 @@ QString consequences(bool context, int openItems, int children)
                                     "all Sub-Projects will also be deleted.");
 }
 
-// Keeps the deletion when every step held; otherwise undoes all of it and
-// reads the section again, so that the tree shows what is stored.
-void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *projects, bool context, const QString &uid)
+// Keeps the deletion when every step held; otherwise undoes all of it,
+// reads the section again, so that the tree shows what is stored, and
+// tells the user.
+void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *projects, bool context, const QString &uid,
+                    QWidget *near)
 {
     if (done && (!transaction.isActive() || transaction.commit()))
         return;
@@ -42,6 +45,8 @@ void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *project
         projects->reloadContexts();
     else
         projects->reloadProjects();
+    RefusedWriteNotice::tell(near, context ? QObject::tr("The context could not be deleted.")
+                                           : QObject::tr("The project could not be deleted."));
 }
 
 } // namespace
@@ -75,7 +80,7 @@ void TLProjectDockWidget::delSelectedProject()
     if (openItems == 0 && children == 0) {
         DbTransaction transaction(_database);
         finishDeletion(transaction, _projectModel->removeRows(current.row(), 1, current.parent()), _projectModel,
-                       context, uid);
+                       context, uid, this);
         emit selectionNeedsRefresh(_projectTree->currentIndex());
         return;
     }
@@ -117,7 +122,7 @@ void TLProjectDockWidget::deleteProjectSteps(const QModelIndex &index, const QSt
                 break;
         }
     }
-    finishDeletion(transaction, done, _projectModel, false, uid);
+    finishDeletion(transaction, done, _projectModel, false, uid, this);
 }
 
 void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QString &uid)
@@ -134,7 +139,7 @@ void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QSt
                 break;
         }
     }
-    finishDeletion(transaction, done, _projectModel, true, uid);
+    finishDeletion(transaction, done, _projectModel, true, uid, this);
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,

@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "ProjectRowText.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectTreeWidget.h"
 #include "UidDragPayload.h"
@@ -87,19 +88,27 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     // Dragged out of Completed or the Trash: the item comes back to life.
     const QString shown = currentIndexDBID();
     const bool revive = shown == ProjectTreeUid::Completed || shown == ProjectTreeUid::Trash;
-    if (!_projectModel->moveTLItemToTLProject(itemUID, targetUID, true, revive)) {
+    // Subtasks follow, staying below the moved item and as they were. All
+    // of it moves, or nothing.
+    const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
+    const bool moved = _projectModel->changeAtOnce([&] {
+        if (!_projectModel->moveTLItemToTLProject(itemUID, targetUID, true, revive))
+            return false;
+        for (const QString &subtask : subtasks) {
+            if (!_projectModel->moveTLItemToTLProject(subtask, targetUID, false, false))
+                return false;
+        }
+        return true;
+    });
+    if (!moved) {
         event->ignore();
+        RefusedWriteNotice::tell(this, tr("The item could not be moved."));
         return;
     }
     acceptAs(event, Qt::MoveAction);
     moveRecorded(itemUID, oldListUID, targetUID);
-
-    // Subtasks follow, staying below the moved item and as they were.
-    const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
-    for (const QString &subtask : subtasks) {
-        if (_projectModel->moveTLItemToTLProject(subtask, targetUID, false, false))
-            moveRecorded(subtask, oldListUID, targetUID, true);
-    }
+    for (const QString &subtask : subtasks)
+        moveRecorded(subtask, oldListUID, targetUID, true);
     _projectModel->recountItemsForIndex(target);
     if (!subtasks.isEmpty())
         emit selectionNeedsRefresh(_projectTree->currentIndex());
@@ -183,15 +192,22 @@ void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
     const QString listUID = onContext ? ProjectTreeUid::Inbox : targetUID;
 
     const QList<QUrl> urls = event->mimeData()->urls();
+    bool refused = false;
+    bool madeAny = false;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, event->mimeData());
         for (const QString &link : DroppedLinks::links(url)) {
-            const QString uid = items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
-            // A failed insert made no item to link or show.
-            if (uid.isEmpty())
+            // The item with its context link, or nothing to link or show.
+            const bool made = items->changeAtOnce([&] {
+                const QString uid =
+                    items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
+                return !uid.isEmpty() && (!onContext || items->addContextToItem(targetUID, uid, QString()));
+            });
+            if (!made) {
+                refused = true;
                 continue;
-            if (onContext)
-                items->addContextToItem(targetUID, uid, QString());
+            }
+            madeAny = true;
             if (shown) {
                 const QModelIndex last = items->index(items->rowCount() - 1, 0);
                 _actionTree->update(last);
@@ -200,6 +216,13 @@ void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
             }
         }
         _projectTree->update(target);
+    }
+    if (refused)
+        RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
+    // A drop that made nothing announces nothing.
+    if (!madeAny) {
+        refuse(event);
+        return;
     }
     acceptAs(event, Qt::CopyAction);
     _projectModel->recountItemsForIndex(target);

@@ -3,6 +3,7 @@
 #include "BWTagLabel.h"
 #include "FontWeight.h"
 #include "ProjectRowText.h"
+#include "RefusedWriteNotice.h"
 #include "RunStatusMark.h"
 
 #include <QLineEdit>
@@ -78,8 +79,10 @@ void BWStyledItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *mod
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    // Unchanged and empty names go to the model as well: it decides.
-    model->setData(index, lineEdit->text(), Qt::EditRole);
+    // Unchanged and empty names go to the model as well: it decides. A
+    // refused name leaves the row as stored.
+    if (!model->setData(index, lineEdit->text(), Qt::EditRole))
+        RefusedWriteNotice::tell(lineEdit);
 }
 
 void BWStyledItemDelegate::commitAndCloseEditor()

@@ -50,6 +50,9 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // What an editor holds, read at once before anything is written.
+    struct EditorValues;
+
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -139,6 +142,9 @@ private:
     QRect measureComment(const QString &comment, const QRect &measuringRect) const;
     // The editor's first y below the comment box, for an editor that wide.
     int editorCommentBottom(const QModelIndex &index, int width) const;
+    // Writes the values that differ from the row's; false when the
+    // database refused any of them.
+    bool writeEditorValues(const EditorValues &values, QAbstractItemModel *model, const QModelIndex &index) const;
     // Where the editor's children lie in an editor w wide whose comment
     // ends at b (createEditor and updateEditorGeometry alike).
     void placeEditorFields(QWidget *editor, int w, int b) const;

@@ -6,6 +6,7 @@
 #include "ContextTokenDiff.h"
 #include "ItemColumn.h"
 #include "Logging.h"
+#include "RefusedWriteNotice.h"
 
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -62,11 +63,9 @@ bool readProgress(const QString &text, int *progress)
 
 } // namespace
 
-namespace {
-
 // Everything the editor shows, read before the first write: every write
 // announces a change of the row, and the view may refill the editor then.
-struct EditorValues
+struct TLActionDetailsViewDelegate::EditorValues
 {
     bool hasTitle = false, hasReview = false, hasStart = false, hasDue = false, hasDuration = false;
     bool hasLevel = false, hasRepeat = false, hasLocation = false, hasProgress = false, hasComment = false;
@@ -78,15 +77,17 @@ struct EditorValues
     bool createdContext = false;
 };
 
+namespace {
+
 void readField(const QWidget *editor, const char *name, bool *has, QString *text)
 {
     *has = hasField(editor, name);
     *text = fieldText(editor, name);
 }
 
-EditorValues readEditor(const QWidget *editor)
+TLActionDetailsViewDelegate::EditorValues readEditor(const QWidget *editor)
 {
-    EditorValues v;
+    TLActionDetailsViewDelegate::EditorValues v;
     readField(editor, "titleLineEdit", &v.hasTitle, &v.title);
     if (const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))) {
         v.hasComment = true;
@@ -118,19 +119,42 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     if (!editor || !model || !index.isValid())
         return;
     const EditorValues v = readEditor(editor);
-    // The editor stays as the user left it while its values are written:
-    // a save that keeps it open must not refill it or move the focus.
-    const QScopedValueRollback<bool> holdRefill(_committing, true);
+    bool refused = false;
+    {
+        // The editor stays as the user left it while its values are
+        // written: a save that keeps it open must not refill it or move
+        // the focus.
+        const QScopedValueRollback<bool> holdRefill(_committing, true);
+        refused = !writeEditorValues(v, model, index);
+    }
+    if (!refused)
+        return;
+    // The model read every refused row again: the open editor shows what
+    // is stored too, and the user is told once for the whole commit.
+    const QPersistentModelIndex row(index);
+    if (row.isValid())
+        setEditorData(editor, row);
+    RefusedWriteNotice::tell(editor);
+}
+
+bool TLActionDetailsViewDelegate::writeEditorValues(const EditorValues &v, QAbstractItemModel *model,
+                                                    const QModelIndex &index) const
+{
+    bool written = true;
     const QPersistentModelIndex row(index);
     const QString uid = rowText(row, ItemColumn::Uid);
     const auto cell = [&row](int column) {
         return row.column() == column ? QModelIndex(row) : row.sibling(row.row(), column);
     };
+    const auto write = [&](int column, const QVariant &value) {
+        if (!model->setData(cell(column), value, Qt::EditRole))
+            written = false;
+    };
     // Writes one field when the editor's value differs from the row's.
     const auto writeIfChanged = [&](int column, const QString &editorValue, const QString &currentValue,
                                     const QVariant &value) {
         if (row.isValid() && editorValue != currentValue)
-            model->setData(cell(column), value, Qt::EditRole);
+            write(column, value);
     };
     const auto copyText = [&](bool has, const QString &text, int column) {
         if (has)
@@ -144,8 +168,7 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         if (!v.reviewReadable)
             qCWarning(lcViews) << "not a date, the review date stays:" << v.review;
         else
-            model->setData(cell(ItemColumn::ReviewDt), v.storedReview.isEmpty() ? QString() : v.storedReview,
-                           Qt::EditRole);
+            write(ItemColumn::ReviewDt, v.storedReview.isEmpty() ? QString() : v.storedReview);
     }
     copyText(v.hasStart, v.start, ItemColumn::StartDt);
     copyText(v.hasDue, v.due, ItemColumn::EndDt);
@@ -157,7 +180,7 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         const int level = v.level.toInt(nullptr, 10);
         const int current = rowText(row, ItemColumn::ProtectionLevel).toInt(nullptr, 10);
         if (row.isValid() && level != current)
-            model->setData(cell(ItemColumn::ProtectionLevel), level, Qt::EditRole);
+            write(ItemColumn::ProtectionLevel, level);
     }
     copyText(v.hasRepeat, v.repeat, ItemColumn::Repeat);
     copyText(v.hasLocation, v.location, ItemColumn::Location);
@@ -166,25 +189,25 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         if (!readProgress(v.progress, &progress))
             qCWarning(lcViews) << "not a number, the progress stays:" << v.progress;
         else if (row.isValid() && progress != rowText(row, ItemColumn::ProgressPercent).toInt(nullptr, 10))
-            model->setData(cell(ItemColumn::ProgressPercent), progress, Qt::EditRole);
+            write(ItemColumn::ProgressPercent, progress);
     }
 
     auto *items = qobject_cast<ActionModel *>(const_cast<QAbstractItemModel *>(index.model()));
     if (!items || !v.contexts || uid.isEmpty())
-        return;
+        return written;
     const ContextTokenDiff diff = ContextTokenDiff::between(items->getContextTokenListForUID(uid), v.tokens);
     // Removed links go first: a context whose role changed is linked once,
     // and adding before removing would skip the new link as a duplicate.
     for (const QStringList &token : diff.removed)
-        items->removeContextFromItem(token.at(0), uid, token.value(1));
+        written = items->removeContextFromItem(token.at(0), uid, token.value(1)) && written;
     for (const QStringList &token : diff.added)
-        items->addContextToItem(token.at(0), uid, token.value(1));
+        written = items->addContextToItem(token.at(0), uid, token.value(1)) && written;
 
     auto *delegate = const_cast<TLActionDetailsViewDelegate *>(this);
     if (v.createdContext) {
         Q_EMIT delegate->contextModelInvalidated();
         Q_EMIT delegate->scopeBarNeedsReloadForContexts();
-        return;
+        return written;
     }
     for (const QStringList &token : diff.added)
         Q_EMIT delegate->itemCountForContextUIDChanged(token.at(0));
@@ -192,6 +215,7 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         Q_EMIT delegate->itemCountForContextUIDChanged(token.at(0));
     if (!diff.isEmpty())
         Q_EMIT delegate->scopeBarNeedsReloadForContexts();
+    return written;
 }
 
 void TLActionDetailsViewDelegate::updateRepeatString(QString update)

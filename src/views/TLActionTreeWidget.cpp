@@ -5,6 +5,7 @@
 #include "BWTokenizedLineEdit.h"
 #include "ItemRowGeometry.h"
 #include "Logging.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLProtectionLevelInspector.h"
 #include "TreeExpansion.h"
@@ -131,7 +132,11 @@ bool TLActionTreeWidget::setField(const QModelIndex &row, const QString &field, 
     QAbstractItemModel *items = model();
     if (!items || !row.isValid() || column < 0)
         return false;
-    return items->setData(row.siblingAtColumn(column), value, Qt::EditRole);
+    if (items->setData(row.siblingAtColumn(column), value, Qt::EditRole))
+        return true;
+    // The model shows the stored row again; the user learns why.
+    RefusedWriteNotice::tell(this);
+    return false;
 }
 
 QWidget *TLActionTreeWidget::currentEditor() const

@@ -4,6 +4,7 @@
 #include "BWMessageBox.h"
 #include "Clock.h"
 #include "Logging.h"
+#include "RefusedWriteNotice.h"
 #include "UndoRedoObject.h"
 
 #include <QPointer>
@@ -64,8 +65,11 @@ void TLActionTreeWidget::toggleCompletedForIndex(const QModelIndex &index)
                 completeItemAtIndex(row, true);
                 // Hidden descendants too; those already completed keep their moment.
                 const QStringList subtasks = items->getSubtasksUIDListForTaskUID(uid);
+                bool completed = true;
                 for (const QString &subtask : subtasks)
-                    items->checkAndMarkAsCompleted(subtask);
+                    completed = items->checkAndMarkAsCompleted(subtask) && completed;
+                if (!completed)
+                    RefusedWriteNotice::tell(this);
                 if (!subtasks.isEmpty())
                     emit itemListNeedsReload();
             }
@@ -125,8 +129,11 @@ void TLActionTreeWidget::delSelectedItem()
 
     if (!items->hasUndeletedSubtasks(uid)) {
         // A deletion the database refused leaves the row and no undo step.
-        if (!items->removeRows(current.row(), 1, current.parent()))
+        if (!items->removeRows(current.row(), 1, current.parent())) {
+            items->rereadRow(current);
+            RefusedWriteNotice::tell(this, tr("The item could not be deleted."));
             return;
+        }
         announceUndo(UndoRedoObject::Deleted, uid, QStringLiteral("deleted_flag"), QString(),
                      QStringLiteral("1"));
         emit itemCountInListChanged(uid);
@@ -139,9 +146,11 @@ void TLActionTreeWidget::delSelectedItem()
         QStringLiteral("Auto-Delete"));
     if (!autoDelete || !items)
         return;
-    for (const QString &subtask : items->getSubtasksUIDListForTaskUID(uid))
-        items->checkAndMarkAsDeleted(subtask);
-    items->checkAndMarkAsDeleted(uid);
+    // The item with its subtasks, or nothing.
+    if (!items->markAsDeleted(items->getSubtasksUIDListForTaskUID(uid) << uid)) {
+        RefusedWriteNotice::tell(this, tr("The item could not be deleted."));
+        return;
+    }
     emit itemListNeedsReload();
     emit itemCountInListChanged(uid);
 }

@@ -2,16 +2,20 @@
 
 #include "Logging.h"
 #include "ProjectRowText.h"
+#include "RefusedWriteNotice.h"
 
 void TLProjectTreeWidget::setCurrentProjectColumn(int column, const QString &value)
 {
     const QModelIndex current = currentIndex();
     // The model takes a write to any column of a context row as its new
     // name, so only project rows are written.
-    if (model() && ProjectRowText::type(current) == ProjectNodeType::Project)
-        model()->setData(current.siblingAtColumn(column), value, Qt::EditRole);
-    else
+    if (model() && ProjectRowText::type(current) == ProjectNodeType::Project) {
+        // A refused value leaves the row as stored.
+        if (!model()->setData(current.siblingAtColumn(column), value, Qt::EditRole))
+            RefusedWriteNotice::tell(this);
+    } else {
         qCDebug(lcViews) << "Not a project row; folder type and status left alone";
+    }
     emit projectStatusChanged(current, current);
 }
 

@@ -1,5 +1,6 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "DbTransaction.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -79,6 +80,54 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::column(QStringLiteral("select name from tlitems where uid=?"), { evil }),
                  QStringList { evil });
         QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlsynclog")), QStringList { evil });
+    }
+
+    // A unit opened inside another is a savepoint of it: undone, it leaves
+    // the outer work usable (on PostgreSQL a failed statement spoils the
+    // whole transaction otherwise); kept, it still goes with the outer.
+    void unitsNest_data()
+    {
+        QTest::addColumn<bool>("commitOuter");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("outer kept") << true << QStringList { "i2", "o1", "o2" };
+        QTest::newRow("outer undone") << false << QStringList();
+    }
+    void unitsNest()
+    {
+        QFETCH(bool, commitOuter);
+        QFETCH(QStringList, stored);
+        const QSqlDatabase db = BWDBHelper::masterDatabase();
+        const auto insert = [](const char *uid) {
+            return BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid) values (?)"),
+                                          { QString::fromLatin1(uid) });
+        };
+        {
+            DbTransaction outer(db);
+            QVERIFY(outer.isActive());
+            QVERIFY(insert("o1"));
+            {
+                DbTransaction inner(db);
+                QVERIFY(inner.isActive());
+                QVERIFY(insert("i1"));
+                QVERIFY(!BWDBHelper::runCommand(QStringLiteral("insert into nosuchtable (a) values (1)")));
+            }
+            QVERIFY(insert("o2"));
+            {
+                DbTransaction inner(db);
+                QVERIFY(insert("i2"));
+                QVERIFY(inner.commit());
+            }
+            if (commitOuter)
+                QVERIFY(outer.commit());
+        }
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitems order by uid")),
+                 stored);
+        // Both ended: the next unit is a transaction of its own again.
+        DbTransaction next(db);
+        QVERIFY(next.isActive());
+        QVERIFY(insert("n1"));
+        QVERIFY(next.commit());
+        QVERIFY(TestDatabase::column(QStringLiteral("select uid from tlitems")).contains(QStringLiteral("n1")));
     }
 
     void emptyTextForIntegerColumn()

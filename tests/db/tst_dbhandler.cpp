@@ -378,14 +378,16 @@ private Q_SLOTS:
             QVERIFY2(BWDBHelper::runCommand(s), qPrintable(s));
         SyncPartnerApprovals::approve(QStringLiteral("phone"));
 
-        // A database that refuses part of the wipe keeps everything, and so
-        // do the approvals.
-        QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlprojects")));
-        const QStringList before = tableCounts();
-        QVERIFY(!DBHandler().resetAllTables(master()));
-        QCOMPARE(tableCounts(), before);
-        QCOMPARE(SyncPartnerApprovals::approved(), QStringList { QStringLiteral("phone") });
-        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlprojects")));
+        // A database that refuses part of the wipe, or the fixed lists put
+        // back after it, keeps everything, and so do the approvals.
+        for (const char *operation : { "delete", "insert" }) {
+            QVERIFY(TestDatabase::refuse(QLatin1String(operation), QStringLiteral("tlprojects")));
+            const QStringList before = tableCounts();
+            QVERIFY2(!DBHandler().resetAllTables(master()), operation);
+            QCOMPARE(tableCounts(), before);
+            QCOMPARE(SyncPartnerApprovals::approved(), QStringList { QStringLiteral("phone") });
+            QVERIFY(TestDatabase::stopRefusing(QLatin1String(operation), QStringLiteral("tlprojects")));
+        }
 
         QVERIFY(DBHandler().resetAllTables(master()));
         for (const char *t : { "tlitems", "tlcontexts", "tlitemcontext", "tlprojectcontext", "tlattachments",

@@ -2,6 +2,7 @@
 #include "ContextModel.h"
 #include "DetailsTestSupport.h"
 #include "LogCapture.h"
+#include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
 #include "TLCollectionDetailsInspector.h"
@@ -182,31 +183,38 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count("tlprojects", "deleted_flag=1"), 0);
     }
 
-    void aFailedWriteIsNotReportedAsDone_data()
+    // A write the database refuses is not reported as done: the window
+    // shows the stored value again, the tree keeps it, and the user is told.
+    void aRefusedWriteShowsTheStoredValue_data()
     {
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("project date") << "p1" << "start_dt" << "2024-06-01 07:00:00 +0000";
-        QTest::newRow("project category") << "p1" << "category" << "2";
-        QTest::newRow("context email") << "c3" << "adr_email" << "x@y.z";
+        QTest::addColumn<QString>("shown"); // the stored value as published again
+        QTest::newRow("project date") << "p1" << "start_dt" << "2024-06-01 07:00:00 +0000"
+                                      << "qtInputDTSStart=string:" + displayText("2024-03-05 13:30:00 +0000");
+        QTest::newRow("project category") << "p1" << "category" << "2" << "qtInputFolderType=string:1";
+        QTest::newRow("context email") << "c3" << "adr_email" << "x@y.z" << "qtInputContactEmail=string:a@b.c";
     }
-    void aFailedWriteIsNotReportedAsDone()
+    void aRefusedWriteShowsTheStoredValue()
     {
         QFETCH(QString, uid);
         QFETCH(QString, field);
         QFETCH(QString, value);
-        Shown shown(uid);
+        QFETCH(QString, shown);
+        Shown window(uid);
         const QString table = uid.startsWith(QLatin1Char('p')) ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
-        // The table is away for a moment: every statement on it fails.
-        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table %1 rename to away").arg(table)));
-        LogCapture log;
-        shown.window.ReviewDataChangedForField(field, value);
-        QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table away rename to %1").arg(table)));
-        QVERIFY(log.contains(QStringLiteral("could not store")));
+        const QStringList tree = dump(window.model);
+        QVERIFY(TestDatabase::refuse(QStringLiteral("update"), table));
+        MessageBoxWatch notices({ MessageBoxWatch::Accept });
+        window.window.ReviewDataChangedForField(field, value);
         QCOMPARE(syncLog(), QStringList());
-        QCOMPARE(shown.takeEvents(), QStringList());
         QVERIFY(ModelWriteChecks::stored(table, field, uid) != value);
+        const QStringList events = window.takeEvents();
+        QVERIFY2(!events.contains(QStringLiteral("projectStatusChanged")), qPrintable(events.join(", ")));
+        QVERIFY2(events.contains(shown), qPrintable(events.join(", ")));
+        QCOMPARE(dump(window.model), tree);
+        QVERIFY(notices.waitForBoxes(1));
     }
 
     void nothingIsWrittenForARowNotOnShow()

@@ -64,7 +64,9 @@ bool fill()
         && item(QStringLiteral("move-3"), QStringLiteral("pa"))
         && item(QStringLiteral("trash-1"), QStringLiteral("pa")) && item(QStringLiteral("done-1"), QStringLiteral("pa"))
         && item(QStringLiteral("tile-1"), QStringLiteral("pb"), { { QStringLiteral("review_dt"), past } })
-        && fillFamilies();
+        && item(QStringLiteral("ref-1"), kInbox) && item(QStringLiteral("ref-2"), kInbox)
+        && item(QStringLiteral("ref-3"), kInbox) && item(QStringLiteral("ref-4"), kInbox)
+        && item(QStringLiteral("ref-5"), kInbox) && fillFamilies();
 }
 
 // Items with subtasks two levels deep in project Tree ("pt"), an item of no
@@ -162,6 +164,8 @@ private Q_SLOTS:
     void undoRedoKeepsSubtasks_data();
     void undoRedoKeepsSubtasks();
     void refusedUndoStepStaysOnItsStack();
+    void refusedDeletionOrCompletionStepStaysOnItsStack_data();
+    void refusedDeletionOrCompletionStepStaysOnItsStack();
     void quickItemDrops_data();
     void quickItemDrops();
     void quickLinkDropMakingNothingIsRefused();
@@ -686,6 +690,66 @@ void tst_MainWindowNavigation::refusedUndoStepStaysOnItsStack()
     window().goToInbox();
 }
 
+void tst_MainWindowNavigation::refusedDeletionOrCompletionStepStaysOnItsStack_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QString>("change"); // "delete", "complete", or a drop on the "Trash"
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("undo of a deletion") << "ref-1" << "delete" << false;
+    QTest::newRow("redo of a deletion") << "ref-2" << "delete" << true;
+    QTest::newRow("undo of a completion") << "ref-3" << "complete" << false;
+    QTest::newRow("redo of a completion") << "ref-4" << "complete" << true;
+    QTest::newRow("undo of a drop on the Trash") << "ref-5" << "Trash" << false;
+}
+
+// A deletion or completion the database will not take back (or make
+// again) stays on its stack, changes nothing and is told to the user, as
+// a move is; so is the undo of a drop on the Trash whose restoring the
+// database refuses after the move back went through.
+void tst_MainWindowNavigation::refusedDeletionOrCompletionStepStaysOnItsStack()
+{
+    QFETCH(QString, uid);
+    QFETCH(QString, change);
+    QFETCH(bool, redo);
+    window().goToInbox();
+    TLActionTreeWidget *tree = window().actionPanel()->actionTree();
+    QVERIFY(focusOn(tree));
+    if (change == QLatin1String("Trash")) {
+        QVERIFY(dropItemOn(uid, kTrash));
+    } else {
+        QVERIFY(selectItem(window(), uid));
+        if (change == QLatin1String("delete"))
+            window().deleteItem();
+        else
+            tree->toggleCompletedForIndex(tree->currentIndex());
+    }
+    QVERIFY(isDeleted(uid) || isCompleted(uid));
+    if (redo) {
+        QVERIFY(focusOn(tree));
+        window().undo();
+        QVERIFY(!isDeleted(uid) && !isCompleted(uid));
+    }
+    const QString state = stored(uid, QStringLiteral("deleted_flag")) + stored(uid, QStringLiteral("completed_dt"));
+    const QList<UndoRedoObject *> undoRecords = window().undoRecords();
+    const QList<UndoRedoObject *> redoRecords = window().redoRecords();
+    // A row that failed before may have left its refusal behind.
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
+    QVERIFY(change == QLatin1String("Trash")
+                ? TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
+                                       QStringLiteral("old.uid = '%1' and new.deleted_flag is null").arg(uid))
+                : ItemFixture::refuseUpdatesOf(uid));
+    QVERIFY(focusOn(tree));
+    {
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        redo ? window().redo() : window().undo();
+        QVERIFY(boxes.waitForBoxes(1));
+    }
+    QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
+    QCOMPARE(stored(uid, QStringLiteral("deleted_flag")) + stored(uid, QStringLiteral("completed_dt")), state);
+    QCOMPARE(window().undoRecords(), undoRecords);
+    QCOMPARE(window().redoRecords(), redoRecords);
+}
+
 void tst_MainWindowNavigation::quickItemDrops_data()
 {
     QTest::addColumn<QString>("item");
@@ -760,8 +824,12 @@ void tst_MainWindowNavigation::quickLinkDropMakingNothingIsRefused()
     data.setUrls({ QUrl(QStringLiteral("https://example.org/refused")) });
 
     QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlitems")));
-    for (const char *zone : { "GLOBAL INBOX", "INTERNAL REVIEW TODAY" })
+    for (const char *zone : { "GLOBAL INBOX", "INTERNAL REVIEW TODAY" }) {
+        // The user learns that the links were not stored.
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
         QVERIFY2(!quickDrop(&data, QLatin1String(zone), Qt::CopyAction), zone);
+        QVERIFY(boxes.waitForBoxes(1));
+    }
     QVERIFY(ItemFixture::stopRefusing(QStringLiteral("tlitems")));
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
     QCOMPARE(notices(), noticesBefore);

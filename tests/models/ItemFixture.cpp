@@ -3,6 +3,8 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "DbTransaction.h"
+#include "ItemColumn.h"
+#include "ItemRowReader.h"
 #include "LocalDateTime.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
@@ -83,6 +85,25 @@ QString ItemFixture::stored(const QString &uid, const QString &field)
     if (!BWDBHelper::exec(q, QStringLiteral("select %1 from tlitems where uid=?").arg(field), { uid }) || !q.next())
         return QStringLiteral("<no row>");
     return q.isNull(0) ? QStringLiteral("<null>") : q.value(0).toString();
+}
+
+QStringList ItemFixture::storedRow(const QString &uid)
+{
+    QStringList texts;
+    const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
+        BWDBHelper::masterDatabase(),
+        QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where uid=?"), { uid });
+    for (const QVariant &value : rows.value(0))
+        texts << value.toString();
+    return texts;
+}
+
+QStringList ItemFixture::shownRow(const QModelIndex &row)
+{
+    QStringList texts;
+    for (int column = 0; row.isValid() && column < ItemColumn::Count; ++column)
+        texts << row.siblingAtColumn(column).data().toString();
+    return texts;
 }
 
 int ItemFixture::syncLogRows(const QString &uid)

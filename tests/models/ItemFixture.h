@@ -54,6 +54,10 @@ QString treeText(const QAbstractItemModel &model, const QModelIndex &parent = QM
 // A field of the first row with that uid; "<null>" for NULL.
 QString stored(const QString &uid, const QString &field);
 int syncLogRows(const QString &uid = QString());
+// The item's 25 column texts as stored, read as a list reads them; and
+// the texts a shown row (any cell of it) holds.
+QStringList storedRow(const QString &uid);
+QStringList shownRow(const QModelIndex &row);
 // Makes every insert into the table fail, on either backend; with a uid,
 // only the inserts of rows with that uid. Once per table.
 bool refuseInserts(const QString &table, const QString &uid = QString());

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void setSuperUIDRefusesLoops();
     void setReviewDate();
     void moveToProject();
+    void refusedSyncLogUndoesTheChange_data();
+    void refusedSyncLogUndoesTheChange();
 
 private:
     ActionModel *listModel(const QString &list)
@@ -175,10 +177,14 @@ void TestActionModelChanges::deleteAndUndelete()
     m_model->checkAndMarkAsDeleted(QStringLiteral("nobody"));
     QCOMPARE(ItemFixture::syncLogRows(), 1);
 
-    m_model->undeleteItem(x3);
+    QVERIFY(m_model->undeleteItem(x3));
     QCOMPARE(ItemFixture::stored(x3, QStringLiteral("deleted_flag")), kNull);
     QCOMPARE(ItemFixture::stored(x3, QStringLiteral("deleted_dt")), kNull);
     QCOMPARE(ItemFixture::syncLogRows(x3), 2);
+    // An item that is not stored cannot come back: an undo of its deletion
+    // must not pass for done.
+    QVERIFY(!m_model->undeleteItem(QStringLiteral("nobody")));
+    QCOMPARE(ItemFixture::syncLogRows(), 2);
     // The tree is left alone: the views decide.
     QVERIFY(m_model->indexForUID(x3).isValid());
 }
@@ -196,9 +202,12 @@ void TestActionModelChanges::completeAndUncomplete()
     m_model->uncompleteItem(y);
     QCOMPARE(ItemFixture::stored(y, QStringLiteral("completed_dt")), kNull);
     QCOMPARE(ItemFixture::syncLogRows(y), 2);
-    // Reopening writes its row even when nothing was completed.
-    m_model->uncompleteItem(y);
+    // Reopening writes its row even when nothing was completed, but not
+    // for an item that is not stored.
+    QVERIFY(m_model->uncompleteItem(y));
     QCOMPARE(ItemFixture::syncLogRows(y), 3);
+    QVERIFY(!m_model->uncompleteItem(QStringLiteral("nobody")));
+    QCOMPARE(ItemFixture::syncLogRows(), 3);
 }
 
 void TestActionModelChanges::removeRows()
@@ -294,6 +303,83 @@ void TestActionModelChanges::moveToProject()
     QCOMPARE(ItemFixture::stored(y, QStringLiteral("deleted_flag")), kNull);
     QCOMPARE(ItemFixture::stored(y, QStringLiteral("completed_dt")), kNull);
     QCOMPARE(ItemFixture::syncLogRows(y), 3);
+}
+
+namespace {
+
+// The columns the changes write, and the item links, row by row.
+QStringList storedState()
+{
+    const auto text = [](const char *column) {
+        return QStringLiteral("coalesce(cast(%1 as varchar(30)), '-')").arg(QLatin1String(column));
+    };
+    QStringList columns;
+    for (const char *column : { "uid", "name", "tlprojects_uid", "super_uid", "deleted_flag", "deleted_dt",
+                                "completed_dt", "review_dt" })
+        columns << text(column);
+    return TestDatabase::column(QStringLiteral("select %1 from tlitems order by uid").arg(columns.join(" || '|' || ")))
+        + TestDatabase::column(QStringLiteral("select itemuid || '>' || contextuid from tlitemcontext order by uid"));
+}
+
+} // namespace
+
+// A change and its sync-log row are stored together or not at all: when
+// the log row is refused, the change is undone and reported as refused.
+void TestActionModelChanges::refusedSyncLogUndoesTheChange_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : { "delete", "delete with subtasks", "remove row", "undelete", "complete", "reopen",
+                                "edit", "review date", "parent", "link", "unlink", "new item" })
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestActionModelChanges::refusedSyncLogUndoesTheChange()
+{
+    QFETCH(QString, change);
+    const QString y = QStringLiteral("y");
+    // What there is to take back, written before the log is refused.
+    if (change == QLatin1String("reopen"))
+        QVERIFY(m_model->checkAndMarkAsCompleted(y));
+    if (change == QLatin1String("unlink"))
+        QVERIFY(ItemFixture::context(QStringLiteral("c"), QStringLiteral("Carla"))
+                && m_model->addContextToItem(QStringLiteral("c"), y, QString()));
+    const QStringList before = storedState();
+    const QString tree = ItemFixture::treeText(*m_model);
+    const int logRows = ItemFixture::syncLogRows();
+    QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlsynclog")));
+
+    bool done = true;
+    if (change == QLatin1String("delete"))
+        done = m_model->checkAndMarkAsDeleted(y);
+    else if (change == QLatin1String("delete with subtasks"))
+        done = m_model->markAsDeleted({ QStringLiteral("x1"), QStringLiteral("x") });
+    else if (change == QLatin1String("remove row"))
+        done = m_model->removeRows(0, 2);
+    else if (change == QLatin1String("undelete"))
+        done = m_model->undeleteItem(QStringLiteral("x3"));
+    else if (change == QLatin1String("complete"))
+        done = m_model->checkAndMarkAsCompleted(y);
+    else if (change == QLatin1String("reopen"))
+        done = m_model->uncompleteItem(y);
+    else if (change == QLatin1String("edit"))
+        done = m_model->setData(indexOf(y), QStringLiteral("renamed"));
+    else if (change == QLatin1String("review date"))
+        done = m_model->setReviewDateForUID(kMoment, y);
+    else if (change == QLatin1String("parent"))
+        done = m_model->setSuperUIDForUID(QStringLiteral("x"), y);
+    else if (change == QLatin1String("link"))
+        done = m_model->addContextToItem(QStringLiteral("c"), y, QString());
+    else if (change == QLatin1String("unlink"))
+        done = m_model->removeContextFromItem(QStringLiteral("c"), y, QString());
+    else if (change == QLatin1String("new item"))
+        done = !m_model->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("new")).isEmpty();
+
+    QVERIFY(!done);
+    QCOMPARE(storedState(), before);
+    QCOMPARE(ItemFixture::syncLogRows(), logRows);
+    // The rows show what is stored.
+    QCOMPARE(ItemFixture::treeText(*m_model), tree);
+    QCOMPARE(indexOf(y).data().toString(), y);
 }
 
 TESSALY_TEST_MAIN(TestActionModelChanges)

@@ -120,6 +120,16 @@ private Q_SLOTS:
         QCOMPARE(syncLog(), QStringList());
     }
 
+    // The move and its sync-log row are stored together or not at all.
+    void aMoveWithARefusedLogRowIsUndone()
+    {
+        QVERIFY(item(QStringLiteral("i"), QStringLiteral("p")));
+        TestedProjectModel model;
+        QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlsynclog")));
+        QVERIFY(!model.moveTLItemToTLProject(QStringLiteral("i"), QStringLiteral("q"), true, false));
+        QCOMPARE(state(QStringLiteral("i")), QStringLiteral("p|<null>|<null>|<null>"));
+    }
+
     void completedItemsGoToTheTrash()
     {
         TestedProjectModel model;

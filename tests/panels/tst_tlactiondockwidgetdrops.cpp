@@ -4,7 +4,9 @@
 #include "BWDateSegmentControl.h"
 #include "BWHelper.h"
 #include "Clock.h"
+#include "BWSegmentControl.h"
 #include "ItemFixture.h"
+#include "MessageBoxWatch.h"
 #include "ProjectFixture.h"
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
@@ -316,7 +318,7 @@ private Q_SLOTS:
                              "links=Bravo|Home|A,https://example.org/one|Desk|C" }
             << QStringList { "selection:https://example.org/one", "count:", "firstrun" };
         QTest::newRow("empty URL list") << "urls:" << "" << 40 << "" << copy << none << false << copy << 0
-                                        << QStringList { tree } << QStringList { "count:", "firstrun" };
+                                        << QStringList { tree } << QStringList();
 
         // Then text: an Information item.
         QTest::newRow("text") << "text:Call\nthe bank" << "a" << 40 << "" << copy << none << true << copy << 2
@@ -540,26 +542,26 @@ private Q_SLOTS:
     }
 
     // When the database refuses the new item, nothing acts on another row:
-    // no row is flagged, linked, selected or reported, and nothing is stored.
+    // no row is flagged, linked, selected or reported, nothing is stored,
+    // and the drop that made nothing announces nothing but the notice.
     void refusedInsertsTouchNoOtherRow_data()
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("isContext");
         QTest::addColumn<QString>("data");
-        QTest::addColumn<QStringList>("emitted");
 
-        const QStringList afterUrls { "count:", "firstrun" };
-        QTest::newRow("URL on Flagged") << kFlagged << 0 << "urls:https://example.org/x" << afterUrls;
-        QTest::newRow("URL on a context") << "x" << 1 << "urls:https://example.org/x" << afterUrls;
-        QTest::newRow("URL on a project") << "p" << 0 << "urls:https://example.org/x" << afterUrls;
-        QTest::newRow("text on a project") << "p" << 0 << "text:Dropped note" << QStringList();
-        QTest::newRow("text on a context") << "x" << 1 << "text:Dropped note" << QStringList();
+        QTest::newRow("URL on Flagged") << kFlagged << 0 << "urls:https://example.org/x";
+        QTest::newRow("URL on a context") << "x" << 1 << "urls:https://example.org/x";
+        QTest::newRow("URL on a project") << "p" << 0 << "urls:https://example.org/x";
+        QTest::newRow("text on a project") << "p" << 0 << "text:Dropped note";
+        QTest::newRow("text on a context") << "x" << 1 << "text:Dropped note";
     }
     void refusedInsertsTouchNoOtherRow()
     {
         QFETCH(QString, list);
         QFETCH(int, isContext);
         QFETCH(QString, data);
+        MessageBoxWatch notices({ MessageBoxWatch::Accept });
         showList(list, isContext);
         // The shown list's last row is current, as after an earlier drop.
         const QAbstractItemModel *shown = panel->actionTree()->model();
@@ -577,13 +579,84 @@ private Q_SLOTS:
         const Dropped result = drop(mime.get(), pointAt(QString(), 40), Qt::CopyAction);
 
         QVERIFY(!result.accepted);
-        QTEST(signalsSeen, "emitted");
+        QCOMPARE(signalsSeen, QStringList());
+        QVERIFY(notices.waitForBoxes(1));
         QCOMPARE(ItemFixture::syncLogRows(), logBefore);
         QCOMPARE(links(), linksBefore);
         QCOMPARE(unlinkedContextRows(), 0);
         QCOMPARE(rows(QStringLiteral("select uid from tlitems where flagged=1 order by uid")), flaggedBefore);
         QCOMPARE(names(*panel->actionTree()->model()), tree);
         QCOMPARE(panel->actionTree()->currentIndex().siblingAtColumn(0).data().toString(), current);
+    }
+
+    // Every panel command the database refuses leaves what is stored as it
+    // was, shows the stored row, announces nothing and tells the user once.
+    void refusedCommandsShowTheStoredRow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("refused"); // "updates:<uid>" or "<operation>:<table>"
+        QTest::addColumn<QString>("watched"); // the row compared with the stored one, "" for none
+
+        QTest::newRow("context dropped on a row") << "drop contexts:y on a" << "insert:tlitemcontext" << "a";
+        QTest::newRow("item dropped as a subtask") << "drop items:b on a" << "updates:b" << "b";
+        QTest::newRow("item copied") << "copy items:b" << "insert:tlitems" << "b";
+        QTest::newRow("link dropped on Flagged") << "flagged urls:https://example.org/f" << "update:tlitems" << "";
+        QTest::newRow("link dropped on a row") << "drop urls:https://example.org/a on a" << "insert:tlattachments"
+                                               << "a";
+        QTest::newRow("item dropped on the date strip") << "strip" << "updates:b" << "b";
+        QTest::newRow("rescheduled") << "reschedule" << "updates:b" << "b";
+        QTest::newRow("restored from the Trash") << "restore" << "updates:b" << "b";
+    }
+    void refusedCommandsShowTheStoredRow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, refused);
+        QFETCH(QString, watched);
+        if (command == QLatin1String("restore")) {
+            QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set deleted_flag=1 where uid='b'")));
+            showList(kTrash);
+        } else if (command.startsWith(QLatin1String("flagged"))) {
+            showList(kFlagged);
+        } else {
+            showList(QStringLiteral("p"));
+        }
+        panel->actionTree()->setCurrentIndex(rowOf(QStringLiteral("b")));
+        signalsSeen.clear();
+        const auto state = [] {
+            return rows(QStringLiteral("select uid, name, tlprojects_uid, super_uid, flagged, review_dt, "
+                                       "deleted_flag from tlitems order by uid"))
+                + links() + attachments();
+        };
+        const QStringList before = state();
+        const QString table = refused.section(QLatin1Char(':'), 1);
+        QVERIFY(refused.startsWith(QLatin1String("updates:"))
+                    ? ItemFixture::refuseUpdatesOf(table)
+                    : TestDatabase::refuse(refused.section(QLatin1Char(':'), 0, 0), table));
+        MessageBoxWatch notices({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+
+        const QString data = command.section(QLatin1Char(' '), 1, 1);
+        if (command.startsWith(QLatin1String("drop "))) {
+            std::unique_ptr<QMimeData> mime(dragData(data));
+            drop(mime.get(), pointAt(command.section(QLatin1Char(' '), 3, 3), 200), Qt::MoveAction);
+        } else if (command.startsWith(QLatin1String("copy ")) || command.startsWith(QLatin1String("flagged "))) {
+            std::unique_ptr<QMimeData> mime(dragData(data));
+            drop(mime.get(), pointAt(QString(), 40), Qt::CopyAction);
+        } else if (command == QLatin1String("strip")) {
+            std::unique_ptr<QMimeData> mime(dragData(QStringLiteral("items:b")));
+            QDropEvent event(QPointF(5, 5), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            panel->moveDropItemToDateSegment(&event, 1);
+        } else if (command == QLatin1String("reschedule")) {
+            part<BWSegmentControl>(*panel, "rescheduleSegments")->setSegmentSelected(7, true);
+        } else {
+            part<BWSegmentControl>(*panel, "trashSegments")->setSegmentSelected(0, true);
+        }
+
+        QVERIFY(notices.waitForBoxes(1));
+        QCOMPARE(state(), before);
+        QCOMPARE(signalsSeen, QStringList());
+        if (!watched.isEmpty())
+            QCOMPARE(ItemFixture::shownRow(rowOf(watched)), ItemFixture::storedRow(watched));
+        QVERIFY(!notices.waitForBoxes(2, 300));
     }
 
     void urlTitles_data()

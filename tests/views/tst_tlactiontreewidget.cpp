@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "ItemFixture.h"
 #include "ItemListNotice.h"
+#include "MessageBoxWatch.h"
 #include "ProjectFixture.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLActionTreeWidget.h"
@@ -251,12 +252,14 @@ private Q_SLOTS:
     }
 
     // Several fields of one editor, committed the ways a user ends an edit:
-    // Return, a click on another row, another list.
+    // Return, a click on another row, another list. The view refills an
+    // editor when the cell it stands on changes: the title's write comes
+    // first and must not cost the fields after it.
     void editorKeepsEveryField_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("commit");
-        for (const char *edit : { "title + comment", "comment + location + duration", "title + contexts" }) {
+        for (const char *edit : { "title + comment", "title + location + duration", "title + contexts" }) {
             for (const char *commit : { "Return", "click", "list switch" })
                 QTest::addRow("%s, %s", edit, commit) << QString::fromLatin1(edit) << QString::fromLatin1(commit);
         }
@@ -304,6 +307,82 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::column(QStringLiteral("select contextuid from tlitemcontext where itemuid=?"),
                                       { QStringLiteral("b") }),
                  edit.contains(QLatin1String("contexts")) ? QStringList { QStringLiteral("k") } : QStringList());
+    }
+
+    // A commit the database refuses shows the stored row, neither the typed
+    // texts nor the copy the list read before another program changed it,
+    // in the row and in an editor that stays open; the user is told once.
+    void refusedCommitShowsTheStoredRow_data()
+    {
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("Return") << false;
+        QTest::newRow("save when the picker opens") << true;
+    }
+    void refusedCommitShowsTheStoredRow()
+    {
+        QFETCH(bool, staysOpen);
+        const QString b = QStringLiteral("b");
+        QVERIFY(showPlan());
+        tree->edit(row(*tree, b));
+        QWidget *editor = tree->indexWidget(row(*tree, b));
+        QVERIFY(editor);
+        editorField(editor, "titleLineEdit")->setText(QStringLiteral("Bravo renamed"));
+        editorField(editor, "locationLineEdit")->setText(QStringLiteral("Garage"));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set name=?, location=? where uid=?"),
+                                       { QStringLiteral("Bravo synced"), QStringLiteral("Attic"), b }));
+        QVERIFY(ItemFixture::refuseUpdatesOf(b));
+        MessageBoxWatch notices({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+
+        if (staysOpen) {
+            emit editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"))->pickerTriggered(nullptr);
+            QCOMPARE(tree->indexWidget(row(*tree, b)), editor);
+            QCOMPARE(editorField(editor, "titleLineEdit")->text(), QStringLiteral("Bravo synced"));
+            QCOMPARE(editorField(editor, "locationLineEdit")->text(), QStringLiteral("Attic"));
+        } else {
+            QTest::keyClick(editorField(editor, "titleLineEdit"), Qt::Key_Return);
+            QTRY_VERIFY(!tree->indexWidget(row(*tree, b)));
+        }
+        QCOMPARE(ItemFixture::stored(b, QStringLiteral("name")), QStringLiteral("Bravo synced"));
+        QCOMPARE(ItemFixture::shownRow(row(*tree, b)), ItemFixture::storedRow(b));
+        QVERIFY(notices.waitForBoxes(1));
+        QVERIFY(!notices.waitForBoxes(2, 300));
+    }
+
+    // A click on a row's marks that the database refuses shows the stored
+    // row and tells the user.
+    void refusedPressShowsTheStoredRow_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::newRow("check box") << "b" << 13 << 10;
+        QTest::newRow("priority") << "a" << 17 << 29;
+        QTest::newRow("kind") << "b" << 12 << -10;
+        QTest::newRow("flag") << "a" << -39 << 3;
+        QTest::newRow("unflag") << "b" << -18 << 24;
+        QTest::newRow("Delete key") << "b" << 0 << 0;
+    }
+    void refusedPressShowsTheStoredRow()
+    {
+        QFETCH(QString, uid);
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QVERIFY(showPlan());
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set name=? where uid=?"),
+                                       { QStringLiteral("Synced meanwhile"), uid }));
+        const QStringList stored = ItemFixture::storedRow(uid);
+        QVERIFY(ItemFixture::refuseUpdatesOf(uid));
+        MessageBoxWatch notices({ MessageBoxWatch::Accept });
+
+        if (dx == 0) {
+            tree->setCurrentIndex(row(*tree, uid));
+            sendKey(tree, Qt::Key_Delete);
+        } else {
+            press(tree, at(*tree, uid, dx, dy));
+        }
+        QVERIFY(notices.waitForBoxes(1));
+        QCOMPARE(ItemFixture::storedRow(uid), stored);
+        QCOMPARE(ItemFixture::shownRow(row(*tree, uid)), stored);
     }
 
     // Opening the context picker saves the editor, which stays as it was:
