@@ -38,6 +38,8 @@ BWCloudSyncController::~BWCloudSyncController()
     // The engine waits for a background apply that still reads the files.
     _syncController.reset();
     removePulledFiles();
+    if (_fileRemoval)
+        _fileRemoval->wait();
 }
 
 QString BWCloudSyncController::failureReason(int code)

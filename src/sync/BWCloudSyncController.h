@@ -124,6 +124,7 @@ private:
     void applyPulledChanges();
     void applyInBackground(const QList<SyncDocumentSource> &documents);
     void stopPullCheck();
+    // Lets go of the run's files; they are removed off the GUI thread.
     void removePulledFiles();
     // The user's text for pulled data that is refused (of one table, or of
     // the tables written as one).
@@ -168,6 +169,7 @@ private:
     QHash<QString, QTemporaryFile *> _pulledTables;
     QStringList _tablesRequested;
     std::unique_ptr<QThread> _pullCheck;
+    std::unique_ptr<QThread> _fileRemoval; // of the files of the last run
     QTemporaryFile *_pulledAttachment = nullptr;
     // What the document being written belongs to.
     enum class Applying { Nothing, Tables, Attachment };

@@ -257,7 +257,25 @@ void BWCloudSyncController::stopPullCheck()
 
 void BWCloudSyncController::removePulledFiles()
 {
-    qDeleteAll(_pulledTables);
+    QList<QTemporaryFile *> files = _pulledTables.values();
     _pulledTables.clear();
-    delete std::exchange(_pulledAttachment, nullptr);
+    if (_pulledAttachment)
+        files << std::exchange(_pulledAttachment, nullptr);
+    QStringList paths;
+    for (QTemporaryFile *file : std::as_const(files)) {
+        file->setAutoRemove(false);
+        paths << file->fileName();
+        delete file;
+    }
+    if (paths.isEmpty())
+        return;
+    // Freeing a few gigabytes keeps the file system busy for a second: not
+    // on the GUI thread.
+    if (_fileRemoval)
+        _fileRemoval->wait();
+    _fileRemoval.reset(QThread::create([paths] {
+        for (const QString &path : paths)
+            QFile::remove(path);
+    }));
+    _fileRemoval->start();
 }

@@ -355,7 +355,7 @@ private Q_SLOTS:
         const QString opening = kError + QStringLiteral("The cloud service sent data this program cannot take");
         QVERIFY2(shown.startsWith(opening + reason), qPrintable(shown));
         QVERIFY2(shown.endsWith(QLatin1String(" Nothing was changed.")), qPrintable(shown));
-        QCOMPARE(spooledFiles(), QStringList());
+        QTRY_COMPARE(spooledFiles(), QStringList());
         QVERIFY(!wired.controller.wroteLocalChanges());
     }
 

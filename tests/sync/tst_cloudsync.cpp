@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSettings>
@@ -110,12 +111,26 @@ private Q_SLOTS:
 
         BWCloudSyncController controller;
         Recorder run(&controller);
+        // The pulled tables wait in files only this user can read (named
+        // once they are read back, before the post).
+        QStringList spooled;
+        connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+            if (progress != 40)
+                return;
+            const QFileInfoList files = QDir::temp().entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
+            for (const QFileInfo &file : files)
+                spooled << QString::number(int(file.permissions()), 16);
+        });
         if (fullPush)
             controller.requestFullPushSyncWithCloud();
         else
             controller.requestSyncWithCloud();
         QVERIFY(controller.isSyncInProgress());
         QVERIFY(run.waitForEnd());
+        const QString privateFile = QString::number(int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                        | QFile::WriteUser), 16);
+        QCOMPARE(spooled, fullPush ? QStringList() : QStringList(8, privateFile));
+        QTRY_VERIFY(QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
 
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(run.started(), 1);
