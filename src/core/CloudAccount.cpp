@@ -3,6 +3,8 @@
 #include "CloudEndpoint.h"
 #include "SecretStore.h"
 
+#include "Logging.h"
+
 #include <QSettings>
 
 QString CloudAccount::emailKey()
@@ -13,6 +15,11 @@ QString CloudAccount::emailKey()
 QString CloudAccount::tokenKey()
 {
     return QStringLiteral("prefCloudToken");
+}
+
+QString CloudAccount::tokenServiceKey()
+{
+    return QStringLiteral("prefCloudTokenService");
 }
 
 QString CloudAccount::email()
@@ -34,14 +41,36 @@ QString CloudAccount::token()
     return SecretStore::read(tokenKey());
 }
 
-bool CloudAccount::setToken(const QString &token)
+QString CloudAccount::tokenService()
 {
-    return SecretStore::write(tokenKey(), token);
+    const QString stored = SecretStore::read(tokenServiceKey());
+    if (!stored.isEmpty() || token().isEmpty())
+        return stored;
+    // A token of an older version: it can only be taken for the default
+    // service's; a token for any other service must not move with a
+    // changed address, so the user logs in again there.
+    const QString inForce = CloudEndpoint::serviceInForce();
+    if (!CloudEndpoint::isDefaultService(inForce) || !SecretStore::write(tokenServiceKey(), inForce))
+        return QString();
+    qCInfo(lcCore) << "Cloud token of an older version bound to the default service";
+    return inForce;
+}
+
+bool CloudAccount::setToken(const QString &token, const QString &serviceId)
+{
+    // The old pair goes first: a token must never stand with another
+    // service's address.
+    SecretStore::remove(tokenServiceKey());
+    if (SecretStore::write(tokenKey(), token) && SecretStore::write(tokenServiceKey(), serviceId))
+        return true;
+    clearToken();
+    return false;
 }
 
 void CloudAccount::clearToken()
 {
     SecretStore::remove(tokenKey());
+    SecretStore::remove(tokenServiceKey());
 }
 
 bool CloudAccount::isValidToken(const QString &token)
@@ -62,14 +91,19 @@ QString CloudAccount::tokenFromReply(const QString &afterTag)
     return isValidToken(token) ? token : QString();
 }
 
-bool CloudAccount::isLoggedIn()
+CloudAccount::State CloudAccount::state()
 {
-    return isLoggedIn(token(), email());
+    const QString stored = token();
+    return state(stored, stored.isEmpty() ? QString() : tokenService(), email());
 }
 
-bool CloudAccount::isLoggedIn(const QString &token, const QString &email)
+CloudAccount::State CloudAccount::state(const QString &token, const QString &tokenService, const QString &email)
 {
-    return isValidToken(token) && email.size() >= kShortestEmail;
+    if (!isValidToken(token) || email.size() < kShortestEmail)
+        return State::LoggedOut;
+    if (tokenService.isEmpty() || tokenService != CloudEndpoint::serviceInForce())
+        return State::OtherService;
+    return State::LoggedIn;
 }
 
 QString CloudAccount::installationId()

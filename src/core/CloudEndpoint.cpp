@@ -7,11 +7,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
 const int kDefaultTransferTimeoutMs = 30000;
 int transferTimeout = kDefaultTransferTimeoutMs;
+const int kDefaultShortDeadlineMs = 45 * 1000;
+const int kDefaultDataDeadlineMs = 5 * 60 * 1000;
+const char kDeadlinePassed[] = "tessalyDeadlinePassed";
 
 bool isLoopbackHost(const QString &host)
 {
@@ -97,6 +101,28 @@ QString CloudEndpoint::hostName()
     return stored.isEmpty() ? defaultBaseUrl().host() : QUrl(stored).host();
 }
 
+QString CloudEndpoint::serviceId(const QUrl &base)
+{
+    if (!isAcceptable(base))
+        return QString();
+    const QString scheme = base.scheme().toLower();
+    QString path = base.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const int port = base.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QLatin1String("://") + base.host().toLower() + QLatin1Char(':') + QString::number(port) + path;
+}
+
+QString CloudEndpoint::serviceInForce()
+{
+    return serviceId(baseUrl());
+}
+
+bool CloudEndpoint::isDefaultService(const QString &id)
+{
+    return !id.isEmpty() && id == serviceId(defaultBaseUrl());
+}
+
 QUrl CloudEndpoint::url(const QString &path, const QUrlQuery &query)
 {
     QUrl url = baseUrl();
@@ -115,6 +141,9 @@ QNetworkRequest CloudEndpoint::request(const QString &path, const QUrlQuery &que
 {
     QNetworkRequest request(url(path, query));
     request.setTransferTimeout(transferTimeout);
+    // Qt 6 follows redirects by default: the password, the token and the
+    // database would go wherever the service pointed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -126,6 +155,48 @@ int CloudEndpoint::transferTimeoutMs()
 void CloudEndpoint::setTransferTimeoutMs(int msecs)
 {
     transferTimeout = msecs > 0 ? msecs : kDefaultTransferTimeoutMs;
+}
+
+QString CloudEndpoint::deadlineKey(Deadline kind)
+{
+    return kind == Deadline::Short ? QStringLiteral("cloudShortRequestDeadlineMs")
+                                   : QStringLiteral("cloudDataRequestDeadlineMs");
+}
+
+int CloudEndpoint::deadlineMs(Deadline kind)
+{
+    const int fallback = kind == Deadline::Short ? kDefaultShortDeadlineMs : kDefaultDataDeadlineMs;
+    bool ok = false;
+    const int ms = QSettings().value(deadlineKey(kind)).toInt(&ok);
+    return ok && ms > 0 ? ms : fallback;
+}
+
+void CloudEndpoint::startDeadline(QNetworkReply *reply, Deadline kind)
+{
+    const int ms = deadlineMs(kind);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    // A coarse timer may fire a twentieth early.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, kind] {
+        if (reply->isFinished())
+            return;
+        qCInfo(lcCore) << "Cloud request given up at its deadline:" << reply->url().path();
+        reply->setProperty(kDeadlinePassed, int(kind));
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(ms);
+}
+
+bool CloudEndpoint::deadlinePassed(const QNetworkReply *reply, Deadline *kind)
+{
+    const QVariant passed = reply->property(kDeadlinePassed);
+    if (!passed.isValid())
+        return false;
+    if (kind)
+        *kind = Deadline(passed.toInt());
+    return true;
 }
 
 QString CloudEndpoint::answerText(const QByteArray &body)

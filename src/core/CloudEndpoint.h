@@ -32,10 +32,21 @@ public:
     // needs it (also when the address is refused, so the key stays put).
     static QString hostName();
 
+    // A service address as one text, so that two spellings of one service
+    // compare equal: scheme and host in small letters, the port (the
+    // scheme's own when none is given) and the path without a trailing "/".
+    // Empty for an address that is refused.
+    static QString serviceId(const QUrl &base);
+    // The id of the address in force; empty when it is refused.
+    static QString serviceInForce();
+    static bool isDefaultService(const QString &serviceId);
+
     // The base address with `path` (starting with "/") appended to its own
     // path, and the query; empty when the stored address is refused.
     static QUrl url(const QString &path, const QUrlQuery &query = QUrlQuery());
-    // A request for that address with the transfer time-out set. With a
+    // A request for that address with the transfer time-out set, which
+    // follows no redirect: an answer that points elsewhere is a failure of
+    // the request, and nothing is sent to the address it names. With a
     // refused address the request has no address at all, so that the access
     // manager fails it without sending anything.
     static QNetworkRequest request(const QString &path, const QUrlQuery &query = QUrlQuery());
@@ -44,11 +55,26 @@ public:
     static int transferTimeoutMs();
     static void setTransferTimeoutMs(int msecs);
 
+    // How long a request may take from sending to its last byte, whatever
+    // trickles in meanwhile. Pulls, posts and attachments may take minutes;
+    // the token check, the account requests and the update check far less.
+    enum class Deadline { Short, Data };
+    static QString deadlineKey(Deadline kind);
+    static int deadlineMs(Deadline kind);
+    // Arms the deadline on a reply just sent: when it passes, the reply is
+    // aborted and counts as timed out (CloudEndpointFailure).
+    static void startDeadline(QNetworkReply *reply, Deadline kind);
+    // Whether a deadline ended the reply, and which.
+    static bool deadlinePassed(const QNetworkReply *reply, Deadline *kind = nullptr);
+
     // A body as the service's tags are read from it: Latin-1 text up to its
     // first zero byte.
     static QString answerText(const QByteArray &body);
     // Shorter answer texts are what a failed request leaves behind.
     static constexpr int kShortestAnswer = 9;
+    // The most a tag answer (token, login, reset, post, update check) may
+    // bring; sync documents have a cap of their own.
+    static constexpr qint64 kLargestAnswer = 64 * 1024;
     // Lets go of a finished reply and of the access manager that sent it
     // (every request has a manager of its own).
     static void release(QNetworkReply *reply);

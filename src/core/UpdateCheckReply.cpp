@@ -1,6 +1,7 @@
 #include "UpdateCheckReply.h"
 
 #include "CloudEndpoint.h"
+#include "CloudReplyBody.h"
 #include "Logging.h"
 
 #include <QNetworkAccessManager>
@@ -42,7 +43,9 @@ QNetworkRequest UpdateCheckReply::request()
 QNetworkAccessManager *UpdateCheckReply::send(QObject *owner)
 {
     auto *manager = new QNetworkAccessManager(owner);
-    manager->get(request());
+    QNetworkReply *reply = manager->get(request());
+    CloudReplyBody::watch(reply, CloudEndpoint::kLargestAnswer);
+    CloudEndpoint::startDeadline(reply, CloudEndpoint::Deadline::Short);
     return manager;
 }
 
@@ -55,12 +58,15 @@ UpdateCheckReply UpdateCheckReply::take(QNetworkReply *reply)
 
 UpdateCheckReply UpdateCheckReply::read(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcCore) << "Update check failed:" << reply->error()
-                        << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return UpdateCheckReply();
+    const CloudEndpointFailure failure = CloudEndpointFailure::of(reply);
+    if (failure.isFailure()) {
+        qCDebug(lcCore).noquote() << "Update check failed:" << failure.logText();
+        UpdateCheckReply failed;
+        failed.m_failure = failure;
+        return failed;
     }
-    return parse(reply->readAll());
+    CloudReplyBody *body = CloudReplyBody::of(reply);
+    return parse(body ? body->take() : reply->readAll());
 }
 
 UpdateCheckReply UpdateCheckReply::parse(const QByteArray &body)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CloudEndpointFailure.h"
+
 #include <QString>
 
 class QByteArray;
@@ -19,12 +21,15 @@ public:
     // GET <cloud>/cloud/check/latestversion.php?PLATFORM=WINDOWS
     static QNetworkRequest request();
     // Sends the request through a new access manager owned by `owner`;
-    // connect to its finished() to hear the answer.
+    // connect to its finished() to hear the answer. The request follows no
+    // redirect, has the short deadline, and its answer is given up past
+    // CloudEndpoint::kLargestAnswer while it arrives.
     static QNetworkAccessManager *send(QObject *owner);
     // Reads a finished reply and lets go of it and of its access manager.
     static UpdateCheckReply take(QNetworkReply *reply);
 
-    // A failed transfer (network or HTTP error) gives an empty reply.
+    // A failed transfer (network or HTTP error, time-out, redirection, an
+    // answer over the cap) gives an empty reply that tells why.
     static UpdateCheckReply read(QNetworkReply *reply);
     // The body is read as Latin-1 up to its first zero byte.
     static UpdateCheckReply parse(const QByteArray &body);
@@ -34,11 +39,15 @@ public:
     // Read but never offered.
     QString betaVersion() const { return m_beta; }
 
+    // Why the request failed; None when an answer came.
+    const CloudEndpointFailure &failure() const { return m_failure; }
+
     bool offersNewerRelease(const QString &runningVersion) const;
     // Both "major.minor.patch"; compared part by part as numbers.
     static bool isNewerVersion(const QString &candidate, const QString &running);
 
 private:
+    CloudEndpointFailure m_failure;
     QString m_release;
     QString m_beta;
 };

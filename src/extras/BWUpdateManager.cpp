@@ -70,6 +70,8 @@ void BWUpdateManager::replyCheckForUpdateRequestFinished(QNetworkReply *reply)
     if (reply->manager() == m_networkManager)
         m_networkManager = nullptr;
     const UpdateCheckReply answer = UpdateCheckReply::take(reply);
+    if (answer.failure().isFailure())
+        qCInfo(lcExtras).noquote() << "No update check:" << answer.failure().logText();
     // Without a release to compare, nothing is known: the next start asks again.
     if (answer.hasReleaseVersion()) {
         UpdateCheckSettings::recordCheck();

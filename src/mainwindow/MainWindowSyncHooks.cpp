@@ -120,8 +120,9 @@ void MainWindow::updateBonjourBrowserRecords(const QList<TLBonjourRecord> &recor
 void MainWindow::cloudSyncFailed(int code)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO << code;
-    // These runs stop after pulled rows were written: show them.
-    if (code == BWCloudSyncController::DatabaseFailed || code == BWCloudSyncController::AttachmentsIncomplete)
+    // A run that stopped after pulled rows were written: show them. A
+    // refused or failed pull wrote nothing.
+    if (cloudSyncController && cloudSyncController->wroteLocalChanges())
         reloadAfterSync();
 }
 

@@ -3,6 +3,7 @@
 #include "BWCloudSyncController.h"
 #include "BWMessageBox.h"
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 #include "FontWeight.h"
 #include "Logging.h"
 
@@ -89,6 +90,8 @@ QWidget *CloudPage::buildAccountGroup()
 
     m_accountStatusLabel = new QLabel(tr("Enter Email and Password to Login or Sign Up."));
     m_accountStatusLabel->setFont(smallFont());
+    // Failures name an address and a cause: they wrap rather than widen the dialog.
+    m_accountStatusLabel->setWordWrap(true);
     grid->addWidget(m_accountStatusLabel, 2, 1);
 
     auto *info = new QPushButton(tr("Info..."));
@@ -130,6 +133,7 @@ QWidget *CloudPage::buildSyncGroup()
 
     m_lastSyncLabel = new QLabel(tr("Last Sync with Cloud:"));
     m_lastSyncLabel->setFont(smallFont());
+    m_lastSyncLabel->setWordWrap(true);
 
     m_syncNowButton = fixedWidthButton(tr("Synchronize now"), 160);
     connect(m_syncNowButton, &QPushButton::clicked, this, &CloudPage::syncNowPressed);
@@ -196,15 +200,30 @@ QWidget *CloudPage::buildResyncGroup()
     return group;
 }
 
+QString CloudPage::otherServiceText()
+{
+    const QString refused = CloudEndpoint::refusal();
+    if (!refused.isEmpty())
+        return refused;
+    return tr("The cloud service address has changed since you logged in (it is now %1). Nothing was sent; log in "
+              "to the new service.")
+        .arg(CloudEndpoint::baseUrl().toString());
+}
+
 void CloudPage::refreshLoginState()
 {
-    const bool loggedIn = CloudAccount::isLoggedIn();
+    const CloudAccount::State state = CloudAccount::state();
+    const bool loggedIn = state == CloudAccount::State::LoggedIn;
     for (QWidget *control : std::initializer_list<QWidget *>{
              m_autoSyncComboBox, m_syncNowButton, m_logoutButton, m_pullEverythingButton, m_replaceLocalButton,
              m_pushModifiedButton, m_replaceCloudButton })
         control->setEnabled(loggedIn);
-    m_accountStatusLabel->setText(loggedIn ? CloudAccount::email() + tr(" logged in.")
-                                           : tr("Enter Email and Password to Login or Sign Up."));
+    if (loggedIn)
+        m_accountStatusLabel->setText(CloudAccount::email() + tr(" logged in."));
+    else if (state == CloudAccount::State::OtherService)
+        m_accountStatusLabel->setText(otherServiceText());
+    else
+        m_accountStatusLabel->setText(tr("Enter Email and Password to Login or Sign Up."));
     m_accountStatusLabel->setStyleSheet(kGray);
 }
 
@@ -286,8 +305,13 @@ void CloudPage::cloudSyncFailed(int code)
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudSyncFailed(int code)" << code;
     m_syncProgressBar->hide();
-    m_lastSyncLabel->setText(tr("Cloud Sync Error: ") + BWCloudSyncController::failureReason(code));
+    m_lastSyncLabel->setText(tr("Cloud Sync Error: ")
+                             + (m_cloudSyncController ? m_cloudSyncController->failureText(code)
+                                                      : BWCloudSyncController::failureReason(code)));
     m_lastSyncLabel->setStyleSheet(kRed);
+    // The address changed under the stored login: the page shows it.
+    if (code == BWCloudSyncController::OtherService)
+        refreshLoginState();
 }
 
 void CloudPage::cloudSyncCompleted()

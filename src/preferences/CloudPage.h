@@ -6,6 +6,9 @@
 #include <QWidget>
 
 class BWCloudSyncController;
+namespace CloudRequest {
+struct Answer;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -16,8 +19,9 @@ class QPushButton;
 // The "Cloud Sync" page of the Options dialog: the cloud account (sign up,
 // login, logout and the account's web pages), the sync controls and the
 // four re-sync buttons. Account and reset requests go to the cloud service
-// as POST forms; the token is kept by CloudAccount (SecretStore), and the
-// page counts as logged in by the same test as the sync client.
+// as POST forms; the token is kept by CloudAccount (SecretStore) with the
+// service that issued it, and the page counts as logged in by the same
+// test as the sync client.
 class CloudPage : public QWidget
 {
     Q_OBJECT
@@ -91,6 +95,8 @@ private:
     enum class Outcome { Succeeded, Refused, Unreachable };
 
     // CloudPage.cpp
+    // Why a stored login is not used: it belongs to another service.
+    static QString otherServiceText();
     QWidget *buildAccountGroup();
     QWidget *buildSyncGroup();
     QWidget *buildAccessGroup();
@@ -101,6 +107,8 @@ private:
                       const QString &rejectText = QString());
 
     // CloudPageAccount.cpp
+    // Only a 200 answer is one; else why not, for the user (empty for one).
+    static QString whyNoAnswer(const CloudRequest::Answer &answer);
     // Tells why the stored service address is refused, if it is.
     bool serviceAddressRefused();
     bool credentialsAreAcceptable();
@@ -111,9 +119,10 @@ private:
     void confirmAndSendReset(Reset reset);
     void sendResetRequest(Reset reset);
     void replyResetRequestFinished(Reset reset, QNetworkReply *reply);
-    // Reads a reset reply and releases it and its manager.
-    Outcome takeResetOutcome(QNetworkReply *reply);
-    void showResetResult(Reset reset, Outcome outcome);
+    // Reads a reset reply and releases it and its manager; a request that
+    // brought no answer tells why in *failure.
+    Outcome takeResetOutcome(QNetworkReply *reply, QString *failure);
+    void showResetResult(Reset reset, Outcome outcome, const QString &failure);
 
     QLineEdit *m_emailEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;

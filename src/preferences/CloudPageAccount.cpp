@@ -17,8 +17,10 @@ namespace {
 
 const QString kLoginPath = QStringLiteral("/cloud/loginuser.php");
 const QString kSignUpPath = QStringLiteral("/cloud/createuser.php");
-// The e-mail a login request was sent for, kept on its access manager.
+// The e-mail a login request was sent for and the service it went to,
+// kept on its access manager: the token belongs to that service.
 const char kSentEmail[] = "tessalySentEmail";
+const char kSentService[] = "tessalySentService";
 
 const QLatin1String kTokenTag("<token=");
 const QLatin1String kErrorTag("<error=");
@@ -29,13 +31,13 @@ CloudRequest::Answer takeAnswer(QNetworkReply *reply)
 {
     const CloudRequest::Answer answer = CloudRequest::take(reply);
     if (!answer.ok)
-        qCInfo(lcPreferences) << "cloud account request failed:" << answer.error;
+        qCInfo(lcPreferences).noquote() << "cloud account request failed:" << answer.failure.logText();
     return answer;
 }
 
-bool isRealSuccess(const CloudRequest::Answer &answer)
+QNetworkAccessManager *sendForm(CloudPage *page, const QString &path, const CloudRequest::Fields &form)
 {
-    return answer.ok && answer.status == 200;
+    return CloudRequest::post(page, path, {}, form, CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Short);
 }
 
 CloudRequest::Fields credentials(const QString &email, const QString &password)
@@ -90,6 +92,15 @@ void CloudPage::forgotPressed()
     QDesktopServices::openUrl(forgotPageUrl(m_emailEdit->text()));
 }
 
+QString CloudPage::whyNoAnswer(const CloudRequest::Answer &answer)
+{
+    if (!answer.ok)
+        return answer.failure.text();
+    if (answer.status != 200)
+        return tr("The cloud service answered with HTTP status %1 instead of an answer.").arg(answer.status);
+    return QString();
+}
+
 bool CloudPage::serviceAddressRefused()
 {
     const QString why = CloudEndpoint::refusal();
@@ -122,8 +133,9 @@ void CloudPage::logInPressed()
     if (serviceAddressRefused() || !credentialsAreAcceptable())
         return;
     const QString email = m_emailEdit->text();
-    m_loginManager = CloudRequest::post(this, kLoginPath, {}, credentials(email, m_passwordEdit->text()));
+    m_loginManager = sendForm(this, kLoginPath, credentials(email, m_passwordEdit->text()));
     m_loginManager->setProperty(kSentEmail, email);
+    m_loginManager->setProperty(kSentService, CloudEndpoint::serviceInForce());
     connect(m_loginManager.data(), &QNetworkAccessManager::finished, this, &CloudPage::replyLoginRequestFinished);
 }
 
@@ -131,9 +143,10 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
 {
     qCDebug(lcPreferences) << "void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)";
     const QString email = reply->manager()->property(kSentEmail).toString();
+    const QString service = reply->manager()->property(kSentService).toString();
     const CloudRequest::Answer answer = takeAnswer(reply);
-    if (!isRealSuccess(answer)) {
-        showAccountProblem(tr("Cannot reach the cloud service."));
+    if (const QString why = whyNoAnswer(answer); !why.isEmpty()) {
+        showAccountProblem(why);
         return;
     }
     const QString text = CloudEndpoint::answerText(answer.body);
@@ -141,7 +154,7 @@ void CloudPage::replyLoginRequestFinished(QNetworkReply *reply)
         const QString token = CloudAccount::tokenFromReply(text.mid(kTokenTag.size()));
         if (token.isEmpty()) {
             qCWarning(lcPreferences) << "login reply: the token is not usable";
-        } else if (!CloudAccount::setToken(token)) {
+        } else if (!CloudAccount::setToken(token, service)) {
             qCWarning(lcPreferences) << "login reply: the token could not be stored";
             showAccountProblem(tr("Your login could not be saved on this computer: the credentials cannot be "
                                   "stored. Please try again."));
@@ -165,8 +178,7 @@ void CloudPage::signUpPressed()
     qCDebug(lcPreferences) << "void CloudPage::signUpPressed()";
     if (serviceAddressRefused() || !credentialsAreAcceptable())
         return;
-    m_signUpManager =
-        CloudRequest::post(this, kSignUpPath, {}, credentials(m_emailEdit->text(), m_passwordEdit->text()));
+    m_signUpManager = sendForm(this, kSignUpPath, credentials(m_emailEdit->text(), m_passwordEdit->text()));
     connect(m_signUpManager.data(), &QNetworkAccessManager::finished, this, &CloudPage::replySignUpRequestFinished);
 }
 
@@ -174,8 +186,8 @@ void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)
 {
     qCDebug(lcPreferences) << "void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)";
     const CloudRequest::Answer answer = takeAnswer(reply);
-    if (!isRealSuccess(answer)) {
-        showAccountProblem(tr("Cannot reach the cloud service."));
+    if (const QString why = whyNoAnswer(answer); !why.isEmpty()) {
+        showAccountProblem(why);
         return;
     }
     const QString text = CloudEndpoint::answerText(answer.body);
@@ -199,6 +211,7 @@ void CloudPage::logoutPressed()
                                      QStringLiteral("Logout"), QStringLiteral("Cancel"));
     if (!self || result != 1)
         return;
+    // A token of another service goes too: logging out means no token.
     if (CloudAccount::token().isEmpty()) {
         qCDebug(lcPreferences) << "logout: no token stored";
         return;

@@ -113,9 +113,16 @@ void CloudPage::sendResetRequest(Reset reset)
         runMessageBox(kFailedTitle, refused, QStringLiteral("Close"));
         return;
     }
-    if (!CloudAccount::isLoggedIn()) {
+    switch (CloudAccount::state()) {
+    case CloudAccount::State::LoggedOut:
         qCDebug(lcPreferences) << "re-sync: not logged in";
         return;
+    case CloudAccount::State::OtherService:
+        // The token goes only to the service that issued it.
+        runMessageBox(kFailedTitle, otherServiceText(), QStringLiteral("Close"));
+        return;
+    case CloudAccount::State::LoggedIn:
+        break;
     }
     const QString device = CloudAccount::installationId();
     if (device.size() < CloudAccount::kShortestInstallationId) {
@@ -126,17 +133,19 @@ void CloudPage::sendResetRequest(Reset reset)
                                { QStringLiteral("DEVICE"), device.toUtf8() } };
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
-    m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form);
+    m_resetSyncManager =
+        CloudRequest::post(this, kResetPath, {}, form, CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Short);
     connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
             [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
 }
 
-CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply)
+CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply, QString *failure)
 {
     const CloudRequest::Answer answer = CloudRequest::take(reply);
     // Only a real answer counts: an error page must never empty the database.
-    if (!answer.ok || answer.status != 200) {
-        qCInfo(lcPreferences) << "re-sync request failed:" << answer.error;
+    *failure = whyNoAnswer(answer);
+    if (!failure->isEmpty()) {
+        qCInfo(lcPreferences).noquote() << "re-sync request failed:" << answer.failure.logText();
         return Outcome::Unreachable;
     }
     const QString text = CloudEndpoint::answerText(answer.body);
@@ -152,17 +161,16 @@ void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
 {
     qCDebug(lcPreferences) << "void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)"
                            << int(reset);
-    const Outcome outcome = takeResetOutcome(reply);
-    QTimer::singleShot(0, this, [this, reset, outcome] { showResetResult(reset, outcome); });
+    QString failure;
+    const Outcome outcome = takeResetOutcome(reply, &failure);
+    QTimer::singleShot(0, this, [this, reset, outcome, failure] { showResetResult(reset, outcome, failure); });
 }
 
-void CloudPage::showResetResult(Reset reset, Outcome outcome)
+void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &failure)
 {
     QPointer<CloudPage> self(this);
     if (outcome != Outcome::Succeeded) {
-        runMessageBox(kFailedTitle,
-                      outcome == Outcome::Unreachable ? tr("Cannot reach the cloud service.") : kFailedText,
-                      QStringLiteral("Close"));
+        runMessageBox(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText, QStringLiteral("Close"));
         return;
     }
     // The local database is empty before the box tells of the reset; a

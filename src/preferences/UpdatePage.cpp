@@ -41,6 +41,7 @@ UpdatePage::UpdatePage(QWidget *parent)
 
     m_lastCheckLabel = new QLabel(tr("Last check for Updates: "));
     m_lastCheckLabel->setFont(FontWeight::arial(8, 50));
+    m_lastCheckLabel->setWordWrap(true);
     grid->addWidget(m_lastCheckLabel, 1, 1);
 
     m_checkButton = new QPushButton(tr("Check for Update..."));
@@ -97,6 +98,10 @@ void UpdatePage::replyCheckForUpdateRequestFinished(QNetworkReply *reply)
         m_networkManager = nullptr;
     const UpdateCheckReply answer = UpdateCheckReply::take(reply);
 
+    if (answer.failure().isFailure()) {
+        m_lastCheckLabel->setText(answer.failure().text());
+        return;
+    }
     if (!answer.hasReleaseVersion()) {
         m_lastCheckLabel->setText(
             tr("No valid version information received. Please check your network connection."));

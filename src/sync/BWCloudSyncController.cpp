@@ -7,20 +7,19 @@
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
-#include "SyncDocumentReader.h"
 #include "SyncTables.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
+#include <QTemporaryFile>
+#include <QThread>
 
 #include <utility>
 
 namespace {
 
-
 const QString kConfirmTokenPath = QStringLiteral("/cloud/gettokenconfirmation.php");
-const QString kTableUpdatesPath = QStringLiteral("/cloud/getupdatelist.php");
 const QString kPostUpdatesPath = QStringLiteral("/cloud/postupdatelist.php");
 
 const QLatin1String kTokenConfirmed("<success>");
@@ -35,6 +34,12 @@ BWCloudSyncController::BWCloudSyncController(QObject *parent)
 BWCloudSyncController::~BWCloudSyncController()
 {
     dropOutstandingRequests();
+    stopPullCheck();
+    // The engine waits for a background apply that still reads the files.
+    _syncController.reset();
+    removePulledFiles();
+    if (_fileRemoval)
+        _fileRemoval->wait();
 }
 
 QString BWCloudSyncController::failureReason(int code)
@@ -51,8 +56,20 @@ QString BWCloudSyncController::failureReason(int code)
         const QString why = CloudEndpoint::refusal();
         return why.isEmpty() ? tr("The cloud service address in the settings is refused. Nothing was sent.") : why;
     }
+    case ServiceUnreachable: return tr("Could not reach the cloud service. Nothing was changed; please try again later.");
+    case TimedOut: return tr("The cloud service did not answer in time. Nothing was changed; please try again later.");
+    case Redirected: return tr("The cloud service sent a request on to another address; nothing was sent there.");
+    case OtherService:
+        return tr("The cloud service address has changed since you logged in. Nothing was sent; log in to the new "
+                  "service on the Cloud Sync page.");
+    case PullRefused: return tr("The cloud service sent data this program cannot take. Nothing was changed.");
     default: return QString();
     }
+}
+
+QString BWCloudSyncController::failureText(int code) const
+{
+    return code == _lastFailureCode && !_lastFailureDetail.isEmpty() ? _lastFailureDetail : failureReason(code);
 }
 
 void BWCloudSyncController::requestSyncWithCloud()
@@ -95,6 +112,8 @@ void BWCloudSyncController::startQueuedFullPush()
 
 void BWCloudSyncController::startSyncWithCloud()
 {
+    _lastFailureCode = 0;
+    _lastFailureDetail.clear();
     // A refused address stops the run before anything is read or sent.
     if (!CloudEndpoint::refusal().isEmpty()) {
         qCWarning(lcSync) << "cloud sync: the service address is refused";
@@ -103,11 +122,25 @@ void BWCloudSyncController::startSyncWithCloud()
     }
     // The account page decides "logged in" by the same test.
     _cloudToken = CloudAccount::token();
+    _service = _cloudToken.isEmpty() ? QString() : CloudAccount::tokenService();
     _cloudEmail = CloudAccount::email();
-    if (!CloudAccount::isLoggedIn(_cloudToken, _cloudEmail)) {
+    switch (CloudAccount::state(_cloudToken, _service, _cloudEmail)) {
+    case CloudAccount::State::LoggedOut:
         qCInfo(lcSync) << "cloud sync: not logged in";
         emit cloudSyncFailed(NotLoggedIn);
         return;
+    case CloudAccount::State::OtherService:
+        // The token must not reach a service that did not issue it, nor the
+        // database a service the user has not logged in to.
+        qCWarning(lcSync) << "cloud sync: the token was issued by another service than the one in force";
+        _lastFailureCode = OtherService;
+        _lastFailureDetail = tr("The cloud service address has changed since you logged in (it is now %1). Nothing "
+                                "was sent; log in to the new service on the Cloud Sync page.")
+                                 .arg(CloudEndpoint::baseUrl().toString());
+        emit cloudSyncFailed(OtherService);
+        return;
+    case CloudAccount::State::LoggedIn:
+        break;
     }
     // Checked before anything is sent: every later request needs it.
     _deviceId = CloudAccount::installationId();
@@ -118,21 +151,27 @@ void BWCloudSyncController::startSyncWithCloud()
     }
 
     dropOutstandingRequests();
+    stopPullCheck();
+    removePulledFiles();
+    ++_run;
     _syncInProgress = true;
+    _wroteLocalChanges = false;
     _syncProgress = 0;
     emit cloudSyncStarted();
     _syncController = std::make_unique<FL1SyncController>(SyncPolicy::cloudService());
     _syncController->setDatabase(BWDBHelper::masterDatabase());
+    connect(_syncController.get(), &FL1SyncController::changesApplied, this,
+            &BWCloudSyncController::pulledChangesApplied);
     _sentChanges = SyncChangeDocument();
-    _tableReplies.clear();
-    _tableRequestsSent = 0;
+    _tablesRequested.clear();
     _serverSideAttachmentList.clear();
     _clientSideAttachmentList.clear();
     _attachmentsMissed = 0;
     setProgress(5);
 
     QNetworkAccessManager *manager =
-        CloudRequest::get(this, kConfirmTokenPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } });
+        CloudRequest::get(this, kConfirmTokenPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
+                          CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Short);
     connect(manager, &QNetworkAccessManager::finished, this, &BWCloudSyncController::replyOnConfirmTokenFinished);
     _tokenRequestManagers << manager;
 }
@@ -142,69 +181,50 @@ void BWCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply *reply)
     if (!takeReply(reply, _tokenRequestManagers))
         return;
     const CloudRequest::Answer answer = CloudRequest::read(reply);
-    const QString text = CloudEndpoint::answerText(answer.body);
-    if (!answer.ok || !text.startsWith(kTokenConfirmed)) {
-        failSyncWithCloud(TokenRefused, answer.ok ? QStringLiteral("token not confirmed") : answer.error);
+    // Only the service itself can say that the token is not valid: by its
+    // answer, or by refusing the request as unauthorised.
+    const int status = answer.failure.status();
+    if (answer.failure.kind() == CloudEndpointFailure::HttpError && (status == 401 || status == 403)) {
+        failSyncWithCloud(TokenRefused, QString(), answer.failure.logText());
+        return;
+    }
+    if (!answer.ok) {
+        // Any other HTTP error says nothing of the token.
+        failOnAnswer(answer, ServiceUnreachable);
+        return;
+    }
+    if (!CloudEndpoint::answerText(answer.body).startsWith(kTokenConfirmed)) {
+        failSyncWithCloud(TokenRefused, QString(), QStringLiteral("token not confirmed"));
         return;
     }
     setProgress(10);
     if (_syncMode == 1) {
         const QStringList tables = SyncTables::names();
-        for (const QString &table : tables)
+        for (const QString &table : tables) {
+            if (!_syncInProgress)
+                return;
             getUpdatesForTable(table);
+        }
     } else {
-        sendUpdatesFromLocalTables();
-    }
-}
-
-void BWCloudSyncController::getUpdatesForTable(const QString &table)
-{
-    QNetworkAccessManager *manager = CloudRequest::get(this, kTableUpdatesPath,
-                                                       { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() },
-                                                         { QStringLiteral("TABLE"), table.toUtf8() },
-                                                         { QStringLiteral("DEVICE"), _deviceId.toUtf8() } });
-    connect(manager, &QNetworkAccessManager::finished, this,
-            &BWCloudSyncController::replyOnGetUpdatesForTableFinished);
-    _tableRequestManagers << manager;
-    ++_tableRequestsSent;
-}
-
-void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *reply)
-{
-    if (!takeReply(reply, _tableRequestManagers))
-        return;
-    const CloudRequest::Answer answer = CloudRequest::read(reply);
-    if (!answer.ok) {
-        failSyncWithCloud(PullFailed, answer.error);
-        return;
-    }
-    // Read now, before anything is posted: a reply that is no document
-    // ends the run while nothing has been sent or changed yet.
-    SyncApplyResult refused;
-    if (!SyncDocumentReader::check(answer.body, FL1SyncController::maxDocumentBytes(), &refused)) {
-        failSyncWithCloud(PullFailed, QStringLiteral("table reply refused: %1").arg(refused.error));
-        return;
-    }
-    _tableReplies << answer.body;
-    setProgress(_syncProgress + 2);
-    if (_tableReplies.size() == _tableRequestsSent) {
-        setProgress(30);
         sendUpdatesFromLocalTables();
     }
 }
 
 void BWCloudSyncController::sendUpdatesFromLocalTables()
 {
+    if (!serviceUnchanged())
+        return;
     const QString key = _syncMode == 1 ? partnerKey() : SyncTables::fullSyncKey();
     _sentChanges = _syncController->getChangesForSyncPartner(key, false);
     if (!_sentChanges.isValid()) {
-        failSyncWithCloud(DatabaseFailed, _sentChanges.error);
+        failSyncWithCloud(DatabaseFailed, QString(), _sentChanges.error);
         return;
     }
     setProgress(40);
     QNetworkAccessManager *manager = CloudRequest::post(
         this, kPostUpdatesPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
-        { { QStringLiteral("xml"), _sentChanges.text }, { QStringLiteral("device"), _deviceId.toUtf8() } });
+        { { QStringLiteral("xml"), _sentChanges.text }, { QStringLiteral("device"), _deviceId.toUtf8() } },
+        CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Data);
     connect(manager, &QNetworkAccessManager::finished, this,
             &BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished);
     _postRequestManagers << manager;
@@ -218,57 +238,22 @@ void BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
     // Unposted changes must not be recorded as synced, and what was pulled
     // waits until our own changes are in the cloud.
     if (!answer.ok) {
-        failSyncWithCloud(PostFailed, answer.error);
+        failOnAnswer(answer, PostFailed);
         return;
     }
     setProgress(50);
     applyPulledChanges();
 }
 
-void BWCloudSyncController::applyPulledChanges()
-{
-    if (_tableReplies.isEmpty()) {
-        setProgress(60);
-        settleAttachmentLists();
-        return;
-    }
-    _applying = Applying::Table;
-    applyInBackground(_tableReplies.takeFirst());
-}
-
-void BWCloudSyncController::applyInBackground(const QByteArray &document)
-{
-    connect(_syncController.get(), &FL1SyncController::changesApplied, this,
-            &BWCloudSyncController::pulledChangesApplied, Qt::UniqueConnection);
-    _syncController->applyChangesInBackground(document, partnerKey(), _sentChanges.syncStartedAt);
-}
-
-void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
-{
-    const Applying applying = std::exchange(_applying, Applying::Nothing);
-    if (!_syncInProgress || applying == Applying::Nothing)
-        return;
-    if (applying == Applying::Attachment) {
-        if (!result.isApplied())
-            qCWarning(lcSync) << "pulled attachment not applied:" << result.error;
-        pullAnswered(result.isApplied());
-        return;
-    }
-    if (!result.isApplied()) {
-        failSyncWithCloud(DatabaseFailed, result.error);
-        return;
-    }
-    applyPulledChanges();
-}
-
 void BWCloudSyncController::completeSyncWithCloud()
 {
     if (_attachmentsMissed > 0) {
-        failSyncWithCloud(AttachmentsIncomplete,
+        failSyncWithCloud(AttachmentsIncomplete, QString(),
                           QStringLiteral("%1 attachment(s) not exchanged").arg(_attachmentsMissed));
         return;
     }
     dropOutstandingRequests();
+    removePulledFiles();
     _syncInProgress = false;
     QSettings settings;
     settings.setValue(QStringLiteral("lastCloudSync"), BWHelper::textDateInSystemLanguage(Clock::now()));
@@ -279,13 +264,74 @@ void BWCloudSyncController::completeSyncWithCloud()
     startQueuedFullPush();
 }
 
-void BWCloudSyncController::failSyncWithCloud(int code, const QString &why)
+void BWCloudSyncController::failSyncWithCloud(int code, const QString &detail, const QString &logText)
 {
-    qCWarning(lcSync) << "cloud sync failed with code" << code << ":" << why;
+    qCWarning(lcSync).noquote() << "cloud sync failed with code" << code << ":" << logText;
     dropOutstandingRequests();
+    stopPullCheck();
+    removePulledFiles();
     _syncInProgress = false;
+    _lastFailureCode = code;
+    _lastFailureDetail = detail;
+    // What the run left behind, after the cause of a failed request.
+    if (!detail.isEmpty() && code != OtherService) {
+        if (_wroteLocalChanges)
+            _lastFailureDetail += QLatin1Char(' ')
+                + tr("The cloud's changes were applied; the attachments left are exchanged at the next sync.");
+        else if (code == Redirected || code == PullRefused)
+            _lastFailureDetail += QLatin1Char(' ') + tr("Nothing was changed.");
+        else
+            _lastFailureDetail += QLatin1Char(' ') + tr("Nothing was changed; please try again later.");
+    }
     emit cloudSyncFailed(code);
     startQueuedFullPush();
+}
+
+void BWCloudSyncController::failOnAnswer(const CloudRequest::Answer &answer, int stepCode)
+{
+    const CloudEndpointFailure &failure = answer.failure;
+    switch (failure.kind()) {
+    case CloudEndpointFailure::TimedOut:
+        failSyncWithCloud(TimedOut, failure.text(), failure.logText());
+        return;
+    case CloudEndpointFailure::Redirected:
+        failSyncWithCloud(Redirected, failure.text(), failure.logText());
+        return;
+    case CloudEndpointFailure::TooLarge:
+    case CloudEndpointFailure::NotKept:
+        if (stepCode == PullFailed) {
+            failSyncWithCloud(PullRefused, refusal(QString(), failure.text()), failure.logText());
+            return;
+        }
+        Q_FALLTHROUGH();
+    case CloudEndpointFailure::HttpError:
+        if (stepCode == PullFailed)
+            failSyncWithCloud(PullFailed, tr("The changes could not be fetched from the cloud. %1").arg(failure.text()),
+                              failure.logText());
+        else if (stepCode == PostFailed)
+            failSyncWithCloud(PostFailed, tr("Your changes could not be sent to the cloud. %1").arg(failure.text()),
+                              failure.logText());
+        else
+            failSyncWithCloud(stepCode, failure.text(), failure.logText());
+        return;
+    case CloudEndpointFailure::None:
+    case CloudEndpointFailure::NotSent:
+    case CloudEndpointFailure::Unreachable:
+        break;
+    }
+    failSyncWithCloud(ServiceUnreachable, failure.text(), failure.logText());
+}
+
+bool BWCloudSyncController::serviceUnchanged()
+{
+    if (CloudEndpoint::serviceInForce() == _service)
+        return true;
+    qCWarning(lcSync) << "cloud sync: the service address changed during the run";
+    failSyncWithCloud(OtherService,
+                      tr("The cloud service address has changed since you logged in (it is now %1). Nothing more "
+                         "was sent; log in to the new service on the Cloud Sync page.")
+                          .arg(CloudEndpoint::baseUrl().toString()));
+    return false;
 }
 
 void BWCloudSyncController::dropOutstandingRequests()

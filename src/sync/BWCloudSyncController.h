@@ -3,34 +3,48 @@
 #include "FL1SyncController.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
 
+class CloudEndpointFailure;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTemporaryFile;
+class QThread;
+
+namespace CloudRequest {
+struct Answer;
+}
 
 // Synchronises the database with the cloud service over HTTP. A run
 // confirms the access token, pulls the cloud's changes table by table,
 // posts the local changes, applies the pulled ones and then exchanges the
 // attachments that only one side holds. Progress, failure and completion
 // are reported by signals; a run ends either with cloudSyncCompleted() or
-// with cloudSyncFailed(code), never both, and never with neither.
+// with cloudSyncFailed(code), never both, and never with neither: every
+// request has a deadline, and nothing follows a redirect.
 class BWCloudSyncController : public QObject
 {
     Q_OBJECT
 public:
     enum FailureCode {
-        NotLoggedIn = -1,        // no valid token or account e-mail (CloudAccount::isLoggedIn)
-        TokenRefused = -2,       // the service did not confirm the token
-        PullFailed = -3,         // a table could not be fetched, or its reply is no sync document
-        PostFailed = -4,         // the local changes could not be posted
+        NotLoggedIn = -1,        // no valid token or account e-mail (CloudAccount::state)
+        TokenRefused = -2,       // the service said the token is not valid
+        PullFailed = -3,         // the service answered a table request with an HTTP error
+        PostFailed = -4,         // the service answered the post of the local changes with an HTTP error
         DatabaseFailed = -5,     // local changes could not be read, or pulled ones written
         AccountIncomplete = -6,  // no installation id
         AttachmentsIncomplete = -7, // some attachments were not exchanged (the rest of the run was)
         ServiceAddressRefused = -8, // the stored service address is refused (CloudEndpoint::refusal): nothing is sent
+        ServiceUnreachable = -9, // no answer: the network failed (or the token check met an HTTP error)
+        TimedOut = -10,          // a request passed its deadline, or nothing came for the transfer time-out
+        Redirected = -11,        // the service pointed a request elsewhere; nothing was sent there
+        OtherService = -12,      // the token was issued by another service than the one in force: nothing is sent
+        PullRefused = -13,       // the cloud sent data this program cannot take: nothing was changed
     };
     Q_ENUM(FailureCode)
 
@@ -40,9 +54,16 @@ public:
     bool isSyncInProgress() const { return _syncInProgress; }
     // The run's progress in percent, its fraction dropped.
     int syncProgress() const { return static_cast<int>(_syncProgress); }
+    // Whether the last run wrote pulled rows (tables or attachments), also
+    // when it then failed: the lists must be read again.
+    bool wroteLocalChanges() const { return _wroteLocalChanges; }
 
     // The user's reason for a failure code (empty for an unknown code).
     static QString failureReason(int code);
+    // The same, with what is known of the last run that failed with that
+    // code: the cause (the address a redirection named, the reason the
+    // network gave, why pulled data was refused) and what was changed.
+    QString failureText(int code) const;
 
 public Q_SLOTS:
     // A run while one is in progress is ignored.
@@ -64,21 +85,23 @@ private Q_SLOTS:
     void replyOnSendUpdatesFromLocalTablesFinished(QNetworkReply *reply);
     void replyOnPushAttachmentForUIDFinished(QNetworkReply *reply);
     void replyOnPullAttachmentForUIDFinished(QNetworkReply *reply);
-    // A pulled document has been written on the engine's own thread.
+    // Pulled documents have been written on the engine's own thread.
     void pulledChangesApplied(const SyncApplyResult &result);
 
 private:
     // BWCloudSyncController.cpp: the run
     void startSyncWithCloud();
-    void getUpdatesForTable(const QString &table);
     void sendUpdatesFromLocalTables();
-    // Writes the next pulled table reply off the GUI thread; when none is
-    // left, goes on with the attachments.
-    void applyPulledChanges();
-    // Hands a pulled document to the engine's background writer.
-    void applyInBackground(const QByteArray &document);
     void completeSyncWithCloud();
-    void failSyncWithCloud(int code, const QString &why);
+    // Ends the run; `detail` is the cause the user is told beside the code.
+    void failSyncWithCloud(int code, const QString &detail, const QString &logText = QString());
+    // Ends the run for a request that brought no answer, by its cause;
+    // `stepCode` is the code of an HTTP error, or of an answer too large, at
+    // that step (a pulled table that is too large is refused data).
+    void failOnAnswer(const CloudRequest::Answer &answer, int stepCode);
+    // False, with the run ended, when the service address in force is no
+    // longer the one the token was issued by: nothing may be sent.
+    bool serviceUnchanged();
     // Lets go of every request still out; their replies are never read.
     void dropOutstandingRequests();
     void setProgress(float progress);
@@ -86,6 +109,26 @@ private:
     // earlier run or phase (then it is just released).
     bool takeReply(QNetworkReply *reply, QList<QNetworkAccessManager *> &managers);
     QString partnerKey() const;
+    // After a run has ended: the full push asked for while it ran.
+    void startQueuedFullPush();
+
+    // BWCloudSyncControllerPull.cpp: the tables pulled and applied
+    void getUpdatesForTable(const QString &table);
+    // Reads every pulled document off the GUI thread, one after the other,
+    // before anything is posted; goes on with the post when all are
+    // taken, ends the run when one is refused.
+    void checkPulledTables();
+    void pulledTablesChecked(quint64 run, const SyncApplyResult &result, const QString &table);
+    // Writes the pulled tables as one off the GUI thread; when none were
+    // pulled, goes on with the attachments.
+    void applyPulledChanges();
+    void applyInBackground(const QList<SyncDocumentSource> &documents);
+    void stopPullCheck();
+    // Lets go of the run's files; they are removed off the GUI thread.
+    void removePulledFiles();
+    // The user's text for pulled data that is refused (of one table, or of
+    // the tables written as one).
+    static QString refusal(const QString &table, QString why);
 
     // BWCloudSyncControllerAttachments.cpp: the exchange
     void settleAttachmentLists();
@@ -99,28 +142,37 @@ private:
     void pullAttachmentForUID(const QString &uid);
     void pullAnswered(bool exchanged);
     void attachmentExchanged(bool exchanged);
-    // After a run has ended: the full push asked for while it ran.
-    void startQueuedFullPush();
+    // A failure that ends the exchange: the next request would meet it too.
+    static bool endsTheExchange(const CloudEndpointFailure &failure);
 
     int _syncMode = 1;
     bool _syncInProgress = false;
     bool _fullPushQueued = false;
+    bool _wroteLocalChanges = false;
     float _syncProgress = 0;
     float _progressStep = 0;
+    quint64 _run = 0;
     QString _cloudToken;
+    QString _service; // the token's service, in force when the run started
     QString _deviceId;
     QString _cloudEmail;
     std::unique_ptr<FL1SyncController> _syncController;
     // The document posted in this run; its start is the sync recorded.
     SyncChangeDocument _sentChanges;
+    int _lastFailureCode = 0;
+    QString _lastFailureDetail;
 
     QList<QNetworkAccessManager *> _tokenRequestManagers;
     QList<QNetworkAccessManager *> _tableRequestManagers;
     QList<QNetworkAccessManager *> _postRequestManagers;
-    int _tableRequestsSent = 0;
-    QList<QByteArray> _tableReplies;
+    // The pulled tables, each in a private file, by table name.
+    QHash<QString, QTemporaryFile *> _pulledTables;
+    QStringList _tablesRequested;
+    std::unique_ptr<QThread> _pullCheck;
+    std::unique_ptr<QThread> _fileRemoval; // of the files of the last run
+    QTemporaryFile *_pulledAttachment = nullptr;
     // What the document being written belongs to.
-    enum class Applying { Nothing, Table, Attachment };
+    enum class Applying { Nothing, Tables, Attachment };
     Applying _applying = Applying::Nothing;
 
     QStringList _serverSideAttachmentList;

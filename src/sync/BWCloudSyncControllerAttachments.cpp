@@ -5,11 +5,14 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryFile>
 
 // Attachments with file data travel one at a time, apart from the table
 // changes: first every one only this database holds goes up, then every
 // one only the cloud holds comes down. A failed exchange is retried by
-// the next run, which finds the lists still apart.
+// the next run, which finds the lists still apart; a service that cannot
+// be reached, does not answer in time or points elsewhere ends the run at
+// once, since every further request would meet the same.
 
 namespace {
 
@@ -59,6 +62,8 @@ void BWCloudSyncController::pushAttachments()
 // other in a loop, so that a long run of them costs no stack.
 void BWCloudSyncController::pushNextAttachment()
 {
+    if (!serviceUnchanged())
+        return;
     while (_pushIndex < _clientSideAttachmentList.size()) {
         if (pushAttachmentForUID(_clientSideAttachmentList.at(_pushIndex++)))
             return;
@@ -72,6 +77,19 @@ void BWCloudSyncController::pushNextAttachment()
         completeSyncWithCloud();
 }
 
+bool BWCloudSyncController::endsTheExchange(const CloudEndpointFailure &failure)
+{
+    switch (failure.kind()) {
+    case CloudEndpointFailure::NotSent:
+    case CloudEndpointFailure::Unreachable:
+    case CloudEndpointFailure::TimedOut:
+    case CloudEndpointFailure::Redirected:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool BWCloudSyncController::pushAttachmentForUID(const QString &uid)
 {
     const QByteArray document = _syncController->getChangedAttachment(uid, false);
@@ -82,7 +100,8 @@ bool BWCloudSyncController::pushAttachmentForUID(const QString &uid)
         this, kPushPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
         { { QStringLiteral("device"), _deviceId.toUtf8() },
           { QStringLiteral("xml"), document },
-          { QStringLiteral("attachment"), data.toUtf8() } });
+          { QStringLiteral("attachment"), data.toUtf8() } },
+        CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Data);
     connect(manager, &QNetworkAccessManager::finished, this,
             &BWCloudSyncController::replyOnPushAttachmentForUIDFinished);
     _pushRequestManagers << manager;
@@ -94,8 +113,12 @@ void BWCloudSyncController::replyOnPushAttachmentForUIDFinished(QNetworkReply *r
     if (!takeReply(reply, _pushRequestManagers))
         return;
     const CloudRequest::Answer answer = CloudRequest::read(reply);
+    if (endsTheExchange(answer.failure)) {
+        failOnAnswer(answer, AttachmentsIncomplete);
+        return;
+    }
     if (!answer.ok)
-        qCWarning(lcSync) << "attachment not pushed:" << answer.error;
+        qCWarning(lcSync).noquote() << "attachment not pushed:" << answer.failure.logText();
     pushAnswered(answer.ok);
 }
 
@@ -116,6 +139,8 @@ void BWCloudSyncController::pullAttachments()
 
 void BWCloudSyncController::pullNextAttachment()
 {
+    if (!serviceUnchanged())
+        return;
     if (_pullIndex < _serverSideAttachmentList.size())
         pullAttachmentForUID(_serverSideAttachmentList.at(_pullIndex++));
 }
@@ -125,7 +150,8 @@ void BWCloudSyncController::pullAttachmentForUID(const QString &uid)
     QNetworkAccessManager *manager = CloudRequest::post(
         this, kPullPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
         { { QStringLiteral("uid"), FL1SyncController::encodeSyncValue(uid).toUtf8() },
-          { QStringLiteral("device"), _deviceId.toUtf8() } });
+          { QStringLiteral("device"), _deviceId.toUtf8() } },
+        CloudRequest::Expect::Document, CloudEndpoint::Deadline::Data);
     manager->setObjectName(uid);
     connect(manager, &QNetworkAccessManager::finished, this,
             &BWCloudSyncController::replyOnPullAttachmentForUIDFinished);
@@ -136,14 +162,19 @@ void BWCloudSyncController::replyOnPullAttachmentForUIDFinished(QNetworkReply *r
 {
     if (!takeReply(reply, _pullRequestManagers))
         return;
-    const CloudRequest::Answer answer = CloudRequest::read(reply);
+    const CloudRequest::Answer answer = CloudRequest::read(reply, this);
+    if (endsTheExchange(answer.failure)) {
+        failOnAnswer(answer, AttachmentsIncomplete);
+        return;
+    }
     if (!answer.ok) {
-        qCWarning(lcSync) << "attachment not pulled:" << answer.error;
+        qCWarning(lcSync).noquote() << "attachment not pulled:" << answer.failure.logText();
         pullAnswered(false);
         return;
     }
+    _pulledAttachment = answer.file;
     _applying = Applying::Attachment;
-    applyInBackground(answer.body);
+    applyInBackground({ SyncDocumentSource::fromFile(answer.file->fileName()) });
 }
 
 void BWCloudSyncController::pullAnswered(bool exchanged)

@@ -1,6 +1,5 @@
 #include "CloudRequest.h"
 
-#include "CloudEndpoint.h"
 #include "CloudReplyBody.h"
 #include "FL1SyncController.h"
 #include "Logging.h"
@@ -8,9 +7,23 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 #include <QUrl>
 
 namespace CloudRequest {
+
+namespace {
+
+void watch(QNetworkReply *reply, Expect expect, CloudEndpoint::Deadline deadline)
+{
+    if (expect == Expect::Document)
+        CloudReplyBody::watch(reply, FL1SyncController::maxDocumentBytes(), CloudReplyBody::Keep::InFile);
+    else
+        CloudReplyBody::watch(reply, CloudEndpoint::kLargestAnswer);
+    CloudEndpoint::startDeadline(reply, deadline);
+}
+
+} // namespace
 
 QUrlQuery query(const Fields &items)
 {
@@ -33,50 +46,51 @@ QByteArray formBody(const Fields &fields)
     return body;
 }
 
-QNetworkAccessManager *get(QObject *owner, const QString &path, const Fields &queryItems)
+QNetworkAccessManager *get(QObject *owner, const QString &path, const Fields &queryItems, Expect expect,
+                           CloudEndpoint::Deadline deadline)
 {
     auto *manager = new QNetworkAccessManager(owner);
     qCDebug(lcSync) << "cloud request GET" << path;
-    CloudReplyBody::watch(manager->get(CloudEndpoint::request(path, query(queryItems))),
-                          FL1SyncController::maxDocumentBytes());
+    watch(manager->get(CloudEndpoint::request(path, query(queryItems))), expect, deadline);
     return manager;
 }
 
-QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &queryItems, const Fields &form)
+QNetworkAccessManager *post(QObject *owner, const QString &path, const Fields &queryItems, const Fields &form,
+                            Expect expect, CloudEndpoint::Deadline deadline)
 {
     auto *manager = new QNetworkAccessManager(owner);
     QNetworkRequest request = CloudEndpoint::request(path, query(queryItems));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     qCDebug(lcSync) << "cloud request POST" << path;
-    CloudReplyBody::watch(manager->post(request, formBody(form)), FL1SyncController::maxDocumentBytes());
+    watch(manager->post(request, formBody(form)), expect, deadline);
     return manager;
 }
 
-Answer read(QNetworkReply *reply)
+Answer read(QNetworkReply *reply, QObject *fileOwner)
 {
     Answer answer;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.status = status;
-    const QString path = reply->url().path();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.failure = CloudEndpointFailure::of(reply);
+    if (answer.failure.isFailure())
+        return answer;
     CloudReplyBody *body = CloudReplyBody::of(reply);
-    if (reply->url().isEmpty()) {
-        answer.error = QStringLiteral("not sent: the cloud service address is refused");
-    } else if (body && body->isTooLarge()) {
-        answer.error = QStringLiteral("%1: the reply is larger than %2 bytes").arg(path).arg(body->maxBytes());
-    } else if (reply->error() != QNetworkReply::NoError) {
-        answer.error = QStringLiteral("%1: network error %2 (HTTP status %3)").arg(path).arg(reply->error()).arg(status);
-    } else if (status < 200 || status > 299) {
-        answer.error = QStringLiteral("%1: HTTP status %2").arg(path).arg(status);
+    if (body && body->keep() == CloudReplyBody::Keep::InFile) {
+        answer.file = body->takeFile(fileOwner ? fileOwner : reply->manager()->parent());
+        // A file that could not be written is a failure of its own.
+        if (!answer.file) {
+            answer.failure = CloudEndpointFailure::of(reply);
+            return answer;
+        }
     } else {
-        answer.ok = true;
         answer.body = body ? body->take() : reply->readAll();
     }
+    answer.ok = true;
     return answer;
 }
 
-Answer take(QNetworkReply *reply)
+Answer take(QNetworkReply *reply, QObject *fileOwner)
 {
-    const Answer answer = read(reply);
+    const Answer answer = read(reply, fileOwner);
     CloudEndpoint::release(reply);
     return answer;
 }

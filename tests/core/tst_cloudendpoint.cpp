@@ -65,6 +65,32 @@ private Q_SLOTS:
         }
     }
 
+    void oneServiceByAnyOfItsSpellings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("theDefault");
+        QTest::newRow("nothing stored") << QString() << true;
+        QTest::newRow("the default spelt out") << "https://cloud.brindleworks.com" << true;
+        QTest::newRow("capitals, its port and a slash") << "https://CLOUD.Brindleworks.com:443/" << true;
+        QTest::newRow("a longer host") << "https://cloud.brindleworks.com.evil.example" << false;
+        QTest::newRow("another port") << "https://cloud.brindleworks.com:8443" << false;
+        QTest::newRow("a path") << "https://cloud.brindleworks.com/other" << false;
+        QTest::newRow("refused") << "http://cloud.brindleworks.com" << false;
+    }
+    // A token is bound to its service by this id: another spelling of the
+    // same service keeps it, any other service does not get it.
+    void oneServiceByAnyOfItsSpellings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, theDefault);
+        if (!stored.isNull())
+            QSettings().setValue(CloudEndpoint::settingsKey(), stored);
+        const QString id = CloudEndpoint::serviceInForce();
+        QCOMPARE(id == CloudEndpoint::serviceId(CloudEndpoint::defaultBaseUrl()), theDefault);
+        QCOMPARE(CloudEndpoint::isDefaultService(id), theDefault);
+        QCOMPARE(id.isEmpty(), !CloudEndpoint::refusal().isEmpty());
+    }
+
     void pathsJoinTheBaseAndCarryTheQuery()
     {
         QSettings().setValue(CloudEndpoint::settingsKey(), QStringLiteral("https://sync.example.org/base/"));

@@ -161,6 +161,9 @@ private Q_SLOTS:
                                  << QString() << false << QString();
         QTest::newRow("stalled") << Reply::stall() << true << MessageBoxWatch::Accept << QString() << false
                                  << QString();
+        // Followed, it would find a newer release (see the test).
+        QTest::newRow("redirected") << Reply::redirect(307, "/cloud/moved.php") << true << MessageBoxWatch::Accept
+                                    << QString() << false << QString();
     }
     void replies()
     {
@@ -172,6 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, opened);
 
         F::Run run(reply, answer);
+        run.cloud.setReply(QStringLiteral("/cloud/moved.php"), Reply::ok("<release=1.0.1>"));
         BWUpdateManager manager;
         if (interactive) {
             manager.checkForUpdate();
@@ -193,6 +197,7 @@ private Q_SLOTS:
         }
         QVERIFY2(F::keysMismatch(recorded).isEmpty(), qPrintable(F::keysMismatch(recorded)));
         QCOMPARE(run.urls.urls(), opened.isEmpty() ? QList<QUrl>() : QList<QUrl>({ QUrl(opened) }));
+        QVERIFY(run.cloud.requestsTo(QStringLiteral("/cloud/moved.php")).isEmpty());
     }
 
     // The check at start sends nothing to a refused address, nor to the

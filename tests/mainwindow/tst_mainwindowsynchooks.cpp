@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -249,18 +250,21 @@ void tst_MainWindowSyncHooks::newPartnerIsAskedAbout()
 
 void tst_MainWindowSyncHooks::cloudSyncEndsReload_data()
 {
+    QTest::addColumn<QString>("run"); // empty: the signal alone
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("reloads");
-    QTest::newRow("completed") << 0 << true;
-    QTest::newRow("database failed after pulling") << int(BWCloudSyncController::DatabaseFailed) << true;
-    QTest::newRow("attachments missing") << int(BWCloudSyncController::AttachmentsIncomplete) << true;
-    QTest::newRow("token refused") << int(BWCloudSyncController::TokenRefused) << false;
-    QTest::newRow("post failed") << int(BWCloudSyncController::PostFailed) << false;
+    QTest::newRow("completed") << QString() << 0 << true;
+    QTest::newRow("token refused") << QString() << int(BWCloudSyncController::TokenRefused) << false;
+    QTest::newRow("pulled rows written, then an attachment redirected")
+        << "attachment redirected" << int(BWCloudSyncController::Redirected) << true;
+    QTest::newRow("pulled data refused") << "refused" << int(BWCloudSyncController::PullRefused) << false;
 }
 
-// A cloud run that wrote pulled rows rebuilds the lists at level 0.
+// A cloud run that wrote pulled rows rebuilds the lists at level 0, also
+// when it then failed; one that wrote nothing leaves them.
 void tst_MainWindowSyncHooks::cloudSyncEndsReload()
 {
+    QFETCH(QString, run);
     QFETCH(int, code);
     QFETCH(bool, reloads);
     authorise(QStringLiteral("three"));
@@ -268,10 +272,28 @@ void tst_MainWindowSyncHooks::cloudSyncEndsReload()
     const QPointer<ProjectModel> before = m_window->projectSidePanel()->projectModel();
     BWCloudSyncController *cloud = m_window->cloudSync();
     QVERIFY(cloud);
-    if (code == 0)
-        Q_EMIT cloud->cloudSyncCompleted();
-    else
-        Q_EMIT cloud->cloudSyncFailed(code);
+    CloudServiceDouble service;
+    const auto loggedOut = qScopeGuard([] { CloudAccount::clearToken(); });
+    if (run.isEmpty()) {
+        if (code == 0)
+            Q_EMIT cloud->cloudSyncCompleted();
+        else
+            Q_EMIT cloud->cloudSyncFailed(code);
+    } else {
+        using namespace CloudSyncRun;
+        logIn(service);
+        const QString item = QStringLiteral("cloud-") + run.left(4);
+        QByteArray records = insertUpdate(QStringLiteral("tlitems"), { { "uid", item }, { "name", "From the cloud" } });
+        if (run == QLatin1String("refused"))
+            records += insertUpdate(QStringLiteral("tlitems"), { { "uid", "x" }, { "nosuchcolumn", "x" } });
+        answerRun(service, document(records + attachmentList({ QStringLiteral("att-missing") })));
+        service.setReply(kPullPath, CloudServiceDouble::Reply::redirect(307, "/cloud/elsewhere.php"));
+        CloudSyncRun::Recorder recorder(cloud);
+        cloud->requestSyncWithCloud();
+        QVERIFY(recorder.waitForEnd());
+        QCOMPARE(recorder.failures(), QList<int>({ code }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { item }), reloads ? 1 : 0);
+    }
     if (reloads) {
         QVERIFY(m_window->projectSidePanel()->projectModel() != before);
         QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);

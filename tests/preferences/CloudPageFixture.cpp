@@ -1,6 +1,8 @@
 #include "CloudPageFixture.h"
 
+#include "BWDBHelper.h"
 #include "CloudPage.h"
+#include "DBHandler.h"
 
 #include <QComboBox>
 #include <QNetworkAccessManager>
@@ -60,6 +62,23 @@ QStringList allAccountControls()
 {
     return { "auto-sync", "Synchronize now", "Logout from Cloud", "Pull Everything", "Replace Local",
              "Push Modified", "Replace Cloud" };
+}
+
+WiredDialog::WiredDialog()
+{
+    QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog, [this] {
+        if (!DBHandler().resetAllTables(BWDBHelper::masterDatabase()))
+            page()->localResetFailed();
+    });
+    QObject::connect(&dialog, &PreferencesDialog::resetSyncWithPartnerRequested, &dialog,
+                     [](const QString &uid, QWidget *attachTo) {
+                         DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), uid, attachTo);
+                     });
+    QObject::connect(&dialog, &PreferencesDialog::syncNowWithCloudRequested, &controller,
+                     &BWCloudSyncController::requestSyncWithCloud);
+    QObject::connect(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested, &controller,
+                     &BWCloudSyncController::requestFullPushSyncWithCloud);
+    page()->setCloudSyncController(&controller);
 }
 
 } // namespace CloudPageFixture

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BWCloudSyncController.h"
 #include "CloudServiceDouble.h"
+#include "PreferencesDialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,5 +31,17 @@ QString postMismatch(const CloudServiceDouble::Request &request, const QString &
 QStringList enabledAccountControls(const CloudPage &page);
 // All seven of them.
 QStringList allAccountControls();
+
+// The dialog wired as the main window wires it: resets to the database
+// handler on "MASTER" (a refused wipe told to the page), sync requests to
+// the cloud sync client.
+struct WiredDialog
+{
+    WiredDialog();
+    CloudPage *page() const { return dialog.cloudPage(); }
+
+    BWCloudSyncController controller;
+    PreferencesDialog dialog;
+};
 
 } // namespace CloudPageFixture

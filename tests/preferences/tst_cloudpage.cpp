@@ -46,20 +46,40 @@ const QString kWelcome = QStringLiteral("Enter Email and Password to Login or Si
 const QString kTooShort = QStringLiteral("Enter valid email address and a password with at least 6 characters.");
 const QString kLoginFailed = QStringLiteral("Login failed. Please verify your login credentials.");
 const QString kSignUpFailed = QStringLiteral("Error signing up. Please check your credentials.");
-const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
+const QString kClosed =
+    QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
+
+QString httpError(int status)
+{
+    return QStringLiteral("The cloud service answered with an error (HTTP status %1).").arg(status);
+}
+
+// The transfer time-out of these tests (see init).
+int transferTimeout()
+{
+    return TestEnvironment::scaledMs(400);
+}
+
+// What a stalled request shows once the transfer time-out gave it up.
+QString stalled()
+{
+    return QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+        .arg(QString::number(transferTimeout() / 1000.0, 'g', 3));
+}
 const QString kUnreadable = QStringLiteral("The cloud service sent an answer that could not be read.");
 const QString kNotSaved = QStringLiteral(
     "Your login could not be saved on this computer: the credentials cannot be stored. Please try again.");
 const QString kGray = QStringLiteral("color: rgb(100,100,100)");
 const QString kRed = QStringLiteral("color: red");
 
+// A login to the service in force.
 void storeAccount(const QString &email, const QString &token)
 {
     QSettings settings;
     settings.setValue(QStringLiteral("prefCloudEmail"), email);
     settings.setValue(QStringLiteral("UUID"), CloudSyncRun::kDevice);
     settings.sync();
-    CloudAccount::setToken(token);
+    CloudAccount::setToken(token, CloudEndpoint::serviceInForce());
 }
 
 void type(CloudPage &page, const QString &email, const QString &password)
@@ -78,7 +98,7 @@ private Q_SLOTS:
     {
         PreferencesTestSupport::clearSettings();
         CloudAccount::clearToken();
-        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
+        CloudEndpoint::setTransferTimeoutMs(transferTimeout());
     }
 
     void firstOpeningIsLoggedOutAndWritesNothing()
@@ -174,11 +194,13 @@ private Q_SLOTS:
         QTest::newRow("zero byte") << Reply::ok(QByteArray("<token=\0", 8) + kToken.toUtf8() + ">") << QString()
                                    << kUnreadable;
         QTest::newRow("token on an error page") << Reply::withStatus(500, "<token=" + kToken.toUtf8() + ">")
-                                                << QString() << kUnreachable;
-        QTest::newRow("forbidden") << Reply::withStatus(403, "<error=17>") << QString() << kUnreachable;
-        QTest::newRow("connection closed") << Reply::closeConnection() << QString() << kUnreachable;
-        QTest::newRow("garbage") << Reply::garbage("\x01\x02 not http") << QString() << kUnreachable;
-        QTest::newRow("stalled") << Reply::stall() << QString() << kUnreachable;
+                                                << QString() << httpError(500);
+        QTest::newRow("forbidden") << Reply::withStatus(403, "<error=17>") << QString() << httpError(403);
+        QTest::newRow("no content") << Reply::withStatus(204) << QString()
+                                    << "The cloud service answered with HTTP status 204 instead of an answer.";
+        QTest::newRow("connection closed") << Reply::closeConnection() << QString() << kClosed;
+        QTest::newRow("garbage") << Reply::garbage("\x01\x02 not http") << QString() << kClosed;
+        QTest::newRow("stalled") << Reply::stall() << QString() << stalled();
     }
     void loginReplies()
     {
@@ -224,9 +246,9 @@ private Q_SLOTS:
     void aFailedLoginKeepsTheAccountThatWasThere()
     {
         const QString earlier = QStringLiteral("earlier@example.org");
-        storeAccount(earlier, kToken);
         CloudServiceDouble cloud;
         cloud.useAsCloudService();
+        storeAccount(earlier, kToken);
         cloud.setReply(kLoginPath, Reply::ok("<error=3>"));
         CloudPage page;
         QCOMPARE(page.emailEdit()->text(), earlier);
@@ -257,9 +279,9 @@ private Q_SLOTS:
         QTest::newRow("refused") << Reply::ok("<error=exists>") << kSignUpFailed;
         QTest::newRow("short") << Reply::ok("<ok>") << kSignUpFailed;
         QTest::newRow("capitals") << Reply::ok("<SUCCESS>") << kSignUpFailed;
-        QTest::newRow("success on an error page") << Reply::withStatus(502, "<success>") << kUnreachable;
-        QTest::newRow("connection closed") << Reply::closeConnection() << kUnreachable;
-        QTest::newRow("stalled") << Reply::stall() << kUnreachable;
+        QTest::newRow("success on an error page") << Reply::withStatus(502, "<success>") << httpError(502);
+        QTest::newRow("connection closed") << Reply::closeConnection() << kClosed;
+        QTest::newRow("stalled") << Reply::stall() << stalled();
     }
     void signUp()
     {
@@ -347,12 +369,19 @@ private Q_SLOTS:
         QSignalSpy push(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested);
         type(*page, kEmail, kPassword);
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
-        PreferencesTestSupport::pushButton(page, button)->click();
+        QPushButton *pressed = PreferencesTestSupport::pushButton(page, button);
         if (button == QLatin1String("Login") || button == QLatin1String("Instant Sign Up")) {
+            pressed->click();
             QCOMPARE(page->accountStatusLabel()->text(), refusal);
             QCOMPARE(page->accountStatusLabel()->styleSheet(), kRed);
             QCOMPARE(boxes.count(), 0);
         } else {
+            // The login is not in force: the page says why, and a press
+            // that came anyway is told the same.
+            QVERIFY(!pressed->isEnabled());
+            QCOMPARE(page->accountStatusLabel()->text(), refusal);
+            pressed->setEnabled(true);
+            pressed->click();
             QVERIFY(boxes.waitForBoxes(2));
             QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
             QCOMPARE(boxes.seen().at(1).informativeText, refusal);
@@ -362,6 +391,71 @@ private Q_SLOTS:
         QCOMPARE(tables.count() + push.count(), 0);
         QCOMPARE(CloudAccount::token(), kToken);
         QCOMPARE(CloudAccount::email(), kEmail);
+    }
+
+    void accountRequestsFollowNoRedirect_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target"); // http, https (another host) or same (this one)
+        const struct
+        {
+            int status;
+            const char *target;
+        } answers[] = { { 307, "http" }, { 301, "https" }, { 307, "same" } };
+        for (const char *button : { "Login", "Instant Sign Up", "Pull Everything", "Replace Local", "Replace Cloud" }) {
+            for (const auto &answer : answers)
+                QTest::addRow("%s, %d to %s", button, answer.status, answer.target)
+                    << QString::fromLatin1(button) << answer.status << QString::fromLatin1(answer.target);
+        }
+    }
+    // The password and the token go nowhere but to the service in force:
+    // the page names the address the answer pointed to, and nothing is
+    // stored, reset or started.
+    void accountRequestsFollowNoRedirect()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        CloudServiceDouble cloud;
+        CloudServiceDouble other; // stands for another host
+        cloud.useAsCloudService();
+        storeAccount(QStringLiteral("earlier@example.org"), kToken);
+        const bool account = button == QLatin1String("Login") || button == QLatin1String("Instant Sign Up");
+        const QString path = button == QLatin1String("Login") ? kLoginPath
+            : button == QLatin1String("Instant Sign Up")      ? kSignUpPath
+                                                              : kResetPath;
+        cloud.setReply(path, Reply::redirect(status, cloud.redirectLocation(target, other)));
+        const QStringList settingsBefore = QSettings().allKeys();
+        PreferencesDialog dialog;
+        CloudPage *page = dialog.cloudPage();
+        QSignalSpy tables(&dialog, &PreferencesDialog::resetAllTablesRequested);
+        QSignalSpy push(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested);
+        type(*page, kEmail, kPassword);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        PreferencesTestSupport::pushButton(page, button)->click();
+        const QString told = QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP "
+                                            "status %2). Nothing was sent there; if you trust that address, enter "
+                                            "it in the setting \"cloudServiceUrl\" and log in to it.")
+                                 .arg(cloud.shownRedirect(target, other))
+                                 .arg(status);
+        if (account) {
+            QVERIFY(waitForReply(button == QLatin1String("Login") ? page->loginManager() : page->signUpManager()));
+            QCOMPARE(page->accountStatusLabel()->text(), told);
+            QCOMPARE(page->accountStatusLabel()->styleSheet(), kRed);
+        } else {
+            QVERIFY(boxes.waitForBoxes(2));
+            QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
+            QCOMPARE(boxes.seen().at(1).informativeText, told);
+        }
+        QTest::qWait(100);
+        QCOMPARE(other.connectionCount(), 0);
+        QCOMPARE(cloud.requestsTo(CloudServiceDouble::redirectPath()).size(), 0);
+        QCOMPARE(cloud.requestsTo(path).size(), 1);
+        QCOMPARE(tables.count() + push.count(), 0);
+        QCOMPARE(CloudAccount::token(), kToken);
+        QCOMPARE(CloudAccount::email(), QStringLiteral("earlier@example.org"));
+        QCOMPARE(QSettings().allKeys(), settingsBefore);
     }
 
     void loggedInStateSurvivesARestart()

@@ -41,7 +41,18 @@ const QString kToCloud = QStringLiteral(
     "Application will re-transfer all data to the Cloud.");
 const QString kRefused = QStringLiteral(
     "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
-const QString kUnreachable = QStringLiteral("Cannot reach the cloud service.");
+const QString kClosed =
+    QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
+
+QString httpError(int status)
+{
+    return QStringLiteral("The cloud service answered with an error (HTTP status %1).").arg(status);
+}
+
+QString noAnswer(int status)
+{
+    return QStringLiteral("The cloud service answered with HTTP status %1 instead of an answer.").arg(status);
+}
 const QString kNotReplaced = QStringLiteral(
     "The cloud has reset this device's sync state, but the data on this computer could not be replaced: the "
     "database refused to delete it. Nothing was changed on this computer.");
@@ -73,33 +84,6 @@ QStringList projects()
 {
     return TestDatabase::column(QStringLiteral("select uid from tlprojects order by uid"));
 }
-
-// The dialog wired as the main window wires it: resets to the database
-// handler on "MASTER" (a refused wipe told to the page), sync requests to
-// the cloud sync client.
-struct WiredDialog
-{
-    WiredDialog()
-    {
-        QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog, [this] {
-            if (!DBHandler().resetAllTables(BWDBHelper::masterDatabase()))
-                page()->localResetFailed();
-        });
-        QObject::connect(&dialog, &PreferencesDialog::resetSyncWithPartnerRequested, &dialog,
-                         [](const QString &uid, QWidget *attachTo) {
-                             DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), uid, attachTo);
-                         });
-        QObject::connect(&dialog, &PreferencesDialog::syncNowWithCloudRequested, &controller,
-                         &BWCloudSyncController::requestSyncWithCloud);
-        QObject::connect(&dialog, &PreferencesDialog::fullPushSyncWithCloudRequested, &controller,
-                         &BWCloudSyncController::requestFullPushSyncWithCloud);
-        page()->setCloudSyncController(&controller);
-    }
-    CloudPage *page() const { return dialog.cloudPage(); }
-
-    BWCloudSyncController controller;
-    PreferencesDialog dialog;
-};
 
 } // namespace
 
@@ -185,17 +169,19 @@ private Q_SLOTS:
         QTest::newRow("local, web page") << "Replace Local" << Reply::ok("<html><body>Sorry</body></html>") << kFailed
                                          << kRefused;
         QTest::newRow("local, error page") << "Replace Local" << Reply::withStatus(500, "<status=reset>") << kFailed
-                                           << kUnreachable;
-        QTest::newRow("local, no content") << "Replace Local" << Reply::withStatus(204) << kFailed << kUnreachable;
+                                           << httpError(500);
+        QTest::newRow("local, no content") << "Replace Local" << Reply::withStatus(204) << kFailed << noAnswer(204);
         QTest::newRow("local, created") << "Replace Local" << Reply::withStatus(201, "<status=reset>") << kFailed
-                                        << kUnreachable;
+                                        << noAnswer(201);
         QTest::newRow("local, connection closed") << "Replace Local" << Reply::closeConnection() << kFailed
-                                                  << kUnreachable;
-        QTest::newRow("local, garbage") << "Replace Local" << Reply::garbage("<status=reset>") << kFailed
-                                        << kUnreachable;
-        QTest::newRow("local, stalled") << "Replace Local" << Reply::stall() << kFailed << kUnreachable;
+                                                  << kClosed;
+        QTest::newRow("local, garbage") << "Replace Local" << Reply::garbage("<status=reset>") << kFailed << kClosed;
+        QTest::newRow("local, stalled")
+            << "Replace Local" << Reply::stall() << kFailed
+            << QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+                   .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
         QTest::newRow("cloud") << "Replace Cloud" << good << kCompleted << kToCloud;
-        QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed << kUnreachable;
+        QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed << httpError(503);
     }
     void resetReplies()
     {

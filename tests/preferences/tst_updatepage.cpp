@@ -5,8 +5,10 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesTestSupport.h"
 #include "RefusedAddressTrap.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
+#include "UpdateCheckReply.h"
 #include "UpdatePage.h"
 #include "UrlCatcher.h"
 
@@ -25,6 +27,8 @@ namespace F = UpdateCheckFixture;
 
 const QString kFailure =
     QStringLiteral("No valid version information received. Please check your network connection.");
+const QString kClosed =
+    QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
 
 QString lastCheckLine(const QString &when)
 {
@@ -123,7 +127,7 @@ private Q_SLOTS:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<MessageBoxWatch::Answer>("answer");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("opened"); // or, without a box, the page's line
 
         const Reply newer = Reply::ok("<release=1.0.1><beta=1.1.0>");
         const QString page = F::productPage();
@@ -138,15 +142,18 @@ private Q_SLOTS:
         QTest::newRow("newer beta, same release") << Reply::ok("<release=1.0.0><beta=1.1.0>")
                                                   << MessageBoxWatch::Escape << latest << QString();
         QTest::newRow("error page") << Reply::withStatus(500, "<html><body>Internal Server Error</body></html>")
-                                    << MessageBoxWatch::Accept << QString() << QString();
+                                    << MessageBoxWatch::Accept << QString()
+                                    << "The cloud service answered with an error (HTTP status 500).";
         QTest::newRow("page without a release") << Reply::ok("<html><body>Maintenance</body></html>")
-                                                << MessageBoxWatch::Accept << QString() << QString();
-        QTest::newRow("empty body") << Reply::ok("") << MessageBoxWatch::Accept << QString() << QString();
+                                                << MessageBoxWatch::Accept << QString() << kFailure;
+        QTest::newRow("empty body") << Reply::ok("") << MessageBoxWatch::Accept << QString() << kFailure;
         QTest::newRow("connection closed") << Reply::closeConnection() << MessageBoxWatch::Accept << QString()
-                                           << QString();
+                                           << kClosed;
         QTest::newRow("garbage") << Reply::garbage("\x7f\x01 nothing useful here") << MessageBoxWatch::Accept
-                                 << QString() << QString();
-        QTest::newRow("stalled") << Reply::stall() << MessageBoxWatch::Accept << QString() << QString();
+                                 << QString() << kClosed;
+        QTest::newRow("stalled") << Reply::stall() << MessageBoxWatch::Accept << QString()
+                                 << QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+                                        .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
     }
     void checkOnDemand()
     {
@@ -165,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(run.cloud.requests().first().query.toString(), QStringLiteral("PLATFORM=WINDOWS"));
 
         if (title.isEmpty()) {
-            QCOMPARE(page.lastCheckLabel()->text(), kFailure);
+            QCOMPARE(page.lastCheckLabel()->text(), opened);
             QCOMPARE(run.boxes.count(), 0);
             QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
             QVERIFY(run.urls.urls().isEmpty());
@@ -193,7 +200,7 @@ private Q_SLOTS:
         UpdatePage page;
         page.checkButton()->click();
         QVERIFY(F::waitForAnswer(page.networkManager()));
-        QCOMPARE(page.lastCheckLabel()->text(), kFailure);
+        QCOMPARE(page.lastCheckLabel()->text(), kClosed);
 
         cloud.setReply(QStringLiteral("/cloud/check/latestversion.php"), Reply::ok("<release=1.0.0>"));
         MessageBoxWatch boxes({ MessageBoxWatch::Accept });
@@ -221,6 +228,67 @@ private Q_SLOTS:
                  QSet<QUrl>({ QUrl(F::productPage()), QUrl(F::productPage() + QStringLiteral("?INFO")) }));
         QTRY_COMPARE(page.lastCheckLabel()->text(), lastCheckLine(F::localNowText()));
         QTRY_VERIFY(page.findChildren<QNetworkAccessManager *>().isEmpty());
+    }
+
+    void aRedirectIsNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("target"); // http, https (another host) or same (this one)
+        QTest::newRow("307 to another http host") << 307 << "http";
+        QTest::newRow("301 to another https host") << 301 << "https";
+        QTest::newRow("307 to the same host") << 307 << "same";
+    }
+    // The page names the address; nothing goes there and no check is noted.
+    void aRedirectIsNotFollowed()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, target);
+        CloudServiceDouble other; // stands for another host
+        F::Run run(Reply(), MessageBoxWatch::Accept);
+        run.cloud.setReply(UpdateCheckReply::path(), Reply::redirect(status, run.cloud.redirectLocation(target, other)));
+        UpdatePage page;
+        page.checkButton()->click();
+        QVERIFY(F::waitForAnswer(page.networkManager()));
+        QCOMPARE(page.lastCheckLabel()->text(),
+                 QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP status %2). "
+                                "Nothing was sent there; if you trust that address, enter it in the setting "
+                                "\"cloudServiceUrl\" and log in to it.")
+                     .arg(run.cloud.shownRedirect(target, other))
+                     .arg(status));
+        QTest::qWait(100);
+        QCOMPARE(other.connectionCount(), 0);
+        QCOMPARE(run.cloud.requests().size(), 1);
+        QCOMPARE(run.boxes.count(), 0);
+        QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
+    }
+
+    void anEndlessAnswerIsGivenUp_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("shown");
+        const QString large = QStringLiteral("The cloud service sent more than 65536 bytes.");
+        QTest::newRow("1 GiB announced") << Reply::stream(qint64(1) << 30, true) << large;
+        QTest::newRow("1 GiB, no length") << Reply::stream(qint64(1) << 30, false) << large;
+        QTest::newRow("one byte at a time")
+            << Reply::trickle("<release=1.0.1>" + QByteArray(200, ' '), 50)
+            << "The cloud service did not answer in time: the request was given up after 1 s (setting "
+               "\"cloudShortRequestDeadlineMs\").";
+    }
+    // The version document is small: a larger answer is cut off while it
+    // arrives, and one that never ends meets the request's deadline.
+    void anEndlessAnswerIsGivenUp()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QString, shown);
+        QSettings().setValue(CloudEndpoint::deadlineKey(CloudEndpoint::Deadline::Short), 1000);
+        F::Run run(reply, MessageBoxWatch::Accept);
+        UpdatePage page;
+        page.checkButton()->click();
+        QVERIFY(F::waitForAnswer(page.networkManager()));
+        QCOMPARE(page.lastCheckLabel()->text(), shown);
+        QVERIFY2(run.cloud.streamedBytes() < 4 * 1024 * 1024, qPrintable(QString::number(run.cloud.streamedBytes())));
+        QCOMPARE(run.boxes.count(), 0);
+        QVERIFY2(F::keysMismatch(false).isEmpty(), qPrintable(F::keysMismatch(false)));
     }
 
     // A refused service address is not swapped for the default service:

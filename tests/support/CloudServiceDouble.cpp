@@ -20,6 +20,10 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200: return "OK";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -132,6 +136,40 @@ CloudServiceDouble::Reply CloudServiceDouble::Reply::stream(qint64 length, bool 
     return r;
 }
 
+CloudServiceDouble::Reply CloudServiceDouble::Reply::stream(const QByteArray &prefix, const QByteArray &piece,
+                                                            qint64 count, const QByteArray &suffix)
+{
+    Reply r = stream(prefix.size() + piece.size() * count + suffix.size(), true);
+    r.prefix = prefix;
+    r.piece = piece;
+    r.suffix = suffix;
+    return r;
+}
+
+CloudServiceDouble::Reply CloudServiceDouble::Reply::stream(const QByteArray &prefix,
+                                                            const std::function<QByteArray(qint64)> &pieceAt,
+                                                            qint64 count, const QByteArray &suffix)
+{
+    Reply r = stream(prefix, pieceAt(0), count, suffix);
+    r.pieceAt = pieceAt;
+    return r;
+}
+
+CloudServiceDouble::Reply CloudServiceDouble::Reply::redirect(int status, const QByteArray &location)
+{
+    Reply r = withStatus(status, "<html>Moved</html>");
+    r.headers.append({ "Location", location });
+    return r;
+}
+
+CloudServiceDouble::Reply CloudServiceDouble::Reply::trickle(const QByteArray &body, int intervalMs)
+{
+    Reply r = ok(body);
+    r.kind = Trickle;
+    r.intervalMs = intervalMs;
+    return r;
+}
+
 CloudServiceDouble::CloudServiceDouble(QObject *parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
@@ -177,6 +215,23 @@ void CloudServiceDouble::useAsCloudService() const
     settings.sync();
 }
 
+QByteArray CloudServiceDouble::redirectLocation(const QString &target, const CloudServiceDouble &other) const
+{
+    // This double's own path is named as a relative address.
+    const QString address = target == QLatin1String("same") ? redirectPath() : shownRedirect(target, other);
+    return address.toUtf8() + "?TOKEN=x";
+}
+
+QString CloudServiceDouble::shownRedirect(const QString &target, const CloudServiceDouble &other) const
+{
+    const QString port = QString::number(other.port());
+    if (target == QLatin1String("http"))
+        return QStringLiteral("http://localhost:") + port + redirectPath();
+    if (target == QLatin1String("https"))
+        return QStringLiteral("https://127.0.0.1:") + port + redirectPath();
+    return baseUrl().toString() + redirectPath();
+}
+
 void CloudServiceDouble::setReply(const QString &path, const Reply &reply)
 {
     m_replies.insert(path, reply);
@@ -185,6 +240,11 @@ void CloudServiceDouble::setReply(const QString &path, const Reply &reply)
 void CloudServiceDouble::queueReply(const QString &path, const Reply &reply)
 {
     m_queued[path].append(reply);
+}
+
+void CloudServiceDouble::setReply(const QString &path, const QString &key, const QString &value, const Reply &reply)
+{
+    m_queryReplies.append({ path, key, value, reply });
 }
 
 QList<CloudServiceDouble::Request> CloudServiceDouble::requestsTo(const QString &path) const
@@ -221,6 +281,7 @@ void CloudServiceDouble::releaseStalled()
 void CloudServiceDouble::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        ++m_connectionCount;
         m_connections.insert(socket, Connection());
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -310,8 +371,13 @@ bool CloudServiceDouble::takeRequest(QByteArray &buffer, Request &request, bool 
     return true;
 }
 
-CloudServiceDouble::Reply CloudServiceDouble::replyFor(const QString &path)
+CloudServiceDouble::Reply CloudServiceDouble::replyFor(const Request &request)
 {
+    const QString &path = request.path;
+    for (const QueryReply &r : std::as_const(m_queryReplies)) {
+        if (r.path == path && request.query.queryItemValue(r.key, QUrl::FullyDecoded) == r.value)
+            return r.reply;
+    }
     auto queued = m_queued.find(path);
     if (queued != m_queued.end() && !queued->isEmpty())
         return queued->takeFirst();
@@ -320,7 +386,7 @@ CloudServiceDouble::Reply CloudServiceDouble::replyFor(const QString &path)
 
 void CloudServiceDouble::answer(QTcpSocket *socket, const Request &request, bool keepAlive)
 {
-    const Reply reply = replyFor(request.path);
+    const Reply reply = replyFor(request);
     switch (reply.kind) {
     case Reply::Stall:
         m_stalled.insert(socket);
@@ -334,6 +400,9 @@ void CloudServiceDouble::answer(QTcpSocket *socket, const Request &request, bool
         return;
     case Reply::Stream:
         startStream(socket, reply, keepAlive && reply.announced);
+        return;
+    case Reply::Trickle:
+        startTrickle(socket, reply);
         return;
     case Reply::Respond:
         break;
@@ -368,18 +437,62 @@ void CloudServiceDouble::startStream(QTcpSocket *socket, const Reply &reply, boo
     socket->write(head + "\r\n");
     // A piece goes out whenever the last one has: only what the client
     // reads is ever made.
-    const QByteArray piece(64 * 1024, 'x');
+    const bool made = !reply.prefix.isEmpty() || !reply.piece.isEmpty() || !reply.suffix.isEmpty();
+    QByteArray piece = made ? reply.piece : QByteArray(64 * 1024, 'x');
+    // Pieces are sent some at a time: a small one alone would make the
+    // stream crawl.
+    if (!piece.isEmpty()) {
+        const int times = qMax(1, int(64 * 1024 / piece.size()));
+        piece = piece.repeated(times);
+    }
+    const qint64 pieces = made && !reply.piece.isEmpty()
+        ? (reply.length - reply.prefix.size() - reply.suffix.size()) / reply.piece.size()
+        : 0;
     auto left = std::make_shared<qint64>(reply.length);
-    auto feed = [this, socket, piece, left, keepAlive] {
+    auto sentPieces = std::make_shared<qint64>(0);
+    auto feed = [this, socket, reply, made, piece, pieces, left, sentPieces, keepAlive] {
         if (*left <= 0 || socket->bytesToWrite() > 0)
             return;
-        const qint64 n = qMin<qint64>(*left, piece.size());
-        *left -= n;
-        m_streamed += n;
-        socket->write(piece.constData(), n);
+        QByteArray out;
+        if (!made) {
+            out = piece.left(qMin<qint64>(*left, piece.size()));
+        } else if (*left == reply.length && !reply.prefix.isEmpty()) {
+            out = reply.prefix;
+        } else if (*sentPieces < pieces && reply.pieceAt) {
+            // Made one by one, up to about a chunk at a time.
+            while (*sentPieces < pieces && out.size() < piece.size())
+                out += reply.pieceAt((*sentPieces)++);
+        } else if (*sentPieces < pieces) {
+            const qint64 perChunk = piece.size() / reply.piece.size();
+            const qint64 n = qMin(perChunk, pieces - *sentPieces);
+            *sentPieces += n;
+            out = piece.left(n * reply.piece.size());
+        } else {
+            out = reply.suffix;
+        }
+        *left -= out.size();
+        m_streamed += out.size();
+        socket->write(out);
         if (*left == 0 && !keepAlive)
             socket->disconnectFromHost();
     };
     connect(socket, &QTcpSocket::bytesWritten, this, feed);
     feed();
+}
+
+void CloudServiceDouble::startTrickle(QTcpSocket *socket, const Reply &reply)
+{
+    socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
+                  + "\r\nContent-Type: text/html; charset=ISO-8859-1\r\nContent-Length: "
+                  + QByteArray::number(reply.body.size()) + "\r\n\r\n");
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body = reply.body, sent] {
+        if (*sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(reply.intervalMs);
 }

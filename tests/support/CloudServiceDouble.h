@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -44,6 +46,7 @@ public:
             Stall, // nothing is sent; the connection stays open
             Garbage, // raw bytes instead of HTTP, then the connection closes
             Stream, // a body of `length` bytes made while it is sent, as fast as it is read
+            Trickle, // the head at once, then the body one byte every `intervalMs`
         };
         Kind kind = Respond;
         int status = 200;
@@ -51,6 +54,13 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         qint64 length = 0;         // Stream: the body's size
         bool announced = true;     // Stream: with Content-Length, else up to the close
+        // Stream: what the body is made of; a body of "x" when all are empty.
+        QByteArray prefix;
+        QByteArray piece;
+        QByteArray suffix;
+        // Stream: makes piece number i instead (every one as long as piece 0).
+        std::function<QByteArray(qint64)> pieceAt;
+        int intervalMs = 0;        // Trickle
 
         static Reply ok(const QByteArray &body);
         static Reply withStatus(int code, const QByteArray &body = QByteArray());
@@ -60,6 +70,16 @@ public:
         // A body far larger than a test wants to hold: made piece by piece
         // while the client reads it.
         static Reply stream(qint64 length, bool announced);
+        // The same, of `prefix`, `count` times `piece` and `suffix` (a large
+        // document made while it is read); its length is announced.
+        static Reply stream(const QByteArray &prefix, const QByteArray &piece, qint64 count,
+                            const QByteArray &suffix);
+        static Reply stream(const QByteArray &prefix, const std::function<QByteArray(qint64)> &pieceAt,
+                            qint64 count, const QByteArray &suffix);
+        // A redirection to `location` (301, 302, 307, 308).
+        static Reply redirect(int status, const QByteArray &location);
+        // `body`, announced whole, one byte every `intervalMs`.
+        static Reply trickle(const QByteArray &body, int intervalMs);
     };
 
     explicit CloudServiceDouble(QObject *parent = nullptr);
@@ -72,10 +92,24 @@ public:
     // Points the program's cloud address setting at this double.
     void useAsCloudService() const;
 
+    // Where a redirection of this double points, by `target`: "http" and
+    // "https" name the listener `other` as another host
+    // (http://localhost:<port>, https://127.0.0.1:<port>), "same" a path of
+    // this double (a relative address). It carries a query that must not
+    // be shown.
+    QByteArray redirectLocation(const QString &target, const CloudServiceDouble &other) const;
+    // That address as the user is told of it: whole, without the query.
+    QString shownRedirect(const QString &target, const CloudServiceDouble &other) const;
+    static QString redirectPath() { return QStringLiteral("/cloud/elsewhere.php"); }
+
     // Every request to `path` gets this reply (unknown paths get 404).
     void setReply(const QString &path, const Reply &reply);
     // The next request to `path` gets this one; queued replies go first.
     void queueReply(const QString &path, const Reply &reply);
+    // Every request to `path` whose query item `key` is `value` gets this
+    // reply (before any other for the path): requests sent together arrive
+    // in any order.
+    void setReply(const QString &path, const QString &key, const QString &value, const Reply &reply);
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &path) const;
@@ -87,6 +121,9 @@ public:
     void releaseStalled();
     // Body bytes of stream replies that went out, over all connections.
     qint64 streamedBytes() const { return m_streamed; }
+    // Connections accepted so far, answered or not (also ones that never
+    // sent a request, such as a TLS handshake).
+    int connectionCount() const { return m_connectionCount; }
 
 Q_SIGNALS:
     void requestReceived(const CloudServiceDouble::Request &request);
@@ -103,15 +140,25 @@ private:
     bool takeRequest(QByteArray &buffer, Request &request, bool &malformed, bool &keepAlive);
     void answer(QTcpSocket *socket, const Request &request, bool keepAlive);
     void startStream(QTcpSocket *socket, const Reply &reply, bool keepAlive);
-    Reply replyFor(const QString &path);
+    void startTrickle(QTcpSocket *socket, const Reply &reply);
+    Reply replyFor(const Request &request);
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QSet<QTcpSocket *> m_stalled;
     QHash<QString, Reply> m_replies;
     QHash<QString, QList<Reply>> m_queued;
+    struct QueryReply
+    {
+        QString path;
+        QString key;
+        QString value;
+        Reply reply;
+    };
+    QList<QueryReply> m_queryReplies;
     QList<Request> m_requests;
     qint64 m_streamed = 0;
+    int m_connectionCount = 0;
 };
 
 Q_DECLARE_METATYPE(CloudServiceDouble::Request)

@@ -2,6 +2,7 @@
 
 #include "BWCloudSyncController.h"
 #include "CloudAccount.h"
+#include "CloudEndpoint.h"
 
 #include <QSettings>
 #include <QTest>
@@ -28,7 +29,7 @@ void logIn(const CloudServiceDouble &cloud, const QString &email, const QString 
     if (token.isEmpty())
         CloudAccount::clearToken();
     else
-        CloudAccount::setToken(token);
+        CloudAccount::setToken(token, CloudEndpoint::serviceId(cloud.baseUrl()));
 }
 
 void answerRun(CloudServiceDouble &cloud, const QByteArray &tableDocument)

@@ -25,8 +25,8 @@ extern const QString kPostPath;
 extern const QString kPushPath;
 extern const QString kPullPath;
 
-// The account settings and token; call after the database is opened
-// (which empties the settings).
+// The account settings and token, issued by the double; call after the
+// database is opened (which empties the settings).
 void logIn(const CloudServiceDouble &cloud, const QString &email = kEmail, const QString &token = kToken);
 // Token confirmed, every table answered with `tableDocument` (an empty
 // cloud document by default), the post accepted, attachments accepted.

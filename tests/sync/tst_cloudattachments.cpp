@@ -207,20 +207,30 @@ private Q_SLOTS:
         QVERIFY(cloud.requestsTo(kPullPath).isEmpty());
     }
 
-    void aFailedExchangeGoesOnAndIsReported_data()
+    void aFailedExchangeIsReported_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<Reply>("reply");
-        QTest::newRow("push answered 500") << kPushPath << Reply::withStatus(500);
-        QTest::newRow("push stalled") << kPushPath << Reply::stall();
-        QTest::newRow("pull answered 503") << kPullPath << Reply::withStatus(503);
-        QTest::newRow("pull no document") << kPullPath << Reply::ok("<error=unknown uid>");
+        QTest::addColumn<int>("failure");
+        using C = BWCloudSyncController;
+        QTest::newRow("push answered 500") << kPushPath << Reply::withStatus(500) << int(C::AttachmentsIncomplete);
+        QTest::newRow("pull answered 503") << kPullPath << Reply::withStatus(503) << int(C::AttachmentsIncomplete);
+        QTest::newRow("pull no document") << kPullPath << Reply::ok("<error=unknown uid>")
+                                          << int(C::AttachmentsIncomplete);
+        // Every further request would meet the same: the run ends there.
+        QTest::newRow("push stalled") << kPushPath << Reply::stall() << int(C::TimedOut);
+        QTest::newRow("pull redirected") << kPullPath << Reply::redirect(307, "/cloud/elsewhere.php")
+                                         << int(C::Redirected);
     }
 
-    void aFailedExchangeGoesOnAndIsReported()
+    // An attachment the service refuses waits for the next run while the
+    // others are exchanged; a service that does not answer in time or
+    // points elsewhere ends the exchange. The table changes stay applied.
+    void aFailedExchangeIsReported()
     {
         QFETCH(QString, path);
         QFETCH(Reply, reply);
+        QFETCH(int, failure);
         CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
         CloudServiceDouble cloud;
         logIn(cloud);
@@ -235,17 +245,25 @@ private Q_SLOTS:
         controller.requestSyncWithCloud();
         QVERIFY(run.waitForEnd());
         cloud.releaseStalled();
-        // Every exchange was tried; the failed one waits for the next run.
-        QCOMPARE(pushedUids(cloud), QStringList({ "a1", "a2" }));
-        QCOMPARE(pulledUids(cloud), QStringList({ "b1", "b2" }));
-        QCOMPARE(run.reports().mid(run.reports().size() - 5), QList<int>({ 65, 73, 82, 91, 100 }));
-        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::AttachmentsIncomplete) }));
+        QCOMPARE(run.failures(), QList<int>({ failure }));
+        if (failure == BWCloudSyncController::AttachmentsIncomplete) {
+            QCOMPARE(pushedUids(cloud), QStringList({ "a1", "a2" }));
+            QCOMPARE(pulledUids(cloud), QStringList({ "b1", "b2" }));
+            QCOMPARE(run.reports().mid(run.reports().size() - 5), QList<int>({ 65, 73, 82, 91, 100 }));
+            QVERIFY(storedData().contains(QStringLiteral("b2")));
+        } else {
+            QCOMPARE(pushedUids(cloud), path == kPushPath ? QStringList({ "a1" }) : QStringList({ "a1", "a2" }));
+            QCOMPARE(pulledUids(cloud), path == kPushPath ? QStringList() : QStringList({ "b1" }));
+            QVERIFY(!controller.failureText(failure).contains(QLatin1String("Nothing was changed")));
+            QTest::qWait(100);
+            QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/elsewhere.php")).size(), 0);
+        }
         QCOMPARE(run.completed(), 0);
         QVERIFY(!controller.isSyncInProgress());
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         // The table changes themselves went through.
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 1);
-        QVERIFY(storedData().contains(QStringLiteral("b2")));
+        QVERIFY(controller.wroteLocalChanges());
     }
 
     // Rows that cannot be read when their turn to be pushed comes are

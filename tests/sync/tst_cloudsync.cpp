@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSettings>
@@ -110,12 +111,26 @@ private Q_SLOTS:
 
         BWCloudSyncController controller;
         Recorder run(&controller);
+        // The pulled tables wait in files only this user can read (named
+        // once they are read back, before the post).
+        QStringList spooled;
+        connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+            if (progress != 40)
+                return;
+            const QFileInfoList files = QDir::temp().entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
+            for (const QFileInfo &file : files)
+                spooled << QString::number(int(file.permissions()), 16);
+        });
         if (fullPush)
             controller.requestFullPushSyncWithCloud();
         else
             controller.requestSyncWithCloud();
         QVERIFY(controller.isSyncInProgress());
         QVERIFY(run.waitForEnd());
+        const QString privateFile = QString::number(int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                        | QFile::WriteUser), 16);
+        QCOMPARE(spooled, fullPush ? QStringList() : QStringList(8, privateFile));
+        QTRY_VERIFY(QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
 
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(run.started(), 1);
@@ -216,7 +231,9 @@ private Q_SLOTS:
         QTest::newRow("no brackets") << kToken << Reply::ok("success") << -2;
         QTest::newRow("empty") << kToken << Reply::ok("") << -2;
         QTest::newRow("refused with status") << kToken << Reply::withStatus(403, "<success>") << -2;
-        QTest::newRow("connection closed") << kToken << Reply::closeConnection() << -2;
+        // Not the service's word on the token: the cause is told instead.
+        QTest::newRow("connection closed") << kToken << Reply::closeConnection() << -9;
+        QTest::newRow("error page") << kToken << Reply::withStatus(502, "<success>") << -9;
     }
 
     void tokenIsConfirmedBeforeAnythingMoves()
@@ -289,13 +306,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<int>("failure");
-        QTest::newRow("post answered 500") << kPostPath << Reply::withStatus(500, "<success>") << -4;
-        QTest::newRow("post connection closed") << kPostPath << Reply::closeConnection() << -4;
-        QTest::newRow("post stalled") << kPostPath << Reply::stall() << -4;
-        QTest::newRow("pull stalled") << kTablePath << Reply::stall() << -3;
-        QTest::newRow("pull answered 500") << kTablePath << Reply::withStatus(500) << -3;
-        QTest::newRow("pull garbage") << kTablePath << Reply::garbage("\x01\x02 not http") << -3;
-        QTest::newRow("pull no document") << kTablePath << Reply::ok("<html>Service down</html>") << -3;
+        using C = BWCloudSyncController;
+        QTest::newRow("post answered 500") << kPostPath << Reply::withStatus(500, "<success>") << int(C::PostFailed);
+        QTest::newRow("post connection closed") << kPostPath << Reply::closeConnection() << int(C::ServiceUnreachable);
+        QTest::newRow("post stalled") << kPostPath << Reply::stall() << int(C::TimedOut);
+        QTest::newRow("pull stalled") << kTablePath << Reply::stall() << int(C::TimedOut);
+        QTest::newRow("pull answered 500") << kTablePath << Reply::withStatus(500) << int(C::PullFailed);
+        QTest::newRow("pull garbage") << kTablePath << Reply::garbage("\x01\x02 not http") << int(C::ServiceUnreachable);
+        QTest::newRow("pull no document") << kTablePath << Reply::ok("<html>Service down</html>") << int(C::PullRefused);
     }
 
     void aFailedPullOrPostChangesNothing()
@@ -323,7 +341,7 @@ private Q_SLOTS:
         QCOMPARE(SyncFixture::dump(), before);
         QCOMPARE(syncRecords(), QStringList());
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
-        if (failure == -3)
+        if (path == kTablePath)
             QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
         cloud.releaseStalled();
 
@@ -407,7 +425,7 @@ private Q_SLOTS:
         Recorder run(&controller);
         controller.requestSyncWithCloud();
         QVERIFY(run.waitForEnd(1, 60000));
-        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::PullFailed) }));
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::PullRefused) }));
         QCOMPARE(run.completed(), 0);
         QCOMPARE(SyncFixture::dump(), before);
         QCOMPARE(syncRecords(), QStringList());
@@ -557,16 +575,40 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
     }
 
-    void aTokenLeftInTheSettingsMovesToTheSecretStore()
+    void aTokenOfAnOlderVersionIsTakenForTheDefaultServiceOnly_data()
     {
+        QTest::addColumn<bool>("defaultService");
+        QTest::newRow("the default service in force") << true;
+        QTest::newRow("another service in force") << false;
+    }
+    // An older version kept the token in the settings, and no service with
+    // it: it moves to the store, and counts only for the default service,
+    // to which it is bound from then on.
+    void aTokenOfAnOlderVersionIsTakenForTheDefaultServiceOnly()
+    {
+        QFETCH(bool, defaultService);
         CloudServiceDouble cloud;
         logIn(cloud, kEmail, QString());
         QSettings settings;
+        if (defaultService)
+            settings.remove(CloudEndpoint::settingsKey());
         settings.setValue(QStringLiteral("prefCloudToken"), kToken);
         settings.sync();
         QCOMPARE(CloudAccount::token(), kToken);
-        QVERIFY(CloudAccount::isLoggedIn());
         QCOMPARE(QSettings().value(QStringLiteral("prefCloudToken")).toString(), QString());
+        QCOMPARE(CloudAccount::isLoggedIn(), defaultService);
+        QCOMPARE(CloudAccount::tokenService(),
+                 defaultService ? CloudEndpoint::serviceId(CloudEndpoint::defaultBaseUrl()) : QString());
+
+        // Bound: the double in force later does not get it either.
+        cloud.useAsCloudService();
+        QCOMPARE(CloudAccount::state(), CloudAccount::State::OtherService);
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        controller.requestSyncWithCloud();
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::OtherService) }));
+        QTest::qWait(50);
+        QVERIFY(cloud.requests().isEmpty());
     }
 };
 
