@@ -45,14 +45,16 @@ QByteArray minimalRecords(int count)
     return doc + "</tlitemprogress>\n</INSERT_UPDATE>\n</SYNC>\n";
 }
 
-// None of the listed uids is held here: each is looked for in the whole
-// list of this computer's attachments.
-QByteArray attachmentList(int count)
+// None of the listed uids is held here, and each looks like one that is:
+// the same length and the same start as a uid of this computer's
+// attachments, so that each is compared in full with the whole list.
+QByteArray attachmentList(int count, const QString &like)
 {
+    const QByteArray stem = like.toUtf8().chopped(std::min<qsizetype>(like.size(), 7));
     QByteArray doc = head() + "<ATTACHMENT_LIST>\n<ATTACHMENT_UID_LIST>\n";
-    doc.reserve(qsizetype(count) * 40);
+    doc.reserve(qsizetype(count) * (stem.size() + 30));
     for (int i = 0; i < count; ++i)
-        doc += "<RECORD uid=\"phone-attachment-" + QByteArray::number(i) + "\"/>\n";
+        doc += "<RECORD uid=\"" + stem + QByteArray::number(i).rightJustified(7, '#') + "\"/>\n";
     return doc + "</ATTACHMENT_UID_LIST>\n</ATTACHMENT_LIST>\n</SYNC>\n";
 }
 
@@ -129,7 +131,7 @@ void playPartner(quint16 port, const QByteArray &document, bool leaveAtOnce, con
     socket.abort();
 }
 
-// The longest pause of the event loop from start() on.
+// The pauses of the event loop from start() on.
 class LoopProbe
 {
 public:
@@ -138,7 +140,7 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
+            m_pauses.append({ now, now - m_last });
             m_last = now;
         });
     }
@@ -146,16 +148,30 @@ public:
     {
         m_clock = clock;
         m_last = m_clock.elapsed();
-        m_longest = 0;
+        m_pauses.clear();
         m_timer.start();
     }
-    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    // The longest pause that ended in [from, to).
+    qint64 longest(qint64 from, qint64 to) const
+    {
+        qint64 longest = 0;
+        for (const Pause &p : m_pauses) {
+            if (p.end >= from && p.end < to)
+                longest = std::max(longest, p.length);
+        }
+        return longest;
+    }
 
 private:
+    struct Pause
+    {
+        qint64 end;
+        qint64 length;
+    };
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
-    qint64 m_longest = 0;
+    QList<Pause> m_pauses;
 };
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
@@ -192,8 +208,12 @@ bool measure(SyncServer &server, const QString &name, const QByteArray &document
     const qint64 settledMs = clock.elapsed();
     waitFor([&clock, settledMs] { return clock.elapsed() > settledMs + 200; }, 1000);
     ok = ok && !run.failed;
+    // The pause of building the changes for the partner's first sync comes
+    // before the push and is told apart.
     QTextStream(stdout) << name << " (" << document.size() / (1024 * 1024) << " MiB): longest pause "
-                        << probe.longest() << " ms; push sent in " << run.pushSentMs - run.pushStartedMs << " ms"
+                        << probe.longest(run.pushStartedMs, clock.elapsed()) << " ms (serving the changes before: "
+                        << probe.longest(0, run.pushStartedMs) << " ms); push sent in "
+                        << run.pushSentMs - run.pushStartedMs << " ms"
                         << (leaveAtOnce ? QStringLiteral(", partner gone at %1 ms").arg(partnerDoneMs)
                                         : QStringLiteral(", replied %1 ms after the push")
                                               .arg(run.repliedMs - run.pushSentMs))
@@ -243,7 +263,9 @@ int main(int argc, char *argv[])
             && ok;
     if (runs("b"))
         ok = measure(server, QStringLiteral("(b) attachment list of 499,990 uids, 10,000 attachments here"),
-                     attachmentList(499990), false)
+                     attachmentList(499990, BWDBHelper::selectValue(QStringLiteral("select max(uid) from tlattachments"))
+                                                .toString()),
+                     false)
             && ok;
     if (runs("c")) {
         ok = measure(server, QStringLiteral("(c) 250 MiB in short lines"), largeNotes(25000, 10 * 1024, false),

@@ -22,6 +22,8 @@ constexpr int kSessionLimitMs = 60 * 60 * 1000;
 // Open connections; one that has not named an approved id gives way to a
 // newer one when they are all taken.
 constexpr size_t kMaxConnections = 8;
+// The most read from a connection in one turn of the event loop.
+constexpr qint64 kReadPieceBytes = 1024 * 1024;
 // The width of tlsync's partner column.
 constexpr int kLongestPartnerId = 200;
 
@@ -209,6 +211,9 @@ void SyncServer::startSession(QTcpSocket *socket)
     s.limit.start(m_sessionLimitMs);
     m_sessions.push_back(std::move(owned));
 
+    // What the partner sends is taken in pieces, so that no one turn of the
+    // event loop reads (or allocates) much at once.
+    socket->setReadBufferSize(kReadPieceBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this, serial] { readProtocolLines(serial); });
     connect(socket, &QTcpSocket::errorOccurred, this, &SyncServer::displayError);
     connect(socket, &QTcpSocket::disconnected, this, [this, serial] { socketDisconnected(serial); });

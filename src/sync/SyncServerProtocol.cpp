@@ -27,7 +27,7 @@ void removeListed(QStringList &attachments, const QStringList &listed)
 }
 } // namespace
 
-// A line of more than a few KiB comes in pieces (continued): only its end
+// A line longer than 64 KiB comes in pieces (continued): only its end
 // can still be a command.
 void SyncServer::handleLine(Session &s, QByteArrayView line, bool continued, qint64 length)
 {
