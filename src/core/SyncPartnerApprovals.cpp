@@ -2,6 +2,13 @@
 
 #include <QSettings>
 
+SyncPartnerApprovals *SyncPartnerApprovals::notifier()
+{
+    // Lives until the end of the program; its signals carry no state.
+    static SyncPartnerApprovals *const instance = new SyncPartnerApprovals;
+    return instance;
+}
+
 QString SyncPartnerApprovals::settingsKey()
 {
     return QStringLiteral("syncApprovedPartners");
@@ -26,19 +33,21 @@ void SyncPartnerApprovals::approve(const QString &partnerId)
     QSettings settings;
     settings.setValue(settingsKey(), ids);
     settings.sync();
+    Q_EMIT notifier()->approvalsChanged();
 }
 
 void SyncPartnerApprovals::withdraw(const QString &partnerId)
 {
     QStringList ids = approved();
-    if (ids.removeAll(partnerId) == 0)
-        return;
-    QSettings settings;
-    if (ids.isEmpty())
-        settings.remove(settingsKey());
-    else
-        settings.setValue(settingsKey(), ids);
-    settings.sync();
+    if (ids.removeAll(partnerId) > 0) {
+        QSettings settings;
+        if (ids.isEmpty())
+            settings.remove(settingsKey());
+        else
+            settings.setValue(settingsKey(), ids);
+        settings.sync();
+    }
+    Q_EMIT notifier()->approvalsChanged();
 }
 
 void SyncPartnerApprovals::withdrawAll()
@@ -46,4 +55,15 @@ void SyncPartnerApprovals::withdrawAll()
     QSettings settings;
     settings.remove(settingsKey());
     settings.sync();
+    Q_EMIT notifier()->approvalsChanged();
+}
+
+void SyncPartnerApprovals::endAccess(const QString &partnerId)
+{
+    Q_EMIT notifier()->accessEnded(partnerId);
+}
+
+void SyncPartnerApprovals::endEveryAccess()
+{
+    Q_EMIT notifier()->everyAccessEnded();
 }

@@ -196,6 +196,9 @@ bool DBHandler::preloadTablesOnConnection(QSqlDatabase db)
 bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
                                      QWidget *confirmDialogAttachedTo)
 {
+    // First end what the partner is doing, so that nothing it still sends
+    // brings its rows back after they are gone.
+    SyncPartnerApprovals::endAccess(syncPartnerUID);
     QSqlQuery q(db);
     const bool ok = BWDBHelper::exec(q, QStringLiteral("delete from tlsync where syncpartner=?"),
                                      { syncPartnerUID });
@@ -234,6 +237,8 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
         "delete from tlprojects",         "delete from tlsynclog",
         "delete from tlsync",
     };
+    // No partner exchange writes into the emptied database.
+    SyncPartnerApprovals::endEveryAccess();
     // All or nothing: a half-emptied database would be worse than none.
     DbTransaction transaction(db);
     bool ok = transaction.isActive();

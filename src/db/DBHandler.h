@@ -19,15 +19,17 @@ public:
     static QString defaultDatabasePath(bool createFolder);
     static QString escapeSQLQuotes(QString text);
 
-    // Forgets a partner's sync state: its tlsync rows and the user's
-    // approval of it (SyncPartnerApprovals), so that the partner's next
-    // sync is a first one and a partner app is asked about again. With a
-    // widget the outcome is told on it. False when the database failed.
+    // Forgets a partner's sync state: its open exchange ends at once, its
+    // tlsync rows and the user's approval of it (SyncPartnerApprovals) go,
+    // so that the partner's next sync is a first one and a partner app is
+    // asked about again. With a widget the outcome is told on it. False
+    // when the database failed.
     bool resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
                               QWidget *confirmDialogAttachedTo);
     // Empties every table in one transaction and puts the fixed rows back;
-    // every partner approval goes with the sync state. False, with the
-    // database as it was, when anything failed.
+    // every open partner exchange ends first, and every partner approval
+    // goes with the sync state. False, with the database as it was, when
+    // anything failed.
     bool resetAllTables(QSqlDatabase db);
 
     void createSQLiteTablesOnConnection(QSqlDatabase db);

@@ -20,6 +20,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QLabel>
 #include <QSqlDatabase>
 
 // The partner sync server and its announcement, the reloads after a sync,
@@ -81,12 +82,14 @@ void MainWindow::askPairingApproval(const QString &partnerId, const QString &pee
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(tr("New Sync Partner"));
     box->setText(tr("Allow the new sync partner?"));
-    // Rich text, so that the partner's own id shows as the text it is.
-    box->setInformativeText(
-        tr("<p>A device at the address %1 asks to sync under the id \"%2\".</p>"
-           "<p>Allow it only if you are setting up your own device right now. Any device on the network can ask "
-           "for the confirmation code, so the code does not show which device this is.</p>")
-            .arg(peerAddress.toHtmlEscaped(), partnerId.toHtmlEscaped()));
+    // Plain text: the id is whatever the device chose to send.
+    box->setInformativeText(tr("A device at the address %1 asks to sync under the id \"%2\".\n\n"
+                               "Allow it only if you are setting up your own device right now. Any device on the "
+                               "network can ask for the confirmation code, so the code does not show which device "
+                               "this is.")
+                                .arg(peerAddress, partnerId));
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     box->setAcceptButtonText(tr("Allow"));
     box->setRejectButtonText(tr("Deny"));
     pairingQuestion = box;

@@ -1,5 +1,6 @@
 #include "CloudPage.h"
 
+#include "ApprovedPartnersList.h"
 #include "BWCloudSyncController.h"
 #include "BWMessageBox.h"
 #include "CloudAccount.h"
@@ -57,6 +58,13 @@ CloudPage::CloudPage(QWidget *parent)
     main->addWidget(buildSyncGroup());
     main->addWidget(buildAccessGroup());
     main->addWidget(buildResyncGroup());
+    // Local-network partners: forgetting one is its partner reset.
+    auto *partners = new ApprovedPartnersList;
+    connect(partners, &ApprovedPartnersList::forgetRequested, this,
+            [this](const QString &id) { emit resetSyncWithPartnerRequested(id, nullptr); });
+    auto *partnersBox = new QVBoxLayout;
+    partnersBox->addWidget(partners);
+    main->addWidget(groupWith(tr("Phones and Tablets Syncing over the Local Network"), partnersBox));
     main->addStretch(1);
 
     refreshLastSyncLabel();

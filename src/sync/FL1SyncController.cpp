@@ -98,6 +98,22 @@ bool FL1SyncController::hasPartnerExchangeRecord(const QString &partnerKey) cons
         && query.next() && query.value(0).toInt() == 2;
 }
 
+QStringList FL1SyncController::partnersWithExchangeRecord() const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    QStringList keys;
+    if (!BWDBHelper::exec(query,
+                          QStringLiteral("select syncpartner from tlsync where success='YES' or success=? "
+                                         "group by syncpartner having count(distinct success) = 2 "
+                                         "order by syncpartner"),
+                          { kPartnerExchangeNote }))
+        return keys;
+    while (query.next())
+        keys << query.value(0).toString();
+    return keys;
+}
+
 QString FL1SyncController::encodeSyncValue(const QString &text)
 {
     return SyncDocumentWriter::encodeValue(text);

@@ -83,6 +83,8 @@ public:
     bool notePartnerExchange(const QString &partnerKey, const QDateTime &at);
     // A successful record of the key that a partner exchange wrote.
     bool hasPartnerExchangeRecord(const QString &partnerKey) const;
+    // Every key with such a record.
+    QStringList partnersWithExchangeRecord() const;
 
     // Base64 of the text's UTF-8 bytes (padded, no line breaks).
     static QString encodeSyncValue(const QString &text);

@@ -6,14 +6,26 @@
 #include "SyncServerSession.h"
 #include "TLAlertViewer.h"
 
+#include <algorithm>
+
 namespace {
 // A partner in the middle of an exchange answers within seconds; one that
 // stays silent this long has gone away.
 constexpr int kIdleTimeoutMs = 120 * 1000;
+// The app names itself (or asks for a code) as soon as it is connected.
+constexpr int kIdentifyTimeoutMs = 20 * 1000;
+// Time for the user to type the code on the phone and to answer.
 constexpr int kPairingTimeoutMs = 180 * 1000;
+// However busy: room for the largest documents and many attachments over a
+// slow network, but no connection that a chatty client keeps for ever.
+constexpr int kSessionLimitMs = 60 * 60 * 1000;
+// Open connections; one that has not named an approved id gives way to a
+// newer one when they are all taken.
+constexpr size_t kMaxConnections = 8;
+// The most read from a connection in one turn of the event loop.
+constexpr qint64 kReadPieceBytes = 1024 * 1024;
 // The width of tlsync's partner column.
 constexpr int kLongestPartnerId = 200;
-constexpr qint64 kWaitingReadBufferBytes = 4096;
 
 // An IPv4 peer reached through a dual-stack socket reads as ::ffff:a.b.c.d.
 QString readableAddress(const QHostAddress &address)
@@ -22,27 +34,43 @@ QString readableAddress(const QHostAddress &address)
     const quint32 ipv4 = address.toIPv4Address(&isIPv4);
     return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
+
+bool isInvisibleOrBreaking(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 SyncServer::SyncServer(QObject *parent)
     : QTcpServer(parent)
+    , m_idleTimeoutMs(kIdleTimeoutMs)
+    , m_identifyTimeoutMs(kIdentifyTimeoutMs)
+    , m_pairingTimeoutMs(kPairingTimeoutMs)
+    , m_sessionLimitMs(kSessionLimitMs)
     , m_maxLineBytes(FL1SyncController::maxDocumentBytes())
 {
-    m_idleTimer.setSingleShot(true);
-    m_idleTimer.setInterval(kIdleTimeoutMs);
-    connect(&m_idleTimer, &QTimer::timeout, this, &SyncServer::idleTimedOut);
-    m_pairingTimer.setSingleShot(true);
-    m_pairingTimer.setInterval(kPairingTimeoutMs);
-    connect(&m_pairingTimer, &QTimer::timeout, this, &SyncServer::pairingTimedOut);
+    SyncPartnerApprovals *approvals = SyncPartnerApprovals::notifier();
+    connect(approvals, &SyncPartnerApprovals::accessEnded, this, &SyncServer::withdrawAccess);
+    connect(approvals, &SyncPartnerApprovals::everyAccessEnded, this, &SyncServer::withdrawEveryAccess);
 }
 
 SyncServer::~SyncServer()
 {
-    delete m_queued.data();
-    if (m_session && m_session->socket) {
-        m_session->socket->disconnect(this);
-        m_session->socket->abort();
-        delete m_session->socket;
+    for (const std::unique_ptr<Session> &s : m_sessions) {
+        if (QTcpSocket *socket = s->socket) {
+            socket->disconnect(this);
+            socket->abort();
+            delete socket;
+        }
+        releaseEngine(*s);
     }
 }
 
@@ -63,24 +91,7 @@ bool SyncServer::start(const QHostAddress &address, quint16 port)
 void SyncServer::stop()
 {
     close();
-    if (m_queued) {
-        m_queued->disconnect(this);
-        m_queued->abort();
-        m_queued->deleteLater();
-        m_queued = nullptr;
-    }
-    if (m_session)
-        endSession("the server stopped");
-}
-
-void SyncServer::setIdleTimeout(int ms)
-{
-    m_idleTimer.setInterval(ms);
-}
-
-void SyncServer::setPairingTimeout(int ms)
-{
-    m_pairingTimer.setInterval(ms);
+    endEverySession("the server stopped");
 }
 
 QStringList SyncServer::approvedPartners()
@@ -90,10 +101,11 @@ QStringList SyncServer::approvedPartners()
 
 bool SyncServer::isAcceptablePartnerId(const QString &partnerId)
 {
-    if (partnerId.isEmpty() || partnerId.size() > kLongestPartnerId)
+    if (partnerId.isEmpty())
         return false;
-    for (const QChar c : partnerId) {
-        if (c.category() == QChar::Other_Control)
+    int characters = 0;
+    for (const char32_t c : partnerId.toUcs4()) {
+        if (++characters > kLongestPartnerId || isInvisibleOrBreaking(c))
             return false;
     }
     return !CloudAccount::hasPartnerKeyForm(partnerId);
@@ -110,6 +122,38 @@ bool SyncServer::isApprovedPartner(const QString &partnerId) const
     return engine.hasPartnerExchangeRecord(partnerId);
 }
 
+QList<SyncServer::ServedPartner> SyncServer::servedPartners(const QSqlDatabase &db)
+{
+    FL1SyncController engine(SyncPolicy::partnerApp());
+    engine.setDatabase(db);
+    QStringList ids = SyncPartnerApprovals::approved();
+    for (const QString &id : engine.partnersWithExchangeRecord()) {
+        if (!ids.contains(id))
+            ids << id;
+    }
+    QList<ServedPartner> partners;
+    for (const QString &id : std::as_const(ids)) {
+        if (isAcceptablePartnerId(id))
+            partners.append({ id, engine.getLastSyncDateForSyncPartner(id) });
+    }
+    return partners;
+}
+
+bool SyncServer::isApplyingPush() const
+{
+    return std::any_of(m_sessions.cbegin(), m_sessions.cend(),
+                       [](const std::unique_ptr<Session> &s) { return s->applying; });
+}
+
+SyncServer::Session *SyncServer::session(quint64 serial) const
+{
+    for (const std::unique_ptr<Session> &s : m_sessions) {
+        if (s->serial == serial)
+            return s.get();
+    }
+    return nullptr;
+}
+
 void SyncServer::incomingConnection(qintptr socketDescriptor)
 {
     qCDebug(lcSync) << "void SyncServer::incomingConnection(qintptr)";
@@ -121,92 +165,92 @@ void SyncServer::incomingConnection(qintptr socketDescriptor)
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    // One partner at a time. A newer connection ends an older one that has
-    // not got anywhere, but never one that waits for the user's answer or
-    // is exchanging: it could take over the question or the approval.
-    if (isSessionBusy()) {
-        queueConnection(socket);
-        return;
-    }
-    if (m_session)
-        endSession("a new connection replaced it");
-    startSession(socket);
-}
-
-void SyncServer::startSession(QTcpSocket *socket)
-{
-    m_session = std::make_unique<Session>();
-    m_session->serial = ++m_serial;
-    m_session->socket = socket;
-    m_session->peerAddress = readableAddress(socket->peerAddress());
-    m_session->engine = std::make_unique<FL1SyncController>(SyncPolicy::partnerApp());
-    m_session->engine->setDatabase(m_db);
-
-    connect(socket, &QTcpSocket::readyRead, this, &SyncServer::readFortune);
-    connect(socket, &QTcpSocket::errorOccurred, this, &SyncServer::displayError);
-    connect(socket, &QTcpSocket::disconnected, this, &SyncServer::socketDisconnected);
-    m_idleTimer.start();
-    if (socket->bytesAvailable() > 0)
-        readFortune();
-}
-
-// One connection waits for its turn (a partner that comes back at once
-// after a broken connection, say); any more are refused.
-void SyncServer::queueConnection(QTcpSocket *socket)
-{
-    if (m_queued) {
-        qCInfo(lcSync) << "A partner connection was refused: another partner is exchanging and one waits";
+    if (!makeRoom()) {
+        qCInfo(lcSync) << "A partner connection was refused: every place is taken by a partner that named itself";
         socket->abort();
         socket->deleteLater();
         return;
     }
-    qCInfo(lcSync) << "A partner connection waits: another partner is waiting for approval or exchanging";
-    // Not read until its turn: what it sends meanwhile stays with the system.
-    socket->setReadBufferSize(kWaitingReadBufferBytes);
-    m_queued = socket;
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (m_queued == socket)
-            m_queued = nullptr;
-        socket->deleteLater();
-    });
-}
-
-void SyncServer::takeQueuedConnection()
-{
-    if (m_session || !m_queued)
-        return;
-    QTcpSocket *socket = m_queued;
-    m_queued = nullptr;
-    socket->disconnect(this);
-    socket->setReadBufferSize(0);
     startSession(socket);
 }
 
-void SyncServer::send(const QByteArray &bytes)
+// When every place is taken, the oldest connection that has not named an
+// approved id goes: each new one gets its chance to name itself, and an
+// approved partner, once named, is never pushed out by strangers.
+bool SyncServer::makeRoom()
 {
-    if (m_session && m_session->socket)
-        m_session->socket->write(bytes);
+    if (m_sessions.size() < kMaxConnections)
+        return true;
+    for (const std::unique_ptr<Session> &s : m_sessions) {
+        if (s->stage == Session::Stage::Unidentified) {
+            endSession(s->serial, "a newer connection took its place");
+            return true;
+        }
+    }
+    return false;
 }
 
-bool SyncServer::isSessionBusy() const
+void SyncServer::startSession(QTcpSocket *socket)
 {
-    return m_session && (m_session->approved || !m_session->awaiting.isEmpty());
+    auto owned = std::make_unique<Session>();
+    Session &s = *owned;
+    const quint64 serial = s.serial = ++m_serial;
+    s.socket = socket;
+    s.peerAddress = readableAddress(socket->peerAddress());
+    s.engine = std::make_unique<FL1SyncController>(SyncPolicy::partnerApp());
+    s.engine->setDatabase(m_db);
+    connect(s.engine.get(), &FL1SyncController::changesApplied, this,
+            [this, serial](const SyncApplyResult &result) { receivedApplied(serial, result); });
+    s.deadline.setSingleShot(true);
+    connect(&s.deadline, &QTimer::timeout, this, [this, serial] { timedOut(serial); });
+    s.deadline.start(m_identifyTimeoutMs);
+    s.limit.setSingleShot(true);
+    connect(&s.limit, &QTimer::timeout, this, [this, serial] {
+        endSession(serial, "the connection was open longer than any exchange takes");
+    });
+    s.limit.start(m_sessionLimitMs);
+    m_sessions.push_back(std::move(owned));
+
+    // What the partner sends is taken in pieces, so that no one turn of the
+    // event loop reads (or allocates) much at once.
+    socket->setReadBufferSize(kReadPieceBytes);
+    connect(socket, &QTcpSocket::readyRead, this, [this, serial] { readProtocolLines(serial); });
+    connect(socket, &QTcpSocket::errorOccurred, this, &SyncServer::displayError);
+    connect(socket, &QTcpSocket::disconnected, this, [this, serial] { socketDisconnected(serial); });
+    if (socket->bytesAvailable() > 0)
+        readProtocolLines(serial);
 }
 
-void SyncServer::endSession(const char *reason, bool graceful)
+void SyncServer::send(Session &s, const QByteArray &bytes)
 {
-    if (!m_session)
+    if (s.socket)
+        s.socket->write(bytes);
+}
+
+void SyncServer::endSession(quint64 serial, const char *reason, bool graceful)
+{
+    const auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                 [serial](const std::unique_ptr<Session> &s) { return s->serial == serial; });
+    if (it == m_sessions.end())
         return;
     qCDebug(lcSync) << "Sync connection ended:" << reason;
-    std::unique_ptr<Session> session = std::move(m_session);
-    m_idleTimer.stop();
-    m_pairingTimer.stop();
-    // The waiting connection gets its turn once this one is wound up.
-    if (m_queued)
-        QMetaObject::invokeMethod(this, &SyncServer::takeQueuedConnection, Qt::QueuedConnection);
-    if (!session->awaiting.isEmpty())
-        Q_EMIT pairingFinished(session->awaiting, false);
-    QTcpSocket *socket = session->socket;
+    const std::unique_ptr<Session> s = std::move(*it);
+    m_sessions.erase(it);
+    s->deadline.stop();
+    s->limit.stop();
+    releaseEngine(*s);
+    if (m_exchanging == serial) {
+        m_exchanging = 0;
+        scheduleTurns();
+    }
+    if (m_pairing == serial) {
+        m_pairing = 0;
+        hideAlert();
+        scheduleTurns();
+    }
+    if (!s->awaiting.isEmpty())
+        Q_EMIT pairingFinished(s->awaiting, false);
+    QTcpSocket *socket = s->socket;
     if (!socket)
         return;
     socket->disconnect(this);
@@ -228,17 +272,111 @@ void SyncServer::endSession(const char *reason, bool graceful)
     }
 }
 
-void SyncServer::socketDisconnected()
+// An apply under way is cancelled, and its engine lives on until the
+// worker has stopped: the window never waits for it, and the file it reads
+// goes with it.
+void SyncServer::releaseEngine(Session &s)
 {
-    // Lines that arrived with the close are still handled.
-    readFortune();
-    if (m_session)
-        endSession("the partner disconnected");
+    if (!s.engine)
+        return;
+    s.engine->disconnect(this);
+    if (!s.applying)
+        return;
+    FL1SyncController *engine = s.engine.release();
+    engine->setParent(this);
+    if (s.applied)
+        s.applied.release()->setParent(engine);
+    connect(engine, &FL1SyncController::changesApplied, engine, &QObject::deleteLater);
+    engine->cancelBackgroundApply();
 }
 
-void SyncServer::idleTimedOut()
+void SyncServer::scheduleTurns()
 {
-    endSession("the partner was silent too long");
+    if (m_turnsScheduled)
+        return;
+    m_turnsScheduled = true;
+    QMetaObject::invokeMethod(this, &SyncServer::giveTurns, Qt::QueuedConnection);
+}
+
+// The oldest connection that waits for the pairing or for the exchange
+// gets it once the one before has finished.
+void SyncServer::giveTurns()
+{
+    m_turnsScheduled = false;
+    const auto oldest = [this](Session::Stage stage) -> quint64 {
+        for (const std::unique_ptr<Session> &s : m_sessions) {
+            if (s->stage == stage)
+                return s->serial;
+        }
+        return 0;
+    };
+    if (m_pairing == 0) {
+        if (Session *s = session(oldest(Session::Stage::WaitingForPairing))) {
+            const quint64 serial = s->serial;
+            s->stage = Session::Stage::Unidentified;
+            firstSync(*s);
+            processLines(serial);
+        }
+    }
+    if (m_exchanging == 0) {
+        if (Session *s = session(oldest(Session::Stage::WaitingForTurn))) {
+            const quint64 serial = s->serial;
+            // The approval may have gone meanwhile.
+            if (isApprovedPartner(s->partnerId)) {
+                beginExchange(*s);
+                processLines(serial);
+            } else {
+                endSession(serial, "the partner's approval was withdrawn while it waited");
+            }
+        }
+    }
+}
+
+void SyncServer::socketDisconnected(quint64 serial)
+{
+    // Lines that arrived with the close are still handled.
+    readProtocolLines(serial);
+    endSession(serial, "the partner disconnected");
+}
+
+void SyncServer::timedOut(quint64 serial)
+{
+    Session *s = session(serial);
+    if (!s)
+        return;
+    if (!s->awaiting.isEmpty())
+        endSession(serial, "the user did not answer in time");
+    else if (s->stage == Session::Stage::Exchanging)
+        endSession(serial, "the partner was silent too long");
+    else
+        endSession(serial, "the partner did not name itself in time");
+}
+
+// A reset of the partner: whatever it is doing ends now, and what it
+// pushed and is not yet written never will be.
+void SyncServer::withdrawAccess(const QString &partnerId)
+{
+    QList<quint64> ended;
+    for (const std::unique_ptr<Session> &s : m_sessions) {
+        if (s->partnerId == partnerId || s->awaiting == partnerId)
+            ended << s->serial;
+    }
+    for (const quint64 serial : std::as_const(ended))
+        endSession(serial, "the partner's approval was withdrawn");
+}
+
+void SyncServer::withdrawEveryAccess()
+{
+    endEverySession("every partner's approval was withdrawn");
+}
+
+void SyncServer::endEverySession(const char *reason)
+{
+    QList<quint64> ended;
+    for (const std::unique_ptr<Session> &s : m_sessions)
+        ended << s->serial;
+    for (const quint64 serial : std::as_const(ended))
+        endSession(serial, reason);
 }
 
 void SyncServer::displayError(QAbstractSocket::SocketError socketError)

@@ -1,27 +1,33 @@
 #pragma once
 
+#include "SyncApplyResult.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
-#include "SyncApplyResult.h"
+#include <QByteArrayView>
 #include <QDateTime>
-#include <QPointer>
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTcpServer>
-#include <QTimer>
 
 #include <memory>
+#include <vector>
 
-class FL1SyncController;
 class QTcpSocket;
 class TLAlertViewer;
 
 // The TCP server through which the mobile partner app syncs: it speaks the
-// partner's line protocol on one connection at a time, driven by the
-// socket's signals (nothing blocks the GUI thread). A partner gets data
-// only after the user approved its id on this computer, or when its id
-// has a sync record that an earlier partner exchange wrote; the pairing
-// code it asks for is shown in the alert window and never logged.
+// partner's line protocol, driven by the sockets' signals (nothing blocks
+// the GUI thread). A partner gets data only after the user approved its id
+// on this computer, or when its id has a sync record that an earlier
+// partner exchange wrote; the pairing code it asks for is shown in the
+// alert window and never logged.
+//
+// Several connections may be open while they name themselves; one partner
+// exchanges at a time and one is asked about at a time. A connection that
+// has not named an approved id yet gives way to newer ones, so strangers
+// cannot keep an approved partner out.
 class SyncServer : public QTcpServer
 {
     Q_OBJECT
@@ -35,15 +41,23 @@ public:
     QSqlDatabase database() const { return m_db; }
 
     // Listens (any address, a port the system chooses) / stops listening
-    // and ends a running exchange.
+    // and ends every connection.
     bool start(const QHostAddress &address = QHostAddress::Any, quint16 port = 0);
     void stop();
 
-    bool hasActiveConnection() const { return bool(m_session); }
-    // A connection that sends nothing for this long is closed (ms).
-    void setIdleTimeout(int ms);
-    // How long a new partner waits for the user's answer (ms).
-    void setPairingTimeout(int ms);
+    bool hasActiveConnection() const { return !m_sessions.empty(); }
+    int connectionCount() const { return int(m_sessions.size()); }
+    // A document a partner pushed is being written.
+    bool isApplyingPush() const;
+    // An exchange in which the partner sends nothing for this long ends (ms).
+    void setIdleTimeout(int ms) { m_idleTimeoutMs = ms; }
+    // How long a new connection has to name an approved id or ask for a
+    // code (ms).
+    void setIdentifyTimeout(int ms) { m_identifyTimeoutMs = ms; }
+    // How long a new partner has for its code and the user's answer (ms).
+    void setPairingTimeout(int ms) { m_pairingTimeoutMs = ms; }
+    // The longest a connection stays open, however busy it is (ms).
+    void setSessionLimit(int ms) { m_sessionLimitMs = ms; }
     // The longest line, and the longest document, taken from an approved
     // partner. Before its approval a partner's lines are held to a few KiB.
     void setMaxLineBytes(qint64 bytes) { m_maxLineBytes = bytes; }
@@ -51,13 +65,24 @@ public:
     // Partner ids the user allowed (SyncPartnerApprovals).
     static QStringList approvedPartners();
     // An id the server takes at all: 1 to 200 characters (the width of
-    // tlsync's column), no control characters, and not of the cloud key's
-    // form (CloudAccount::hasPartnerKeyForm), which is refused before
-    // anything is read or written.
+    // tlsync's column, counted in characters, not UTF-16 units), no control
+    // or format characters nor line or paragraph separators, and not of the
+    // cloud key's form (CloudAccount::hasPartnerKeyForm), which is refused
+    // before anything is read or written.
     static bool isAcceptablePartnerId(const QString &partnerId);
     // Approved by the user, or with a successful sync record written by an
     // earlier partner exchange; a record of the cloud client never counts.
     bool isApprovedPartner(const QString &partnerId) const;
+
+    // A partner this computer serves without asking, and its last
+    // successful sync (null when there is none).
+    struct ServedPartner
+    {
+        QString id;
+        QDateTime lastSync;
+    };
+    // Approved here, or let in by an earlier exchange's record in db.
+    static QList<ServedPartner> servedPartners(const QSqlDatabase &db);
 
     // The window that shows the pairing code; null until first needed.
     TLAlertViewer *alertViewer() const { return m_alert.get(); }
@@ -67,7 +92,6 @@ public Q_SLOTS:
     // later; an answer for an id no longer waiting is ignored).
     void answerPairing(const QString &partnerId, bool allow);
 
-    void readFortune();
     void displayError(QAbstractSocket::SocketError socketError);
 
 Q_SIGNALS:
@@ -85,45 +109,62 @@ protected:
 private:
     struct Session;
 
-    // SyncServer.cpp: connections
+    // SyncServer.cpp: connections, turns and time-outs
+    Session *session(quint64 serial) const;
+    bool makeRoom();
     void startSession(QTcpSocket *socket);
-    // Whether the current connection may not be replaced by a newer one.
-    bool isSessionBusy() const;
-    void queueConnection(QTcpSocket *socket);
-    void takeQueuedConnection();
-    void endSession(const char *reason, bool graceful = false);
-    void socketDisconnected();
-    void idleTimedOut();
-    void send(const QByteArray &bytes);
+    void endSession(quint64 serial, const char *reason, bool graceful = false);
+    void endEverySession(const char *reason);
+    void releaseEngine(Session &s);
+    void giveTurns();
+    void scheduleTurns();
+    void socketDisconnected(quint64 serial);
+    void timedOut(quint64 serial);
+    void withdrawAccess(const QString &partnerId);
+    void withdrawEveryAccess();
+    void send(Session &s, const QByteArray &bytes);
+
+    // SyncServerInput.cpp: bytes to lines, and the received document
+    void readProtocolLines(quint64 serial);
+    bool isReading(const Session &s) const;
+    void processLines(quint64 serial);
+    bool holdPartialLine(Session &s);
+    bool endIfTooMuchWaits(Session &s);
+    // The longest line this partner may send now.
+    qint64 lineCap(const Session &s) const;
+    void startDocument(Session &s);
+    bool appendToDocument(Session &s, QByteArrayView bytes);
 
     // SyncServerProtocol.cpp: lines
-    void processLines();
-    void endIfTooMuchWaits();
-    // The longest line the current partner may send.
-    qint64 lineCap() const;
-    void handleLine(const QByteArray &line);
-    void handleGetSync(const QByteArray &line);
-    void sendNextAttachment();
-    bool requireApproved(const QByteArray &command);
-    void serveChanges(const QString &partnerId);
-    void applyReceived(const QByteArray &reply);
-    void receivedApplied(const SyncApplyResult &result);
-    void finishExchange();
+    void handleLine(Session &s, QByteArrayView line, bool continued, qint64 length);
+    void handleGetSync(Session &s, const QByteArray &line);
+    void beginExchange(Session &s);
+    void sendNextAttachment(Session &s);
+    bool requireApproved(Session &s, QByteArrayView command);
+    void serveChanges(Session &s);
+    void applyReceived(Session &s, const QByteArray &reply);
+    void receivedApplied(quint64 serial, const SyncApplyResult &result);
+    void finishExchange(Session &s);
 
     // SyncServerPairing.cpp: pairing
-    void showConfirmationCode();
+    void firstSync(Session &s);
+    void showConfirmationCode(Session &s);
     void hideAlert();
-    void askForApproval(const QString &partnerId);
+    void releasePairing(Session &s);
+    void askForApproval(Session &s, const QString &partnerId);
     void settlePairing(quint64 serial, const QString &partnerId, bool allow);
-    void pairingTimedOut();
 
     QSqlDatabase m_db;
-    std::unique_ptr<Session> m_session;
-    // A connection that came while the current one was busy.
-    QPointer<QTcpSocket> m_queued;
+    // Every open connection, oldest first.
+    std::vector<std::unique_ptr<Session>> m_sessions;
     quint64 m_serial = 0;
-    QTimer m_idleTimer;
-    QTimer m_pairingTimer;
+    quint64 m_exchanging = 0; // the connection that exchanges, if any
+    quint64 m_pairing = 0;    // the connection that shows its code or is asked about
+    bool m_turnsScheduled = false;
+    int m_idleTimeoutMs;
+    int m_identifyTimeoutMs;
+    int m_pairingTimeoutMs;
+    int m_sessionLimitMs;
     qint64 m_maxLineBytes;
     std::unique_ptr<TLAlertViewer> m_alert;
 };

@@ -5,25 +5,49 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
+#include <QTimer>
 
 // What one partner connection knows; made new at each accept, so nothing
 // of an earlier exchange leaks into the next.
 struct SyncServer::Session
 {
+    // Before its approval a partner has nothing long to say: its commands
+    // and its id fit in a few KiB, so nothing more is held for it.
+    static constexpr qint64 kUnapprovedBytes = 4096;
+
+    enum class Stage {
+        Unidentified,      // has not named an approved id yet
+        Pairing,           // showed a code; may wait for the user's answer
+        WaitingForPairing, // asked for a code while another partner pairs
+        WaitingForTurn,    // approved, while another partner exchanges
+        Exchanging,        // approved and served
+    };
+
     quint64 serial = 0;
     QPointer<QTcpSocket> socket;
-    QByteArray input;    // bytes read but not yet handled
-    qsizetype consumed = 0; // handled bytes at the front of input
-    QByteArray received; // the partner's document lines, without line ends
-    bool receiving = false;
+    Stage stage = Stage::Unidentified;
     QString peerAddress; // where the connection came from, for the user
-    QString partnerId;
-    bool approved = false;  // an approved "+GET SYNC" came in this connection
-    bool codeShown = false; // the partner asked for a confirmation code
-    QString awaiting;       // the id waiting for the user's answer
-    bool applying = false;  // a pushed document is being applied
-    QByteArray afterApply;  // the reply that waits for it
+    QString partnerId;   // the approved id it named
+    QString awaiting;    // the id waiting for the user's answer
+
+    QByteArray input;       // bytes read but not yet handled
+    qsizetype consumed = 0; // handled bytes at the front of input
+    qsizetype scanned = 0;  // input before this holds no line feed
+    qint64 passedOn = 0;    // bytes of the current line already passed on
+
+    bool receiving = false; // document lines are being collected
+    // The document being received, lines joined without their ends, kept
+    // in a private file as it comes, and the one the engine applies.
+    std::unique_ptr<QTemporaryFile> document;
+    qint64 documentBytes = 0;
+    std::unique_ptr<QTemporaryFile> applied;
+    bool applying = false;
+    QByteArray afterApply; // the reply that waits for it
+
     QDateTime syncStartedAt; // of the document sent in this exchange
     QStringList attachments; // desktop attachments still to send
     std::unique_ptr<FL1SyncController> engine;
+    QTimer deadline; // the stage's: naming itself, pairing, silence
+    QTimer limit;    // the whole connection's
 };

@@ -1,4 +1,5 @@
 #include "ActionModel.h"
+#include "ApprovedPartnersList.h"
 #include "BWAuthenticateDialog.h"
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <QTreeWidget>
 
 using namespace MainWindowFixture;
 
@@ -83,6 +87,7 @@ private Q_SLOTS:
     void authorisingALevel();
     void preferencesOpenOnceAtTheAskedPage();
     void resetPartner();
+    void forgettingAPartner();
     void resetAllTables();
     void databaseChangeRebuildsAndReconnects();
     void failedServerAndCloudSyncAtStart();
@@ -223,8 +228,14 @@ void tst_MainWindowSyncHooks::newPartnerIsAskedAbout_data()
 void tst_MainWindowSyncHooks::newPartnerIsAskedAbout()
 {
     QFETCH(bool, allow);
-    const QString id = allow ? QStringLiteral("NEW1") : QStringLiteral("NEW2");
+    // Shown as the text it is, markup and all.
+    const QString id = allow ? QStringLiteral("<b>NEW1</b>") : QStringLiteral("NEW2 &amp;");
     MessageBoxWatch boxes({ allow ? MessageBoxWatch::Accept : MessageBoxWatch::Reject });
+    QList<Qt::TextFormat> formats;
+    boxes.setOnShown([&formats](BWMessageBox *box) {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            formats << label->textFormat();
+    });
     PartnerAppDouble phone;
     QVERIFY(phone.connectTo(m_window->partnerSyncServer()->serverPort()));
     phone.sendLine("+FIRST SYNC");
@@ -239,6 +250,9 @@ void tst_MainWindowSyncHooks::newPartnerIsAskedAbout()
     QVERIFY2(told.contains(QStringLiteral("\"%1\"").arg(id)), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("127.0.0.1")), qPrintable(told));
     QVERIFY2(told.contains(QStringLiteral("does not show which device")), qPrintable(told));
+    QVERIFY(!formats.isEmpty());
+    for (const Qt::TextFormat format : std::as_const(formats))
+        QCOMPARE(format, Qt::PlainText);
     if (allow) {
         QVERIFY(phone.takeUntil("\n-GET SYNC\n").contains("<SYNC"));
         QVERIFY(SyncServer::approvedPartners().contains(id));
@@ -392,6 +406,80 @@ void tst_MainWindowSyncHooks::resetPartner()
     // No view is rebuilt.
     QCOMPARE(m_window->projectSidePanel()->projectModel(), before.data());
     dialog->close();
+}
+
+// The Cloud Sync page lists the phones this computer serves; forgetting
+// one ends its exchange at once, and its next connection is asked about.
+void tst_MainWindowSyncHooks::forgettingAPartner()
+{
+    const QString id = QStringLiteral("<i>Ann's phone</i>");
+    QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { QStringLiteral("P5"), id });
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, ?)"),
+                                   { QStringLiteral("P5"), QStringLiteral("2024-05-01 08:00:00 +0000"),
+                                     QStringLiteral("YES") }));
+    SyncServer *server = m_window->partnerSyncServer();
+    PartnerAppDouble phone;
+    QVERIFY(phone.connectTo(server->serverPort()));
+    phone.sendLine("+GET SYNC " + id.toUtf8());
+    QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    PreferencesDialog *dialog = m_window->preferencesWindow();
+    auto *partners = dialog->cloudPage()->findChild<ApprovedPartnersList *>();
+    QVERIFY(partners);
+    QVERIFY(partners->isVisible());
+    QTreeWidget *list = partners->list();
+    const auto rowOf = [list](const QString &partner) -> QTreeWidgetItem * {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(0) == partner)
+                return list->topLevelItem(i);
+        }
+        return nullptr;
+    };
+    QVERIFY(rowOf(QStringLiteral("P5")) && rowOf(id));
+    const QDateTime lastSync(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc());
+    QCOMPARE(rowOf(QStringLiteral("P5"))->text(1), QLocale().toString(lastSync.toLocalTime(), QLocale::ShortFormat));
+    QCOMPARE(rowOf(id)->text(1), QStringLiteral("Never"));
+    TestEnvironment::grab(dialog, QStringLiteral("cloudpage-approved-partners"));
+
+    list->setCurrentItem(rowOf(QStringLiteral("P5")));
+    // A database that keeps the records: the device stays, and the user is
+    // told.
+    QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlsync")));
+    {
+        MessageBoxWatch refused({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        partners->forgetButton()->click();
+        QVERIFY(refused.waitForBoxes(2));
+        QCOMPARE(refused.seen().at(1).text, QStringLiteral("The device could not be forgotten"));
+    }
+    QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlsync")));
+    QVERIFY(rowOf(QStringLiteral("P5")));
+    QVERIFY(SyncServer::approvedPartners().contains(QStringLiteral("P5")));
+    QVERIFY(phone.isConnected());
+
+    list->setCurrentItem(rowOf(id));
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    partners->forgetButton()->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.seen().first().text, QStringLiteral("Forget this device?"));
+    QVERIFY2(boxes.seen().first().informativeText.contains(QLatin1Char('"') + id + QLatin1Char('"')),
+             qPrintable(boxes.seen().first().informativeText));
+    QVERIFY(phone.waitForClosed());
+    QCOMPARE(SyncServer::approvedPartners(), QStringList { QStringLiteral("P5") });
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner=?"), { id }), 0);
+    QVERIFY(!rowOf(id));
+    QVERIFY(rowOf(QStringLiteral("P5")));
+    dialog->close();
+
+    MessageBoxWatch question({ MessageBoxWatch::Reject });
+    PartnerAppDouble again;
+    QVERIFY(again.connectTo(server->serverPort()));
+    again.sendLine("+FIRST SYNC");
+    QVERIFY(!again.takeUntil("\n").isEmpty());
+    again.sendLine("+GET SYNC " + id.toUtf8());
+    QVERIFY(question.waitForBoxes(1));
+    QCOMPARE(question.seen().first().text, QStringLiteral("Allow the new sync partner?"));
+    QVERIFY(again.waitForClosed());
 }
 
 // Every table emptied, the Inbox shown at level 0 counts, while the item

@@ -122,7 +122,7 @@ private Q_SLOTS:
         for (QGroupBox *group : page.findChildren<QGroupBox *>())
             groups << group->title();
         QCOMPARE(groups, QStringList({ "Cloud Sync Account Setup", "Synchronize", "Manage Cloud Access",
-                                       "Re-Sync with Cloud" }));
+                                       "Re-Sync with Cloud", "Phones and Tablets Syncing over the Local Network" }));
         for (const char *text : { "Info...", "Instant Sign Up", "Login", "Forgot..." })
             QVERIFY2(PreferencesTestSupport::pushButton(&page, text)->isEnabled(), text);
         QCOMPARE(page.replaceCloudButton()->minimumWidth(), 130);

@@ -21,6 +21,8 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <functional>
+
 using namespace SyncFixture;
 
 namespace {
@@ -102,6 +104,54 @@ bool pairThroughQuestion(SyncServer &server, const QByteArray &id)
     return served && QTest::qWaitFor([&] { return !server.hasActiveConnection(); }, 5000);
 }
 
+// The longest time the event loop (the window) went without running a
+// short timer, from construction on.
+class LoopProbe : public QObject
+{
+public:
+    LoopProbe()
+    {
+        m_clock.start();
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+            ++m_ticks;
+            if (m_onTick)
+                m_onTick();
+        });
+        m_timer.start();
+    }
+    qint64 longestGap() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    int ticks() const { return m_ticks; }
+    void onTick(std::function<void()> f) { m_onTick = std::move(f); }
+    QString describe() const
+    {
+        return QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap()).arg(elapsed());
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+    std::function<void()> m_onTick;
+};
+
+// New items with a long comment each, one record a line.
+QByteArray bulkItems(int rows, int commentBytes, const QByteArray &prefix = "n")
+{
+    QByteArray records;
+    records.reserve(qsizetype(rows) * (commentBytes + 60));
+    for (int i = 0; i < rows; ++i)
+        records += "<RECORD uid=\"" + prefix + QByteArray::number(i) + "\" name=\"bulk " + QByteArray::number(i)
+            + "\" comment=\"" + QByteArray(commentBytes, 'c') + "\"/>\n";
+    return document("<INSERT_UPDATE>\n<tlitems>\n" + records + "</tlitems>\n</INSERT_UPDATE>\n");
+}
+
 } // namespace
 
 class TestSyncServer : public QObject
@@ -117,6 +167,12 @@ private:
         auto server = std::make_unique<SyncServer>();
         server->setDatabase(QSqlDatabase::database(QStringLiteral("MASTER")));
         return server->start(QHostAddress::LocalHost) ? std::move(server) : nullptr;
+    }
+    // A document of that many rows takes seconds to write.
+    static int rowsForSeconds()
+    {
+        QFETCH_GLOBAL(int, backend);
+        return backend == TestDatabase::SQLite ? 200000 : 30000;
     }
     // The document the desktop sends the partner now.
     QByteArray changesFor(const QString &id)
@@ -179,10 +235,19 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_server->hasActiveConnection(), 2000);
     }
 
+    void attachmentMarkerAfterText_data()
+    {
+        QTest::addColumn<int>("contentBytes");
+        QTest::newRow("short line") << 8;
+        // Far longer than a line is held whole, and sent in pieces.
+        QTest::newRow("long line in pieces") << 300 * 1024;
+    }
+
     // Document text before the end marker on the same line is part of the
     // attachment.
     void attachmentMarkerAfterText()
     {
+        QFETCH(int, contentBytes);
         approve(QStringLiteral("P1"));
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
@@ -194,11 +259,16 @@ private Q_SLOTS:
         QVERIFY(!phone.takeUntil("-REQUEST ATTACHMENTS\n").isEmpty());
         phone.sendLine("+GET ATTACHMENTS");
         QCOMPARE(phone.takeUntil("+PUSH ATTACHMENTS\n"), QByteArray("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n"));
-        QByteArray doc = phoneAttachment("a8", "c2Vjb25k");
-        doc.chop(1);
-        phone.sendDocument(doc + "-PUSHNEXT ATTACHMENT");
+        const QByteArray content = QByteArray(contentBytes, 'Q');
+        QByteArray doc = phoneAttachment("a8", content);
+        doc.replace('\n', QByteArray());
+        const QByteArray line = doc + "-PUSHNEXT ATTACHMENT\n";
+        for (qsizetype at = 0; at < line.size(); at += 64 * 1024 - 7) {
+            phone.send(line.mid(at, 64 * 1024 - 7));
+            QTest::qWait(2);
+        }
         QCOMPARE(phone.takeUntil("+PUSH ATTACHMENTS\n"), QByteArray("+PUSH ATTACHMENTS\n"));
-        QCOMPARE(stored("select attachment from tlattachments where uid=?", { "a8" }), QStringLiteral("c2Vjb25k"));
+        QCOMPARE(stored("select attachment from tlattachments where uid=?", { "a8" }), QString::fromLatin1(content));
     }
 
     void pairing_data()
@@ -321,6 +391,15 @@ private Q_SLOTS:
                                                             << "served";
         QTest::newRow("longer than the column") << QString(201, QLatin1Char('p')) << "approved earlier" << "refused";
         QTest::newRow("control character") << "P\tTAB" << "approved earlier" << "refused";
+        // Characters that change how the id looks, or break its line.
+        QTest::newRow("right-to-left override") << QString::fromUtf8("P\u202EENOHP") << "approved earlier"
+                                                << "refused";
+        QTest::newRow("zero-width space") << QString::fromUtf8("P\u200B1") << "approved earlier" << "refused";
+        QTest::newRow("line separator") << QString::fromUtf8("P\u20281") << "approved earlier" << "refused";
+        // The limit counts characters, not UTF-16 units.
+        const QString emoji = QString::fromUtf8("\U0001F4F1");
+        QTest::newRow("101 emoji") << emoji.repeated(101) << "approved earlier" << "served";
+        QTest::newRow("201 emoji") << emoji.repeated(201) << "approved earlier" << "refused";
     }
 
     // Who gets in, played over loopback: the partner asks for a code and
@@ -417,10 +496,11 @@ private Q_SLOTS:
         QCOMPARE(stored("select name from tlitems where uid=?", { "i9" }), QStringLiteral("from phone"));
     }
 
-    // A silent partner blocks nothing and is let go after the idle time.
+    // A silent partner blocks nothing and is let go when it has not named
+    // itself in time.
     void silentPartner()
     {
-        m_server->setIdleTimeout(400);
+        m_server->setIdentifyTimeout(400);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         QTRY_VERIFY_WITH_TIMEOUT(m_server->hasActiveConnection(), 2000);
@@ -465,11 +545,12 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='stray'")), 0);
     }
 
-    // A second connection never takes over one that is exchanging: it
-    // waits for its turn, and its state starts fresh.
+    // One partner exchanges at a time: another approved one waits for its
+    // turn and is then served; a connection's approval never carries over
+    // to another.
     void secondConnection()
     {
-        approve(QStringLiteral("P1"));
+        QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { "P1", "P2" });
         PartnerAppDouble first;
         QVERIFY(first.connectTo(port()));
         first.sendLine("+GET SYNC P1");
@@ -477,27 +558,34 @@ private Q_SLOTS:
 
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
-        // The first connection's approval does not carry over.
-        second.sendLine("+PUSH SYNC");
-        QTest::qWait(50);
-        QVERIFY(first.isConnected());
+        second.sendLine("+GET SYNC P2");
+        PartnerAppDouble third;
+        QVERIFY(third.connectTo(port()));
+        third.sendLine("+PUSH SYNC");
+        QVERIFY(third.waitForClosed());
+        QCOMPARE(third.takeAll(), QByteArray());
         QCOMPARE(second.takeAll(), QByteArray());
 
         first.sendLine("+PUSH SYNC");
         first.sendDocument(phoneChanges());
         first.sendLine("-PUSH SYNC");
         QCOMPARE(first.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+        QCOMPARE(second.takeAll(), QByteArray());
+        QVERIFY(second.isConnected());
+        const QByteArray expected = changesFor(QStringLiteral("P2"));
         first.abort();
-        QVERIFY(second.waitForClosed());
-
-        PartnerAppDouble third;
-        QVERIFY(third.connectTo(port()));
-        QVERIFY(third.runExchange("P1", phoneChanges()).complete);
+        QCOMPARE(second.takeUntil("\n-GET SYNC\n"), expected);
+        second.sendLine("+PUSH SYNC");
+        second.sendDocument(kNothing);
+        second.sendLine("-PUSH SYNC");
+        QCOMPARE(second.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+        QVERIFY(engine(Partner)->hasPartnerExchangeRecord(QStringLiteral("P2")));
     }
 
-    // A client that connects while the user is asked about another one
-    // neither reopens nor takes over the question: the answer is for the
-    // first, and the second is asked about in its own turn.
+    // A client that asks for a code while the user is asked about another
+    // one neither reopens nor takes over the question: the answer is for
+    // the first, and the second gets its code and its question once the
+    // first is settled.
     void secondClientWhileWaiting()
     {
         QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
@@ -510,7 +598,12 @@ private Q_SLOTS:
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
         second.send("+FIRST SYNC\n+GET SYNC INTRUDER\n");
-        QTest::qWait(100);
+        // A third that asks meanwhile is let go.
+        PartnerAppDouble third;
+        QVERIFY(third.connectTo(port()));
+        third.sendLine("+FIRST SYNC");
+        QVERIFY(third.waitForClosed());
+        QCOMPARE(third.takeAll(), QByteArray());
         QCOMPARE(asked.count(), 1);
         QCOMPARE(settled.count(), 0);
         QCOMPARE(second.takeAll(), QByteArray());
@@ -523,11 +616,43 @@ private Q_SLOTS:
         QCOMPARE(settled.count(), 1);
         QCOMPARE(settled.first().first().toString(), QStringLiteral("PHONE"));
 
-        first.abort();
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 5000);
         QCOMPARE(asked.last().first().toString(), QStringLiteral("INTRUDER"));
         QVERIFY(second.takeUntil("\n").startsWith("\n-FIRST SYNC "));
+        QVERIFY(first.isConnected());
         QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("INTRUDER")));
+    }
+
+    // Strangers, one waiting for the user's answer, one waiting to ask and
+    // more than the server keeps open, never keep an approved partner out.
+    void approvedPartnerAmongStrangers()
+    {
+        approve(QStringLiteral("P1"));
+        QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
+        PartnerAppDouble asking;
+        QVERIFY(asking.connectTo(port()));
+        askToSync(asking, "STRANGER");
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+        PartnerAppDouble waiting;
+        QVERIFY(waiting.connectTo(port()));
+        waiting.sendLine("+FIRST SYNC");
+        std::vector<std::unique_ptr<PartnerAppDouble>> silent;
+        for (int i = 0; i < 12; ++i) {
+            silent.push_back(std::make_unique<PartnerAppDouble>());
+            QVERIFY(silent.back()->connectTo(port()));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->connectionCount() == 8, 5000);
+
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        const auto ex = phone.runExchange("P1", phoneChanges());
+        QVERIFY(ex.complete);
+        QCOMPARE(stored("select name from tlitems where uid=?", { "i9" }), QStringLiteral("from phone"));
+        // The question stands, and the one waiting to ask still waits.
+        QVERIFY(asking.isConnected());
+        QVERIFY(waiting.isConnected());
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(waiting.takeAll(), QByteArray());
     }
 
     // An attachment whose row cannot be read gets the reply of a uid that
@@ -535,8 +660,22 @@ private Q_SLOTS:
     void unreadableAttachment()
     {
         approve(QStringLiteral("P1"));
-        const QByteArray noRow = engine(Partner)->getChangedAttachment(QStringLiteral("no-such-uid"))
-            + "-GETNEXT ATTACHMENT\n";
+        const QByteArray noRow = "<!DOCTYPE SYNC>\n"
+                                 "<SYNC Sender=\"ME\" Version=\"1.0\">\n"
+                                 " <INSERT_UPDATE>\n"
+                                 "  <tlattachments/>\n"
+                                 " </INSERT_UPDATE>\n"
+                                 "</SYNC>\n"
+                                 "-GETNEXT ATTACHMENT\n";
+        const QByteArray a2 = "<!DOCTYPE SYNC>\n"
+                              "<SYNC Sender=\"ME\" Version=\"1.0\">\n"
+                              " <INSERT_UPDATE>\n"
+                              "  <tlattachments>\n"
+                              "   <RECORD id=\"2\" uid=\"a2\" itemuid=\"i1\" link=\"b.txt\" attachment=\"YmFy\"/>\n"
+                              "  </tlattachments>\n"
+                              " </INSERT_UPDATE>\n"
+                              "</SYNC>\n"
+                              "-GETNEXT ATTACHMENT\n";
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+GET SYNC P1");
@@ -552,8 +691,7 @@ private Q_SLOTS:
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlattachments_away rename to tlattachments")));
         QCOMPARE(reply, noRow);
         phone.sendLine("+GET ATTACHMENTS");
-        QCOMPARE(phone.takeUntil("-GETNEXT ATTACHMENT\n"),
-                 engine(Partner)->getChangedAttachment(QStringLiteral("a2")) + "-GETNEXT ATTACHMENT\n");
+        QCOMPARE(phone.takeUntil("-GETNEXT ATTACHMENT\n"), a2);
         phone.sendLine("+GET ATTACHMENTS");
         QCOMPARE(phone.takeUntil("+PUSH ATTACHMENTS\n"), QByteArray("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n"));
     }
@@ -586,60 +724,180 @@ private Q_SLOTS:
         QCOMPARE(dump(), before);
     }
 
-    // A large pushed document is written off the GUI thread: the event
-    // loop (the window) goes on meanwhile, and lines the partner sends in
-    // the meantime are answered after the document's own reply.
+    // A large pushed document is received and written without holding the
+    // window: the event loop goes on, the window reads and writes the
+    // database meanwhile, and lines the partner sends in the meantime are
+    // answered after the document's own reply.
     void largePushLeavesTheLoopRunning()
     {
         QFETCH_GLOBAL(int, backend);
-        // About a second of writing on either backend.
-        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
+        // Several seconds of writing on either backend.
+        const int rows = backend == TestDatabase::SQLite ? 120000 : 30000;
         approve(QStringLiteral("P1"));
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+GET SYNC P1");
         QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        QByteArray records;
-        for (int i = 0; i < rows; ++i)
-            records += "<RECORD uid=\"n" + QByteArray::number(i) + "\" name=\"bulk " + QByteArray::number(i)
-                + "\" comment=\"" + QByteArray(200, 'c') + "\"/>\n";
         phone.sendLine("+PUSH SYNC");
-        phone.sendDocument(document("<INSERT_UPDATE>\n<tlitems>\n" + records + "</tlitems>\n</INSERT_UPDATE>\n"));
-        QTest::qWait(50);
+        phone.send(bulkItems(rows, 200));
 
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer tick;
-        tick.setInterval(5);
         // The window reads its lists meanwhile and sees the rows as they
-        // were, never a part of the document nor a locked database.
+        // were or as the document left them, never a part of it; and it
+        // writes a row now and then.
         int reads = 0;
+        int writes = 0;
+        QStringList refusedWrites;
         QSet<QString> counts;
-        connect(&tick, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
+        LoopProbe probe;
+        probe.onTick([&] {
             ++reads;
-            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems")).join(QLatin1Char(','));
+            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems where name like 'bulk %'"))
+                          .join(QLatin1Char(','));
+            if (probe.ticks() % 40 == 0) {
+                const QString uid = QStringLiteral("window%1").arg(++writes);
+                if (!BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
+                                            { uid, QStringLiteral("written meanwhile") }))
+                    refusedWrites << uid;
+            }
         });
-        clock.start();
-        tick.start();
         phone.send("-PUSH SYNC\n+GET ATTACHMENTS\n");
-        const QByteArray replies = phone.takeUntil("-GETNEXT ATTACHMENT\n", 120000);
-        const qint64 applying = clock.elapsed();
-        tick.stop();
+        const QByteArray replies = phone.takeUntil("-GETNEXT ATTACHMENT\n", 300000);
+        const qint64 applying = probe.elapsed();
+        probe.onTick(nullptr);
         QVERIFY(replies.startsWith("-REQUEST ATTACHMENTS\n<"));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
+        QVERIFY2(applying > 2000, qPrintable(QStringLiteral("applied in %1 ms").arg(applying)));
         QVERIFY(reads > 10);
-        QVERIFY(counts.contains(QStringLiteral("1")));
-        counts -= QSet<QString> { QStringLiteral("1"), QString::number(rows + 1) };
+        counts -= QSet<QString> { QStringLiteral("0"), QString::number(rows) };
         QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
-        QVERIFY2(longestGap * 4 < applying,
-                 qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(applying)));
+        QVERIFY(writes > 0);
+        QVERIFY2(refusedWrites.isEmpty(), qPrintable(refusedWrites.join(QLatin1Char(' '))));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='written meanwhile'")), writes);
+        QVERIFY2(probe.longestGap() * 4 < applying && probe.longestGap() < 1000, qPrintable(probe.describe()));
     }
 
-    // A broken document changes nothing and the protocol goes on.
-    void malformedPush()
+    void refusedPush_data()
+    {
+        QTest::addColumn<QByteArray>("pushed");
+        QTest::addColumn<bool>("asAttachment");
+        const QByteArray item = "<tlitems>\n<RECORD uid=\"i9\" name=\"from phone\"/>\n</tlitems>\n";
+        QTest::newRow("not well formed") << QByteArray("<SYNC><INSERT_UPDATE><tlitems><RECORD uid=\"i9\" name=\"x\"/>")
+                                         << false;
+        QTest::newRow("foreign table")
+            << document("<INSERT_UPDATE>\n" + item + "<tlforeign>\n<RECORD uid=\"f1\"/>\n</tlforeign>\n</INSERT_UPDATE>\n")
+            << false;
+        QByteArray deep = "<RECORD uid=\"i9\" name=\"deep\"/>";
+        for (int i = 0; i < 20; ++i)
+            deep = "<x" + QByteArray::number(i) + ">" + deep + "</x" + QByteArray::number(i) + ">";
+        QTest::newRow("too deep") << document("<INSERT_UPDATE>\n" + item + "<tlitems>" + deep
+                                              + "</tlitems>\n</INSERT_UPDATE>\n")
+                                  << false;
+        QByteArray attributes = "uid=\"i10\"";
+        for (int i = 0; i < 100; ++i)
+            attributes += " name" + QByteArray::number(i) + "=\"v\"";
+        QTest::newRow("101 attributes") << document("<INSERT_UPDATE>\n" + item + "<tlitems>\n<RECORD " + attributes
+                                                    + "/>\n</tlitems>\n</INSERT_UPDATE>\n")
+                                        << false;
+        QTest::newRow("attachment to a foreign table")
+            << document("<INSERT_UPDATE>\n<tlforeign>\n<RECORD uid=\"a9\" attachment=\"eA==\"/>\n</tlforeign>\n"
+                        "</INSERT_UPDATE>\n")
+            << true;
+    }
+
+    // A refused document is not answered as applied: the exchange ends as
+    // if the connection had broken, so that the phone keeps its changes,
+    // and nothing of it is written or recorded.
+    void refusedPush()
+    {
+        QFETCH(QByteArray, pushed);
+        QFETCH(bool, asAttachment);
+        approve(QStringLiteral("P1"));
+        QSignalSpy closed(m_server.get(), &SyncServer::closeConnection);
+        LogCapture log;
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        if (asAttachment) {
+            phone.sendDocument(phoneChanges());
+            phone.sendLine("-PUSH SYNC");
+            QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+            for (int i = 0; i < 2; ++i) {
+                phone.sendLine("+GET ATTACHMENTS");
+                QVERIFY(!phone.takeUntil("-GETNEXT ATTACHMENT\n").isEmpty());
+            }
+            phone.sendLine("+GET ATTACHMENTS");
+            QCOMPARE(phone.takeUntil("+PUSH ATTACHMENTS\n"), QByteArray("-GET ATTACHMENTS\n+PUSH ATTACHMENTS\n"));
+        }
+        const QStringList before = dump();
+        phone.sendDocument(pushed);
+        phone.sendLine(asAttachment ? "-PUSHNEXT ATTACHMENT" : "-PUSH SYNC");
+        QVERIFY(phone.waitForClosed());
+        QCOMPARE(phone.takeAll(), QByteArray());
+        QCOMPARE(dump(), before);
+        if (!asAttachment)
+            QVERIFY(!engine(Partner)->getLastSyncDateForSyncPartner(QStringLiteral("P1")).isValid());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(log.contains(QStringLiteral("A pushed document was refused")));
+    }
+
+    void withdrawalEndsAccess_data()
+    {
+        QTest::addColumn<bool>("everything");
+        QTest::newRow("the partner's reset") << false;
+        QTest::newRow("a full reset") << true;
+    }
+
+    // A reset ends the partner's open connection at once: its next lines
+    // get nothing and write nothing, no sync record comes back, and a new
+    // connection is asked about again.
+    void withdrawalEndsAccess()
+    {
+        QFETCH(bool, everything);
+        approve(QStringLiteral("P3"));
+        QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P3");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        phone.sendDocument(phoneChanges());
+        phone.sendLine("-PUSH SYNC");
+        QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+        QVERIFY(engine(Partner)->hasPartnerExchangeRecord(QStringLiteral("P3")));
+
+        if (everything)
+            QVERIFY(DBHandler().resetAllTables(BWDBHelper::masterDatabase()));
+        else
+            QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), QStringLiteral("P3"), nullptr));
+        // A change after the reset, which a served partner would be sent.
+        QVERIFY(row(QStringLiteral("tlitems"), { { "uid", "later" }, { "name", "after the reset" } }));
+        const QStringList before = dump();
+
+        phone.sendLine("+GET SYNC P3");
+        phone.sendLine("+PUSH SYNC");
+        phone.sendDocument(document("<INSERT_UPDATE>\n<tlitems>\n<RECORD uid=\"i10\" name=\"pushed after\"/>\n"
+                                    "</tlitems>\n</INSERT_UPDATE>\n"));
+        phone.sendLine("-PUSH SYNC");
+        QVERIFY(phone.waitForClosed());
+        QCOMPARE(phone.takeAll(), QByteArray());
+        QCOMPARE(dump(), before);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P3'")), 0);
+
+        PartnerAppDouble again;
+        QVERIFY(again.connectTo(port()));
+        askToSync(again, "P3");
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+        QCOMPARE(again.takeAll(), QByteArray());
+        m_server->answerPairing(QStringLiteral("P3"), false);
+        QVERIFY(again.waitForClosed());
+        QCOMPARE(dump(), before);
+    }
+
+    // A reset while the partner's push is written: the window does not wait
+    // for it, and nothing of the push is kept or recorded.
+    void withdrawalDuringApply()
     {
         approve(QStringLiteral("P1"));
         const QStringList before = dump();
@@ -648,12 +906,58 @@ private Q_SLOTS:
         phone.sendLine("+GET SYNC P1");
         QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
         phone.sendLine("+PUSH SYNC");
-        phone.sendLine("<SYNC><INSERT_UPDATE><tlitems><RECORD uid=\"i9\" name=\"x\"/>");
+        phone.send(bulkItems(rowsForSeconds(), 200));
         phone.sendLine("-PUSH SYNC");
-        QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
+        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
+
+        LoopProbe probe;
+        QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), QStringLiteral("P1"), nullptr));
+        QVERIFY(!m_server->hasActiveConnection());
+        QVERIFY(phone.waitForClosed());
+        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        // The cancelled apply lets go of what it wrote.
+        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
+        QCOMPARE(phone.takeAll(), QByteArray());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 0);
         QCOMPARE(dump(), before);
-        QVERIFY(!engine(Partner)->getLastSyncDateForSyncPartner(QStringLiteral("P1")).isValid());
-        QVERIFY(phone.isConnected());
+    }
+
+    // A partner that pushes a large document and leaves at once does not
+    // hold the window while what it sent is let go.
+    void partnerLeavingDuringApply()
+    {
+        approve(QStringLiteral("P1"));
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        phone.send(bulkItems(rowsForSeconds(), 200));
+        phone.sendLine("-PUSH SYNC");
+        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
+        LoopProbe probe;
+        phone.abort();
+        QVERIFY(QTest::qWaitFor([this] { return !m_server->hasActiveConnection(); }, 5000));
+        QTest::qWait(300);
+        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
+    }
+
+    // However much an approved partner says, its connection ends after the
+    // longest time an exchange may take.
+    void chattyPartnerIsLetGo()
+    {
+        approve(QStringLiteral("P1"));
+        m_server->setSessionLimit(800);
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        QTimer chatter;
+        connect(&chatter, &QTimer::timeout, &phone, [&phone] { phone.sendLine("+NOTHING"); });
+        chatter.start(50);
+        QVERIFY(phone.waitForClosed(5000));
+        QVERIFY(!m_server->hasActiveConnection());
     }
 };
 

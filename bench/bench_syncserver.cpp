@@ -1,0 +1,278 @@
+// The partner sync server on loopback, with a partner app played from a
+// thread of its own, while a 5 ms timer on the GUI thread records the
+// longest pause of the event loop (what the window would freeze for):
+//   (a) a push of 480,000 minimal records, the partner leaving right after
+//       "-PUSH SYNC";
+//   (b) a push whose attachment list names 499,990 uids, with 10,000
+//       attachments on this computer;
+//   (c) a push of 250 MiB (25,000 items with 10 KiB notes), once in short
+//       lines and once as one long line.
+// "--only a|b|c" runs one of them.
+#include "BWDBHelper.h"
+#include "BenchDatabase.h"
+#include "BenchEnvironment.h"
+#include "FL1SyncController.h"
+#include "SyncPartnerApprovals.h"
+#include "SyncServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+const QByteArray kPartner = QByteArrayLiteral("BENCH-PHONE");
+
+QByteArray head()
+{
+    return "<!DOCTYPE SYNC>\n<SYNC Sender=\"PHONE\" Version=\"1.0\">\n";
+}
+
+QByteArray minimalRecords(int count)
+{
+    QByteArray doc = head() + "<INSERT_UPDATE>\n<tlitemprogress>\n";
+    doc.reserve(qsizetype(count) * 24);
+    for (int i = 0; i < count; ++i)
+        doc += "<RECORD uid=\"r" + QByteArray::number(i) + "\"/>\n";
+    return doc + "</tlitemprogress>\n</INSERT_UPDATE>\n</SYNC>\n";
+}
+
+// None of the listed uids is held here, and each looks like one that is:
+// the same length and the same start as a uid of this computer's
+// attachments, so that each is compared in full with the whole list.
+QByteArray attachmentList(int count, const QString &like)
+{
+    const QByteArray stem = like.toUtf8().chopped(std::min<qsizetype>(like.size(), 7));
+    QByteArray doc = head() + "<ATTACHMENT_LIST>\n<ATTACHMENT_UID_LIST>\n";
+    doc.reserve(qsizetype(count) * (stem.size() + 30));
+    for (int i = 0; i < count; ++i)
+        doc += "<RECORD uid=\"" + stem + QByteArray::number(i).rightJustified(7, '#') + "\"/>\n";
+    return doc + "</ATTACHMENT_UID_LIST>\n</ATTACHMENT_LIST>\n</SYNC>\n";
+}
+
+QByteArray largeNotes(int items, int noteBytes, bool oneLine)
+{
+    const QByteArray end = oneLine ? QByteArray() : QByteArray("\n");
+    QByteArray doc = head() + "<INSERT_UPDATE>" + end + "<tlitems>" + end;
+    doc.reserve(qsizetype(items) * (noteBytes + 80));
+    const QByteArray note(noteBytes, 'n');
+    for (int i = 0; i < items; ++i)
+        doc += "<RECORD uid=\"large" + QByteArray::number(i) + "\" name=\"large " + QByteArray::number(i)
+            + "\" comment=\"" + note + "\"/>" + end;
+    doc += "</tlitems>" + end + "</INSERT_UPDATE>" + end + "</SYNC>";
+    // The partner's document lines are joined without their ends: the
+    // whole document is then one line.
+    return doc + "\n";
+}
+
+// The partner app: asks for the changes, pushes the document in 1 MiB
+// writes, and either leaves at once or waits for the reply.
+struct PartnerRun
+{
+    std::atomic<qint64> pushStartedMs { -1 };
+    std::atomic<qint64> pushSentMs { -1 };
+    std::atomic<qint64> repliedMs { -1 };
+    std::atomic<bool> failed { false };
+};
+
+void playPartner(quint16 port, const QByteArray &document, bool leaveAtOnce, const QElapsedTimer &clock,
+                 PartnerRun *run)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000)) {
+        run->failed = true;
+        return;
+    }
+    const auto readUntil = [&socket](const QByteArray &marker) {
+        QByteArray got;
+        QElapsedTimer waited;
+        waited.start();
+        while (!got.endsWith(marker) && waited.elapsed() < 600000) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(1000)
+                && socket.state() != QAbstractSocket::ConnectedState)
+                return false;
+            got += socket.readAll();
+        }
+        return got.endsWith(marker);
+    };
+    socket.write("+GET SYNC " + kPartner + "\n");
+    if (!readUntil("\n-GET SYNC\n")) {
+        run->failed = true;
+        return;
+    }
+    run->pushStartedMs = clock.elapsed();
+    socket.write("+PUSH SYNC\n");
+    constexpr qsizetype kPiece = 1024 * 1024;
+    for (qsizetype at = 0; at < document.size(); at += kPiece) {
+        socket.write(document.constData() + at, std::min(kPiece, document.size() - at));
+        while (socket.bytesToWrite() > 4 * kPiece)
+            socket.waitForBytesWritten(1000);
+    }
+    socket.write("-PUSH SYNC\n");
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForBytesWritten(1000);
+    run->pushSentMs = clock.elapsed();
+    if (leaveAtOnce) {
+        socket.abort();
+        return;
+    }
+    if (!readUntil("-REQUEST ATTACHMENTS\n"))
+        run->failed = true;
+    run->repliedMs = clock.elapsed();
+    socket.abort();
+}
+
+// The pauses of the event loop from start() on.
+class LoopProbe
+{
+public:
+    LoopProbe()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_pauses.append({ now, now - m_last });
+            m_last = now;
+        });
+    }
+    void start(const QElapsedTimer &clock)
+    {
+        m_clock = clock;
+        m_last = m_clock.elapsed();
+        m_pauses.clear();
+        m_timer.start();
+    }
+    // The longest pause that ended in [from, to).
+    qint64 longest(qint64 from, qint64 to) const
+    {
+        qint64 longest = 0;
+        for (const Pause &p : m_pauses) {
+            if (p.end >= from && p.end < to)
+                longest = std::max(longest, p.length);
+        }
+        return longest;
+    }
+
+private:
+    struct Pause
+    {
+        qint64 end;
+        qint64 length;
+    };
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QList<Pause> m_pauses;
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// One push, timed and probed; true when it ran as intended.
+bool measure(SyncServer &server, const QString &name, const QByteArray &document, bool leaveAtOnce)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PartnerRun run;
+    LoopProbe probe;
+    probe.start(clock);
+    std::unique_ptr<QThread> partner(QThread::create(
+        [&] { playPartner(server.serverPort(), document, leaveAtOnce, clock, &run); }));
+    partner->start();
+    bool ok = waitFor([&] { return partner->isFinished(); }, 900000);
+    const qint64 partnerDoneMs = clock.elapsed();
+    // Until the server has let the connection go and no apply runs for it.
+    ok = waitFor([&] {
+        return !server.hasActiveConnection() && server.findChildren<FL1SyncController *>().isEmpty();
+    }, 900000) && ok;
+    const qint64 settledMs = clock.elapsed();
+    waitFor([&clock, settledMs] { return clock.elapsed() > settledMs + 200; }, 1000);
+    ok = ok && !run.failed;
+    // The pause of building the changes for the partner's first sync comes
+    // before the push and is told apart.
+    QTextStream(stdout) << name << " (" << document.size() / (1024 * 1024) << " MiB): longest pause "
+                        << probe.longest(run.pushStartedMs, clock.elapsed()) << " ms (serving the changes before: "
+                        << probe.longest(0, run.pushStartedMs) << " ms); push sent in "
+                        << run.pushSentMs - run.pushStartedMs << " ms"
+                        << (leaveAtOnce ? QStringLiteral(", partner gone at %1 ms").arg(partnerDoneMs)
+                                        : QStringLiteral(", replied %1 ms after the push")
+                                              .arg(run.repliedMs - run.pushSentMs))
+                        << ", all settled at " << settledMs << " ms" << (ok ? "" : " (FAILED)") << Qt::endl;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchEnvironment environment;
+    QApplication app(argc, argv);
+    BenchEnvironment::prepareApplication(app);
+    QLoggingCategory::setFilterRules(QStringLiteral("tessaly.*.debug=false"));
+    if (!environment.isValid()) {
+        QTextStream(stderr) << "bench_syncserver: no private environment\n";
+        return 1;
+    }
+    const QStringList args = app.arguments();
+    const qsizetype only = args.indexOf(QStringLiteral("--only"));
+    const QString which = only >= 0 && only + 1 < args.size() ? args.at(only + 1) : QString();
+    const auto runs = [&which](const char *part) { return which.isEmpty() || which == QLatin1String(part); };
+
+    // 10,000 items with an attachment each that holds data.
+    BenchDatabaseSpec spec;
+    spec.projects = 50;
+    spec.contexts = 20;
+    spec.items = 10000;
+    spec.maxLinksPerItem = 0;
+    spec.attachmentsPerItem = 1;
+    spec.attachmentBytes = 64;
+    if (!BenchDatabase::openAndFill(QStringLiteral("bench_syncserver"), spec))
+        return 1;
+    SyncPartnerApprovals::approve(QString::fromLatin1(kPartner));
+
+    SyncServer server;
+    server.setDatabase(BWDBHelper::masterDatabase());
+    if (!server.start(QHostAddress::LocalHost)) {
+        QTextStream(stderr) << "bench_syncserver: the server does not listen\n";
+        return 1;
+    }
+    bool ok = true;
+    if (runs("a"))
+        ok = measure(server, QStringLiteral("(a) 480,000 records, partner leaves at once"), minimalRecords(480000),
+                     true)
+            && ok;
+    if (runs("b"))
+        ok = measure(server, QStringLiteral("(b) attachment list of 499,990 uids, 10,000 attachments here"),
+                     attachmentList(499990, BWDBHelper::selectValue(QStringLiteral("select max(uid) from tlattachments"))
+                                                .toString()),
+                     false)
+            && ok;
+    if (runs("c")) {
+        ok = measure(server, QStringLiteral("(c) 250 MiB in short lines"), largeNotes(25000, 10 * 1024, false),
+                     false)
+            && ok;
+        ok = measure(server, QStringLiteral("(c) 250 MiB as one line"), largeNotes(25000, 10 * 1024, true), false)
+            && ok;
+    }
+    return ok ? 0 : 1;
+}
