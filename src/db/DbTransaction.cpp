@@ -3,10 +3,20 @@
 #include "Logging.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
+    if (m_db.driverName() == QLatin1String("QSQLITE")) {
+        // The write lock is taken at once: a transaction that read first
+        // could not wait for a background writer when it comes to write.
+        QSqlQuery begin(m_db);
+        m_active = begin.exec(QStringLiteral("begin immediate"));
+        if (!m_active)
+            qCWarning(lcDb) << "could not begin a transaction:" << begin.lastError().text();
+        return;
+    }
     m_active = m_db.transaction();
     if (!m_active)
         qCWarning(lcDb) << "could not begin a transaction:" << m_db.lastError().text();

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 
 // Runs bulk work as one transaction: rolled back unless commit() is called.
+// On SQLite it holds the write lock from its start.
 class DbTransaction
 {
 public:
