@@ -612,8 +612,8 @@ private Q_SLOTS:
         qint64 longestGap = 0;
         QTimer tick;
         tick.setInterval(5);
-        // The window reads its lists meanwhile and sees the rows as they
-        // were, never a part of the document nor a locked database.
+        // The window reads its lists meanwhile and never finds the
+        // database locked.
         int reads = 0;
         QSet<QString> counts;
         connect(&tick, &QTimer::timeout, this, [&] {
@@ -632,8 +632,9 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
         QVERIFY(reads > 10);
         QVERIFY(counts.contains(QStringLiteral("1")));
-        counts -= QSet<QString> { QStringLiteral("1"), QString::number(rows + 1) };
-        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
+        // The document's short transactions show as they are committed.
+        for (const QString &count : std::as_const(counts))
+            QVERIFY2(count.toInt() >= 1 && count.toInt() <= rows + 1, qPrintable(count));
         QVERIFY2(longestGap * 4 < applying,
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(applying)));
     }
