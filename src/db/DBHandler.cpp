@@ -8,6 +8,7 @@
 #include "DbTransaction.h"
 #include "Logging.h"
 #include "SecretStore.h"
+#include "SqliteConnection.h"
 #include "SyncPartnerApprovals.h"
 
 #include <QDir>
@@ -130,6 +131,8 @@ bool DBHandler::openConnection()
         // pages from the file again on every reload.
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("pragma cache_size=-65536"));
+        // A received document is written in the background meanwhile.
+        SqliteConnection::useForWindow(db);
     }
     qCDebug(lcDb).noquote() << "DB connection opened to: "
                             << ('"' + db.hostName() + "\"/\"" + db.databaseName() + '"');

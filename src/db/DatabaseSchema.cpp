@@ -156,7 +156,53 @@ const QHash<QString, QHash<QString, int>> &allWidths()
     return widths;
 }
 
+QHash<QString, DatabaseSchema::ColumnType> parseTypes(const Table &t)
+{
+    static const QRegularExpression decimal(QStringLiteral("^number\\((\\d+),(\\d+)\\)$"));
+    QHash<QString, DatabaseSchema::ColumnType> types;
+    const QStringList definitions = QString::fromLatin1(t.columns).split(QStringLiteral(", "));
+    for (const QString &definition : definitions) {
+        const QStringList words = definition.split(QLatin1Char(' '));
+        const QString name = words.at(0).toLower();
+        if (name == QLatin1String("id") || words.size() < 2)
+            continue;
+        const QString declared = words.at(1).toLower();
+        DatabaseSchema::ColumnType type;
+        type.notNull = definition.contains(QLatin1String(" not null"));
+        const QRegularExpressionMatch m = decimal.match(declared);
+        if (declared == QLatin1String("integer") || declared == QLatin1String("int")) {
+            type.kind = DatabaseSchema::Kind::Integer;
+        } else if (declared == QLatin1String("datetime")) {
+            type.kind = DatabaseSchema::Kind::DateTime;
+        } else if (declared == QLatin1String("blob")) {
+            type.kind = DatabaseSchema::Kind::Blob;
+        } else if (m.hasMatch() && !(QLatin1String(t.name) == QLatin1String("tlitems") && name == QLatin1String("duration"))) {
+            type.kind = DatabaseSchema::Kind::Decimal;
+            type.digits = m.captured(1).toInt();
+            type.decimals = m.captured(2).toInt();
+        }
+        types.insert(name, type);
+    }
+    return types;
+}
+
+const QHash<QString, QHash<QString, DatabaseSchema::ColumnType>> &allTypes()
+{
+    static const QHash<QString, QHash<QString, DatabaseSchema::ColumnType>> types = [] {
+        QHash<QString, QHash<QString, DatabaseSchema::ColumnType>> out;
+        for (const Table &t : kTables)
+            out.insert(QString::fromLatin1(t.name), parseTypes(t));
+        return out;
+    }();
+    return types;
+}
+
 } // namespace
+
+QHash<QString, DatabaseSchema::ColumnType> DatabaseSchema::declaredTypes(const QString &table)
+{
+    return allTypes().value(table);
+}
 
 QHash<QString, int> DatabaseSchema::declaredWidths(const QString &table)
 {

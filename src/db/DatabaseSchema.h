@@ -30,4 +30,17 @@ public:
     // One column's width from the same table; -1 for a column without one
     // (text, numbers) or an unknown column.
     static int columnWidth(const QString &table, const QString &column);
+
+    // What a column holds, as the declarations of both backends allow it.
+    enum class Kind { Text, Integer, Decimal, DateTime, Blob };
+    struct ColumnType
+    {
+        Kind kind = Kind::Text;
+        bool notNull = false;
+        int digits = 0; // Decimal: all digits and those after the point
+        int decimals = 0;
+    };
+    // By lower-case column name, the id aside. A duration is text (the
+    // server's varchar(20)), whatever the SQLite declaration says.
+    static QHash<QString, ColumnType> declaredTypes(const QString &table);
 };

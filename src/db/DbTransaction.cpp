@@ -41,9 +41,18 @@ DbTransaction::DbTransaction(QSqlDatabase db)
 {
     const int depth = enter(m_db.connectionName());
     if (depth == 0) {
-        m_active = m_db.transaction();
-        if (!m_active)
-            qCWarning(lcDb) << "could not begin a transaction:" << m_db.lastError().text();
+        if (m_db.driverName() == QLatin1String("QSQLITE")) {
+            // The write lock is taken at once: a transaction that read first
+            // could not wait for a background writer when it comes to write.
+            QSqlQuery begin(m_db);
+            m_active = begin.exec(QStringLiteral("begin immediate"));
+            if (!m_active)
+                qCWarning(lcDb) << "could not begin a transaction:" << begin.lastError().text();
+        } else {
+            m_active = m_db.transaction();
+            if (!m_active)
+                qCWarning(lcDb) << "could not begin a transaction:" << m_db.lastError().text();
+        }
     } else {
         m_savepoint = QStringLiteral("tessaly_unit_%1").arg(depth);
         m_active = runControl(QStringLiteral("savepoint ") + m_savepoint);

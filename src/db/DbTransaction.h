@@ -8,6 +8,7 @@
 // savepoint of that one, so that a single change can be whole on its own
 // and still be part of a larger unit (committed or undone with it); its
 // rollback undoes only its own work and leaves the outer one usable.
+// The outermost one on SQLite holds the write lock from its start.
 class DbTransaction
 {
 public:

@@ -6,7 +6,6 @@
 #include "SyncDocumentWriter.h"
 
 #include <QSqlQuery>
-#include <QThread>
 
 FL1SyncController::FL1SyncController(QObject *parent)
     : FL1SyncController(SyncPolicy::cloudService(), parent)
@@ -17,13 +16,6 @@ FL1SyncController::FL1SyncController(const SyncPolicy &policy, QObject *parent)
     : QObject(parent)
     , m_policy(policy)
 {
-}
-
-FL1SyncController::~FL1SyncController()
-{
-    // The worker writes through a connection of its own; let it finish.
-    if (m_worker)
-        m_worker->wait();
 }
 
 void FL1SyncController::setDatabase(const QSqlDatabase &db)

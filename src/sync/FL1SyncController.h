@@ -10,11 +10,12 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QSqlQuery;
-class QThread;
 class SyncDocumentWriter;
+struct SyncReadLimits;
 
 // A change document for one partner and the moment just before its rows
 // were selected. Record that moment (not the end of the exchange) as the
@@ -40,6 +41,8 @@ class FL1SyncController : public QObject
 public:
     explicit FL1SyncController(QObject *parent = nullptr);
     explicit FL1SyncController(const SyncPolicy &policy, QObject *parent = nullptr);
+    // Never waits: background applies of this engine are cancelled and end
+    // by themselves (see backgroundAppliesRunning).
     ~FL1SyncController() override;
 
     // Every statement runs on this connection (no connection until set).
@@ -91,11 +94,15 @@ public:
 
     // --- FL1SyncControllerApply.cpp: a received document
 
-    // Applies a received document in one transaction, row by row by uid,
-    // and records the partner's sync at syncStartedAt (the moment of the
-    // document sent to it in this exchange; without one nothing is
-    // recorded). A document that is refused, or that the database fails
-    // on, changes nothing. The cloud service's engine also collects the
+    // Applies a received document row by row by uid and records the
+    // partner's sync at syncStartedAt (the moment of the document sent to
+    // it in this exchange; without one nothing is recorded). The document
+    // is read twice: once to check every record, then to write them in
+    // short transactions that let the window's writes in (see
+    // SyncApplyTransaction); a refused document writes nothing, and a
+    // database failure undoes what was written. Only one apply writes at a
+    // time in the process: on the GUI thread, call it only while no
+    // background apply runs. The cloud service's engine also collects the
     // attachment uids the documents list (postProcessGetAttachmentList);
     // the partner server takes them from the result.
     SyncApplyResult applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
@@ -120,9 +127,9 @@ public:
     // own with a connection of its own to the same database, so that the
     // window goes on while a large document is read and written.
     // changesApplied() brings the result back on this object's thread. A
-    // second call waits for the first document; results come in order. A
-    // database no other connection can reach (SQLite in memory) is written
-    // here, the result still coming through the signal.
+    // second call queues behind the first and returns at once; results come
+    // in order. A database no other connection can reach (SQLite in memory)
+    // is written here, the result still coming through the signal.
     void applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
                                   const QDateTime &syncStartedAt);
 
@@ -134,8 +141,11 @@ public:
     // wrote is undone and nothing is recorded; their results come with the
     // outcome Cancelled. Returns at once.
     void cancelBackgroundApply();
-    // A background apply is running or waiting.
-    bool isApplying() const { return bool(m_worker); }
+    // A background apply is running or waiting, or its result has not come.
+    bool isApplying() const { return m_pending > 0; }
+    // Background applies still running in the process, those of engines
+    // that are gone included. The application waits for them when it ends.
+    static int backgroundAppliesRunning();
 
 Q_SIGNALS:
     void changesApplied(const SyncApplyResult &result);
@@ -150,11 +160,18 @@ private:
                                          const QDateTime &deletedSince, QString *error) const;
     bool getLocalAttachmentList(SyncDocumentWriter &writer, QString *error) const;
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error) const;
+    // FL1SyncControllerApply.cpp: both passes; cancel may be null.
+    SyncApplyResult applyDocuments(const QList<SyncDocumentSource> &documents, const QString &partnerKey,
+                                   const QDateTime &syncStartedAt, const SyncReadLimits &limits,
+                                   const std::atomic<bool> *cancel);
     // FL1SyncControllerBackground.cpp
-    void deliverBackgroundResult(QThread *worker, const SyncApplyResult &result);
+    struct Background;
+    static void runBackgroundJobs(const std::shared_ptr<Background> &background);
+    void deliverBackgroundResult(const SyncApplyResult &result);
 
     SyncPolicy m_policy;
     QSqlDatabase m_db;
     QStringList m_serverSideAttachmentList;
-    std::unique_ptr<QThread> m_worker; // the latest background apply
+    std::shared_ptr<Background> m_background; // shared with its worker
+    int m_pending = 0; // background results still to come
 };

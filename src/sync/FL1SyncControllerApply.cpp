@@ -1,88 +1,158 @@
 #include "FL1SyncController.h"
 
 #include "Logging.h"
+#include "SqliteConnection.h"
 #include "SyncApplyTransaction.h"
 #include "SyncDocumentApplier.h"
 #include "SyncDocumentReader.h"
 
 #include <QFile>
-#include <QSqlError>
+
+#include <optional>
+
+namespace {
+
+// A document's bytes: in memory, or a private file mapped while it is read
+// (its pages come and go as the reader passes).
+class DocumentBytes
+{
+public:
+    bool open(const SyncDocumentSource &source, qint64 maxBytes, SyncApplyResult *result)
+    {
+        if (!source.isFile()) {
+            m_bytes = source.bytes;
+            return true;
+        }
+        m_file.setFileName(source.filePath);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            result->outcome = SyncApplyResult::DatabaseFailure;
+            result->error = QStringLiteral("A received document could not be read: %1").arg(m_file.errorString());
+            return false;
+        }
+        if (m_file.size() > maxBytes) {
+            qCWarning(lcSync) << "sync document of" << m_file.size() << "bytes refused; the limit is" << maxBytes;
+            result->outcome = SyncApplyResult::TooLarge;
+            result->error = QStringLiteral("The sync document is larger than %1 bytes.").arg(maxBytes);
+            return false;
+        }
+        if (m_file.size() == 0)
+            return true;
+        const uchar *mapped = m_file.map(0, m_file.size());
+        if (mapped) {
+            m_bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(m_file.size()));
+        } else {
+            m_bytes = m_file.readAll();
+        }
+        return true;
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    QFile m_file;
+    QByteArray m_bytes;
+};
+
+// Reads each document into the sink; false with the outcome set.
+bool readAll(const QList<SyncDocumentSource> &documents, const SyncReadLimits &limits, SyncDocumentSink *sink,
+             SyncApplyResult *result)
+{
+    for (const SyncDocumentSource &source : documents) {
+        DocumentBytes document;
+        if (!document.open(source, limits.maxBytes, result)
+            || !SyncDocumentReader::read(document.bytes(), limits, sink, result))
+            return false;
+    }
+    return true;
+}
+
+SyncApplyResult refusal(SyncApplyResult::Outcome outcome, const QString &error)
+{
+    SyncApplyResult refused;
+    refused.outcome = outcome;
+    refused.error = error;
+    return refused;
+}
+
+} // namespace
 
 SyncApplyResult FL1SyncController::applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
                                                                const QDateTime &syncStartedAt)
 {
-    SyncApplyResult result;
-    const SyncReadLimits limits = SyncReadLimits::fromSettings();
-    bool ok;
-    {
-        SyncApplyTransaction transaction(m_db);
-        if (!transaction.isActive()) {
-            result.outcome = SyncApplyResult::DatabaseFailure;
-            result.error = QStringLiteral("The sync document could not be applied: %1").arg(m_db.lastError().text());
-            return result;
-        }
-        // Records are written as they are read; a document refused on the
-        // way is rolled back whole, so nothing of it is ever kept.
-        SyncDocumentApplier applier(m_db, m_policy, transaction, &result);
-        ok = SyncDocumentReader::read(document, limits, &applier, &result);
-        // Without the moment our own document was built, the partner has
-        // not seen our changes: its sync record stays as it is.
-        if (ok && syncStartedAt.isValid()) {
-            ok = setLastSyncForSyncPartner(partnerKey, syncStartedAt);
-            result.syncRecorded = ok;
-        }
-        ok = ok && transaction.commit();
-    }
-    if (!ok) {
-        SyncApplyResult refused;
-        refused.outcome = result.isApplied() ? SyncApplyResult::DatabaseFailure : result.outcome;
-        refused.error = result.isApplied() || result.outcome == SyncApplyResult::DatabaseFailure
-            ? QStringLiteral("The database failed while the sync document was applied; nothing was kept.")
-            : result.error;
-        if (refused.outcome == SyncApplyResult::DatabaseFailure)
-            qCWarning(lcSync) << "sync document from" << partnerKey << "rolled back:" << m_db.lastError().text();
-        return refused;
-    }
-    if (m_policy.isCloudService())
-        m_serverSideAttachmentList << result.attachmentUids;
-    qCDebug(lcSync) << "sync document from" << partnerKey << "applied:" << result.updated << "updated,"
-                    << result.inserted << "inserted," << result.deleted << "deleted," << result.refused << "refused,"
-                    << result.failed << "failed";
-    return result;
+    return applyDocumentsFromSyncPartner({ SyncDocumentSource::fromBytes(document) }, partnerKey, syncStartedAt);
 }
 
 SyncApplyResult FL1SyncController::applyDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
                                                                  const QString &partnerKey,
                                                                  const QDateTime &syncStartedAt)
 {
-    // Interim: one document after the other; only the last records the sync.
-    SyncApplyResult total;
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        QByteArray bytes = documents.at(i).bytes;
-        if (documents.at(i).isFile()) {
-            QFile file(documents.at(i).filePath);
-            if (!file.open(QIODevice::ReadOnly)) {
-                total.outcome = SyncApplyResult::DatabaseFailure;
-                total.error = QStringLiteral("A received document could not be read: %1").arg(file.errorString());
-                return total;
-            }
-            bytes = file.readAll();
-        }
-        const bool last = i + 1 == documents.size();
-        const SyncApplyResult one = applyChangesFromSyncPartner(bytes, partnerKey, last ? syncStartedAt : QDateTime());
-        if (!one.isApplied())
-            return one;
-        total.updated += one.updated;
-        total.inserted += one.inserted;
-        total.deleted += one.deleted;
-        total.refused += one.refused;
-        total.failed += one.failed;
-        total.attachmentUids << one.attachmentUids;
-        total.syncRecorded = one.syncRecorded;
+    const SyncApplyResult result =
+        applyDocuments(documents, partnerKey, syncStartedAt, SyncReadLimits::fromSettings(), nullptr);
+    if (result.isApplied() && m_policy.isCloudService())
+        m_serverSideAttachmentList << result.attachmentUids;
+    return result;
+}
+
+SyncApplyResult FL1SyncController::applyDocuments(const QList<SyncDocumentSource> &documents,
+                                                  const QString &partnerKey, const QDateTime &syncStartedAt,
+                                                  const SyncReadLimits &limits, const std::atomic<bool> *cancel)
+{
+    {
+        // Everything the writing does but the writing, so that a refused
+        // record anywhere leaves the database untouched.
+        SyncApplyResult checked;
+        SyncDocumentApplier checker(m_db, m_policy, nullptr, &checked, cancel);
+        if (!readAll(documents, limits, &checker, &checked))
+            return refusal(checked.outcome, checked.error);
     }
-    if (documents.isEmpty() && syncStartedAt.isValid())
-        total.syncRecorded = setLastSyncForSyncPartner(partnerKey, syncStartedAt);
-    return total;
+
+    // Another engine's write pass (the cloud client's, the partner
+    // server's) ends first, so that an undo finds what it wrote.
+    std::optional<SyncApplyTransaction::WriterLock> lock;
+    if (SqliteConnection::reachableFromElsewhere(m_db)) {
+        lock.emplace(cancel);
+        if (!lock->isLocked())
+            return refusal(SyncApplyResult::Cancelled,
+                           QStringLiteral("The sync was stopped before the received changes were written."));
+    }
+    SyncApplyResult result;
+    SyncApplyTransaction writer(m_db, cancel);
+    bool ok;
+    {
+        SyncDocumentApplier applier(m_db, m_policy, &writer, &result, cancel);
+        ok = readAll(documents, limits, &applier, &result);
+    }
+    // Without the moment our own document was built, the partner has not
+    // seen our changes: its sync record stays as it is.
+    if (ok) {
+        ok = writer.finish([&] {
+            return !syncStartedAt.isValid() || setLastSyncForSyncPartner(partnerKey, syncStartedAt);
+        });
+        if (!ok) {
+            result.outcome = writer.cancelled() ? SyncApplyResult::Cancelled : SyncApplyResult::DatabaseFailure;
+            result.error = writer.error();
+        }
+    }
+    if (!ok) {
+        qCWarning(lcSync).noquote() << "sync documents from" << partnerKey << "not applied:" << result.error;
+        SyncApplyResult undone = refusal(result.outcome, result.error);
+        if (result.outcome == SyncApplyResult::DatabaseFailure)
+            undone.error = QStringLiteral("The database failed while the received changes were written (%1); "
+                                          "nothing of them was kept.")
+                               .arg(result.error);
+        if (!writer.undo()) {
+            qCWarning(lcSync).noquote() << "undoing the written changes failed:" << writer.error();
+            undone.outcome = SyncApplyResult::DatabaseFailure;
+            undone.error = QStringLiteral("The database failed while the received changes were written, and "
+                                          "again while they were undone (%1): some of them may remain.")
+                               .arg(writer.error());
+        }
+        return undone;
+    }
+    result.syncRecorded = syncStartedAt.isValid();
+    qCDebug(lcSync) << "sync documents from" << partnerKey << "applied:" << result.updated << "updated,"
+                    << result.inserted << "inserted," << result.deleted << "deleted," << result.refused
+                    << "passed over";
+    return result;
 }
 
 QStringList FL1SyncController::postProcessGetAttachmentList() const

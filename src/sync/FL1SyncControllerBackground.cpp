@@ -1,56 +1,137 @@
 #include "FL1SyncController.h"
 
 #include "Logging.h"
+#include "SqliteConnection.h"
+#include "SyncDocumentReader.h"
 
+#include <QCoreApplication>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
-#include <atomic>
-
 namespace {
 
-bool reachableFromElsewhere(const QSqlDatabase &db)
+// What a worker needs to open a connection of its own to the engine's
+// database, taken when the apply is asked for.
+struct ConnectionParameters
 {
-    if (!db.isValid() || !db.isOpen() || db.connectionName().isEmpty())
-        return false;
-    if (db.driverName() != QLatin1String("QSQLITE"))
-        return true;
-    const QString name = db.databaseName();
-    return !name.isEmpty() && name != QLatin1String(":memory:") && !name.contains(QLatin1String("mode=memory"))
-        && !name.startsWith(QLatin1String("file::memory:"));
-}
+    QString driver;
+    QString database;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString options;
 
-SyncApplyResult applyOnOwnConnection(const QString &source, const SyncPolicy &policy,
-                                     const QList<SyncDocumentSource> &documents, const QString &partnerKey,
-                                     const QDateTime &syncStartedAt)
-{
-    static std::atomic<int> serial { 0 };
-    const QString name = QStringLiteral("SYNC-APPLY-%1").arg(++serial);
-    SyncApplyResult result;
+    static ConnectionParameters of(const QSqlDatabase &db)
     {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
-        if (!db.open()) {
-            result.outcome = SyncApplyResult::DatabaseFailure;
-            result.error = QStringLiteral("The sync document could not be applied: %1").arg(db.lastError().text());
-        } else {
-            if (db.driverName() == QLatin1String("QSQLITE")) {
-                // The written pages stay in memory until the commit, so the
-                // window's connection can read on until then.
-                QSqlQuery pragma(db);
-                pragma.exec(QStringLiteral("pragma cache_size=-65536"));
-            }
-            FL1SyncController engine(policy);
-            engine.setDatabase(db);
-            result = engine.applyDocumentsFromSyncPartner(documents, partnerKey, syncStartedAt);
-        }
-        db.close();
+        return { db.driverName(), db.databaseName(), db.hostName(), db.port(),
+                 db.userName(), db.password(), db.connectOptions() };
     }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
+};
+
+// Every worker thread of the process. An engine never waits for its
+// worker; the application waits for those still running when it ends,
+// after its event loop has returned.
+class Workers
+{
+public:
+    static Workers &instance()
+    {
+        static Workers workers;
+        return workers;
+    }
+
+    void start(QThread *thread)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_waitsAtExit) {
+            m_waitsAtExit = true;
+            qAddPostRoutine([] { Workers::instance().waitForAll(); });
+        }
+        // Those that have ended are let go here.
+        m_threads.removeIf([](QThread *t) {
+            if (!t->isFinished())
+                return false;
+            t->wait();
+            delete t;
+            return true;
+        });
+        m_threads.append(thread);
+        thread->start();
+    }
+
+    int running()
+    {
+        QMutexLocker locker(&m_mutex);
+        return int(std::count_if(m_threads.cbegin(), m_threads.cend(), [](QThread *t) { return !t->isFinished(); }));
+    }
+
+    void waitForAll()
+    {
+        QList<QThread *> threads;
+        {
+            QMutexLocker locker(&m_mutex);
+            threads.swap(m_threads);
+        }
+        for (QThread *t : std::as_const(threads)) {
+            t->wait();
+            delete t;
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    QList<QThread *> m_threads;
+    bool m_waitsAtExit = false;
+};
 
 } // namespace
+
+struct FL1SyncController::Background
+{
+    struct Job
+    {
+        QList<SyncDocumentSource> documents;
+        QString partnerKey;
+        QDateTime syncStartedAt;
+        SyncReadLimits limits;
+        ConnectionParameters connection;
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+
+    explicit Background(FL1SyncController *owner)
+        : engine(owner)
+        , policy(owner->policy())
+    {
+    }
+
+    QMutex mutex;
+    QList<Job> queue;
+    std::shared_ptr<std::atomic<bool>> running; // the cancel of the job being applied
+    bool workerRunning = false;
+    FL1SyncController *engine; // null once the engine is gone
+    const SyncPolicy policy;
+};
+
+FL1SyncController::~FL1SyncController()
+{
+    if (!m_background)
+        return;
+    // The worker goes on alone: it undoes what it wrote and ends.
+    QMutexLocker locker(&m_background->mutex);
+    m_background->engine = nullptr;
+    for (const Background::Job &job : std::as_const(m_background->queue))
+        job.cancel->store(true);
+    if (m_background->running)
+        m_background->running->store(true);
+}
+
+int FL1SyncController::backgroundAppliesRunning()
+{
+    return Workers::instance().running();
+}
 
 void FL1SyncController::applyChangesInBackground(const QByteArray &document, const QString &partnerKey,
                                                  const QDateTime &syncStartedAt)
@@ -60,38 +141,98 @@ void FL1SyncController::applyChangesInBackground(const QByteArray &document, con
 
 void FL1SyncController::cancelBackgroundApply()
 {
-    // Interim: a running apply goes on to its end.
+    if (!m_background)
+        return;
+    QMutexLocker locker(&m_background->mutex);
+    for (const Background::Job &job : std::as_const(m_background->queue))
+        job.cancel->store(true);
+    if (m_background->running)
+        m_background->running->store(true);
 }
 
 void FL1SyncController::applyDocumentsInBackground(const QList<SyncDocumentSource> &documents,
                                                    const QString &partnerKey, const QDateTime &syncStartedAt)
 {
-    if (m_worker) {
-        qCDebug(lcSync) << "a received document waits for the one before it";
-        m_worker->wait();
-    }
-    if (!reachableFromElsewhere(m_db)) {
-        const SyncApplyResult result = applyDocumentsFromSyncPartner(documents, partnerKey, syncStartedAt);
-        QMetaObject::invokeMethod(this, [this, result] { Q_EMIT changesApplied(result); }, Qt::QueuedConnection);
+    ++m_pending;
+    if (!SqliteConnection::reachableFromElsewhere(m_db)) {
+        const SyncApplyResult result =
+            applyDocuments(documents, partnerKey, syncStartedAt, SyncReadLimits::fromSettings(), nullptr);
+        QMetaObject::invokeMethod(this, [this, result] { deliverBackgroundResult(result); }, Qt::QueuedConnection);
         return;
     }
-    const QString source = m_db.connectionName();
-    const SyncPolicy policy = m_policy;
-    m_worker.reset(QThread::create([this, source, policy, documents, partnerKey, syncStartedAt] {
-        const SyncApplyResult result = applyOnOwnConnection(source, policy, documents, partnerKey, syncStartedAt);
-        QThread *self = QThread::currentThread();
-        QMetaObject::invokeMethod(this, [this, self, result] { deliverBackgroundResult(self, result); },
-                                  Qt::QueuedConnection);
-    }));
-    m_worker->start();
+    if (!m_background)
+        m_background = std::make_shared<Background>(this);
+    QMutexLocker locker(&m_background->mutex);
+    m_background->queue.append({ documents, partnerKey, syncStartedAt, SyncReadLimits::fromSettings(),
+                                 ConnectionParameters::of(m_db), std::make_shared<std::atomic<bool>>(false) });
+    if (m_background->workerRunning) {
+        qCDebug(lcSync) << "a received document waits for the one before it";
+        return;
+    }
+    m_background->workerRunning = true;
+    const std::shared_ptr<Background> background = m_background;
+    Workers::instance().start(QThread::create([background] { runBackgroundJobs(background); }));
 }
 
-void FL1SyncController::deliverBackgroundResult(QThread *worker, const SyncApplyResult &result)
+void FL1SyncController::runBackgroundJobs(const std::shared_ptr<Background> &background)
 {
-    if (m_worker.get() == worker) {
-        m_worker->wait();
-        m_worker.reset();
+    static std::atomic<int> serial { 0 };
+    for (;;) {
+        Background::Job job;
+        {
+            QMutexLocker locker(&background->mutex);
+            if (background->queue.isEmpty()) {
+                background->workerRunning = false;
+                return;
+            }
+            job = background->queue.takeFirst();
+            background->running = job.cancel;
+        }
+        SyncApplyResult result;
+        if (job.cancel->load()) {
+            result.outcome = SyncApplyResult::Cancelled;
+            result.error = QStringLiteral("The sync was stopped before the received changes were written.");
+        } else {
+            const QString name = QStringLiteral("SYNC-APPLY-%1").arg(++serial);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(job.connection.driver, name);
+                db.setDatabaseName(job.connection.database);
+                db.setHostName(job.connection.host);
+                db.setPort(job.connection.port);
+                db.setUserName(job.connection.user);
+                db.setPassword(job.connection.password);
+                db.setConnectOptions(job.connection.options);
+                if (!db.open()) {
+                    result.outcome = SyncApplyResult::DatabaseFailure;
+                    result.error = QStringLiteral("The received changes could not be written: %1")
+                                       .arg(db.lastError().text());
+                } else {
+                    SqliteConnection::useForBackgroundWriter(db, job.cancel.get());
+                    if (db.driverName() == QLatin1String("QSQLITE")) {
+                        QSqlQuery pragma(db);
+                        pragma.exec(QStringLiteral("pragma cache_size=-65536"));
+                    }
+                    FL1SyncController engine(background->policy);
+                    engine.setDatabase(db);
+                    result = engine.applyDocuments(job.documents, job.partnerKey, job.syncStartedAt, job.limits,
+                                                   job.cancel.get());
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QMutexLocker locker(&background->mutex);
+        background->running.reset();
+        if (FL1SyncController *engine = background->engine) {
+            QMetaObject::invokeMethod(engine, [engine, result] { engine->deliverBackgroundResult(result); },
+                                      Qt::QueuedConnection);
+        }
     }
+}
+
+void FL1SyncController::deliverBackgroundResult(const SyncApplyResult &result)
+{
+    --m_pending;
     if (result.isApplied() && m_policy.isCloudService())
         m_serverSideAttachmentList << result.attachmentUids;
     Q_EMIT changesApplied(result);

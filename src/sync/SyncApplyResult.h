@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// What applying a received sync document did. A refused document (any
-// outcome but Applied) changed nothing, not even the sync record.
+// What applying received sync documents did. A refused document (any
+// outcome but Applied) changed nothing, not even the sync record; only a
+// database that fails again while what was written is undone can leave
+// some of it, which the error then says.
 struct SyncApplyResult
 {
     enum Outcome {
@@ -15,23 +17,21 @@ struct SyncApplyResult
         ForbiddenDtd,    // a document type with declarations of its own
         OverLimit,       // deeper, longer or with more records than the settings allow
         ForeignContent,  // a table or column this database does not synchronise
-        DatabaseFailure, // the database failed; everything was rolled back
+        DatabaseFailure, // the database failed; everything written was undone
         Cancelled,       // stopped before it was whole (cancelBackgroundApply); nothing kept
+        RefusedRecord,   // a value that does not fit its column, a loop, too deep a nest
     };
 
     Outcome outcome = Applied;
-    QString error; // why the document was refused; empty when applied
+    // Why the document was refused, in words the user can be shown (a
+    // refused record is named by its table and uid); empty when applied.
+    QString error;
 
     int updated = 0;
     int inserted = 0;
     int deleted = 0;
-    // Records left out before they reached the database: no uid, a value
-    // longer than its column, a deletion of a fixed list, a parent that
-    // would make a loop or nest too deeply.
+    // Records passed over: without a uid, or deleting a fixed list.
     int refused = 0;
-    // Records the database turned down (a value a column cannot take);
-    // the others were applied.
-    int failed = 0;
     // The uids of the document's attachment list, in order, as listed.
     QStringList attachmentUids;
     // Whether the partner's sync record was written (it needs the moment

@@ -1,45 +1,119 @@
 #include "SyncDocumentApplier.h"
 
 #include "BWDBHelper.h"
-#include "DatabaseSchema.h"
 #include "FL1SyncController.h"
 #include "Logging.h"
 #include "SyncApplyTransaction.h"
 #include "SyncTables.h"
 
-#include <QVarLengthArray>
-#include <QSqlError>
+#include <QDate>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 const QString kUid = QStringLiteral("uid");
 const QString kParent = QStringLiteral("super_uid");
-const QString kDeletedFlag = QStringLiteral("deleted_flag");
-// Records whose attributes come in ever new sets must not pile up
-// prepared statements: the least recently used goes. A real document has
-// a few dozen sets per table (columns left out for NULL).
-constexpr int kMaxStatements = 128;
 
 QString nonNullText(const QString &text)
 {
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
 
+// A value or uid quoted in a message: short, on one line.
+QString shown(const QString &value)
+{
+    QString out = value.left(40);
+    for (QChar &c : out) {
+        if (!c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    return QLatin1Char('"') + out + (value.size() > 40 ? QStringLiteral("…\"") : QStringLiteral("\""));
+}
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// PostgreSQL's integer, on both backends.
+bool isWholeNumber(const QString &value)
+{
+    const QStringView digits = value.startsWith(u'-') || value.startsWith(u'+') ? QStringView(value).mid(1)
+                                                                                : QStringView(value);
+    if (!allDigits(digits))
+        return false;
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    return ok && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+}
+
+// A decimal number that numeric(digits, decimals) takes once rounded.
+bool isDecimal(const QString &value, int digits, int decimals)
+{
+    QStringView rest(value);
+    if (rest.startsWith(u'-') || rest.startsWith(u'+'))
+        rest = rest.mid(1);
+    const qsizetype exponent = rest.indexOf(u'e', 0, Qt::CaseInsensitive);
+    QStringView mantissa = exponent < 0 ? rest : rest.left(exponent);
+    if (exponent >= 0) {
+        QStringView power = rest.mid(exponent + 1);
+        if (power.startsWith(u'-') || power.startsWith(u'+'))
+            power = power.mid(1);
+        if (!allDigits(power))
+            return false;
+    }
+    const qsizetype point = mantissa.indexOf(u'.');
+    const QStringView whole = point < 0 ? mantissa : mantissa.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : mantissa.mid(point + 1);
+    if ((whole.isEmpty() && fraction.isEmpty()) || (!whole.isEmpty() && !allDigits(whole))
+        || (!fraction.isEmpty() && !allDigits(fraction)))
+        return false;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    const double scale = std::pow(10.0, decimals);
+    return std::abs(std::round(number * scale) / scale) < std::pow(10.0, digits - decimals);
+}
+
+// The stored form "yyyy-MM-dd HH:mm:ss ±hhmm", or its first 19 characters.
+bool isStoredDateTime(const QString &value)
+{
+    if (value.size() != 19 && value.size() != 25)
+        return false;
+    const QStringView v(value);
+    if (v.at(4) != u'-' || v.at(7) != u'-' || v.at(10) != u' ' || v.at(13) != u':' || v.at(16) != u':')
+        return false;
+    for (int at : { 0, 5, 8, 11, 14, 17 }) {
+        if (!allDigits(v.mid(at, at == 0 ? 4 : 2)))
+            return false;
+    }
+    const QDate date(v.mid(0, 4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+    if (!date.isValid() || v.mid(11, 2).toInt() > 23 || v.mid(14, 2).toInt() > 59 || v.mid(17, 2).toInt() > 59)
+        return false;
+    return value.size() == 19
+        || (v.at(19) == u' ' && (v.at(20) == u'+' || v.at(20) == u'-') && allDigits(v.mid(21, 4)));
+}
+
 } // namespace
 
-SyncDocumentApplier::SyncDocumentApplier(QSqlDatabase db, const SyncPolicy &policy,
-                                         SyncApplyTransaction &transaction, SyncApplyResult *result)
+SyncDocumentApplier::SyncDocumentApplier(QSqlDatabase db, const SyncPolicy &policy, SyncApplyTransaction *writer,
+                                         SyncApplyResult *result, const std::atomic<bool> *cancel)
     : m_db(db)
     , m_policy(policy)
-    , m_transaction(transaction)
+    , m_writer(writer)
     , m_result(result)
+    , m_cancel(cancel)
     , m_postgres(BWDBHelper::isPostgreSQL(db))
-    , m_trees(db)
 {
+    if (!writer)
+        m_trees.emplace(db);
 }
 
 bool SyncDocumentApplier::beginDocument(const QString &version)
@@ -69,9 +143,19 @@ void SyncDocumentApplier::attachmentUid(const QString &uid)
     m_result->attachmentUids << uid;
 }
 
+bool SyncDocumentApplier::cancelled()
+{
+    if (!m_cancel || !m_cancel->load())
+        return false;
+    m_result->outcome = SyncApplyResult::Cancelled;
+    m_result->error = QStringLiteral("The sync was stopped before the received changes were all written; "
+                                     "nothing of them was kept.");
+    return true;
+}
+
 bool SyncDocumentApplier::record(const SyncIncomingRecord &record)
 {
-    if (isForeign(record))
+    if (cancelled() || isForeign(record))
         return false;
     return m_section == SyncIncomingSection::InsertUpdate ? applyUpdate(record) : applyDelete(record);
 }
@@ -118,16 +202,18 @@ const SyncDocumentApplier::TableColumns &SyncDocumentApplier::columnsOf(const QS
     if (SyncTables::isSynchronised(table)) {
         const QSqlRecord record = m_db.record(table);
         const QHash<QString, int> widths = DatabaseSchema::declaredWidths(table);
+        const QHash<QString, DatabaseSchema::ColumnType> types = DatabaseSchema::declaredTypes(table);
+        const bool projects = table == QLatin1String("tlprojects");
         columns.known = !record.isEmpty();
         for (int i = 0; i < record.count(); ++i) {
             const QSqlField field = record.field(i);
             const int type = field.metaType().id();
             const bool blob = type == QMetaType::QByteArray;
             const QString lower = field.name().toLower();
-            columns.byLowerName.insert(lower, { field.name(), i, widths.value(lower),
+            columns.byLowerName.insert(lower, { field.name(), i, widths.value(lower), types.value(lower),
                                                 blob || type == QMetaType::QString || !m_postgres, blob,
                                                 SyncTables::isNullRuleColumn(field.name()), lower == kParent,
-                                                lower == kDeletedFlag });
+                                                projects && SyncTables::isKeptForFixedLists(lower) });
         }
     }
     return m_tables.insert(table, columns).value();
@@ -145,16 +231,50 @@ QVariant SyncDocumentApplier::boundValue(const Column &column, const QString &va
     return value;
 }
 
-bool SyncDocumentApplier::fitsWidth(const Column &column, const QString &value, QString *reason) const
+bool SyncDocumentApplier::fits(const Column &column, const QString &value, QString *reason) const
 {
+    using Kind = DatabaseSchema::Kind;
+    const DatabaseSchema::ColumnType &type = column.type;
+    if (value.isEmpty()) {
+        // Empty stays allowed where a column may be empty or NULL.
+        if (!type.notNull)
+            return true;
+        *reason = QStringLiteral("the value of \"%1\" is empty, which the column cannot hold").arg(column.name);
+        return false;
+    }
     // Characters as PostgreSQL counts them (a surrogate pair is one).
-    if (column.width <= 0 || value.size() <= column.width || value.toUcs4().size() <= column.width)
+    if (!column.blob && column.width > 0 && value.size() > column.width && value.toUcs4().size() > column.width) {
+        *reason = QStringLiteral("the value of \"%1\" is longer than %2 characters").arg(column.name).arg(column.width);
+        return false;
+    }
+    switch (type.kind) {
+    case Kind::Integer:
+        if (isWholeNumber(value))
+            return true;
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a whole number").arg(shown(value), column.name);
+        return false;
+    case Kind::Decimal:
+        if (isDecimal(value, type.digits, type.decimals))
+            return true;
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a number below %3")
+                      .arg(shown(value), column.name)
+                      .arg(std::pow(10.0, type.digits - type.decimals), 0, 'f', 0);
+        return false;
+    case Kind::DateTime:
+        if (isStoredDateTime(value))
+            return true;
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a date and time such as 2024-03-05 08:30:00 +0000")
+                      .arg(shown(value), column.name);
+        return false;
+    case Kind::Text:
+    case Kind::Blob:
         return true;
-    *reason = QStringLiteral("the value of \"%1\" is longer than %2 characters").arg(column.name).arg(column.width);
-    return false;
+    }
+    return true;
 }
 
-bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason)
+SyncDocumentApplier::Verdict SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assignment *out,
+                                                                QString *reason)
 {
     bool hasUid = false;
     QVarLengthArray<bool, 64> seen(m_columns.byLowerName.size(), false);
@@ -165,46 +285,42 @@ bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assign
             continue; // the receiver numbers its own rows
         const Column &column = *known->column;
         if (seen[column.order]) {
-            *reason = QStringLiteral("column \"%1\" given twice").arg(name);
-            return false;
+            *reason = QStringLiteral("it gives the column \"%1\" twice").arg(column.name);
+            return Verdict::Refuse;
         }
         seen[column.order] = true;
         if (name == kUid) {
             hasUid = true;
             out->uid = m_decode ? FL1SyncController::decodeSyncValue(raw) : raw;
-            if (!fitsWidth(column, out->uid, reason))
-                return false;
             continue;
         }
         if (column.name.compare(kUid, Qt::CaseInsensitive) == 0) {
             *reason = QStringLiteral("the uid is named \"%1\"").arg(name);
-            return false;
+            return Verdict::PassOver;
         }
         // Content that travels apart: the stored content stays as it is.
         if (column.blob && SyncTables::isAttachmentColumn(name) && raw == SyncTables::attachmentMarker())
             continue;
-        const QString value = m_decode ? FL1SyncController::decodeSyncValue(raw) : raw;
-        if (!column.blob && !fitsWidth(column, value, reason))
-            return false;
-        values.append({ &column, value });
+        values.append({ &column, m_decode ? FL1SyncController::decodeSyncValue(raw) : raw });
     }
-    if (!hasUid) {
-        *reason = QStringLiteral("no uid");
-        return false;
+    if (!hasUid || out->uid.isEmpty()) {
+        *reason = hasUid ? QStringLiteral("an empty uid") : QStringLiteral("no uid");
+        return Verdict::PassOver;
     }
-    if (out->uid.isEmpty()) {
-        *reason = QStringLiteral("an empty uid");
-        return false;
-    }
+    const Column &uidColumn = m_columns.byLowerName.value(kUid);
+    if (!fits(uidColumn, out->uid, reason))
+        return Verdict::Refuse;
     std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first->order < b.first->order; });
     const bool fixedList = m_table == QLatin1String("tlprojects") && SyncTables::isFixedProject(out->uid);
     for (const auto &[column, value] : std::as_const(values)) {
-        if (fixedList && (column->parent || column->deletedFlag)) {
-            // Inbox, Trash and Completed stay at the top and undeleted.
-            if (!value.isEmpty())
-                qCDebug(lcSync) << "the" << column->name << "of" << out->uid << "is kept as it is";
+        if (fixedList && column->keptForFixedList) {
+            // The phone sends its own fixed rows back: what the program
+            // relies on (name, place, type, order, deletion) stays.
+            qCDebug(lcSync) << "the" << column->name << "of" << out->uid << "is kept as it is";
             continue;
         }
+        if (!fits(*column, value, reason))
+            return Verdict::Refuse;
         if (column->parent) {
             out->setsParent = true;
             out->parent = value;
@@ -212,75 +328,63 @@ bool SyncDocumentApplier::assignmentFor(const SyncIncomingRecord &record, Assign
         out->columns << column->name;
         out->values << boundValue(*column, value);
     }
-    return true;
+    return Verdict::Write;
+}
+
+bool SyncDocumentApplier::refuseRecord(const QString &uid, const QString &reason)
+{
+    qCWarning(lcSync).noquote() << "sync document refused: the record" << shown(uid) << "of" << m_table << ":"
+                                << reason;
+    m_result->outcome = SyncApplyResult::RefusedRecord;
+    m_result->error = QStringLiteral("The sync document was refused because of the record %1 of the table "
+                                     "\"%2\": %3. Nothing of it was applied.")
+                          .arg(shown(uid), m_table, reason);
+    return false;
+}
+
+bool SyncDocumentApplier::writeFailed()
+{
+    m_result->outcome = m_writer->cancelled() ? SyncApplyResult::Cancelled : SyncApplyResult::DatabaseFailure;
+    m_result->error = m_writer->error();
+    return false;
 }
 
 bool SyncDocumentApplier::applyUpdate(const SyncIncomingRecord &record)
 {
     Assignment a;
     QString reason;
-    bool allowed = assignmentFor(record, &a, &reason);
-    // A record without a parent keeps a stored row's place, and a new row
-    // without one lands at the top level: only a given parent can harm.
-    const bool placing = allowed && a.setsParent && SyncTreeGuard::isTreeTable(m_table);
-    if (placing)
-        allowed = m_trees.allows(m_table, a.uid, a.parent, &reason);
-    if (!allowed) {
-        if (reason.isEmpty())
-            return lost();
-        qCDebug(lcSync) << "record of" << m_table << "refused:" << reason;
+    switch (assignmentFor(record, &a, &reason)) {
+    case Verdict::PassOver:
+        qCDebug(lcSync) << "record of" << m_table << "passed over:" << reason;
         ++m_result->refused;
         return true;
+    case Verdict::Refuse:
+        return refuseRecord(a.uid, reason);
+    case Verdict::Write:
+        break;
     }
-    if (!m_transaction.beginRecord())
-        return lost();
-    Written written = Written::Nothing;
-    const bool ok = writeRecord(a, &written);
-    if (!ok)
-        ++m_result->failed;
-    else if (written == Written::Updated)
-        ++m_result->updated;
-    else if (written == Written::Inserted)
-        ++m_result->inserted;
-    if (!m_transaction.endRecord(ok))
-        return lost();
-    if (ok && placing)
-        m_trees.placed(m_table, a.uid, a.parent);
-    return true;
-}
-
-bool SyncDocumentApplier::writeRecord(const Assignment &a, Written *written)
-{
-    // The table name comes from SyncTables, column names from the
-    // database's own record. An update that finds the uid is all there is
-    // to do; one that finds no row becomes an insert.
-    QSqlQuery *query = nullptr;
-    bool found;
-    if (a.columns.isEmpty()) {
-        // Nothing to change in a stored row; only a new one is written.
-        if (!run(QStringLiteral("select 1 from %1 where uid=?").arg(m_table), { a.uid }, &query))
+    if (!m_writer) {
+        // A record without a parent keeps a stored row's place, and a new
+        // row without one lands at the top level: only a given parent can harm.
+        if (!a.setsParent || !SyncTreeGuard::isTreeTable(m_table))
+            return true;
+        if (!m_trees->allows(m_table, a.uid, a.parent, &reason)) {
+            if (!reason.isEmpty())
+                return refuseRecord(a.uid, reason);
+            m_result->outcome = SyncApplyResult::DatabaseFailure;
+            m_result->error = QStringLiteral("The database could not be read while the sync document was checked.");
             return false;
-        found = query->next();
-        query->finish();
-    } else {
-        QStringList sets;
-        for (const QString &c : a.columns)
-            sets << c + QStringLiteral("=?");
-        if (!run(QStringLiteral("update %1 set %2 where uid=?").arg(m_table, sets.join(QStringLiteral(", "))),
-                 a.values + QVariantList { a.uid }, &query))
-            return false;
-        found = query->numRowsAffected() > 0;
-        if (found)
-            *written = Written::Updated;
-    }
-    if (found)
+        }
+        m_trees->placed(m_table, a.uid, a.parent);
         return true;
-    const QStringList marks(a.columns.size() + 1, QStringLiteral("?"));
-    const QString columns = a.columns.isEmpty() ? QString() : QStringLiteral(", ") + a.columns.join(QStringLiteral(", "));
-    if (!run(QStringLiteral("insert into %1 (uid%2) values (%3)").arg(m_table, columns, marks.join(QStringLiteral(", "))),
-             QVariantList { a.uid } + a.values, &query))
-        return false;
-    *written = Written::Inserted;
+    }
+    SyncApplyTransaction::Written written;
+    if (!m_writer->write(m_table, a.uid, a.columns, a.values, &written))
+        return writeFailed();
+    if (written == SyncApplyTransaction::Written::Updated)
+        ++m_result->updated;
+    else if (written == SyncApplyTransaction::Written::Inserted)
+        ++m_result->inserted;
     return true;
 }
 
@@ -296,57 +400,18 @@ bool SyncDocumentApplier::applyDelete(const SyncIncomingRecord &record)
     }
     if (!hasUid || uid.isEmpty() || (m_table == QLatin1String("tlprojects") && SyncTables::isFixedProject(uid))) {
         // The three fixed lists are part of every database.
-        qCDebug(lcSync) << "deletion in" << m_table << "refused:" << (uid.isEmpty() ? QStringLiteral("no uid") : uid);
+        qCDebug(lcSync) << "deletion in" << m_table << "passed over:" << (uid.isEmpty() ? QStringLiteral("no uid") : uid);
         ++m_result->refused;
         return true;
     }
-    if (!m_transaction.beginRecord())
-        return lost();
-    QSqlQuery *query = nullptr;
-    const bool ok = run(QStringLiteral("delete from %1 where uid=?").arg(m_table), { uid }, &query);
-    if (ok)
-        m_result->deleted += std::max(0, query->numRowsAffected());
-    else
-        ++m_result->failed;
-    if (!m_transaction.endRecord(ok))
-        return lost();
-    if (ok && SyncTreeGuard::isTreeTable(m_table))
-        m_trees.removed(m_table, uid);
-    return true;
-}
-
-bool SyncDocumentApplier::run(const QString &statement, const QVariantList &values, QSqlQuery **query)
-{
-    auto it = m_statements.find(statement);
-    if (it == m_statements.end()) {
-        if (m_statements.size() >= kMaxStatements) {
-            const auto oldest = std::min_element(m_statements.begin(), m_statements.end(), [](const auto &a, const auto &b) {
-                return a.second.used < b.second.used;
-            });
-            m_statements.erase(oldest);
-        }
-        QSqlQuery prepared(m_db);
-        prepared.setForwardOnly(true);
-        if (!prepared.prepare(statement)) {
-            qCWarning(lcSync) << "sync statement failed:" << statement << prepared.lastError().text();
-            return false;
-        }
-        it = m_statements.emplace(statement, Prepared { std::move(prepared), 0 }).first;
-    }
-    it->second.used = ++m_uses;
-    *query = &it->second.query;
-    for (int i = 0; i < values.size(); ++i)
-        (*query)->bindValue(i, values.at(i));
-    qCDebug(lcSql) << "SQL: " << statement << values;
-    if ((*query)->exec())
+    if (!m_writer) {
+        if (SyncTreeGuard::isTreeTable(m_table))
+            m_trees->removed(m_table, uid);
         return true;
-    qCWarning(lcSync) << "sync statement failed:" << statement << (*query)->lastError().text();
-    return false;
-}
-
-bool SyncDocumentApplier::lost()
-{
-    m_result->outcome = SyncApplyResult::DatabaseFailure;
-    m_result->error = QStringLiteral("The database failed while the sync document was applied; nothing was kept.");
-    return false;
+    }
+    int deleted = 0;
+    if (!m_writer->remove(m_table, uid, &deleted))
+        return writeFailed();
+    m_result->deleted += deleted;
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseSchema.h"
 #include "SyncApplyResult.h"
 #include "SyncDocumentReader.h"
 #include "SyncPolicy.h"
@@ -7,28 +8,32 @@
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
-#include <unordered_map>
+#include <atomic>
+#include <optional>
 
 class SyncApplyTransaction;
 
-// Writes the records of a document, as the reader hands them over, to the
-// database row by row by uid: an existing row takes the values the record
-// carries, a new uid is inserted, a DELETE record removes its row. A table
-// that is not one of the synchronised tables, or an attribute that is no
-// column of its table, stops the whole document (the caller rolls it
-// back). A record is left out alone when it has no uid, a value longer
-// than its column, or a parent that would make a loop or too deep a nest;
-// the parent and deleted flag of the fixed lists are never changed. Every
-// value is bound. Writes no sync-log rows.
+// Takes the records of received documents as the reader hands them over,
+// row by row by uid: an existing row takes the values the record carries,
+// a new uid is inserted, a DELETE record removes its row. Without a writer
+// it only checks, with the parent links of the trees as the records would
+// leave them; with one it writes (the documents were checked before). A
+// table that is not one of the synchronised tables, an attribute that is
+// no column of its table, a value that does not fit its column (width,
+// type), a parent that would make a loop or too deep a nest stop the whole
+// apply: the partner's change is then sent again rather than dropped. A
+// record without a uid and a deletion of a fixed list are passed over; the
+// columns of the fixed lists that the program relies on are kept as they
+// are. Every value is bound. Writes no sync-log rows.
 class SyncDocumentApplier : public SyncDocumentSink
 {
 public:
-    SyncDocumentApplier(QSqlDatabase db, const SyncPolicy &policy, SyncApplyTransaction &transaction,
-                        SyncApplyResult *result);
+    // cancel may be null.
+    SyncDocumentApplier(QSqlDatabase db, const SyncPolicy &policy, SyncApplyTransaction *writer,
+                        SyncApplyResult *result, const std::atomic<bool> *cancel = nullptr);
 
     bool beginDocument(const QString &version) override;
     bool beginTable(SyncIncomingSection::Kind section, const QString &table) override;
@@ -41,11 +46,12 @@ private:
         QString name; // as the database spells it
         int order;    // in the table, so statements have one column order
         int width;    // declared characters; 0 for none
+        DatabaseSchema::ColumnType type;
         bool text;    // takes an empty text (numbers on PostgreSQL do not)
         bool blob;
         bool nullRule;
-        bool parent;      // super_uid
-        bool deletedFlag; // deleted_flag
+        bool parent;        // super_uid
+        bool keptForFixedList; // a column of Inbox, Trash and Completed the program relies on
     };
     struct TableColumns
     {
@@ -68,28 +74,26 @@ private:
         bool setsParent = false;
         QString parent;
     };
-
-    enum class Written { Nothing, Updated, Inserted };
+    enum class Verdict { Write, PassOver, Refuse };
 
     bool isForeign(const SyncIncomingRecord &record);
     // Null for a name that is no column of the table and not "id".
     const Name *nameOf(const QString &attribute);
     bool applyUpdate(const SyncIncomingRecord &record);
     bool applyDelete(const SyncIncomingRecord &record);
-    // False (with the reason) for a record that must not reach the database.
-    bool assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason);
-    bool fitsWidth(const Column &column, const QString &value, QString *reason) const;
-    bool writeRecord(const Assignment &a, Written *written);
+    Verdict assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason);
+    bool fits(const Column &column, const QString &value, QString *reason) const;
     QVariant boundValue(const Column &column, const QString &value) const;
     const TableColumns &columnsOf(const QString &table);
-    // Runs a statement kept prepared for its text.
-    bool run(const QString &statement, const QVariantList &values, QSqlQuery **query);
-    bool lost();
+    bool refuseRecord(const QString &uid, const QString &reason);
+    bool writeFailed();
+    bool cancelled();
 
     QSqlDatabase m_db;
     SyncPolicy m_policy;
-    SyncApplyTransaction &m_transaction;
+    SyncApplyTransaction *m_writer; // null: only check
     SyncApplyResult *m_result;
+    const std::atomic<bool> *m_cancel;
     bool m_decode = false;
     bool m_postgres;
     SyncIncomingSection::Kind m_section = SyncIncomingSection::InsertUpdate;
@@ -97,12 +101,5 @@ private:
     TableColumns m_columns; // of m_table
     QHash<QString, Name> m_names; // of m_table, as spelt in the document
     QHash<QString, TableColumns> m_tables;
-    struct Prepared
-    {
-        QSqlQuery query;
-        quint64 used; // when last run
-    };
-    std::unordered_map<QString, Prepared> m_statements; // by statement text
-    quint64 m_uses = 0;
-    SyncTreeGuard m_trees;
+    std::optional<SyncTreeGuard> m_trees; // while checking
 };

@@ -38,3 +38,14 @@ bool SyncTables::isFixedProject(const QString &uid)
 {
     return uid == ProjectTreeUid::Inbox || uid == ProjectTreeUid::Completed || uid == ProjectTreeUid::Trash;
 }
+
+bool SyncTables::isKeptForFixedLists(const QString &column)
+{
+    static const QStringList columns {
+        QStringLiteral("name"),         QStringLiteral("type"),      QStringLiteral("super_uid"),
+        QStringLiteral("colorder"),     QStringLiteral("deleted_flag"), QStringLiteral("deleted_dt"),
+        QStringLiteral("status"),       QStringLiteral("task_type"), QStringLiteral("task_priority"),
+        QStringLiteral("protectionlevel"),
+    };
+    return columns.contains(column);
+}

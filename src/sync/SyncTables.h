@@ -21,6 +21,11 @@ public:
 
     // The three lists every database has (Inbox, Completed, Trash).
     static bool isFixedProject(const QString &uid);
+    // Their columns (lower case) that a received record never changes:
+    // what the schema's fixed rows and the program read of them (name,
+    // place, type, order, deletion, status, and the kind, priority and
+    // protection level new items take from their list).
+    static bool isKeptForFixedLists(const QString &column);
 
     // The cloud client's key for a push of every row.
     static QString fullSyncKey() { return QStringLiteral("BW-FULL-SYNC-REQUEST"); }

@@ -177,14 +177,28 @@ private Q_SLOTS:
         }
     }
 
+    // Reading goes on while a received document is written on another
+    // connection: the file logs ahead.
+    void sqliteFileLogsAhead()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        QCOMPARE(TestDatabase::column(QStringLiteral("pragma journal_mode")), QStringList { QStringLiteral("wal") });
+    }
+
     void secondOpenChangesNothing_data() { TestDatabase::addBackendData(); }
     void secondOpenChangesNothing()
     {
         QFETCH(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values ('a', 'x')")));
-        const QByteArray before = backend == TestDatabase::SQLite
-            ? fileHash(TestDatabase::lastDatabaseName()) : QByteArray();
+        // The file holds what its write-ahead log held once that is copied back.
+        const auto settled = [] {
+            QSqlQuery checkpoint(master());
+            checkpoint.exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+            checkpoint.finish();
+            return fileHash(TestDatabase::lastDatabaseName());
+        };
+        const QByteArray before = backend == TestDatabase::SQLite ? settled() : QByteArray();
         LogCapture log;
         QVERIFY(open());
         QVERIFY(log.contains(QStringLiteral("Talliard tables found at DB connection")));
@@ -192,7 +206,7 @@ private Q_SLOTS:
         QCOMPARE(fixedRows(master()), kFixed);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 1);
         if (backend == TestDatabase::SQLite)
-            QCOMPARE(fileHash(TestDatabase::lastDatabaseName()), before);
+            QCOMPARE(settled(), before);
     }
 
     void existingKeysAreNeverOverwritten()

@@ -168,4 +168,27 @@ QStringList dump()
     return lines;
 }
 
+QByteArray itemsDocument(const QString &prefix, int count, const QByteArray &first, const QByteArray &last)
+{
+    const QByteArray note(300, 'n');
+    const QByteArray start = "<RECORD uid=\"" + prefix.toUtf8();
+    QByteArray doc = "<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n<INSERT_UPDATE><tlitems>\n" + first;
+    doc.reserve(doc.size() + qsizetype(count) * 400 + last.size() + 64);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        doc += start + n + "\" tlprojects_uid=\"GLOBAL INBOX\" name=\"Received " + n + "\" comment=\"" + note
+            + "\"/>\n";
+    }
+    return doc + last + "</tlitems></INSERT_UPDATE></SYNC>\n";
+}
+
+int itemsNamed(const QString &prefix)
+{
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    return BWDBHelper::exec(q, QStringLiteral("select count(*) from tlitems where uid like ?"), { prefix + QLatin1Char('%') })
+            && q.next()
+        ? q.value(0).toInt()
+        : -1;
+}
+
 } // namespace SyncFixture

@@ -63,4 +63,12 @@ Parsed parse(const QByteArray &document, bool decodeValues);
 // the ids (which each backend numbers its own way).
 QStringList dump();
 
+// A large Version "1.0" document: the records of first, then count new
+// items "<prefix>0", "<prefix>1", ... in the Inbox (a name and a note of
+// 300 characters each), then the records of last, all in tlitems.
+QByteArray itemsDocument(const QString &prefix, int count, const QByteArray &first = QByteArray(),
+                         const QByteArray &last = QByteArray());
+// Stored items whose uid starts with the prefix.
+int itemsNamed(const QString &prefix);
+
 } // namespace SyncFixture

@@ -569,8 +569,9 @@ private Q_SLOTS:
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
         QVERIFY(counts.contains(QStringLiteral("2")));
-        counts -= QSet<QString> { QStringLiteral("2"), QString::number(rows + 2) };
-        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
+        // The document's short transactions show as they are committed.
+        for (const QString &count : std::as_const(counts))
+            QVERIFY2(count.toInt() >= 2 && count.toInt() <= rows + 2, qPrintable(count));
         QVERIFY2(longestGap * 4 < running,
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
     }

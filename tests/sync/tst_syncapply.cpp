@@ -8,10 +8,12 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 using namespace SyncFixture;
@@ -181,68 +183,56 @@ private Q_SLOTS:
                     "</tlitems></DELETE>")
             << int(SyncApplyResult::ForeignContent) << none << none << 0;
 
-        // Applied; refused records are left out.
-        QTest::newRow("values longer than their columns")
+        // Applied.
+        QTest::newRow("values at their widths")
             << int(Partner)
             << sync(items("<RECORD uid=\"i1\" name=\"" + QByteArray(255, 'a') + "\"/>"
-                          "<RECORD uid=\"i9\" name=\"" + QByteArray(256, 'b') + "\"/>"
-                          "<RECORD uid=\"i8\" repeat=\"" + QByteArray(21, '1') + "\"/>"
-                          "<RECORD uid=\"i7\" start_dt=\"2024-03-05 08:30:00 +0000 \"/>"
-                          "<RECORD uid=\"" + QByteArray(201, 'u') + "\"/>"
                           "<RECORD uid=\"i6\" name=\"" + QString(255, QChar(0x263A)).toUtf8() + "\" task=\"" + QByteArray(5000, 't') + "\"/>"
                           "<RECORD uid=\"i5\" name=\"" + QStringLiteral("\U0001F600").repeated(255).toUtf8() + "\"/>"))
             << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", "+tlitems:i6", "+tlitems:i5", synced }
-            << QStringList { "tlitems:i1:name = " + QString(255, QLatin1Char('a')), "tlitems:i9:name = <none>",
+            << QStringList { "tlitems:i1:name = " + QString(255, QLatin1Char('a')),
                              "tlitems:i5:name = " + QStringLiteral("\U0001F600").repeated(255) }
-            << 4;
-        QTest::newRow("decoded values longer than their columns")
-            << int(Cloud)
-            << sync(items("<RECORD uid=\"" + b64("i1") + "\" name=\"" + b64(QByteArray(255, 'a')) + "\"/><RECORD uid=\""
-                          + b64("i9") + "\" name=\"" + b64(QByteArray(256, 'a')) + "\"/>"),
-                    " Version=\"1.1\"")
-            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
-            << QStringList { "tlitems:i1:name = " + QString(255, QLatin1Char('a')) } << 1;
-        QTest::newRow("fixed lists keep their place")
+            << 0;
+        QTest::newRow("values that fit their types")
             << int(Partner)
-            << sync("<INSERT_UPDATE><tlprojects><RECORD uid=\"GLOBAL INBOX\" name=\"In\" super_uid=\"p1\" "
-                    "deleted_flag=\"1\"/><RECORD uid=\"GLOBAL DELETED\" SUPER_UID=\"p1\"/><RECORD uid=\"GLOBAL COMPLETED\" "
-                    "deleted_flag=\"1\" super_uid=\"\"/></tlprojects></INSERT_UPDATE>")
+            << sync(items("<RECORD uid=\"i1\" priority=\"-3\" flagged=\"+1\" category=\"\" progresspercent=\"2147483647\" "
+                          "start_dt=\"2024-03-05 08:30:00\" end_dt=\"2024-03-05 08:30:00 +0100\" completed_dt=\"\"/>")
+                    + "<INSERT_UPDATE><tlcontexts><RECORD uid=\"c1\" location_altitude=\"12.5\" location_latitude=\"-1e1\" "
+                      "location_longitude=\"99999999.994\" location_true_heading=\"\"/></tlcontexts></INSERT_UPDATE>")
+            << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", "~tlcontexts:c1", synced }
+            << QStringList { "tlitems:i1:priority = -3", "tlitems:i1:flagged = 1", "tlitems:i1:progresspercent = 2147483647",
+                             "tlitems:i1:start_dt = 2024-03-05 08:30:00", "tlitems:i1:end_dt = 2024-03-05 08:30:00 +0100",
+                             "tlitems:i1:completed_dt = <null>" }
+            << 0;
+        // Inbox, Trash and Completed keep what the program relies on, also
+        // against values that would not fit; the rest a record may change.
+        QTest::newRow("fixed lists keep their columns")
+            << int(Partner)
+            << sync("<INSERT_UPDATE><tlprojects><RECORD uid=\"GLOBAL INBOX\" name=\"Hacked inbox\" type=\"P\" "
+                    "colorder=\"abc\" deleted_dt=\"2024-01-01 00:00:00 +0000\" super_uid=\"p1\" deleted_flag=\"1\" "
+                    "status=\"3\" task_type=\"1\" task_priority=\"2\" protectionlevel=\"5\" comment=\"note\"/>"
+                    "<RECORD uid=\"GLOBAL DELETED\" SUPER_UID=\"p1\"/><RECORD uid=\"GLOBAL COMPLETED\" "
+                    "deleted_flag=\"1\" super_uid=\"\" colorder=\"3\"/></tlprojects></INSERT_UPDATE>")
             << int(SyncApplyResult::Applied) << QStringList { "~tlprojects:GLOBAL INBOX", synced }
-            << QStringList { "tlprojects:GLOBAL INBOX:name = In", "tlprojects:GLOBAL INBOX:super_uid = <null>",
-                             "tlprojects:GLOBAL INBOX:deleted_flag = <null>", "tlprojects:GLOBAL DELETED:super_uid = <null>",
+            << QStringList { "tlprojects:GLOBAL INBOX:name = Inbox", "tlprojects:GLOBAL INBOX:type = <null>",
+                             "tlprojects:GLOBAL INBOX:colorder = -1", "tlprojects:GLOBAL INBOX:deleted_dt = <null>",
+                             "tlprojects:GLOBAL INBOX:super_uid = <null>", "tlprojects:GLOBAL INBOX:deleted_flag = <null>",
+                             "tlprojects:GLOBAL INBOX:status = <null>", "tlprojects:GLOBAL INBOX:task_type = <null>",
+                             "tlprojects:GLOBAL INBOX:task_priority = <null>",
+                             "tlprojects:GLOBAL INBOX:protectionlevel = <null>", "tlprojects:GLOBAL INBOX:comment = note",
+                             "tlprojects:GLOBAL DELETED:super_uid = <null>", "tlprojects:GLOBAL COMPLETED:colorder = 65534",
                              "tlprojects:GLOBAL COMPLETED:deleted_flag = <null>" }
             << 0;
-        QTest::newRow("no loops")
-            << int(Partner)
-            << sync(items("<RECORD uid=\"i1\" super_uid=\"i1\"/><RECORD uid=\"i2\" super_uid=\"i1\"/>"
-                          "<RECORD uid=\"i1\" super_uid=\"i2\"/>")
-                    + "<INSERT_UPDATE><tlprojects><RECORD uid=\"p2\" super_uid=\"p1\"/><RECORD uid=\"p3\" super_uid=\"p2\"/>"
-                      "<RECORD uid=\"p1\" super_uid=\"p3\"/></tlprojects><tlcontexts><RECORD uid=\"c2\" super_uid=\"c1\"/>"
-                      "<RECORD uid=\"c1\" super_uid=\"c2\"/></tlcontexts></INSERT_UPDATE>")
-            << int(SyncApplyResult::Applied)
-            << QStringList { "+tlitems:i2", "+tlprojects:p2", "+tlprojects:p3", "+tlcontexts:c2", synced }
-            << QStringList { "tlitems:i1:super_uid = <null>", "tlprojects:p1:super_uid = <null>",
-                             "tlcontexts:c1:super_uid = <null>", "tlprojects:p3:super_uid = p2" }
-            << 4;
-        // 64 levels at most, however the records are ordered.
-        QByteArray topDown, bottomUp;
-        QStringList topDownRows, bottomUpRows;
-        for (int level = 1; level <= 65; ++level) {
+        QByteArray levels;
+        QStringList levelRows;
+        for (int level = 1; level <= 64; ++level) {
             const QByteArray parent = level == 1 ? QByteArray() : "n" + QByteArray::number(level - 1);
-            topDown += "<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>";
-            bottomUp.prepend("<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>");
-            if (level <= 64)
-                topDownRows << QStringLiteral("+tlitems:n%1").arg(level);
-            if (level != 2)
-                bottomUpRows << QStringLiteral("+tlitems:n%1").arg(level);
+            levels += "<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>";
+            levelRows << QStringLiteral("+tlitems:n%1").arg(level);
         }
-        QTest::newRow("nesting, top down")
-            << int(Partner) << sync(items(topDown)) << int(SyncApplyResult::Applied) << topDownRows + QStringList { synced }
-            << QStringList { "tlitems:n64:super_uid = n63", "tlitems:n65:name = <none>" } << 1;
-        QTest::newRow("nesting, bottom up")
-            << int(Partner) << sync(items(bottomUp)) << int(SyncApplyResult::Applied)
-            << bottomUpRows + QStringList { synced }
-            << QStringList { "tlitems:n2:name = <none>", "tlitems:n3:super_uid = n2", "tlitems:n65:super_uid = n64" } << 1;
+        QTest::newRow("nesting of 64 levels")
+            << int(Partner) << sync(items(levels)) << int(SyncApplyResult::Applied) << levelRows + QStringList { synced }
+            << QStringList { "tlitems:n64:super_uid = n63" } << 0;
         QTest::newRow("value with a quote")
             << int(Partner) << sync(items("<RECORD uid=\"i1\" name=\"O'Neil'); delete from tlitems;--\"/>"))
             << int(SyncApplyResult::Applied) << QStringList { "~tlitems:i1", synced }
@@ -363,9 +353,151 @@ private Q_SLOTS:
             QCOMPARE(stored(v.left(split)), v.mid(split + 3));
         }
         QCOMPARE(result.refused, refused);
-        QCOMPARE(result.failed, 0);
         // Receiving writes nothing to the sync log.
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 1);
+    }
+
+    // A record whose value does not fit its column, or that would make a
+    // loop or too deep a nest, refuses the whole document, the records
+    // before it included, so that the partner sends it again; the error
+    // names the table, the uid and the reason.
+    void refusedRecord_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QByteArray>("records"); // of tlitems unless the table is given
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("reason"); // a part of the error
+
+        const QString items = QStringLiteral("tlitems");
+        const auto item = [](const QByteArray &attributes) { return "<RECORD uid=\"i9\" " + attributes + "/>"; };
+        QTest::newRow("name over its width") << int(Partner) << item("name=\"" + QByteArray(256, 'b') + "\"") << items
+                                             << "i9" << "longer than 255 characters";
+        QTest::newRow("repeat over its width") << int(Partner) << item("repeat=\"" + QByteArray(21, '1') + "\"") << items
+                                               << "i9" << "longer than 20 characters";
+        QTest::newRow("uid over its width") << int(Partner) << QByteArray("<RECORD uid=\"" + QByteArray(201, 'u') + "\"/>")
+                                            << items << QString(40, QLatin1Char('u')) << "longer than 200 characters";
+        QTest::newRow("decoded value over its width")
+            << int(Cloud) << QByteArray("<RECORD uid=\"" + b64("i9") + "\" name=\"" + b64(QByteArray(256, 'a')) + "\"/>")
+            << items << "i9" << "longer than 255 characters";
+        QTest::newRow("text in a number column") << int(Partner) << item("priority=\"abc\"") << items << "i9"
+                                                 << "\"abc\" of \"priority\" is not a whole number";
+        QTest::newRow("fraction in a number column") << int(Partner) << item("flagged=\"1.5\"") << items << "i9"
+                                                     << "not a whole number";
+        QTest::newRow("number beyond 32 bits") << int(Partner) << item("category=\"2147483648\"") << items << "i9"
+                                               << "not a whole number";
+        QTest::newRow("number with spaces") << int(Partner) << item("task_type=\" 1\"") << items << "i9"
+                                            << "not a whole number";
+        QTest::newRow("empty value where one is needed") << int(Partner) << item("priority=\"\"") << items << "i9"
+                                                         << "is empty";
+        QTest::newRow("decimal too large")
+            << int(Partner) << QByteArray("<RECORD uid=\"c9\" location_altitude=\"123456789\"/>") << "tlcontexts" << "c9"
+            << "not a number below 100000000";
+        QTest::newRow("decimal that is no number")
+            << int(Partner) << QByteArray("<RECORD uid=\"c9\" location_latitude=\"north\"/>") << "tlcontexts" << "c9"
+            << "not a number";
+        QTest::newRow("date over its width") << int(Partner) << item("start_dt=\"2024-03-05 08:30:00 +0000 \"") << items
+                                             << "i9" << "longer than 25 characters";
+        QTest::newRow("day that does not exist") << int(Partner) << item("review_dt=\"2024-02-30 10:00:00 +0000\"")
+                                                 << items << "i9" << "not a date and time";
+        QTest::newRow("date in another form") << int(Partner) << item("end_dt=\"05.03.2024 08:30\"") << items << "i9"
+                                              << "not a date and time";
+        QTest::newRow("broken offset") << int(Partner) << item("created_dt=\"2024-03-05 08:30:00 +00:0\"") << items
+                                       << "i9" << "not a date and time";
+        QTest::newRow("decoded date")
+            << int(Cloud) << QByteArray("<RECORD uid=\"" + b64("i9") + "\" completed_dt=\"" + b64("tomorrow") + "\"/>")
+            << items << "i9" << "not a date and time";
+        QTest::newRow("column given twice") << int(Partner) << item("name=\"a\" NAME=\"b\"") << items << "i9" << "twice";
+        QTest::newRow("own ancestor") << int(Partner) << QByteArray("<RECORD uid=\"i1\" super_uid=\"i1\"/>") << items
+                                      << "i1" << "its own ancestor";
+        QTest::newRow("loop of items")
+            << int(Partner) << QByteArray("<RECORD uid=\"i2\" super_uid=\"i1\"/><RECORD uid=\"i1\" super_uid=\"i2\"/>")
+            << items << "i1" << "its own ancestor";
+        QTest::newRow("loop of projects")
+            << int(Partner)
+            << QByteArray("<RECORD uid=\"p2\" super_uid=\"p1\"/><RECORD uid=\"p3\" super_uid=\"p2\"/>"
+                          "<RECORD uid=\"p1\" super_uid=\"p3\"/>")
+            << "tlprojects" << "p1" << "its own ancestor";
+        QTest::newRow("loop of contexts")
+            << int(Partner) << QByteArray("<RECORD uid=\"c2\" super_uid=\"c1\"/><RECORD uid=\"c1\" super_uid=\"c2\"/>")
+            << "tlcontexts" << "c1" << "its own ancestor";
+        // 64 levels at most, however the records are ordered.
+        QByteArray topDown, bottomUp;
+        for (int level = 1; level <= 65; ++level) {
+            const QByteArray parent = level == 1 ? QByteArray() : "n" + QByteArray::number(level - 1);
+            topDown += "<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>";
+            bottomUp.prepend("<RECORD uid=\"n" + QByteArray::number(level) + "\" super_uid=\"" + parent + "\"/>");
+        }
+        QTest::newRow("65 levels, top down") << int(Partner) << topDown << items << "n65" << "levels deep";
+        QTest::newRow("65 levels, bottom up") << int(Partner) << bottomUp << items << "n2" << "levels deep";
+    }
+    void refusedRecord()
+    {
+        QFETCH(int, policy);
+        QFETCH(QByteArray, records);
+        QFETCH(QString, table);
+        QFETCH(QString, uid);
+        QFETCH(QString, reason);
+        // A change before the refused record is not kept either.
+        const QByteArray earlier = policy == Cloud ? "<RECORD uid=\"" + b64("i1") + "\" name=\"" + b64("new") + "\"/>"
+                                                   : QByteArray("<RECORD uid=\"i1\" name=\"new\"/>");
+        const QByteArray document = sync("<INSERT_UPDATE><tlitems>" + earlier + "</tlitems><" + table.toUtf8() + ">"
+                                             + records + "</" + table.toUtf8() + "></INSERT_UPDATE>",
+                                         policy == Cloud ? " Version=\"1.1\"" : " Version=\"1.0\"");
+        const QStringList before = dump();
+        LogCapture log;
+        const SyncApplyResult result = engine(policy)->applyChangesFromSyncPartner(document, kKey, started());
+        QCOMPARE(int(result.outcome), int(SyncApplyResult::RefusedRecord));
+        QVERIFY2(result.error.contains(QLatin1Char('"') + table + QLatin1Char('"')), qPrintable(result.error));
+        QVERIFY2(result.error.contains(QLatin1Char('"') + uid), qPrintable(result.error));
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QVERIFY(log.contains(uid));
+        QVERIFY(!result.syncRecorded);
+        QCOMPARE(dump(), before);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+    }
+
+    // Several documents applied as one: all are checked before any is
+    // written.
+    void documentsAppliedAsOne_data()
+    {
+        QTest::addColumn<bool>("secondFits");
+        QTest::addColumn<bool>("fromFiles");
+        QTest::newRow("second refused") << false << false;
+        QTest::newRow("second refused, from files") << false << true;
+        QTest::newRow("both fit, from files") << true << true;
+    }
+    void documentsAppliedAsOne()
+    {
+        QFETCH(bool, secondFits);
+        QFETCH(bool, fromFiles);
+        const QList<QByteArray> documents {
+            sync(items("<RECORD uid=\"i1\" name=\"first\"/><RECORD uid=\"i9\" name=\"new\"/>")
+                 + "<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects></DELETE>"),
+            sync(items(secondFits ? "<RECORD uid=\"i8\" priority=\"4\"/>" : "<RECORD uid=\"i8\" priority=\"four\"/>")),
+        };
+        QTemporaryDir folder;
+        QList<SyncDocumentSource> sources;
+        for (const QByteArray &document : documents) {
+            if (!fromFiles) {
+                sources << SyncDocumentSource::fromBytes(document);
+                continue;
+            }
+            QFile file(folder.filePath(QString::number(sources.size())));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document) == document.size());
+            sources << SyncDocumentSource::fromFile(file.fileName());
+        }
+        const QStringList before = dump();
+        const SyncApplyResult result = engine(Partner)->applyDocumentsFromSyncPartner(sources, kKey, started());
+        if (!secondFits) {
+            QCOMPARE(int(result.outcome), int(SyncApplyResult::RefusedRecord));
+            QCOMPARE(dump(), before);
+            return;
+        }
+        QVERIFY2(result.isApplied(), qPrintable(result.error));
+        QVERIFY(result.syncRecorded);
+        QCOMPARE(markers(before, dump()),
+                 (QStringList { "+tlitems:i8", "+tlitems:i9", "+tlsync:" + kKey, "-tlprojects:p1", "~tlitems:i1" }));
     }
 
     // Each limit of the reader holds exactly: a document at it is applied,
@@ -490,43 +622,24 @@ private Q_SLOTS:
         QCOMPARE(e->getLastSyncDateForSyncPartner(kKey), started().addSecs(60));
     }
 
-    // One record the database turns down is undone alone; the rest of the
-    // document and the sync record are kept.
-    void failingRecordLeavesTheRest()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), false));
-        const QStringList before = dump();
-        const auto e = engine(Partner);
-        const SyncApplyResult result = e->applyChangesFromSyncPartner(
-            sync(items("<RECORD uid=\"i7\" name=\"a\"/><RECORD uid=\"i8\" name=\"boom\"/><RECORD uid=\"i9\" name=\"c\"/>")
-                 + "<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects></DELETE>"),
-            kKey, started());
-        QVERIFY(result.isApplied());
-        QCOMPARE(result.failed, 1);
-        QCOMPARE(result.inserted, 2);
-        QCOMPARE(result.deleted, 1);
-        QCOMPARE(markers(before, dump()),
-                 (QStringList { "+tlitems:i7", "+tlitems:i9", "+tlsync:" + kKey, "-tlprojects:p1" }));
-    }
-
-    // A failure of the database itself (the sync record cannot be written,
-    // the transaction is lost) keeps nothing.
+    // A failure of the database (a record it turns down, the sync record
+    // that cannot be written, the transaction lost) keeps nothing.
     void databaseFailureKeepsNothing_data()
     {
-        QTest::addColumn<bool>("loseTransaction");
-        QTest::newRow("sync record fails") << false;
-        QTest::newRow("transaction lost") << true;
+        QTest::addColumn<int>("failure");
+        QTest::newRow("record turned down") << int(RecordTurnedDown);
+        QTest::newRow("sync record fails") << int(SyncRecordFails);
+        QTest::newRow("transaction lost") << int(TransactionLost);
     }
     void databaseFailureKeepsNothing()
     {
         QFETCH_GLOBAL(int, backend);
-        QFETCH(bool, loseTransaction);
-        if (loseTransaction) {
-            QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), true));
-        } else {
+        QFETCH(int, failure);
+        const bool loseTransaction = failure == TransactionLost;
+        if (failure == SyncRecordFails)
             QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlsync rename to tlsync_gone")));
-        }
+        else
+            QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), loseTransaction));
         const QStringList before = dump();
         const auto e = engine(Cloud);
         const SyncApplyResult result = e->applyChangesFromSyncPartner(
@@ -590,6 +703,8 @@ private Q_SLOTS:
     }
 
 private:
+    enum Failure { RecordTurnedDown, SyncRecordFails, TransactionLost };
+
     // A trigger that turns down items of that name: the statement alone, or
     // (lose) the whole transaction.
     static bool refuseItemsNamed(int backend, const QString &name, bool lose)

@@ -741,9 +741,9 @@ private Q_SLOTS:
         phone.sendLine("+PUSH SYNC");
         phone.send(bulkItems(rows, 200));
 
-        // The window reads its lists meanwhile and sees the rows as they
-        // were or as the document left them, never a part of it; and it
-        // writes a row now and then.
+        // The window reads its lists meanwhile and sees the document's
+        // short transactions as they are committed, never finds the
+        // database locked, and writes a row now and then.
         int reads = 0;
         int writes = 0;
         QStringList refusedWrites;
@@ -768,8 +768,9 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
         QVERIFY2(applying > 2000, qPrintable(QStringLiteral("applied in %1 ms").arg(applying)));
         QVERIFY(reads > 10);
-        counts -= QSet<QString> { QStringLiteral("0"), QString::number(rows) };
-        QVERIFY2(counts.isEmpty(), qPrintable(counts.values().join(QLatin1Char(' '))));
+        // The document's short transactions show as they are committed.
+        for (const QString &count : std::as_const(counts))
+            QVERIFY2(count.toInt() >= 0 && count.toInt() <= rows, qPrintable(count));
         QVERIFY(writes > 0);
         QVERIFY2(refusedWrites.isEmpty(), qPrintable(refusedWrites.join(QLatin1Char(' '))));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='written meanwhile'")), writes);

@@ -1,0 +1,149 @@
+#include "SqliteConnection.h"
+
+#include "Logging.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The window's connection found the file busy and has not written since;
+// when it last looked (steady clock, µs). A flag not renewed for a second
+// is old: the window gave up or is done.
+std::atomic<bool> g_windowWaits { false };
+std::atomic<qint64> g_windowWaitedAt { 0 };
+constexpr qint64 kStaleUs = 1000000;
+
+qint64 nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// One wait: called again and again while the file stays busy (count 0 at
+// its start); a non-zero answer tries again.
+struct Wait
+{
+    Clock::time_point started;
+};
+
+int waitForWindow(void *, int count)
+{
+    static thread_local Wait wait;
+    if (count == 0)
+        wait.started = Clock::now();
+    g_windowWaitedAt.store(nowUs(), std::memory_order_relaxed);
+    g_windowWaits.store(true);
+    if (Clock::now() - wait.started >= std::chrono::milliseconds(SqliteConnection::kWindowWaitMs)) {
+        g_windowWaits.store(false);
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// The window's transaction has ended: whatever it waited for is done.
+int windowCommitted(void *)
+{
+    g_windowWaits.store(false);
+    return 0;
+}
+
+void windowRolledBack(void *)
+{
+    g_windowWaits.store(false);
+}
+
+int waitForWriter(void *stop, int count)
+{
+    static thread_local Wait wait;
+    if (count == 0)
+        wait.started = Clock::now();
+    const auto *stopped = static_cast<const std::atomic<bool> *>(stop);
+    if ((stopped && stopped->load())
+        || Clock::now() - wait.started >= std::chrono::milliseconds(SqliteConnection::kWriterWaitMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+bool useWriteAheadLog(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("pragma journal_mode=wal")) && query.next()
+        && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        return true;
+    qCWarning(lcDb) << "the database keeps its journal; a background writer will hold up reading:"
+                    << query.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool SqliteConnection::reachableFromElsewhere(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.isOpen() || db.connectionName().isEmpty())
+        return false;
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return true;
+    const QString name = db.databaseName();
+    return !name.isEmpty() && name != QLatin1String(":memory:") && !name.contains(QLatin1String("mode=memory"))
+        && !name.startsWith(QLatin1String("file::memory:"));
+}
+
+bool SqliteConnection::useForWindow(QSqlDatabase db)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !reachableFromElsewhere(db))
+        return false;
+    sqlite3_busy_handler(handle, waitForWindow, nullptr);
+    sqlite3_commit_hook(handle, windowCommitted, nullptr);
+    sqlite3_rollback_hook(handle, windowRolledBack, nullptr);
+    if (!useWriteAheadLog(db))
+        return false;
+    // The log is copied back into the file by whoever commits past this
+    // many pages (40 MB): a background writer checkpoints sooner, so that
+    // the window's commits do not copy what it wrote.
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("pragma wal_autocheckpoint=10000"));
+    return true;
+}
+
+void SqliteConnection::useForBackgroundWriter(QSqlDatabase db, const std::atomic<bool> *stop)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle || !reachableFromElsewhere(db))
+        return;
+    sqlite3_busy_handler(handle, waitForWriter, const_cast<std::atomic<bool> *>(stop));
+    if (useWriteAheadLog(db)) {
+        // Synced at checkpoints only: a crash keeps the file sound, and
+        // what it loses was not recorded as synced. The window's commits
+        // are synced as before. Checkpoints come every 32 MB of log, below
+        // the window's, so that the window never copies this writer's log.
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("pragma synchronous=normal"));
+        query.exec(QStringLiteral("pragma wal_autocheckpoint=8000"));
+    }
+}
+
+bool SqliteConnection::windowIsWaiting()
+{
+    return g_windowWaits.load() && nowUs() - g_windowWaitedAt.load(std::memory_order_relaxed) < kStaleUs;
+}

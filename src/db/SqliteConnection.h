@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <atomic>
+
+// How connections share an SQLite file while a received sync document is
+// written in the background: write-ahead logging, so that reading never
+// waits for the writer, and waits for a busy file that let the window's
+// writes in between the writer's short transactions (SQLite's own wait
+// sleeps in growing steps and lets whoever looks first in).
+class SqliteConnection
+{
+public:
+    // The window's longest wait for a busy file before a write fails.
+    static constexpr int kWindowWaitMs = 5000;
+    // A background writer waits longer: the window may run a long import.
+    static constexpr int kWriterWaitMs = 60000;
+
+    // Whether another connection can reach the same data: a server, or an
+    // SQLite file (not a database in memory).
+    static bool reachableFromElsewhere(const QSqlDatabase &db);
+
+    // The window's connection to a file: write-ahead logging, and a wait
+    // that looks again every millisecond and lets a background writer know
+    // that the window waits, until its transaction ends. False when the
+    // file keeps its old journal.
+    static bool useForWindow(QSqlDatabase db);
+    // A background writer's connection to a file: write-ahead logging and
+    // a wait that ends early once *stop is set (stop may be null). Its
+    // commits go to the disk as the window's do: a commit of the window
+    // then never has to carry the writer's.
+    static void useForBackgroundWriter(QSqlDatabase db, const std::atomic<bool> *stop);
+    // Whether the window's connection waits for the file, or got it and has
+    // not ended its transaction yet: a writer that has just committed then
+    // pauses for it.
+    static bool windowIsWaiting();
+};

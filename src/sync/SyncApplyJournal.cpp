@@ -1,0 +1,103 @@
+#include "SyncApplyJournal.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QTemporaryFile>
+
+namespace {
+
+// More than this is written to the temporary file: a large document would
+// otherwise keep every value it replaced in memory.
+constexpr qsizetype kInMemoryBytes = 1024 * 1024;
+constexpr QDataStream::Version kVersion = QDataStream::Qt_6_4;
+
+QDataStream &operator<<(QDataStream &out, const SyncApplyJournal::Entry &e)
+{
+    return out << quint8(e.kind) << e.table << e.uid << e.columns << e.written << e.ids << e.before;
+}
+
+QDataStream &operator>>(QDataStream &in, SyncApplyJournal::Entry &e)
+{
+    quint8 kind = 0;
+    in >> kind >> e.table >> e.uid >> e.columns >> e.written >> e.ids >> e.before;
+    e.kind = SyncApplyJournal::Entry::Kind(kind);
+    return in;
+}
+
+} // namespace
+
+SyncApplyJournal::SyncApplyJournal() = default;
+SyncApplyJournal::~SyncApplyJournal() = default;
+
+bool SyncApplyJournal::append(const Entry &entry)
+{
+    QDataStream out(&m_memory, QIODevice::WriteOnly | QIODevice::Append);
+    out.setVersion(kVersion);
+    out << entry;
+    return m_memory.size() <= kInMemoryBytes || spill();
+}
+
+bool SyncApplyJournal::spill()
+{
+    if (!m_file) {
+        // Created exclusively, readable by the user alone; removed with us.
+        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TL_sync_undo_XXXXXX"));
+        if (!m_file->open()) {
+            m_error = QStringLiteral("The undo journal could not be created: %1").arg(m_file->errorString());
+            return false;
+        }
+    }
+    if (!m_file->seek(m_spilled) || m_file->write(m_memory) != m_memory.size()) {
+        m_error = QStringLiteral("The undo journal could not be written: %1").arg(m_file->errorString());
+        return false;
+    }
+    m_spilled += m_memory.size();
+    m_memory.clear();
+    return true;
+}
+
+void SyncApplyJournal::endBatch()
+{
+    m_batchEnds.append(m_spilled + m_memory.size());
+}
+
+QByteArray SyncApplyJournal::bytes(qint64 from, qint64 to)
+{
+    QByteArray out;
+    if (from < m_spilled) {
+        const qint64 end = std::min(to, m_spilled);
+        if (!m_file->seek(from))
+            return QByteArray();
+        out = m_file->read(end - from);
+        if (out.size() != end - from)
+            return QByteArray();
+        from = end;
+    }
+    if (from < to)
+        out += m_memory.mid(from - m_spilled, to - from);
+    return out;
+}
+
+bool SyncApplyJournal::readBatch(int batch, QList<Entry> *entries)
+{
+    entries->clear();
+    const qint64 from = batch == 0 ? 0 : m_batchEnds.at(batch - 1);
+    const qint64 to = m_batchEnds.at(batch);
+    const QByteArray data = bytes(from, to);
+    if (data.size() != to - from) {
+        m_error = QStringLiteral("The undo journal could not be read back.");
+        return false;
+    }
+    QDataStream in(data);
+    in.setVersion(kVersion);
+    while (!in.atEnd()) {
+        Entry entry;
+        in >> entry;
+        if (in.status() != QDataStream::Ok) {
+            m_error = QStringLiteral("The undo journal could not be read back.");
+            return false;
+        }
+        entries->append(std::move(entry));
+    }
+    return true;
+}
