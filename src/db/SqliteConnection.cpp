@@ -123,6 +123,12 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     // the window's commits do not copy what it wrote.
     QSqlQuery query(db);
     query.exec(QStringLiteral("pragma wal_autocheckpoint=10000"));
+    // Synced at checkpoints only, as the background writer: syncing the
+    // log at each of the window's commits also flushed every page a
+    // running apply had written to it (150-250 ms an edit). A crash of the
+    // program loses nothing; a power cut may lose the last commits, never
+    // the file's soundness.
+    query.exec(QStringLiteral("pragma synchronous=normal"));
     return true;
 }
 
@@ -134,9 +140,9 @@ void SqliteConnection::useForBackgroundWriter(QSqlDatabase db, const std::atomic
     sqlite3_busy_handler(handle, waitForWriter, const_cast<std::atomic<bool> *>(stop));
     if (useWriteAheadLog(db)) {
         // Synced at checkpoints only: a crash keeps the file sound, and
-        // what it loses was not recorded as synced. The window's commits
-        // are synced as before. Checkpoints come every 32 MB of log, below
-        // the window's, so that the window never copies this writer's log.
+        // what it loses was not recorded as synced. Checkpoints come every
+        // 32 MB of log, below the window's, so that the window never
+        // copies this writer's log.
         QSqlQuery query(db);
         query.exec(QStringLiteral("pragma synchronous=normal"));
         query.exec(QStringLiteral("pragma wal_autocheckpoint=8000"));

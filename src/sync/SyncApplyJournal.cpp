@@ -10,19 +10,8 @@ namespace {
 // otherwise keep every value it replaced in memory.
 constexpr qsizetype kInMemoryBytes = 1024 * 1024;
 constexpr QDataStream::Version kVersion = QDataStream::Qt_6_4;
-
-QDataStream &operator<<(QDataStream &out, const SyncApplyJournal::Entry &e)
-{
-    return out << quint8(e.kind) << e.table << e.uid << e.columns << e.written << e.ids << e.before;
-}
-
-QDataStream &operator>>(QDataStream &in, SyncApplyJournal::Entry &e)
-{
-    quint8 kind = 0;
-    in >> kind >> e.table >> e.uid >> e.columns >> e.written >> e.ids >> e.before;
-    e.kind = SyncApplyJournal::Entry::Kind(kind);
-    return in;
-}
+constexpr qsizetype kMaxShapes = 4096;
+constexpr quint32 kWrittenOut = 0xffffffff;
 
 } // namespace
 
@@ -31,9 +20,26 @@ SyncApplyJournal::~SyncApplyJournal() = default;
 
 bool SyncApplyJournal::append(const Entry &entry)
 {
+    // A table and its column list are written once and then named by
+    // their number: most entries of a document share a few of them. A
+    // document that makes up ever new ones has the rest written out.
+    QStringList shape = entry.columns;
+    shape.prepend(entry.table);
+    quint32 number = kWrittenOut;
+    const auto known = m_shapeNumbers.constFind(shape);
+    if (known != m_shapeNumbers.constEnd()) {
+        number = known.value();
+    } else if (m_shapes.size() < kMaxShapes) {
+        number = quint32(m_shapes.size());
+        m_shapeNumbers.insert(shape, number);
+        m_shapes.append(shape);
+    }
     QDataStream out(&m_memory, QIODevice::WriteOnly | QIODevice::Append);
     out.setVersion(kVersion);
-    out << entry;
+    out << quint8(entry.kind) << number;
+    if (number == kWrittenOut)
+        out << shape;
+    out << entry.uid << entry.written << entry.ids << entry.before;
     return m_memory.size() <= kInMemoryBytes || spill();
 }
 
@@ -92,11 +98,22 @@ bool SyncApplyJournal::readBatch(int batch, QList<Entry> *entries)
     in.setVersion(kVersion);
     while (!in.atEnd()) {
         Entry entry;
-        in >> entry;
-        if (in.status() != QDataStream::Ok) {
+        quint8 kind = 0;
+        quint32 number = 0;
+        QStringList shape;
+        in >> kind >> number;
+        if (number == kWrittenOut)
+            in >> shape;
+        else if (number < quint32(m_shapes.size()))
+            shape = m_shapes.at(number);
+        in >> entry.uid >> entry.written >> entry.ids >> entry.before;
+        entry.kind = Entry::Kind(kind);
+        if (in.status() != QDataStream::Ok || shape.isEmpty()) {
             m_error = QStringLiteral("The undo journal could not be read back.");
             return false;
         }
+        entry.table = shape.first();
+        entry.columns = shape.mid(1);
         entries->append(std::move(entry));
     }
     return true;

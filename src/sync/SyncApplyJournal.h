@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,5 +57,7 @@ private:
     qint64 m_spilled = 0;
     std::unique_ptr<QTemporaryFile> m_file;
     QList<qint64> m_batchEnds; // offsets in the whole journal
+    QList<QStringList> m_shapes; // a table and its columns, by number
+    QHash<QStringList, quint32> m_shapeNumbers;
     QString m_error;
 };

@@ -160,28 +160,40 @@ bool SyncApplyTransaction::write(const QString &table, const QString &uid, const
     if (!begin())
         return false;
     // The table name comes from SyncTables, column names from the
-    // database's own record.
+    // database's own record. Every record looks for its uid; while the
+    // table's records keep being new, only the id is asked for first, and
+    // what a row held is read only once a row is there.
     const QString forUpdate = m_postgres ? QStringLiteral(" for update") : QString();
-    QString selected;
-    for (const QString &c : columns)
-        selected += QStringLiteral(", ") + c;
     QSqlQuery *query = nullptr;
-    if (!run(QStringLiteral("select id%1 from %2 where uid=?%3").arg(selected, table, forUpdate), { uid }, &query))
-        return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
+    bool &lastFound = m_lastFound[table];
+    if (!lastFound) {
+        if (!run(QStringLiteral("select id from %1 where uid=?").arg(table), { uid }, &query))
+            return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
+        lastFound = query->next();
+        query->finish();
+    }
     SyncApplyJournal::Entry entry;
     entry.table = table;
     entry.uid = uid;
     entry.columns = columns;
     entry.written = values;
-    while (query->next()) {
-        entry.ids << query->value(0).toLongLong();
-        QVariantList before;
-        before.reserve(columns.size());
-        for (int i = 1; i <= columns.size(); ++i)
-            before << query->value(i);
-        entry.before << before;
+    if (lastFound) {
+        QString selected;
+        for (const QString &c : columns)
+            selected += QStringLiteral(", ") + c;
+        if (!run(QStringLiteral("select id%1 from %2 where uid=?%3").arg(selected, table, forUpdate), { uid }, &query))
+            return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
+        while (query->next()) {
+            entry.ids << query->value(0).toLongLong();
+            QVariantList before;
+            before.reserve(columns.size());
+            for (int i = 1; i <= columns.size(); ++i)
+                before << query->value(i);
+            entry.before << before;
+        }
+        query->finish();
+        lastFound = !entry.ids.isEmpty();
     }
-    query->finish();
 
     if (!entry.ids.isEmpty()) {
         // Nothing to change in a stored row.

@@ -3,6 +3,7 @@
 #include "SyncApplyJournal.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -96,4 +97,5 @@ private:
     };
     std::unordered_map<QString, Prepared> m_statements; // by statement text
     quint64 m_uses = 0;
+    QHash<QString, bool> m_lastFound; // by table: the last record's uid was stored
 };
