@@ -295,10 +295,13 @@ bool SyncApplyTransaction::undoEntry(const SyncApplyJournal::Entry &e)
         return true;
     }
     case SyncApplyJournal::Entry::Inserted: {
-        // A row someone changed since stays.
+        // A row someone changed since stays. SQLite would pick any indexed
+        // column of the comparison (a project's uid shared by thousands of
+        // rows) over the uid; its unary plus keeps them off their indexes.
         QString statement = QStringLiteral("delete from %1 where uid=?").arg(e.table);
+        const QString unindexed = m_postgres ? QString() : QStringLiteral("+");
         for (const QString &c : e.columns)
-            statement += QStringLiteral(" and ") + equalTo(c);
+            statement += QStringLiteral(" and ") + unindexed + equalTo(c);
         return run(statement, QVariantList { e.uid } + e.written, &query);
     }
     case SyncApplyJournal::Entry::Deleted: {
