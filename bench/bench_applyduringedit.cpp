@@ -9,6 +9,7 @@
 // the same apply with nothing else going on.
 #include "ActionModel.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchEnvironment.h"
 #include "BWDBHelper.h"
 #include "DbTransaction.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSqlQuery>
@@ -31,25 +31,6 @@
 namespace {
 
 const QString kProject = QStringLiteral("window-project");
-
-qint64 memoryMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // The window's own rows, which the document does not name: a project of
 // 300 items.
@@ -181,8 +162,8 @@ int main(int argc, char *argv[])
             << ", " << r.inserted << " inserted\n";
         app.quit();
     });
-    resetPeakMemory();
-    const qint64 before = memoryMb("VmRSS:");
+    BenchMemory::resetPeak();
+    const qint64 before = BenchMemory::statusMb("VmRSS:");
     total.start();
     sinceTick.start();
     probe.start();
@@ -196,7 +177,7 @@ int main(int argc, char *argv[])
     app.exec();
 
     if (alone) {
-        out << "peak memory: " << memoryMb("VmHWM:") << " MB (" << before << " MB before the apply)\n";
+        out << "peak memory: " << BenchMemory::statusMb("VmHWM:") << " MB (" << before << " MB before the apply)\n";
         return result.isApplied() ? 0 : 1;
     }
     const QString uid = lastEdit.section(QLatin1Char('='), 0, 0);
@@ -207,6 +188,6 @@ int main(int argc, char *argv[])
         out << "longest GUI-thread call, " << it.key() << ": " << it.value() << " ms (" << slow.value(it.key())
             << " over 100 ms)\n";
     out << "longest event-loop gap: " << longestGap << " ms\n";
-    out << "peak memory: " << memoryMb("VmHWM:") << " MB (" << before << " MB before the apply)\n";
+    out << "peak memory: " << BenchMemory::statusMb("VmHWM:") << " MB (" << before << " MB before the apply)\n";
     return result.isApplied() && editStored && failedEdits == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // table's size; 256 by default), "--tables N" how many tables are large.
 #include "BenchEnvironment.h"
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
 #include "CloudAccount.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -28,25 +28,6 @@
 namespace {
 
 const QString kToken = QStringLiteral("bench-token-0123456789");
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 QByteArray base64(const QByteArray &text)
 {
@@ -146,16 +127,16 @@ int main(int argc, char **argv)
         lastTick = now;
     });
 
-    const qint64 ownKb = statusKb("VmHWM:");
-    const qint64 residentKb = statusKb("VmRSS:");
-    resetPeakMemory();
+    const qint64 ownMb = BenchMemory::statusMb("VmHWM:");
+    const qint64 residentMb = BenchMemory::statusMb("VmRSS:");
+    BenchMemory::resetPeak();
     clock.start();
     tick.start();
     controller.requestSyncWithCloud();
     loop.exec();
     tick.stop();
     const qint64 took = clock.elapsed();
-    const qint64 peakKb = statusKb("VmHWM:");
+    const qint64 peakMb = BenchMemory::statusMb("VmHWM:");
 
     out << "bench_cloudpull: " << largeTables << " table(s) of " << capMib << " MiB (cap " << capMib
         << " MiB), items with 256 KiB notes, SQLite\n";
@@ -165,8 +146,8 @@ int main(int argc, char **argv)
             out << " " << progress << "@" << at;
     }
     out << "\n";
-    out << "  memory: " << residentKb / 1024 << " MB resident before the run (peak so far " << ownKb / 1024
-        << " MB), peak during the run " << peakKb / 1024 << " MB; aim under " << (2 * cap) / (1024 * 1024)
+    out << "  memory: " << residentMb << " MB resident before the run (peak so far " << ownMb
+        << " MB), peak during the run " << peakMb << " MB; aim under " << (2 * cap) / (1024 * 1024)
         << " MB + the program's own size\n";
     out << "  longest event-loop gap: " << longestGap << " ms (at progress " << gapAtProgress << "); aim 200 ms\n";
     out << "  items written: ";

@@ -5,6 +5,7 @@
 // size cap, each once, with its time and the peak memory it took beyond
 // the document itself. "--worst" runs only those, "--rows" only the first.
 #include "BenchDatabase.h"
+#include "BenchMemory.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
 #include "BWDBHelper.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -22,26 +22,6 @@
 #include <functional>
 
 namespace {
-
-// Resident and peak resident memory of this process (MB), from /proc.
-qint64 memoryMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 struct WorstDocument
 {
@@ -178,8 +158,8 @@ int main(int argc, char *argv[])
     engine.setDatabase(BWDBHelper::masterDatabase());
     for (const WorstDocument &w : worst) {
         const QByteArray document = w.make();
-        resetPeakMemory();
-        const qint64 before = memoryMb("VmRSS:");
+        BenchMemory::resetPeak();
+        const qint64 before = BenchMemory::statusMb("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         const SyncApplyResult result = engine.applyChangesFromSyncPartner(document, QStringLiteral("worst"), started);
@@ -187,7 +167,7 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << w.name << " (" << document.size() / (1024 * 1024) << " MiB): "
                             << (result.isApplied() ? QStringLiteral("applied, %1 inserted").arg(result.inserted)
                                                    : QStringLiteral("refused (%1)").arg(result.error))
-                            << ", " << ms << " ms, peak " << memoryMb("VmHWM:") - before
+                            << ", " << ms << " ms, peak " << BenchMemory::statusMb("VmHWM:") - before
                             << " MB beyond the " << before << " MB held before\n";
     }
     return ok ? 0 : 1;
