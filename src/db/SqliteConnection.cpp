@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -71,14 +72,12 @@ void windowRolledBack(void *)
     g_windowWaits.store(false);
 }
 
-int waitForWriter(void *stop, int count)
+int waitForWriter(void *, int count)
 {
     static thread_local Wait wait;
     if (count == 0)
         wait.started = Clock::now();
-    const auto *stopped = static_cast<const std::atomic<bool> *>(stop);
-    if ((stopped && stopped->load())
-        || Clock::now() - wait.started >= std::chrono::milliseconds(SqliteConnection::kWriterWaitMs))
+    if (Clock::now() - wait.started >= std::chrono::milliseconds(SqliteConnection::kWriterWaitMs))
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
@@ -132,12 +131,12 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     return true;
 }
 
-void SqliteConnection::useForBackgroundWriter(QSqlDatabase db, const std::atomic<bool> *stop)
+void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
 {
     sqlite3 *handle = handleOf(db);
     if (!handle || !reachableFromElsewhere(db))
         return;
-    sqlite3_busy_handler(handle, waitForWriter, const_cast<std::atomic<bool> *>(stop));
+    sqlite3_busy_handler(handle, waitForWriter, nullptr);
     if (useWriteAheadLog(db)) {
         // Synced at checkpoints only: a crash keeps the file sound, and
         // what it loses was not recorded as synced. Checkpoints come every

@@ -2,7 +2,6 @@
 
 #include <QSqlDatabase>
 
-#include <atomic>
 
 // How connections share an SQLite file while a received sync document is
 // written in the background: write-ahead logging, so that reading never
@@ -27,10 +26,11 @@ public:
     // file keeps its old journal.
     static bool useForWindow(QSqlDatabase db);
     // A background writer's connection to a file: write-ahead logging and
-    // a wait that ends early once *stop is set (stop may be null). Its
+    // a wait for the window's transactions that a cancel does not cut short
+    // (undoing a cancelled apply needs the file most of all). Its
     // commits go to the disk as the window's do: a commit of the window
     // then never has to carry the writer's.
-    static void useForBackgroundWriter(QSqlDatabase db, const std::atomic<bool> *stop);
+    static void useForBackgroundWriter(QSqlDatabase db);
     // Whether the window's connection waits for the file, or got it and has
     // not ended its transaction yet: a writer that has just committed then
     // pauses for it.

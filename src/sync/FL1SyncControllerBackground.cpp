@@ -207,7 +207,7 @@ void FL1SyncController::runBackgroundJobs(const std::shared_ptr<Background> &bac
                     result.error = QStringLiteral("The received changes could not be written: %1")
                                        .arg(db.lastError().text());
                 } else {
-                    SqliteConnection::useForBackgroundWriter(db, job.cancel.get());
+                    SqliteConnection::useForBackgroundWriter(db);
                     if (db.driverName() == QLatin1String("QSQLITE")) {
                         QSqlQuery pragma(db);
                         pragma.exec(QStringLiteral("pragma cache_size=-65536"));

@@ -295,14 +295,24 @@ bool SyncApplyTransaction::undoEntry(const SyncApplyJournal::Entry &e)
         return true;
     }
     case SyncApplyJournal::Entry::Inserted: {
-        // A row someone changed since stays. SQLite would pick any indexed
-        // column of the comparison (a project's uid shared by thousands of
-        // rows) over the uid; its unary plus keeps them off their indexes.
-        QString statement = QStringLiteral("delete from %1 where uid=?").arg(e.table);
-        const QString unindexed = m_postgres ? QString() : QStringLiteral("+");
+        // A row someone changed since stays. The row is found by its uid
+        // first and then by its id: with the other columns beside the uid
+        // SQLite may pick the index of one of them (a project's uid shared by
+        // thousands of rows) for every row undone.
+        if (!run(QStringLiteral("select id from %1 where uid=?").arg(e.table), { e.uid }, &query))
+            return false;
+        QVariantList ids;
+        while (query->next())
+            ids << query->value(0);
+        query->finish();
+        QString statement = QStringLiteral("delete from %1 where id=?").arg(e.table);
         for (const QString &c : e.columns)
-            statement += QStringLiteral(" and ") + unindexed + equalTo(c);
-        return run(statement, QVariantList { e.uid } + e.written, &query);
+            statement += QStringLiteral(" and ") + equalTo(c);
+        for (const QVariant &id : std::as_const(ids)) {
+            if (!run(statement, QVariantList { id } + e.written, &query))
+                return false;
+        }
+        return true;
     }
     case SyncApplyJournal::Entry::Deleted: {
         // Someone made a row of that uid since: it stays the only one.

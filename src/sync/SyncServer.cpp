@@ -2,6 +2,7 @@
 
 #include "CloudAccount.h"
 #include "Logging.h"
+#include "SyncApplyTransaction.h"
 #include "SyncPartnerApprovals.h"
 #include "SyncServerSession.h"
 #include "TLAlertViewer.h"
@@ -367,7 +368,15 @@ void SyncServer::withdrawAccess(const QString &partnerId)
 
 void SyncServer::withdrawEveryAccess()
 {
+    const QList<FL1SyncController *> engines = findChildren<FL1SyncController *>();
+    const bool writing = isApplyingPush()
+        || std::any_of(engines.cbegin(), engines.cend(), [](const FL1SyncController *e) { return e->isApplying(); });
     endEverySession("every partner's approval was withdrawn");
+    // Every table is emptied next: a cancelled push must have undone what
+    // it wrote by then, or its undo would put deleted rows back into the
+    // emptied database.
+    if (writing)
+        SyncApplyTransaction::WriterLock finished(nullptr);
 }
 
 void SyncServer::endEverySession(const char *reason)

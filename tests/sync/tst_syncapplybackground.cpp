@@ -65,7 +65,9 @@ private Q_SLOTS:
         QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlitems"),
                                      QStringLiteral("new.uid = 'late'")));
         const QByteArray document = itemsDocument(
-            QStringLiteral("r"), kRecords, "<RECORD uid=\"x\" name=\"Applied\" comment=\"new note\"/>\n",
+            QStringLiteral("r"), kRecords,
+            "<RECORD uid=\"x\" name=\"Applied\" comment=\"new note\"/>\n"
+            "<RECORD uid=\"counted\" name=\"With numbers\" priority=\"3\" duration=\"1.50\" flagged=\"1\"/>\n",
             "<RECORD uid=\"late\" name=\"z\"/>\n");
         const QByteArray deletion = "<!DOCTYPE SYNC>\n<SYNC Version=\"1.0\"><DELETE><tlitems><RECORD uid=\"gone\"/>"
                                     "</tlitems></DELETE></SYNC>";

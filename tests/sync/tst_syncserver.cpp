@@ -923,6 +923,32 @@ private Q_SLOTS:
         QCOMPARE(dump(), before);
     }
 
+    // A full reset while a push that deleted a row is written: the emptied
+    // database stays empty, nothing the push undoes comes back into it.
+    void fullResetDuringApply()
+    {
+        approve(QStringLiteral("P1"));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
+                                       { QStringLiteral("old"), QStringLiteral("Deleted by the phone") }));
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        QByteArray pushed = bulkItems(rowsForSeconds(), 200);
+        pushed.replace("<INSERT_UPDATE>", "<DELETE>\n<tlitems>\n<RECORD uid=\"old\"/>\n</tlitems>\n</DELETE>\n<INSERT_UPDATE>");
+        phone.send(pushed);
+        phone.sendLine("-PUSH SYNC");
+        QVERIFY(QTest::qWaitFor(
+            [] { return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='old'")) == 0; }, 120000));
+        QVERIFY(m_server->isApplyingPush());
+
+        QVERIFY(DBHandler().resetAllTables(BWDBHelper::masterDatabase()));
+        QVERIFY(phone.waitForClosed());
+        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("1=1")), 0);
+    }
+
     // A partner that pushes a large document and leaves at once does not
     // hold the window while what it sent is let go.
     void partnerLeavingDuringApply()
