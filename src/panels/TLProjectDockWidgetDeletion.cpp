@@ -143,10 +143,10 @@ void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QSt
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,
-                                       const std::function<void()> &work, const QString &shownUID)
+                                       const std::function<bool()> &work, const QString &shownUID)
 {
-    if (confirm(title, text, acceptText))
-        work();
+    if (confirm(title, text, acceptText) && !work())
+        RefusedWriteNotice::tell(this, tr("The items could not be changed."));
     if (currentIndexDBID() == shownUID)
         emit selectionNeedsRefresh(_projectTree->currentIndex());
 }
@@ -157,7 +157,7 @@ void TLProjectDockWidget::moveAllCompletedToTrash()
     trashCommand(QStringLiteral("Move all Completed items to Trash"),
                  QStringLiteral("Do you really want to move all Complted items to the Trash? This action cannot be "
                                 "undone."),
-                 QStringLiteral("Move to Trash"), [this] { _projectModel->moveAllCompletedToTrash(); },
+                 QStringLiteral("Move to Trash"), [this] { return _projectModel->moveAllCompletedToTrash(); },
                  ProjectTreeUid::Completed);
 }
 
@@ -167,5 +167,5 @@ void TLProjectDockWidget::emptyTrash()
     trashCommand(QStringLiteral("Empty Trash"),
                  QStringLiteral("Do you really want to permanently delete all items from the Trash? This action "
                                 "cannot be undone."),
-                 QStringLiteral("Empty Trash"), [this] { _projectModel->emptyTrash(); }, ProjectTreeUid::Trash);
+                 QStringLiteral("Empty Trash"), [this] { return _projectModel->emptyTrash(); }, ProjectTreeUid::Trash);
 }

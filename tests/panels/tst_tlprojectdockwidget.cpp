@@ -1,6 +1,7 @@
 #include "ActionTreeFixture.h"
 #include "BWDBHelper.h"
 #include "ItemFixture.h"
+#include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "ProjectPanelFixture.h"
 #include "ProjectTreeFixture.h"
@@ -522,6 +523,28 @@ private Q_SLOTS:
         if (refresh)
             QCOMPARE(refreshedUid(), shown);
         QCOMPARE(currentUid(*panel), shown);
+    }
+
+    // A trash command the database refuses changes nothing and says so.
+    void refusedTrashCommandsAreTold_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("move") << QStringLiteral("moveAllCompletedToTrash") << QStringLiteral("update");
+        QTest::newRow("empty") << QStringLiteral("emptyTrash") << QStringLiteral("delete");
+    }
+    void refusedTrashCommandsAreTold()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, operation);
+        QVERIFY(TestDatabase::refuse(operation, QStringLiteral("tlitems")));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        QVERIFY(QMetaObject::invokeMethod(panel, command.toLatin1().constData()));
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(boxes.seen().at(1).text, QStringLiteral("The items could not be changed."));
+        QVERIFY(TestDatabase::stopRefusing(operation, QStringLiteral("tlitems")));
+        QCOMPARE(deletedFlag(QStringLiteral("tlitems"), QStringLiteral("zc")), QStringLiteral("<null>"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("tr") }), 1);
     }
 
     void databaseChangeRebuildsTheTree()
