@@ -142,6 +142,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void projectListDidReload();
+    // The database refused a new project or context.
+    void newRowRefused();
 
 protected:
     // The loaders append rows under a node without telling the views; they

@@ -59,8 +59,10 @@ QString ProjectModel::createRow(const QModelIndex &index, bool sibling, const QS
         : QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)");
     const QVariant superValue = superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID);
     if (!BWDBHelper::runWithSyncLog(m_database, statement, { uid, ModelSql::nonNull(name), superValue },
-                                    QStringLiteral("INSERT"), table, uid))
+                                    QStringLiteral("INSERT"), table, uid)) {
+        Q_EMIT newRowRefused();
         return QString();
+    }
 
     const QString zero = QStringLiteral("0");
     auto *node = new ProjectTreeItem({ name, type, uid, zero, zero, zero, zero, zero, zero, zero }, parentItem);

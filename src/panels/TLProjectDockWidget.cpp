@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "ProjectRowText.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectTreeWidget.h"
 
@@ -43,7 +44,7 @@ TLProjectDockWidget::TLProjectDockWidget(QSqlDatabase db, QWidget *parent)
     _projectTree->setUniformRowHeights(false);
 
     connect(_projectTree, &TLProjectTreeWidget::newItemDropped, this, &TLProjectDockWidget::addNewDropItem);
-    connect(_projectModel, &ProjectModel::projectListDidReload, this, &TLProjectDockWidget::projectListDidReload);
+    connectModel();
     connect(_projectTree, &TLProjectTreeWidget::editCurrentItem, this, &TLProjectDockWidget::editCurrentItem);
     connect(_projectTree, &TLProjectTreeWidget::addProject, this, &TLProjectDockWidget::addCollection);
     connect(_projectTree, &TLProjectTreeWidget::addContext, this, &TLProjectDockWidget::addContext);
@@ -146,13 +147,20 @@ void TLProjectDockWidget::setProjectModel(ProjectModel *model)
     QItemSelectionModel *oldSelection = _projectTree->selectionModel();
     showModel(_projectModel);
     delete oldSelection;
-    connect(_projectModel, &ProjectModel::projectListDidReload, this, &TLProjectDockWidget::projectListDidReload);
+    connectModel();
     if (replaced) {
         disconnect(replaced, nullptr, this, nullptr);
         // Whoever still holds it (the details window) holds it guarded.
         replaced->deleteLater();
     }
     projectListDidReload();
+}
+
+void TLProjectDockWidget::connectModel()
+{
+    connect(_projectModel, &ProjectModel::projectListDidReload, this, &TLProjectDockWidget::projectListDidReload);
+    connect(_projectModel, &ProjectModel::newRowRefused, this,
+            [this] { RefusedWriteNotice::tell(this, tr("The new project or context could not be added.")); });
 }
 
 void TLProjectDockWidget::showModel(ProjectModel *model)

@@ -87,6 +87,7 @@ private:
     QModelIndex sectionIndex(int row) const;
     // Shows the model and follows its current node.
     void showModel(ProjectModel *model);
+    void connectModel();
 
     // --- deleting and the Trash (TLProjectDockWidgetDeletion.cpp) ---
     // Asks with the box's texts; true for the accept button.

@@ -547,6 +547,35 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("tr") }), 1);
     }
 
+    // A new project or context the database refuses is not shown and the
+    // user is told.
+    void refusedNewRowIsTold_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("project") << QStringLiteral("tlprojects") << QStringLiteral("p");
+        QTest::newRow("context") << QStringLiteral("tlcontexts") << QStringLiteral("INTERNAL CONTEXTS");
+    }
+    void refusedNewRowIsTold()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, selected);
+        select(*panel, selected);
+        const int stored = TestDatabase::count(table);
+        const int shown = panel->projectModel()->rowCount(row(*panel, selected).parent());
+        QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), table));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        if (table == QLatin1String("tlprojects"))
+            panel->addNewProject();
+        else
+            panel->addNewSubproject();
+        QVERIFY(boxes.waitForBoxes(1));
+        QCOMPARE(boxes.seen().at(0).text, QStringLiteral("The new project or context could not be added."));
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), table));
+        QCOMPARE(TestDatabase::count(table), stored);
+        QCOMPARE(panel->projectModel()->rowCount(row(*panel, selected).parent()), shown);
+    }
+
     void databaseChangeRebuildsTheTree()
     {
         QFETCH_GLOBAL(int, backend);
