@@ -28,16 +28,6 @@ qint64 nowUs()
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 // One wait: called again and again while the file stays busy (count 0 at
 // its start); a non-zero answer tries again.
 struct Wait
@@ -95,6 +85,16 @@ bool useWriteAheadLog(QSqlDatabase &db)
 }
 
 } // namespace
+
+sqlite3 *SqliteConnection::handleOf(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 bool SqliteConnection::reachableFromElsewhere(const QSqlDatabase &db)
 {

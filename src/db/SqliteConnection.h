@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 
+struct sqlite3;
 
 // How connections share an SQLite file while a received sync document is
 // written in the background: write-ahead logging, so that reading never
@@ -15,6 +16,9 @@ public:
     static constexpr int kWindowWaitMs = 5000;
     // A background writer waits longer: the window may run a long import.
     static constexpr int kWriterWaitMs = 60000;
+
+    // The SQLite library's own handle of an open SQLite connection, else null.
+    static sqlite3 *handleOf(const QSqlDatabase &db);
 
     // Whether another connection can reach the same data: a server, or an
     // SQLite file (not a database in memory).

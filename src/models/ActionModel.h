@@ -139,6 +139,9 @@ public:
     // none. When the work fails after it changed the tree, the list is read
     // again, so that it shows what is stored.
     bool changeAtOnce(const std::function<bool()> &work);
+    // Whether uid may become a subtask of superUID: not of itself nor of
+    // one of its own subtasks (empty superUID: the top level).
+    bool mayBeParentOf(const QString &superUID, const QString &uid) const;
     // Makes uid a subtask of superUID (top level for an empty one). Refuses
     // the item itself or one of its descendants as the new parent.
     bool setSuperUIDForUID(const QString &superUID, const QString &uid);

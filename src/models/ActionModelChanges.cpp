@@ -173,15 +173,12 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
     {
         // Taking rows out of the list puts their items in the Trash, all of
         // them or, when the database refuses one, none: the rows stay.
-        DbTransaction unit(m_db);
-        if (!unit.isActive())
-            return false;
+        QStringList uids;
         for (int r = row; r < row + count; ++r) {
-            if (!checkAndMarkAsDeleted(uidAt(r, parent)))
-                return false;
+            uids << uidAt(r, parent);
             children << parentItem->child(r);
         }
-        if (!unit.commit())
+        if (!markAsDeleted(uids))
             return false;
     }
     count = int(children.size());
@@ -226,9 +223,14 @@ bool isSelfOrDescendant(const QSqlDatabase &db, const QString &candidate, const 
 
 } // namespace
 
+bool ActionModel::mayBeParentOf(const QString &superUID, const QString &uid) const
+{
+    return superUID.isEmpty() || !isSelfOrDescendant(m_db, superUID, uid);
+}
+
 bool ActionModel::setSuperUIDForUID(const QString &superUID, const QString &uid)
 {
-    if (!superUID.isEmpty() && isSelfOrDescendant(m_db, superUID, uid)) {
+    if (!mayBeParentOf(superUID, uid)) {
         qCWarning(lcModels) << "ActionModel::setSuperUIDForUID: refused" << superUID << "as parent of" << uid;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "Logging.h"
+#include "SqliteConnection.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -48,16 +49,6 @@ QByteArray TextPool<QByteArray>::ownedKey(const QByteArray &key)
     return QByteArray(key.constData(), key.size());
 }
 
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 bool isNullValue(const QVariant &value)
 {
     return !value.isValid() || value.isNull()
@@ -90,7 +81,7 @@ bool bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
 bool SqlTextReader::forEachRow(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                                quint64 sharedColumns, const RowHandler &onRow)
 {
-    if (sqlite3 *handle = sqliteHandle(db))
+    if (sqlite3 *handle = SqliteConnection::handleOf(db))
         return readFromSQLite(handle, statement, values, sharedColumns, onRow);
     return readWithQuery(db, statement, values, sharedColumns, onRow);
 }

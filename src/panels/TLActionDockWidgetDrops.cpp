@@ -106,8 +106,7 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
             target = QModelIndex();
         const QString targetUID = target.isValid() ? uidOf(target) : QString();
         // Neither the item itself nor one of its own subtasks can take it.
-        if (target.isValid()
-            && (targetUID == itemUID || _actionModel->getSubtasksUIDListForTaskUID(itemUID).contains(targetUID))) {
+        if (target.isValid() && !_actionModel->mayBeParentOf(targetUID, itemUID)) {
             settle(event, Qt::LinkAction, false);
             return;
         }
