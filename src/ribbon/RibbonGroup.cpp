@@ -296,7 +296,7 @@ void RibbonGroup::takeBackContent()
     if (m_content->parent() != this)
         m_content->setParent(this);
     placeChildren();
-    m_collapsedButton->update();
+    m_collapsedButton->endHover();
 }
 
 void RibbonGroup::paintEvent(QPaintEvent *)

@@ -29,9 +29,6 @@ RibbonQuickAccessBar::RibbonQuickAccessBar(QWidget *parent)
     setFloatable(false);
     setIconSize(QSize(Metrics::SmallIconSize, Metrics::SmallIconSize));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // Room for the customize button after the commands.
-    layout()->setContentsMargins(0, 0, CustomizeWidth + 1, 0);
-    layout()->setSpacing(1);
 
     m_customizeAction->setMenu(m_customizeMenu);
     m_customizeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -84,7 +81,11 @@ void RibbonQuickAccessBar::setCommandShown(QAction *action, bool shown)
 
 QSize RibbonQuickAccessBar::sizeHint() const
 {
+    // The tool bar's layout keeps margins of the style's own (it sets them
+    // again whenever the style changes): the customize button gets room of
+    // its own after what the layout needs, so that no command lies under it.
     QSize size = QToolBar::sizeHint();
+    size.rwidth() += CustomizeWidth + 1;
     size.setHeight(Metrics::QuickAccessRowHeight - 2);
     return size;
 }
