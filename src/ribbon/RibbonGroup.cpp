@@ -70,8 +70,9 @@ QAction *RibbonGroup::addAction(QAction *action, Qt::ToolButtonStyle style, QMen
         return nullptr;
     auto *button = new RibbonButton(m_content);
     button->setToolButtonStyle(style);
-    button->setPopupMode(mode);
     button->setDefaultAction(action);
+    // After the action: one with a menu would turn the button into a split one.
+    button->setPopupMode(mode);
     if (menu)
         button->setMenu(menu);
     button->show();

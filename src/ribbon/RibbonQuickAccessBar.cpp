@@ -32,8 +32,10 @@ RibbonQuickAccessBar::RibbonQuickAccessBar(QWidget *parent)
 
     m_customizeAction->setMenu(m_customizeMenu);
     m_customizeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_customizeButton->setPopupMode(QToolButton::InstantPopup);
     m_customizeButton->setDefaultAction(m_customizeAction);
+    // After the action, which would make it a split button: the whole
+    // button opens the menu.
+    m_customizeButton->setPopupMode(QToolButton::InstantPopup);
     m_customizeButton->setSurface(RibbonButton::Surface::Frame);
     connect(m_customizeMenu, &QMenu::aboutToShow, this, &RibbonQuickAccessBar::fillCustomizeMenu);
 }

@@ -226,7 +226,10 @@ void tst_MainWindowPresses::systemButtonOpensItsMenuInEveryLook()
         QAction *entry = m_window->findChild<QAction *>(theme);
         QVERIFY(entry);
         entry->trigger();
-        QTRY_COMPARE(system->size(), system->sizeHint());
+        const bool round = theme == QLatin1String("OS_OFFICE2007BLUE");
+        QCOMPARE(system->isRound(), round);
+        // Laid out in its new look: a circle, or a tab of the tab row.
+        QTRY_VERIFY(round ? system->width() == system->height() : system->height() < system->width());
         const QRect face = system->rect();
         for (const QPoint &point : { face.center(), QPoint(face.left() + face.width() / 4, face.center().y()),
                                      QPoint(face.right() - face.width() / 4, face.center().y()) }) {
@@ -282,7 +285,7 @@ void tst_MainWindowPresses::quickAccessCommandsAndCustomizeButton()
                      qPrintable(describe(controls.at(i)) + QStringLiteral(" and ") + describe(controls.at(j))));
     }
     // The painted arrow and the rest of the button.
-    for (const QPoint &point : { customizeButton->rect().center(), QPoint(1, customizeButton->height() / 2),
+    for (const QPoint &point : { QPoint(1, customizeButton->height() / 2), customizeButton->rect().center(),
                                  QPoint(customizeButton->width() - 2, customizeButton->height() / 2) }) {
         QWidget *opened = pressForMenu(customizeButton, point);
         QVERIFY2(opened == customize->menu(),
