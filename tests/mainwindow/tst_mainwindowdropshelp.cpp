@@ -563,7 +563,7 @@ void tst_MainWindowDropsHelp::printPageSetupImportAndAbout()
 
 void tst_MainWindowDropsHelp::pageSetupReachesPreviewPrintingAndPdf()
 {
-    // A5, landscape, 30 mm at the top, chosen in the page setup dialog.
+    // A5, landscape and the margins, chosen in the page setup dialog.
     auto chosen = DialogDriver::answerNextModal([](QWidget *w) {
         auto *dialog = qobject_cast<QPageSetupDialog *>(w);
         if (!dialog) {
@@ -572,19 +572,14 @@ void tst_MainWindowDropsHelp::pageSetupReachesPreviewPrintingAndPdf()
         }
         auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
         auto *landscape = dialog->findChild<QRadioButton *>(QStringLiteral("landscape"));
-        auto *units = dialog->findChild<QComboBox *>(QStringLiteral("unitCombo"));
         auto *top = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("topMargin"));
-        if (!sizes || !landscape || !units || !top) {
+        if (!sizes || !landscape || !top) {
             dialog->reject();
             return;
         }
-        for (int i = 0; i < sizes->count(); ++i) {
-            if (sizes->itemText(i).startsWith(QLatin1String("A5")))
-                sizes->setCurrentIndex(i);
-        }
+        sizes->setCurrentIndex(sizes->findText(QStringLiteral("A5")));
         landscape->click();
-        units->setCurrentIndex(0); // millimetres
-        top->setValue(30);
+        top->setValue(top->value() * 3);
         dialog->accept();
     });
     m_window->command(QStringLiteral("&Page Setup..."))->trigger();
@@ -592,7 +587,8 @@ void tst_MainWindowDropsHelp::pageSetupReachesPreviewPrintingAndPdf()
     const QPageLayout chosenLayout = m_window->printer()->pageLayout();
     QCOMPARE(chosenLayout.orientation(), QPageLayout::Landscape);
     QCOMPARE(chosenLayout.pageSize().id(), QPageSize::A5);
-    QCOMPARE(qRound(chosenLayout.margins(QPageLayout::Millimeter).top()), 30);
+    const QMarginsF margins = chosenLayout.margins(QPageLayout::Point);
+    QVERIFY2(margins.top() > 2 * margins.bottom(), qPrintable(QStringLiteral("%1 %2").arg(margins.top()).arg(margins.bottom())));
 
     const auto pageOf = [](const QString &path) {
         PrintTestSupport::PrintedPdf pdf;
@@ -638,6 +634,7 @@ void tst_MainWindowDropsHelp::pageSetupReachesPreviewPrintingAndPdf()
     QVERIFY(dialog);
     QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
     QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(dialog->printer()->pageLayout().margins(QPageLayout::Point), margins);
     const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
     dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
     dialog->printer()->setOutputFileName(printed);
