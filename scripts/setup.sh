@@ -12,7 +12,7 @@ packages=(
   qt6-webengine-dev qtkeychain-qt6-dev qt6-pdf-dev
   libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon dbus iproute2 util-linux
   postgresql postgresql-client
-  xvfb xauth fonts-liberation2 tzdata
+  xvfb xauth xdotool fonts-liberation2 tzdata
 )
 
 missing=()

@@ -72,8 +72,11 @@ QUrl BWSendMessage::mailtoUrl() const
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
-void BWSendMessage::send() const
+bool BWSendMessage::send() const
 {
-    qCDebug(lcExtras) << "void BWSendMessage::send()";
-    QDesktopServices::openUrl(mailtoUrl());
+    qCDebug(lcExtras) << "bool BWSendMessage::send()";
+    const bool opened = QDesktopServices::openUrl(mailtoUrl());
+    if (!opened)
+        qCWarning(lcExtras) << "no mail program could be started";
+    return opened;
 }

@@ -28,9 +28,9 @@ public:
 
     // The URL send() opens; building it changes nothing.
     QUrl mailtoUrl() const;
-    // Opens mailtoUrl() with the system's mail program. Whether that worked
-    // is not known here.
-    void send() const;
+    // Opens mailtoUrl() with the system's mail program; false when no mail
+    // program could be started (the caller tells the user).
+    bool send() const;
 
 private:
     QStringList m_recipients;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 BWImportManager::BWImportManager(QObject *parent)
     : QObject(parent)
@@ -31,7 +32,10 @@ void BWImportManager::showNotice(const QString &title, const QString &text)
 {
     BWMessageBox box;
     box.setText(title);
-    box.setInformativeText(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    // Rich text throughout, so that a file name's characters show as typed
+    // (an escaped text without a tag would be shown as plain text, with
+    // its escapes).
+    box.setInformativeText(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     box.setAcceptButtonText(tr("Close"));
     box.exec();
 }
@@ -39,8 +43,9 @@ void BWImportManager::showNotice(const QString &title, const QString &text)
 void BWImportManager::startImport()
 {
     qCDebug(lcExtras) << "void BWImportManager::startImport()";
-    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        + QStringLiteral("/Tessaly Task List.pdf");
+    // The documents folder, with no file proposed: the PDF output's name is
+    // no list to import.
+    const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString filters = tr("Comma Separated Values (*.csv)") + QStringLiteral(";;") + tr("MLO files (*.mlo)");
     const QString fileName = QFileDialog::getOpenFileName(nullptr, tr("Import"), start, filters);
     if (fileName.isEmpty())

@@ -13,6 +13,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 
 BWPrintManager::BWPrintManager(QWidget *parent)
     : QDialog(parent)
@@ -113,12 +114,24 @@ void BWPrintManager::setModel(QAbstractItemModel *model)
     m_model = model;
 }
 
+void BWPrintManager::setPageLayout(const QPageLayout &layout)
+{
+    m_pageLayout = layout;
+}
+
+void BWPrintManager::setUpPrinter(QPrinter &printer) const
+{
+    printer.setResolution(300);
+    if (m_pageLayout.isValid() && !printer.setPageLayout(m_pageLayout))
+        qCWarning(lcExtras) << "the printer does not take the page layout" << m_pageLayout;
+}
+
 void BWPrintManager::showPrintPreview()
 {
     qCDebug(lcExtras) << "void BWPrintManager::showPrintPreview()";
     discardOpening();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setResolution(300);
+    setUpPrinter(*m_printer);
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &BWPrintManager::printCurrentList);
     m_previewLayout->addWidget(m_preview);
@@ -196,7 +209,8 @@ void BWPrintManager::reportFailure(const QString &title, const QString &text)
 {
     BWMessageBox box(this);
     box.setText(title);
-    box.setInformativeText(text);
+    // As rich text, so that the characters of a file name show as they are.
+    box.setInformativeText(Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
     box.setAcceptButtonText(tr("Close"));
     box.exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPageLayout>
 #include <QPointer>
 
 #include <memory>
@@ -32,6 +33,11 @@ public:
     void setModel(QAbstractItemModel *model);
     // Opens the dialog for a new print job, without blocking.
     void showPrintPreview();
+    // Paper, orientation and margins of the preview, printing and PDF
+    // output from the next opening on (the page setup's choice); an invalid
+    // layout leaves the printer's defaults.
+    void setPageLayout(const QPageLayout &layout);
+    QPageLayout pageLayout() const { return m_pageLayout; }
 
 private Q_SLOTS:
     void layoutSelectionChanged(int);
@@ -55,6 +61,8 @@ private:
     void takePreviewOut();
     // Deletes what the last opening made.
     void discardOpening();
+    // A high-resolution printer at 300 dpi with the page layout.
+    void setUpPrinter(QPrinter &printer) const;
     void reportFailure(const QString &title, const QString &text);
 
     // --- the print run (BWPrintManagerOutput.cpp) ---
@@ -72,6 +80,7 @@ private:
     QPushButton *m_printButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     QPushButton *m_pdfButton = nullptr;
+    QPageLayout m_pageLayout;
     int m_listType = 0;
     int m_fontSize = 1;
     int m_noteSize = 1;

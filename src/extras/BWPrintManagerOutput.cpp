@@ -123,12 +123,12 @@ void BWPrintManager::saveAsPDF()
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(fileName);
-    pdf.setResolution(300);
+    setUpPrinter(pdf);
     if (!printCurrentList(&pdf)) {
         // Nothing was saved: the dialog stays open for another name.
         reportFailure(tr("PDF Not Saved"),
                       tr("The file \"%1\" could not be written. Please choose another folder or name.")
-                          .arg(QDir::toNativeSeparators(fileName).toHtmlEscaped()));
+                          .arg(QDir::toNativeSeparators(fileName)));
         return;
     }
     takePreviewOut();

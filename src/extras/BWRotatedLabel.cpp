@@ -44,7 +44,11 @@ void BWRotatedLabel::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!m_mainWindow)
         return;
+    // Showing and activating leave a minimised window minimised.
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->setVisible(true);
+    m_mainWindow->raise();
     m_mainWindow->activateWindow();
 }
 

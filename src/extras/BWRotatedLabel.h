@@ -6,7 +6,7 @@
 
 // The tab of the quick drop window: its text painted turned by the angle
 // (90 reads top to bottom, 270 bottom to top) and centred on an anchor
-// point. A click brings up the main window.
+// point. A click brings up the main window, minimised or not.
 class BWRotatedLabel : public QLabel
 {
     Q_OBJECT

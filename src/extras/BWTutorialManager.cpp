@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "MakerSite.h"
 #include "TutorialRows.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QDesktopServices>
 #include <QSqlError>
@@ -107,11 +108,16 @@ void BWTutorialManager::createTutorial(QWidget *parent)
     box.setInformativeText(text);
     box.setAcceptButtonText(QStringLiteral("Tutorial"));
     box.setRejectButtonText(QStringLiteral("Close"));
-    if (box.exec() == 1)
-        openTutorialPage();
+    if (box.exec() == 1 && !openTutorialPage())
+        UnopenedUrlNotice::tell(parent, tutorialPageUrl());
 }
 
-void BWTutorialManager::openTutorialPage()
+QUrl BWTutorialManager::tutorialPageUrl()
 {
-    QDesktopServices::openUrl(MakerSite::page(QStringLiteral("/manuals/tutorials/intro_desktop/")));
+    return MakerSite::page(QStringLiteral("/manuals/tutorials/intro_desktop/"));
+}
+
+bool BWTutorialManager::openTutorialPage()
+{
+    return QDesktopServices::openUrl(tutorialPageUrl());
 }

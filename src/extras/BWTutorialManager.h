@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+class QUrl;
 class QWidget;
 
 // Fills the database with the tutorial's demo rows (fixed "DEMO…" uids, no
@@ -23,7 +24,10 @@ public:
     // Creates the demo rows unless they exist and tells the user, with
     // parent as the message boxes' parent.
     void createTutorial(QWidget *parent);
-    void openTutorialPage();
+    // Opens the intro tutorial page in the browser; false when none could
+    // be started.
+    bool openTutorialPage();
+    static QUrl tutorialPageUrl();
 
 Q_SIGNALS:
     void tutorialEntriesCreated();

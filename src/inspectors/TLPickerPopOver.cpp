@@ -34,6 +34,10 @@ void TLPickerPopOver::show()
 
 void TLPickerPopOver::hide()
 {
+    // Pickers are closed whenever a list lays itself out; one that is not
+    // shown must not take the activation from another window (a dialog).
+    if (!isVisible())
+        return;
     setVisible(false);
     if (m_owner)
         m_owner->activateWindow();

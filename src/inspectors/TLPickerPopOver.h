@@ -21,7 +21,7 @@ public:
     explicit TLPickerPopOver(QWidget *parent = nullptr);
     ~TLPickerPopOver() override;
 
-    // Its window is activated again when the pop-over hides; not owned.
+    // Its window is activated again when the shown pop-over hides; not owned.
     void setOwnerWidget(QWidget *owner);
     QWidget *ownerWidget() const { return m_owner; }
 

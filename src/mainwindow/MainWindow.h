@@ -4,6 +4,7 @@
 #include "TLBonjourRecord.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QModelIndex>
 #include <QPointer>
@@ -268,6 +269,9 @@ private:
     void createActions();
     QAction *makeCommand(const QString &key, const char *text);
     void createRibbonUIConnections();
+    // The platform's keys of a standard command, less those another
+    // command names (and Ctrl+Y for Redo).
+    static QList<QKeySequence> standardKeys(QKeySequence::StandardKey key);
 
     // --- MainWindowRibbon.cpp ---
     void createRibbonUI();

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "RibbonBar.h"
+#include "ShiftedKeyShortcuts.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
@@ -109,6 +110,19 @@ const CommandSpec kCatalogue[] = {
     { "&Inspector", "&Inspector", "", none, ":/icons2/InspectorProjectBarIcon22px.png", "Display/Hide Information Panel for selected Project/Folder", "Inspector", State::Plain },
 };
 
+// Keys the window's own shortcuts and the ribbon step's commands name.
+const char *const kFurtherNamedKeys[] = { "Ctrl+F1", "Ctrl+Q", "Ctrl+M" };
+
+// Further keys of a command. "Ctrl++" asks for Shift where "+" is a shifted
+// key (and Ctrl+Shift with that key is "&Duplicate"): Ctrl with the key
+// itself adds a task there.
+struct FurtherKey
+{
+    const char *key;
+    const char *shortcut;
+};
+const FurtherKey kFurtherKeys[] = { { "&Add Task", "Ctrl+=" } };
+
 } // namespace
 
 QAction *MainWindow::command(const QString &key) const
@@ -123,6 +137,28 @@ QAction *MainWindow::makeCommand(const QString &key, const char *text)
     return action;
 }
 
+QList<QKeySequence> MainWindow::standardKeys(QKeySequence::StandardKey key)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    // The keyboard help names Ctrl+Y for Redo, which not every platform binds.
+    if (key == QKeySequence::Redo && !keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        keys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    // A platform binds more keys to some standard commands than the
+    // catalogue names (X11 gives Delete Ctrl+D as well): a key that a command
+    // names for itself stays that command's, or neither would run.
+    QList<QKeySequence> named;
+    for (const CommandSpec &spec : kCatalogue) {
+        if (*spec.shortcut)
+            named.append(QKeySequence(tr(spec.shortcut)));
+    }
+    for (const FurtherKey &further : kFurtherKeys)
+        named.append(QKeySequence(QLatin1String(further.shortcut)));
+    for (const char *text : kFurtherNamedKeys)
+        named.append(QKeySequence(tr(text)));
+    keys.removeIf([&named](const QKeySequence &k) { return named.contains(k); });
+    return keys;
+}
+
 void MainWindow::createActions()
 {
     for (const CommandSpec &spec : kCatalogue) {
@@ -130,7 +166,7 @@ void MainWindow::createActions()
         if (*spec.shortcut)
             action->setShortcut(QKeySequence(tr(spec.shortcut)));
         else if (spec.standard != none)
-            action->setShortcuts(spec.standard);
+            action->setShortcuts(standardKeys(spec.standard));
         // The bundle holds the traffic lights only in their 40-pixel size:
         // a path without an image gives no icon.
         if (*spec.icon && QFile::exists(QLatin1String(spec.icon)))
@@ -141,6 +177,10 @@ void MainWindow::createActions()
         action->setCheckable(spec.state == State::Checkable || spec.state == State::Checked);
         action->setChecked(spec.state == State::Checked);
         action->setEnabled(spec.state != State::Disabled);
+    }
+    for (const FurtherKey &further : kFurtherKeys) {
+        if (QAction *action = command(QLatin1String(further.key)))
+            action->setShortcuts(action->shortcuts() << QKeySequence(QLatin1String(further.shortcut)));
     }
     actShowLibrary = command(QStringLiteral("Show Library"));
 }
@@ -235,4 +275,8 @@ void MainWindow::createRibbonUIConnections()
     on("&Preview", this, &MainWindow::togglePropsWindow);
     on("&Inspector", this, &MainWindow::toggleCollectionDetailsEditor);
     connect(ribbonBar(), &Ribbon::RibbonBar::minimizationChanged, this, &MainWindow::minimizationChanged);
+
+    // With "+" on a shifted key, Ctrl+Shift and that key is "&Duplicate".
+    auto *shifted = new ShiftedKeyShortcuts(this);
+    shifted->watch(commands.values());
 }

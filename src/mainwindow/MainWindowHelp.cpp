@@ -11,6 +11,7 @@
 #include "Logging.h"
 #include "MakerSite.h"
 #include "TLActionDockWidget.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QDesktopServices>
 #include <QPageSetupDialog>
@@ -24,9 +25,17 @@ namespace {
 
 const QString kFirstRunDisabled = QStringLiteral("firstRunDialogDisabled");
 
-void openSitePage(const char *path)
+// Without a browser or mail program the command would do nothing visible.
+void openOrTell(QWidget *window, const QUrl &url)
 {
-    QDesktopServices::openUrl(MakerSite::page(QLatin1String(path)));
+    if (!QDesktopServices::openUrl(url))
+        UnopenedUrlNotice::tell(window, url);
+}
+
+void sendOrTell(QWidget *window, const BWSendMessage &message)
+{
+    if (!message.send())
+        UnopenedUrlNotice::tell(window, message.mailtoUrl());
 }
 
 } // namespace
@@ -34,13 +43,13 @@ void openSitePage(const char *path)
 void MainWindow::showOnlineSupportSystem()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    openSitePage("/support/");
+    openOrTell(this, MakerSite::page(QStringLiteral("/support/")));
 }
 
 void MainWindow::showOnlineManual()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    openSitePage("/support.html");
+    openOrTell(this, MakerSite::page(QStringLiteral("/support.html")));
 }
 
 void MainWindow::openEmailToRecommendUs()
@@ -52,7 +61,7 @@ void MainWindow::openEmailToRecommendUs()
                                    "Tessaly your stuff! \nAnd it's available for iPhone, iPad, Windows and Mac!"
                                    "\n\n\nGet it from ")
                     + MakerSite::address());
-    message.send();
+    sendOrTell(this, message);
 }
 
 void MainWindow::openEmailToContactUs()
@@ -62,7 +71,7 @@ void MainWindow::openEmailToContactUs()
     message.setSubject(QStringLiteral("Tessaly for Windows Support Request"));
     message.addRecipient(MakerSite::supportMailAddress());
     message.setBody(QStringLiteral("Hi Tessaly Support Team,\n\nI have some questions/comments about Tessaly:\n\n"));
-    message.send();
+    sendOrTell(this, message);
 }
 
 BWHelpViewer *MainWindow::helpPages()
@@ -81,8 +90,8 @@ void MainWindow::showKeyboardShortcuts()
 void MainWindow::showTutorial()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    if (tutorialManager)
-        tutorialManager->openTutorialPage();
+    if (tutorialManager && !tutorialManager->openTutorialPage())
+        UnopenedUrlNotice::tell(this, BWTutorialManager::tutorialPageUrl());
 }
 
 void MainWindow::createTutorial(QWidget *parent)
@@ -137,7 +146,10 @@ void MainWindow::printPageSetup()
     if (!pageSetupPrinter)
         pageSetupPrinter = std::make_shared<QPrinter>();
     QPageSetupDialog dialog(pageSetupPrinter.get(), this);
-    dialog.exec();
+    // The choice holds for the preview, printing and PDF output for as long
+    // as the program runs.
+    if (dialog.exec() == QDialog::Accepted)
+        printManager->setPageLayout(pageSetupPrinter->pageLayout());
 }
 
 void MainWindow::import()

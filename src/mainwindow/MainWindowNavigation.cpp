@@ -41,6 +41,8 @@ void MainWindow::deselectItem()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     itemPanel->actionTree()->deselectCurrentIndex();
+    // Delete, Duplicate and Deselect itself have nothing left to act on.
+    updateMenuEdit();
 }
 
 void MainWindow::cut()

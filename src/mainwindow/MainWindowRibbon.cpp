@@ -165,10 +165,10 @@ void MainWindow::createRibbonUI()
         quick->actionCustomizeButton()->setToolTip(tr("Customize Quick Access Bar"));
         // The quick access commands take the place of the first two.
         QAction *undo = keep("&Undo", quick->addAction(QIcon(QStringLiteral(":/res/smallUndo.png")), tr("&Undo")));
-        undo->setShortcuts(QKeySequence::Undo);
+        undo->setShortcuts(standardKeys(QKeySequence::Undo));
         undo->setEnabled(false);
         QAction *redo = keep("&Redo", quick->addAction(QIcon(QStringLiteral(":/res/smallRedo.png")), tr("&Redo")));
-        redo->setShortcuts(QKeySequence::Redo);
+        redo->setShortcuts(standardKeys(QKeySequence::Redo));
         redo->setEnabled(false);
         quick->addAction(command(QStringLiteral("&Print...")));
         quick->addAction(command(QStringLiteral("Send Task List By Email...")));

@@ -155,7 +155,7 @@ void TLProjectDockWidget::moveAllCompletedToTrash()
 {
     qCDebug(lcPanels) << "void TLProjectDockWidget::moveAllCompletedToTrash()";
     trashCommand(QStringLiteral("Move all Completed items to Trash"),
-                 QStringLiteral("Do you really want to move all Complted items to the Trash? This action cannot be "
+                 QStringLiteral("Do you really want to move all Completed items to the Trash? This action cannot be "
                                 "undone."),
                  QStringLiteral("Move to Trash"), [this] { return _projectModel->moveAllCompletedToTrash(); },
                  ProjectTreeUid::Completed);

@@ -90,8 +90,10 @@ QMenu *RibbonBar::addMenu(const QString &text)
     auto *button = new RibbonButton(this);
     button->setSurface(RibbonButton::Surface::Frame);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setPopupMode(QToolButton::InstantPopup);
     button->setDefaultAction(menu->menuAction());
+    // After the action: a tool button given an action with a menu turns
+    // itself into a split button, and the whole of this one opens the menu.
+    button->setPopupMode(QToolButton::InstantPopup);
     button->show();
     m_menuButtons.append(button);
     themeMenuWhenShown(menu);
@@ -121,6 +123,7 @@ QAction *RibbonBar::addSystemButton(const QIcon &icon, const QString &text)
     m_systemAction->setMenu(m_systemPopup);
     m_systemButton = new RibbonSystemButton(this);
     m_systemButton->setDefaultAction(m_systemAction);
+    m_systemButton->setPopupMode(QToolButton::InstantPopup);
     m_systemButton->show();
     themeMenuWhenShown(m_systemPopup);
     relayout();

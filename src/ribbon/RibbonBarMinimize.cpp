@@ -95,6 +95,7 @@ void RibbonBar::takeBackPageArea()
         m_pageArea->setParent(this);
     if (m_minimized)
         m_tabs->setCurrentIndex(-1);
+    m_tabs->endHover();
     relayout();
 }
 

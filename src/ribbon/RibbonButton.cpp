@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace Ribbon {
 
@@ -137,6 +138,46 @@ QRect RibbonButton::menuPartRect() const
     return QRect(width() - w, 0, w, height());
 }
 
+int RibbonButton::largeTop() const
+{
+    if (!icon().isNull())
+        return qMax(0, (height() - Metrics::ContentHeight) / 2);
+    const QStringList lines = largeLines();
+    const int rows = int(lines.size()) + (showsArrow() && lines.size() == 1 ? 1 : 0);
+    return (height() - rows * QFontMetrics(font()).height()) / 2 - LargeTextTop;
+}
+
+QRect RibbonButton::labelRect() const
+{
+    const QFontMetrics fm(font());
+    if (isLarge()) {
+        const QStringList lines = largeLines();
+        QRect label;
+        int y = largeTop() + LargeTextTop;
+        for (int i = 0; i < lines.size(); ++i) {
+            const int textWidth = fm.horizontalAdvance(lines.at(i));
+            const bool arrowHere = showsArrow() && i == lines.size() - 1 && lines.size() > 1;
+            const int lineWidth = textWidth + (arrowHere ? 2 + Metrics::MenuArrowWidth : 0);
+            label |= QRect((width() - lineWidth) / 2, y, textWidth, fm.height());
+            y += fm.height();
+        }
+        return label;
+    }
+    const int arrowWidth = showsArrow() ? Metrics::MenuArrowWidth + 1 : 0;
+    int left = SmallTextLeft;
+    switch (toolButtonStyle()) {
+    case Qt::ToolButtonIconOnly:
+        return {};
+    case Qt::ToolButtonTextOnly:
+        left = 6;
+        break;
+    default:
+        break;
+    }
+    const int textWidth = qMin(fm.horizontalAdvance(shownText()), width() - left - arrowWidth);
+    return QRect(left, (height() - fm.height()) / 2, qMax(0, textWidth), fm.height());
+}
+
 QColor RibbonButton::textColour(bool highlighted) const
 {
     const RibbonTheme &theme = RibbonBar::themeOf(this);
@@ -171,7 +212,7 @@ struct ButtonState
     Panel menuPart = Panel::None;
 };
 
-ButtonState stateOf(const QToolButton *button, bool split, bool overMenuPart)
+ButtonState stateOf(const QToolButton *button, bool hovered, bool split, bool overMenuPart)
 {
     ButtonState s;
     const bool menuOpen = [&] {
@@ -179,7 +220,7 @@ ButtonState stateOf(const QToolButton *button, bool split, bool overMenuPart)
                                   : (button->defaultAction() ? button->defaultAction()->menu() : nullptr);
         return m && m->isVisible();
     }();
-    const bool hover = button->underMouse() && button->isEnabled();
+    const bool hover = hovered && button->isEnabled();
     if (!button->isEnabled()) {
         s.whole = button->isChecked() ? Panel::Checked : Panel::None;
     } else if (menuOpen) {
@@ -209,15 +250,13 @@ QIcon::Mode iconMode(const QToolButton *button)
 void RibbonButton::paintLarge(QPainter &p)
 {
     const RibbonTheme &theme = RibbonBar::themeOf(this);
-    const ButtonState state = stateOf(this, isSplit(), m_overMenuPart);
+    const ButtonState state = stateOf(this, m_hovered, isSplit(), m_overMenuPart);
     const QFontMetrics fm(font());
     const QStringList lines = largeLines();
     // A button taller than a group's content (a collapsed group) centres
     // its icon and label; one without an icon centres its label alone.
     const bool noIcon = icon().isNull();
-    const int labelHeight = (lines.size() + (showsArrow() && lines.size() == 1 ? 1 : 0)) * fm.height();
-    const int top = noIcon ? (height() - labelHeight) / 2 - LargeTextTop
-                           : qMax(0, (height() - Metrics::ContentHeight) / 2);
+    const int top = largeTop();
     const QRect menuPart = menuPartRect();
     if (menuPart.isEmpty()) {
         RibbonPainter::paintPanel(p, rect(), theme, state.whole);
@@ -253,7 +292,7 @@ void RibbonButton::paintLarge(QPainter &p)
 void RibbonButton::paintSmall(QPainter &p)
 {
     const RibbonTheme &theme = RibbonBar::themeOf(this);
-    const ButtonState state = stateOf(this, isSplit(), m_overMenuPart);
+    const ButtonState state = stateOf(this, m_hovered, isSplit(), m_overMenuPart);
     const QRect menuPart = menuPartRect();
     if (menuPart.isEmpty()) {
         RibbonPainter::paintPanel(p, rect(), theme, state.whole);
@@ -291,24 +330,29 @@ void RibbonButton::paintSmall(QPainter &p)
 
 void RibbonButton::mousePressEvent(QMouseEvent *event)
 {
+    QPointer<RibbonButton> self(this);
     if (popupMode() == QToolButton::MenuButtonPopup && event->button() == Qt::LeftButton) {
         // The menu opens only from our own arrow part, whatever the style
         // in use would count as the arrow.
         if (menuPartRect().contains(event->position().toPoint())) {
             showMenu();
-            return;
+        } else {
+            QAbstractButton::mousePressEvent(event);
         }
-        QAbstractButton::mousePressEvent(event);
-        return;
+    } else {
+        // An instant menu runs inside the press.
+        QToolButton::mousePressEvent(event);
     }
-    QToolButton::mousePressEvent(event);
+    if (self && hasMenu())
+        endHover();
 }
 
 void RibbonButton::mouseMoveEvent(QMouseEvent *event)
 {
     const bool over = menuPartRect().contains(event->position().toPoint());
-    if (over != m_overMenuPart) {
+    if (over != m_overMenuPart || !m_hovered) {
         m_overMenuPart = over;
+        m_hovered = rect().contains(event->position().toPoint());
         update();
     }
     QToolButton::mouseMoveEvent(event);
@@ -317,19 +361,28 @@ void RibbonButton::mouseMoveEvent(QMouseEvent *event)
 void RibbonButton::enterEvent(QEnterEvent *event)
 {
     QToolButton::enterEvent(event);
+    m_hovered = true;
     update();
 }
 
 void RibbonButton::leaveEvent(QEvent *event)
 {
-    m_overMenuPart = false;
     QToolButton::leaveEvent(event);
+    endHover();
+}
+
+void RibbonButton::endHover()
+{
+    m_overMenuPart = false;
+    m_hovered = false;
     update();
 }
 
 void RibbonButton::closeRibbonPopups()
 {
     QWidget *w = window();
+    if (w && w->windowType() == Qt::Popup)
+        endHover();
     while (w && w->windowType() == Qt::Popup) {
         QWidget *up = w->parentWidget() ? w->parentWidget()->window() : nullptr;
         w->close();

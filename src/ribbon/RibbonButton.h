@@ -24,8 +24,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Under the mouse as far as the button knows: a menu or pop-up that
+    // took the mouse ends it (the button sees no leave then).
+    bool isHovered() const { return m_hovered; }
+    // A pop-up this button opened has closed.
+    void endHover();
     // The part that opens the menu of a split button (empty otherwise).
     QRect menuPartRect() const;
+    // Where the label's text is painted (empty for an icon-only button).
+    QRect labelRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -40,6 +47,9 @@ private:
     bool showsArrow() const;
     QString shownText() const;
     QStringList largeLines() const;
+    // The top of a large button's icon area: a collapsed group's button is
+    // taller than the content and centres it.
+    int largeTop() const;
     void paintLarge(QPainter &p);
     void paintSmall(QPainter &p);
     QColor textColour(bool highlighted) const;
@@ -50,6 +60,7 @@ private:
     Surface m_surface = Surface::Page;
     bool m_arrowShown = false;
     bool m_overMenuPart = false;
+    bool m_hovered = false;
 };
 
 } // namespace Ribbon

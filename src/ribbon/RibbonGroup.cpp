@@ -70,8 +70,9 @@ QAction *RibbonGroup::addAction(QAction *action, Qt::ToolButtonStyle style, QMen
         return nullptr;
     auto *button = new RibbonButton(m_content);
     button->setToolButtonStyle(style);
-    button->setPopupMode(mode);
     button->setDefaultAction(action);
+    // After the action: one with a menu would turn the button into a split one.
+    button->setPopupMode(mode);
     if (menu)
         button->setMenu(menu);
     button->show();
@@ -296,7 +297,7 @@ void RibbonGroup::takeBackContent()
     if (m_content->parent() != this)
         m_content->setParent(this);
     placeChildren();
-    m_collapsedButton->update();
+    m_collapsedButton->endHover();
 }
 
 void RibbonGroup::paintEvent(QPaintEvent *)

@@ -29,14 +29,13 @@ RibbonQuickAccessBar::RibbonQuickAccessBar(QWidget *parent)
     setFloatable(false);
     setIconSize(QSize(Metrics::SmallIconSize, Metrics::SmallIconSize));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // Room for the customize button after the commands.
-    layout()->setContentsMargins(0, 0, CustomizeWidth + 1, 0);
-    layout()->setSpacing(1);
 
     m_customizeAction->setMenu(m_customizeMenu);
     m_customizeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_customizeButton->setPopupMode(QToolButton::InstantPopup);
     m_customizeButton->setDefaultAction(m_customizeAction);
+    // After the action, which would make it a split button: the whole
+    // button opens the menu.
+    m_customizeButton->setPopupMode(QToolButton::InstantPopup);
     m_customizeButton->setSurface(RibbonButton::Surface::Frame);
     connect(m_customizeMenu, &QMenu::aboutToShow, this, &RibbonQuickAccessBar::fillCustomizeMenu);
 }
@@ -84,7 +83,11 @@ void RibbonQuickAccessBar::setCommandShown(QAction *action, bool shown)
 
 QSize RibbonQuickAccessBar::sizeHint() const
 {
+    // The tool bar's layout keeps margins of the style's own (it sets them
+    // again whenever the style changes): the customize button gets room of
+    // its own after what the layout needs, so that no command lies under it.
     QSize size = QToolBar::sizeHint();
+    size.rwidth() += CustomizeWidth + 1;
     size.setHeight(Metrics::QuickAccessRowHeight - 2);
     return size;
 }

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -49,7 +50,7 @@ void RibbonSystemButton::stateColours(QColor *top, QColor *bottom) const
     if (isOpen()) {
         *top = top->darker(112);
         *bottom = bottom->darker(114);
-    } else if (underMouse()) {
+    } else if (m_hovered) {
         *top = top->lighter(110);
         *bottom = bottom->lighter(120);
     }
@@ -131,15 +132,31 @@ void RibbonSystemButton::paintTab(QPainter &p)
     p.drawText(rect(), Qt::AlignCenter, RibbonPainter::displayText(text()));
 }
 
+void RibbonSystemButton::mousePressEvent(QMouseEvent *event)
+{
+    // The button has no command of its own: whatever part the style in use
+    // would call the arrow, the whole face opens the menu.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        showMenu();
+        m_hovered = false;
+        update();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
 void RibbonSystemButton::enterEvent(QEnterEvent *event)
 {
     QToolButton::enterEvent(event);
+    m_hovered = true;
     update();
 }
 
 void RibbonSystemButton::leaveEvent(QEvent *event)
 {
     QToolButton::leaveEvent(event);
+    m_hovered = false;
     update();
 }
 

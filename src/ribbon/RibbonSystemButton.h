@@ -7,6 +7,7 @@ namespace Ribbon {
 // The button at the left of the tab row that opens the system pop-up bar.
 // Text only makes it a "File" tab in the tab row; any other tool button
 // style makes it a round button beside the quick access bar and the tabs.
+// A press anywhere on it opens the menu, in either look.
 class RibbonSystemButton : public QToolButton
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -27,6 +29,10 @@ private:
     bool isOpen() const;
     // The gradient's ends, lighter under the mouse, darker while open.
     void stateColours(QColor *top, QColor *bottom) const;
+
+    // Under the mouse as far as the button knows (its menu takes the mouse
+    // without a leave).
+    bool m_hovered = false;
 };
 
 } // namespace Ribbon

@@ -99,6 +99,11 @@ void RibbonTabBar::ignoreNextDoubleClick()
     m_ignoreDoubleClick.start();
 }
 
+void RibbonTabBar::endHover()
+{
+    setHover(-1);
+}
+
 QSize RibbonTabBar::sizeHint() const
 {
     const QRect last = tabRect(count() - 1);

@@ -29,6 +29,9 @@ public:
     // A double-click that arrives in the next moments is not reported
     // (its first half was already handled elsewhere).
     void ignoreNextDoubleClick();
+    // A pop-up had the mouse: no tab knows whether it is under it until the
+    // mouse moves again.
+    void endHover();
 
     QSize sizeHint() const override;
 

@@ -332,8 +332,17 @@ void BWScopeBar::showContextMenu(const QPoint &pos)
     }
     connect(menu, &QMenu::triggered, this, &BWScopeBar::filterSelectedFromContextMenu);
     // Nothing hidden: no empty popup over a blank end of the bar.
-    if (!menu->isEmpty())
-        menu->exec(mapToGlobal(pos));
+    if (menu->isEmpty())
+        return;
+    menu->exec(mapToGlobal(pos));
+    // The menu had the mouse: this bar saw neither the release nor the
+    // pointer leaving it. The next move over it shows the hover again.
+    m_hoveredScope = -1;
+    m_hoveredFilter = -1;
+    m_pressedScope = -1;
+    m_pressedFilter = -1;
+    m_overflowPressed = false;
+    repaint();
 }
 
 void BWScopeBar::filterSelectedFromContextMenu(QAction *action)

@@ -205,6 +205,11 @@ int PrintedPdf::pageCount() const
     return m_document->pageCount();
 }
 
+QSizeF PrintedPdf::pageSize(int page) const
+{
+    return m_document->pagePointSize(page);
+}
+
 QString PrintedPdf::text(int page) const
 {
     return m_document->getAllText(page).text();

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,8 @@ public:
     bool load(const QString &path);
     QString error() const { return m_error; }
     int pageCount() const;
+    // The page's size in points (its MediaBox).
+    QSizeF pageSize(int page) const;
     QString text(int page) const;
     // Where a text first stands on the page (blanks aside), in points;
     // empty when absent.

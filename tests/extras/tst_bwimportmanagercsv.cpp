@@ -406,8 +406,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("told");
         QTest::addColumn<int>("total"); // rows to write: two roots, the names, the items
         QTest::newRow("the fixture") << fixtureText().toUtf8()
-                                     << QStringList{ "was imported: 6 tasks, 2 projects and 4 contexts",
-                                                     "under &quot;CSV Import - chosen.CSV&quot;" }
+                                     << QStringList{ "\"chosen.CSV\" was imported: 6 tasks, 2 projects and 4 contexts",
+                                                     "under \"CSV Import - chosen.CSV\"" }
                                      << 14;
         QTest::newRow("long names") << kHeader.toUtf8() + "1,Action," + QByteArray(300, 'n') + ",P," + QByteArray(256, 'c')
                 + "\n"
@@ -461,8 +461,10 @@ private Q_SLOTS:
         QCOMPARE(progressWindow(), nullptr);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.seen().first().text, QStringLiteral("Import finished"));
+        // The file name shows as typed, its quotes and all.
+        const QString shown = boxes.seen().first().shownInformativeText;
         for (const QString &part : told)
-            QVERIFY2(boxes.seen().first().informativeText.contains(part), qPrintable(boxes.seen().first().informativeText));
+            QVERIFY2(shown.contains(part), qPrintable(shown));
     }
 
     void startImportCancelled()
@@ -514,7 +516,7 @@ private Q_SLOTS:
                 auto *box = qobject_cast<BWMessageBox *>(w);
                 QVERIFY(box);
                 shownTitle = box->text();
-                shownText = box->informativeText();
+                shownText = MessageBoxWatch::shownText(box->informativeText());
                 box->acceptButton()->click();
             });
             dialog->selectFile(path);
@@ -526,6 +528,7 @@ private Q_SLOTS:
         QCOMPARE(shownTitle, title);
         QVERIFY2(shownText.contains(text), qPrintable(shownText));
         QVERIFY2(shownText.contains(name), qPrintable(shownText));
+        QVERIFY2(!shownText.contains(QLatin1String("&quot;")), qPrintable(shownText));
         QCOMPARE(completed.count(), 0);
         QCOMPARE(tableCounts(), before);
     }

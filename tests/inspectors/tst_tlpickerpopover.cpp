@@ -157,7 +157,13 @@ private Q_SLOTS:
         QVERIFY(!picker.isVisible());
         QCOMPARE(QApplication::activeWindow(), &other);
 
+        // Hiding one that is not shown changes no window's activation (the
+        // list closes every picker whenever it lays itself out).
         picker.setOwnerWidget(&owner);
+        picker.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &other);
+
         picker.show();
         picker.hide();
         QTRY_COMPARE(QApplication::activeWindow(), &owner);

@@ -22,6 +22,7 @@
 #include "WindowPlacement.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QNetworkProxyFactory>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void toolWindowAndRibbonToggles();
     void detailsWindowFollowsEveryProjectModel();
     void grabbingTheFrameClosesThePickers();
+    void optionsStayInFrontWhileTheListLaysOut();
     void startSettingsForNetwork_data();
     void startSettingsForNetwork();
     void updateCheckAtStart();
@@ -324,6 +326,31 @@ void tst_MainWindow::grabbingTheFrameClosesThePickers()
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &frame);
     QCOMPARE(closed.count(), 1);
+}
+
+// Each layout of the item list closes the pickers of its editor; none is
+// open, so the Options dialog where the change was made stays in front.
+void tst_MainWindow::optionsStayInFrontWhileTheListLaysOut()
+{
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    window->preferences(0);
+    PreferencesDialog *options = window->preferencesWindow();
+    QVERIFY(options);
+    QTRY_COMPARE(QApplication::activeWindow(), options);
+    auto *reschedule = options->findChild<QComboBox *>(QStringLiteral("rescheduleReview"));
+    QVERIFY(reschedule);
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    for (int choice : { 0, 2, 0 }) {
+        if (reschedule->currentIndex() == choice)
+            continue;
+        const QSize before = tree->size();
+        reschedule->setCurrentIndex(choice);
+        QTRY_VERIFY(tree->size() != before);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), options);
+    }
 }
 
 void tst_MainWindow::startSettingsForNetwork_data()

@@ -429,10 +429,25 @@ void tst_MainWindowCommands::catalogue()
     QCOMPARE(action->text(), text);
 
     QList<QKeySequence> keys;
-    if (!shortcut.isEmpty())
+    if (!shortcut.isEmpty()) {
         keys << QKeySequence(shortcut);
-    else if (standard != kNone)
-        keys = QKeySequence::keyBindings(QKeySequence::StandardKey(standard));
+        // With "+" on a shifted key, Ctrl with the key itself adds a task.
+        if (text == QLatin1String("&Add Task"))
+            keys << QKeySequence(QStringLiteral("Ctrl+="));
+    } else if (standard != kNone) {
+        // The platform's keys, less those another command names for itself.
+        QList<QKeySequence> named;
+        for (QAction *other : m_window->findChildren<QAction *>()) {
+            if (other != action)
+                named << other->shortcuts();
+        }
+        for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::StandardKey(standard))) {
+            if (!named.contains(key))
+                keys << key;
+        }
+        if (standard == QKeySequence::Redo && !keys.contains(QKeySequence(QStringLiteral("Ctrl+Y"))))
+            keys << QKeySequence(QStringLiteral("Ctrl+Y"));
+    }
     QCOMPARE(action->shortcuts(), keys);
     QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
 

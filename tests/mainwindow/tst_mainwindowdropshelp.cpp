@@ -8,6 +8,8 @@
 #include "BWHelpViewer.h"
 #include "BWMessageBox.h"
 #include "BWPrintManager.h"
+#include "BWRotatedLabel.h"
+#include "PrintTestSupport.h"
 #include "BWSendMessage.h"
 #include "Clock.h"
 #include "DialogDriver.h"
@@ -25,17 +27,27 @@
 #include "UrlCatcher.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QWebEngineView>
 
@@ -98,6 +110,9 @@ private Q_SLOTS:
     void tutorial();
     void firstRunHints();
     void printPageSetupImportAndAbout();
+    void pageSetupReachesPreviewPrintingAndPdf();
+    void missingBrowserOrMailProgramIsTold();
+    void dropFrameTabBringsBackMinimisedWindow();
     void welcomeWindowRequests();
     void closingRemovesTemporaryFiles();
 
@@ -531,6 +546,10 @@ void tst_MainWindowDropsHelp::printPageSetupImportAndAbout()
     m_window->command(QStringLiteral("Import..."))->trigger();
     QTRY_VERIFY(*importAnswered);
     QVERIFY(seen->fileDialog);
+    // The documents folder, with no file proposed (the PDF output's name is
+    // no list to import).
+    QVERIFY2(seen->proposedName.isEmpty(), qPrintable(seen->proposedName));
+    QCOMPARE(seen->directory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 
     m_window->command(QStringLiteral("About"))->trigger();
     BWAboutDialog *about = nullptr;
@@ -540,6 +559,131 @@ void tst_MainWindowDropsHelp::printPageSetupImportAndAbout()
     }
     QVERIFY(about);
     about->close();
+}
+
+void tst_MainWindowDropsHelp::pageSetupReachesPreviewPrintingAndPdf()
+{
+    // A5, landscape and the margins, chosen in the page setup dialog.
+    auto chosen = DialogDriver::answerNextModal([](QWidget *w) {
+        auto *dialog = qobject_cast<QPageSetupDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+        auto *landscape = dialog->findChild<QRadioButton *>(QStringLiteral("landscape"));
+        auto *top = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("topMargin"));
+        if (!sizes || !landscape || !top) {
+            dialog->reject();
+            return;
+        }
+        sizes->setCurrentIndex(sizes->findText(QStringLiteral("A5")));
+        landscape->click();
+        top->setValue(top->value() * 3);
+        dialog->accept();
+    });
+    m_window->command(QStringLiteral("&Page Setup..."))->trigger();
+    QVERIFY(*chosen);
+    const QPageLayout chosenLayout = m_window->printer()->pageLayout();
+    QCOMPARE(chosenLayout.orientation(), QPageLayout::Landscape);
+    QCOMPARE(chosenLayout.pageSize().id(), QPageSize::A5);
+    const QMarginsF margins = chosenLayout.margins(QPageLayout::Point);
+    QVERIFY2(margins.top() > 2 * margins.bottom(), qPrintable(QStringLiteral("%1 %2").arg(margins.top()).arg(margins.bottom())));
+
+    const auto pageOf = [](const QString &path) {
+        PrintTestSupport::PrintedPdf pdf;
+        return pdf.load(path) ? pdf.pageSize(0) : QSizeF();
+    };
+    // A5 landscape: 595 x 420 points (portrait A4 is 595 x 842).
+    const auto isA5Landscape = [](const QSizeF &points) {
+        return qAbs(points.width() - 595.3) < 1.5 && qAbs(points.height() - 419.5) < 1.5;
+    };
+    QTemporaryDir folder;
+    BWPrintManager *manager = m_window->printer();
+
+    // The preview shows it; the PDF is made on it.
+    m_window->command(QStringLiteral("&Print..."))->trigger();
+    QTRY_VERIFY(manager->isVisible());
+    QPrintPreviewWidget *preview = nullptr;
+    for (QPrintPreviewWidget *candidate : manager->findChildren<QPrintPreviewWidget *>()) {
+        if (candidate->isVisible())
+            preview = candidate;
+    }
+    QVERIFY(preview);
+    QCOMPARE(preview->orientation(), QPageLayout::Landscape);
+    const QString saved = folder.filePath(QStringLiteral("saved.pdf"));
+    auto named = DialogDriver::answerNextFileDialog(saved);
+    QPushButton *pdfButton = nullptr;
+    QPushButton *printButton = nullptr;
+    for (QPushButton *button : manager->findChildren<QPushButton *>()) {
+        if (button->text() == QLatin1String("Save as PDF..."))
+            pdfButton = button;
+        if (button->text() == QLatin1String("Print"))
+            printButton = button;
+    }
+    QVERIFY(pdfButton && printButton);
+    pdfButton->click();
+    QVERIFY(*named);
+    QVERIFY2(isA5Landscape(pageOf(saved)), qPrintable(QStringLiteral("%1 x %2").arg(pageOf(saved).width()).arg(pageOf(saved).height())));
+
+    // Printing starts from it too.
+    m_window->command(QStringLiteral("&Print..."))->trigger();
+    QTRY_VERIFY(manager->isVisible());
+    printButton->click();
+    auto *dialog = manager->findChild<QPrintDialog *>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A5);
+    QCOMPARE(dialog->printer()->pageLayout().margins(QPageLayout::Point), margins);
+    const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(printed);
+    dialog->done(QDialog::Accepted);
+    QVERIFY(!manager->isVisible());
+    QVERIFY2(isA5Landscape(pageOf(printed)), qPrintable(QStringLiteral("%1 x %2").arg(pageOf(printed).width()).arg(pageOf(printed).height())));
+    m_urls->opened.clear();
+}
+
+void tst_MainWindowDropsHelp::missingBrowserOrMailProgramIsTold()
+{
+    // No handler: the platform here starts no browser or mail program.
+    m_urls.reset();
+    struct Case
+    {
+        const char *command;
+        const char *title;
+    };
+    const Case cases[] = {
+        { "&Online Support...", "The page could not be opened" },
+        { "&Show Online Manuals...", "The page could not be opened" },
+        { "&Show Intro Tutorial...", "The page could not be opened" },
+        { "&Contact Us (Email)...", "The mail could not be opened" },
+        { "&Recommend to Friends (Email)...", "The mail could not be opened" },
+        { "Send Task List By Email...", "The mail could not be opened" },
+    };
+    for (const Case &c : cases) {
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        m_window->command(QLatin1String(c.command))->trigger();
+        QVERIFY2(boxes.waitForBoxes(1), c.command);
+        const MessageBoxWatch::Seen seen = boxes.seen().first();
+        QCOMPARE(seen.text, QLatin1String(c.title));
+        QCOMPARE(seen.parent.data(), m_window.get());
+        if (QLatin1String(c.title).contains(QLatin1String("page")))
+            QVERIFY2(seen.informativeText.contains(QLatin1String("https://")), qPrintable(seen.informativeText));
+    }
+    m_urls = std::make_unique<UrlCatcher>();
+}
+
+void tst_MainWindowDropsHelp::dropFrameTabBringsBackMinimisedWindow()
+{
+    m_window->showMinimized();
+    QTRY_VERIFY(m_window->isMinimized());
+    auto *tab = m_window->quickDropWindow()->findChild<BWRotatedLabel *>();
+    QVERIFY(tab);
+    QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+    QTRY_VERIFY(!m_window->isMinimized());
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(m_window->isActiveWindow());
 }
 
 void tst_MainWindowDropsHelp::welcomeWindowRequests()

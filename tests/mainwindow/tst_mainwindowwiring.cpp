@@ -102,7 +102,7 @@ void tst_MainWindowWiring::connection_data()
     add(7, "project panel selectionNeedsRefresh", ShowsList, QStringLiteral("INTERNAL REVIEW FLAGGED"));
     add(8, "project tree toggleQuicklook", TogglesPreview, QString());
     add(9, "project tree emptyTrash", AsksFirst, QStringLiteral("permanently delete all items from the Trash"));
-    add(10, "project tree moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Complted items to the Trash"));
+    add(10, "project tree moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Completed items to the Trash"));
     add(11, "project tree delSelectedItem", DeletesProject, QString());
     add(12, "project tree projectStatusChanged", Logs, QStringLiteral("MainWindow::projectDataChanged(QModelIndex, QModelIndex)"));
     add(13, "item panel itemSelectionChanged", Logs, QStringLiteral("MainWindow::itemSelectionChanged(QModelIndex)"));
@@ -129,7 +129,7 @@ void tst_MainWindowWiring::connection_data()
     add(34, "item panel itemCountForContextUIDChanged", Logs, QStringLiteral("MainWindow::itemCountForContextUIDChanged(QString)"));
     add(35, "item panel itemDateChanged", Logs, QStringLiteral("MainWindow::updateAppBadge()"));
     add(36, "item panel emptyTrash", AsksFirst, QStringLiteral("permanently delete all items from the Trash"));
-    add(37, "item panel moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Complted items to the Trash"));
+    add(37, "item panel moveAllCompletedToTrash", AsksFirst, QStringLiteral("move all Completed items to the Trash"));
     add(38, "item panel shareTriggered", Logs, QStringLiteral("TLActionDockWidget::sendCurrentListByEmail()"));
     add(39, "item panel previewTriggered", TogglesPreview, QString());
     add(40, "item panel deactivateFirstRun", Logs, QStringLiteral("MainWindow::disableFirstRun()"));

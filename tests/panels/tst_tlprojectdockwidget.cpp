@@ -509,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(*answered);
         const bool moving = command == QLatin1String("moveAllCompletedToTrash");
         QCOMPARE(seen, moving ? QStringLiteral("Move all Completed items to Trash|Do you really want to move all "
-                                               "Complted items to the Trash? This action cannot be undone.|Move to "
+                                               "Completed items to the Trash? This action cannot be undone.|Move to "
                                                "Trash|Cancel")
                               : QStringLiteral("Empty Trash|Do you really want to permanently delete all items from "
                                                "the Trash? This action cannot be undone.|Empty Trash|Cancel"));

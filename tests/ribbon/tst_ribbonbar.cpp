@@ -583,8 +583,13 @@ void tst_RibbonBar::buttonStatesPaintTheirHighlights()
     QVERIFY(button);
     if (state.contains(QLatin1String("checked")))
         action->setChecked(true);
-    if (state.contains(QLatin1String("hover")))
+    if (state.contains(QLatin1String("hover"))) {
+        // The mouse entered it (a ribbon button keeps its own hover state).
         button->setAttribute(Qt::WA_UnderMouse, true);
+        QEnterEvent enter(QPointF(2, 2), QPointF(button->mapTo(button->window(), QPoint(2, 2))),
+                          QPointF(button->mapToGlobal(QPoint(2, 2))));
+        QApplication::sendEvent(button, &enter);
+    }
     if (state == QLatin1String("pressed"))
         button->setDown(true);
     if (state == QLatin1String("disabled"))

@@ -79,6 +79,8 @@ std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, st
                 seen->nameFilters = dialog->nameFilters();
                 seen->save = save;
                 seen->directory = dialog->directory().absolutePath();
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    seen->proposedName = name->text();
             }
             // Armed once this dialog is gone, so that it finds the next one.
             const auto armNext = [then] {

@@ -27,6 +27,8 @@ struct FileDialogSeen
     QStringList nameFilters;
     bool save = false;
     QString directory;
+    // The file name the dialog proposed (empty when none).
+    QString proposedName;
     // The save dialog's question before replacing a file, when it asked.
     QString replaceQuestion;
 };

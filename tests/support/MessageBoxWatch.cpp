@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 MessageBoxWatch::MessageBoxWatch(const QList<Answer> &answers)
@@ -18,6 +19,15 @@ MessageBoxWatch::MessageBoxWatch(const QList<Answer> &answers)
 }
 
 MessageBoxWatch::~MessageBoxWatch() = default;
+
+QString MessageBoxWatch::shownText(const QString &labelText)
+{
+    if (!Qt::mightBeRichText(labelText))
+        return labelText;
+    QTextDocument document;
+    document.setHtml(labelText);
+    return document.toPlainText();
+}
 
 bool MessageBoxWatch::waitForBoxes(int count, int timeoutMs)
 {
@@ -44,6 +54,7 @@ void MessageBoxWatch::poll()
     seen.windowTitle = box->windowTitle();
     seen.text = box->text();
     seen.informativeText = box->informativeText();
+    seen.shownInformativeText = shownText(seen.informativeText);
     for (QPushButton *b : { box->rejectButton(), box->infoButton(), box->acceptButton() }) {
         if (b->isVisible())
             seen.buttons << b->text();

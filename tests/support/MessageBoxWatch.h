@@ -27,11 +27,17 @@ public:
         QString windowTitle;
         QString text;
         QString informativeText;
+        // The informative text as the box shows it: rich text rendered,
+        // plain text as it stands.
+        QString shownInformativeText;
         // Captions of the visible buttons, left to right.
         QStringList buttons;
     };
 
     explicit MessageBoxWatch(const QList<Answer> &answers = { Reject });
+
+    // A label's text as a label in the automatic text format shows it.
+    static QString shownText(const QString &labelText);
     ~MessageBoxWatch() override;
 
     // Runs when a box is found, before it is answered.

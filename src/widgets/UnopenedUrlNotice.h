@@ -1,0 +1,13 @@
+#pragma once
+
+class QUrl;
+class QWidget;
+
+// Tells the user that a mail or a web page could not be handed to the
+// system: no mail program or browser could be started. The box does not
+// block and stands over the window of `near`, one at a time.
+namespace UnopenedUrlNotice {
+
+void tell(QWidget *near, const QUrl &url);
+
+} // namespace UnopenedUrlNotice
