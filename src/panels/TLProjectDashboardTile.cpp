@@ -5,6 +5,7 @@
 #include "FontWeight.h"
 #include "ItemColumn.h"
 #include "Logging.h"
+#include "ShownText.h"
 #include "TLActionTreeWidget.h"
 
 #include <QHBoxLayout>
@@ -69,7 +70,8 @@ TLProjectDashboardTile::TLProjectDashboardTile(const QString &uid, QWidget *pare
     closeButton->setFixedSize(20, headerHeight);
     connect(closeButton, &QPushButton::clicked, this, &TLProjectDashboardTile::closeButtonClicked);
 
-    labelButton = flatButton(itemModel->getListNameForUID(listUid), titleFont,
+    // A list name of megabytes is shown as far as a line can show it.
+    labelButton = flatButton(ShownText::line(itemModel->getListNameForUID(listUid)), titleFont,
                              QStringLiteral("QPushButton {padding: 4px; background-color: white; border: 0px; "
                                             "color: rgb(20,20,20);} QPushButton:hover {color:")
                                  + hoverColour + QStringLiteral(";}"),
