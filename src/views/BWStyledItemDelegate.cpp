@@ -123,7 +123,7 @@ void BWStyledItemDelegate::openLongName(QWidget *viewport, const QModelIndex &in
             }
             return QString();
         }
-        return tr("it is no longer in the list.");
+        return tr("it is no longer in the project tree.");
     };
     const QString what = context ? tr("context") : tr("project");
     LargeTextEditor::open(viewport, QStringLiteral("name/%1").arg(uid),

@@ -32,6 +32,7 @@ const LongField kLongFields[] = {
 
 // The item row of uid in the list the view shows now (a reload replaces
 // the model), else in the model the editor was opened on, if it lives.
+// The item is written through the model that shows it.
 QModelIndex itemRow(const QPointer<QAbstractItemView> &view, const QPointer<QAbstractItemModel> &opened,
                      const QString &uid, ActionModel **model)
 {
@@ -74,7 +75,7 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
         ActionModel *model = nullptr;
         const QModelIndex row = itemRow(view, opened, uid, &model);
         if (!row.isValid())
-            return tr("the item is no longer in the list.");
+            return tr("the item is not in the list shown; show its list and save again.");
         {
             // An editor still open on the row keeps what the user has typed
             // in its other fields: only the field of this text follows.
