@@ -2,7 +2,10 @@ import QtQuick 2.15
 
 // One labelled text field of the details window. Shows the published value
 // and sends the text back as the field id when the user leaves the field or
-// presses Return, and only when it differs from what was shown or sent.
+// presses Return, and only when it differs from what was shown or sent. A
+// value too long to edit here comes shortened (its id is listed in
+// qtShortenedFields): the field then only shows it, and its Edit button
+// opens the whole value in a window of its own.
 Item {
     id: field
 
@@ -15,6 +18,8 @@ Item {
     property string shownText: ""
     readonly property alias text: input.text
     readonly property bool editing: input.activeFocus
+    readonly property bool shortened: typeof qtShortenedFields !== "undefined" && fieldId !== ""
+                                      && qtShortenedFields.indexOf(fieldId) >= 0
 
     width: 200
     height: 22
@@ -33,7 +38,7 @@ Item {
     }
 
     function commit() {
-        if (input.text === shownText)
+        if (shortened || input.text === shownText)
             return
         var sent = input.text
         if (convert) {
@@ -81,17 +86,30 @@ Item {
             id: input
             objectName: field.objectName + "Input"
             x: 5
-            width: box.width - 10
+            width: box.width - 10 - (field.shortened ? editButton.width + 4 : 0)
+            readOnly: field.shortened
             height: box.height
             verticalAlignment: TextInput.AlignVCenter
             clip: true
             selectByMouse: true
             font.family: "Arial"
             font.pixelSize: 12
-            color: "#202830"
+            color: field.shortened ? "#6a7482" : "#202830"
             onAccepted: field.commit()
             onActiveFocusChanged: if (!activeFocus) field.commit()
             Keys.onEscapePressed: field.show(field.shownText)
+        }
+        PickerButton {
+            id: editButton
+            objectName: field.objectName + "Edit"
+            visible: field.shortened
+            anchors.right: parent.right
+            anchors.rightMargin: 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: 64
+            height: box.height - 4
+            text: qsTr("Edit…")
+            onClicked: QtHandler.editLongField(field.fieldId)
         }
         Text {
             textFormat: Text.PlainText

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "ShownText.js" as ShownText
 
 // The attachments of the selected item. Reads qtInputTitle and
 // attachmentModel (a list of records with name, url, iconpath, uid and
@@ -107,7 +108,7 @@ Item {
                 width: closeButton.x - 16
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
-                text: root.title
+                text: ShownText.line(root.title)
                 elide: Text.ElideRight
                 font.family: "Arial"
                 font.pixelSize: 12
@@ -195,7 +196,7 @@ Item {
                         x: 40
                         y: 5
                         width: parent.width - 46
-                        text: modelData.name
+                        text: ShownText.line(modelData.name)
                         elide: Text.ElideRight
                         font.family: "Arial"
                         font.pixelSize: 12
@@ -207,7 +208,7 @@ Item {
                         x: 40
                         y: 22
                         width: parent.width - 46
-                        text: modelData.url
+                        text: ShownText.middle(modelData.url)
                         elide: Text.ElideMiddle
                         font.family: "Arial"
                         font.pixelSize: 11
@@ -287,7 +288,7 @@ Item {
                     textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: root.selectedRecord ? root.selectedRecord.name : ""
+                    text: root.selectedRecord ? ShownText.line(root.selectedRecord.name) : ""
                     font.family: "Arial"
                     font.pixelSize: 13
                     font.bold: true
@@ -298,7 +299,7 @@ Item {
                     objectName: "linkText"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: root.selectedRecord ? root.selectedRecord.url : ""
+                    text: root.selectedRecord ? ShownText.line(root.selectedRecord.url) : ""
                     wrapMode: Text.WrapAnywhere
                     maximumLineCount: 4
                     elide: Text.ElideRight

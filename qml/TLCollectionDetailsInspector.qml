@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "ShownText.js" as ShownText
 
 // The details window of a project or context. Reads the qtInput* context
 // properties the window publishes, sends every change as a field id and a
@@ -367,7 +368,7 @@ Item {
                 model: typeof contextModel === "object" ? contextModel : null
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: Rectangle {
-                    objectName: "contextRow_" + subject
+                    objectName: "contextRow_" + ShownText.line(subject)
                     width: contextList.width
                     height: 20
                     color: rowMouse.containsMouse ? "#eef3fb" : "transparent"
@@ -399,7 +400,7 @@ Item {
                         height: parent.height
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
-                        text: subject
+                        text: ShownText.line(subject)
                         font.family: "Arial"
                         font.pixelSize: 11
                         color: "#202830"

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "ShownText.js" as ShownText
 
 // Links contexts to the edited item, plainly or in one RACI role.
 //
@@ -113,7 +114,7 @@ Item {
                             x: box.x + box.width + 6
                             width: row.width - x - 6
                             anchors.verticalCenter: parent.verticalCenter
-                            text: subject
+                            text: ShownText.line(subject)
                             elide: Text.ElideRight
                             font.family: "Arial"
                             font.pixelSize: 12

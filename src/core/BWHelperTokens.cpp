@@ -1,5 +1,7 @@
 #include "BWHelper.h"
 
+#include "ShownText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -10,6 +12,13 @@ const QColor kHighlightedFill(109, 149, 224, 80);
 const QColor kSelectedFill(109, 149, 224);
 const QColor kRoleColour(109, 149, 224);
 const QColor kDividerColour(109, 149, 224, 100);
+// A token is one short line: a name of megabytes shows its beginning.
+constexpr qsizetype kTokenChars = 300;
+
+QString shownSubject(const QString &text)
+{
+    return text.size() > kTokenChars ? ShownText::line(text, kTokenChars) + QChar(0x2026) : text;
+}
 
 // Where the parts of one token go. Every length scales with the unit (1 on
 // screen, 4 on paper).
@@ -27,7 +36,7 @@ TokenLayout layoutToken(const QFontMetrics &metrics, const QRect &rect, const QS
 {
     TokenLayout layout;
     layout.hasRole = role.size() == 1;
-    const QRect bounds = metrics.boundingRect(rect, Qt::AlignLeft, text);
+    const QRect bounds = metrics.boundingRect(rect, Qt::AlignLeft, shownSubject(text));
     const int textWidth = bounds.right() + 1 - rect.left();
     layout.width = textWidth + (layout.hasRole ? 20 : 10) * unit;
 
@@ -100,7 +109,7 @@ QSize BWHelper::drawToken(QPainter *painter, const QFont &font, const QRect &rec
     }
 
     painter->setPen(!onPaper && selected ? QColor(Qt::white) : QColor(Qt::black));
-    painter->drawText(layout.textRect, 0, text);
+    painter->drawText(layout.textRect, 0, shownSubject(text));
     painter->restore();
     return QSize(layout.width, rect.height());
 }

@@ -4,6 +4,7 @@
 #include "BWHelper.h"
 #include "FontWeight.h"
 #include "ItemColumn.h"
+#include "ShownText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -30,7 +31,14 @@ int number(const QString &text)
 
 QString elided(const QPainter *painter, const QFont &font, const QString &text, qreal width)
 {
-    return QFontMetricsF(font, painter->device()).elidedText(text, Qt::ElideRight, width);
+    return QFontMetricsF(font, painter->device()).elidedText(ShownText::line(text), Qt::ElideRight, width);
+}
+
+// A printed note shows a few lines: a note of megabytes is laid out only
+// as far as those fill, with lines of any width on paper.
+QString shownNote(const QString &comment)
+{
+    return ShownText::box(comment.trimmed(), 8, 4000);
 }
 
 } // namespace
@@ -41,7 +49,7 @@ Item read(const QModelIndex &index)
 {
     Item item;
     item.title = columnText(index, ItemColumn::Name);
-    item.comment = columnText(index, ItemColumn::Comment);
+    item.comment = shownNote(columnText(index, ItemColumn::Comment));
     item.reviewDate = columnText(index, ItemColumn::ReviewDt);
     item.completed = !columnText(index, ItemColumn::CompletedDt).isEmpty();
     item.priority = number(columnText(index, ItemColumn::Priority));
@@ -57,7 +65,7 @@ Item read(const QModelIndex &index)
 
 QString note(const QModelIndex &index)
 {
-    return columnText(index, ItemColumn::Comment).trimmed();
+    return shownNote(columnText(index, ItemColumn::Comment));
 }
 
 qreal rowWidth(const QStyleOptionViewItem &option, const QModelIndex &index, qreal availableWidth)

@@ -85,6 +85,7 @@ void TLCollectionDetailsInspector::createPropertiesView()
                               "qtInputDefaultItemPriority", "qtInputDefaultItemType" })
         m_view->publish(QLatin1String(name), empty);
     m_view->publish(QStringLiteral("qtInputDefaultItemSecurity"), 0);
+    m_view->publish(QStringLiteral("qtShortenedFields"), QStringList());
     for (const char *name : { "qtInputDefaultContext", "qtInputRACIResponsible", "qtInputRACIAccountible",
                               "qtInputRACIConsulted", "qtInputRACIInformed", "qtInputContactName",
                               "qtInputContactEmail", "qtInputContactPhone", "qtInputContactOrganization",

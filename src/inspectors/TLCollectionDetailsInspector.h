@@ -75,6 +75,9 @@ public Q_SLOTS:
     void moveTrigger(int x, int y);
     void show();
     void hide();
+    // Opens a field shown shortened, whole, in a window of its own that
+    // writes it back.
+    void editLongField(const QString &fieldId);
 
     // A typed local date (and time) as the stored UTC text; empty when it
     // is no date. The view converts its date fields with it.
@@ -92,7 +95,14 @@ private:
     // The tree row of the loaded project or context in the current model,
     // found again by uid when the kept index went with a reload.
     QModelIndex currentRow();
-    bool writeField(const QString &table, const TLCollectionDetailsField &field, const QVariant &bound);
+    // Writes one field of the project or context uid (of node type `type`)
+    // with the tree's copy; false when the database refused it.
+    bool storeField(const QString &type, const QString &uid, const QString &fieldId, const QString &value);
+    bool writeField(const QString &table, const TLCollectionDetailsField &field, const QVariant &bound,
+                    const QString &uid);
+    // Publishes a field's value, shortened when it is too long to edit in
+    // the view (the field is then edited in a window of its own).
+    void publishField(const QString &property, const QString &fieldId, const QString &value);
     void refreshProjectField(const TLCollectionDetailsField &field, const QString &value);
 
     BWDeclarativeView *m_view = nullptr;
@@ -109,4 +119,6 @@ private:
     bool m_loading = false;
     bool m_rootConnected = false;
     QPointer<ContextModel> m_contextModel;
+    // The field ids of the row on show whose values are shown shortened.
+    QStringList m_shortenedFields;
 };

@@ -5,6 +5,7 @@
 #include "BWHelper.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "ShownText.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -49,6 +50,9 @@ QString textOr(const QVariant &value, const QString &forNull)
 {
     return value.isNull() ? forNull : value.toString();
 }
+
+// As much of a value too long to edit in the view as its field shows.
+constexpr qsizetype kFieldBeginning = 200;
 
 } // namespace
 
@@ -109,9 +113,16 @@ void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const Q
     };
     for (const char *name : kProjectProperties)
         m_view->publish(QLatin1String(name), kDummy);
+    m_shortenedFields.clear();
     int at = 0;
-    for (const char *name : kProjectProperties)
-        m_view->publish(QLatin1String(name), values.at(at++));
+    for (const char *name : kProjectProperties) {
+        // The first is the project's name, the one text among them.
+        if (at == 0)
+            publishField(QLatin1String(name), QStringLiteral("name"), values.at(at++).toString());
+        else
+            m_view->publish(QLatin1String(name), values.at(at++));
+    }
+    m_view->publish(QStringLiteral("qtShortenedFields"), m_shortenedFields);
 
     m_currentIndex = index;
     m_uid = uid;
@@ -136,17 +147,32 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
     }
     for (const auto &pair : kContextColumns)
         m_view->publish(QLatin1String(pair[1]), kDummy);
+    m_shortenedFields.clear();
+    // Each column is the id of the field that shows it.
     for (const auto &pair : kContextColumns)
-        m_view->publish(QLatin1String(pair[1]), textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
+        publishField(QLatin1String(pair[1]), QLatin1String(pair[0]),
+                     textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
+    m_view->publish(QStringLiteral("qtShortenedFields"), m_shortenedFields);
     m_currentIndex = index;
     m_uid = uid;
+}
+
+void TLCollectionDetailsInspector::publishField(const QString &property, const QString &fieldId, const QString &value)
+{
+    if (ShownText::editsInPlace(value)) {
+        m_view->publish(property, value);
+        return;
+    }
+    m_shortenedFields << fieldId;
+    m_view->publish(property, ShownText::line(value, kFieldBeginning));
 }
 
 void TLCollectionDetailsInspector::publishContextTexts()
 {
     for (const auto &pair : kRoleProperties) {
         const QString text = m_model ? m_model->getContextListForProjectUID(m_uid, QLatin1String(pair[0])) : QString();
-        m_view->publish(QLatin1String(pair[1]), text.isNull() ? QStringLiteral("") : text);
+        // Shown on one line: a long context name is shown as far as it fits.
+        m_view->publish(QLatin1String(pair[1]), text.isNull() ? QStringLiteral("") : ShownText::line(text));
     }
 }
 

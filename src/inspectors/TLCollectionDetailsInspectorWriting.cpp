@@ -7,7 +7,11 @@
 #include "Logging.h"
 #include "ProjectModel.h"
 #include "RefusedWriteNotice.h"
+#include "LargeTextEditor.h"
+#include "ShownText.h"
 #include "TLCollectionDetailsInspectorFields.h"
+
+#include <QSqlQuery>
 
 
 QModelIndex TLCollectionDetailsInspector::currentRow()
@@ -34,28 +38,44 @@ void TLCollectionDetailsInspector::ReviewDataChangedForField(const QString &fiel
     const QString loadedType = row.siblingAtColumn(ProjectColumn::Type).data().toString();
     if (loadedType != m_itemType || m_uid != m_shownUid)
         return;
+    // A field shown shortened is written only from its own window, whole.
+    if (m_shortenedFields.contains(fieldId)) {
+        qCWarning(lcInspectors) << "Details window:" << fieldId << "is shown shortened and is not written from it";
+        return;
+    }
+    if (!storeField(m_itemType, m_uid, fieldId, value))
+        RefusedWriteNotice::tell(this);
+}
+
+bool TLCollectionDetailsInspector::storeField(const QString &type, const QString &uid, const QString &fieldId,
+                                              const QString &value)
+{
+    const QModelIndex row = m_model ? m_model->indexForUID(uid) : QModelIndex();
+    if (!row.isValid() || row.siblingAtColumn(ProjectColumn::Type).data().toString() != type)
+        return false;
     QString table;
     TLCollectionDetailsField field;
-    if (m_itemType == ProjectNodeType::Project) {
+    if (type == ProjectNodeType::Project) {
         table = TLCollectionDetailsInspectorFields::ProjectTable;
         field = TLCollectionDetailsInspectorFields::projectField(fieldId);
-    } else if (m_itemType == ProjectNodeType::Context) {
+    } else if (type == ProjectNodeType::Context) {
         table = TLCollectionDetailsInspectorFields::ContextTable;
         field = TLCollectionDetailsInspectorFields::contextField(fieldId);
     } else {
-        return;
+        return false;
     }
     if (!field.isKnown()) {
         qCWarning(lcInspectors) << "Details window: no field" << fieldId << "to write in" << table;
-        return;
+        return true;
     }
     const QVariant bound = TLCollectionDetailsInspectorFields::boundValue(field, value);
     if (!bound.isValid()) {
         qCWarning(lcInspectors) << "Details window:" << fieldId << "takes a whole number, not" << value;
-        return;
+        return true;
     }
     // Integers are stored, shown and refreshed in one spelling.
     const QString text = field.integer ? (bound.isNull() ? QStringLiteral("") : QString::number(bound.toInt())) : value;
+    const bool shown = uid == m_uid && uid == m_shownUid && type == m_itemType;
 
     // The tree's copy and the field (written last: its value is the one
     // kept), or neither.
@@ -66,38 +86,41 @@ void TLCollectionDetailsInspector::ReviewDataChangedForField(const QString &fiel
                 return false;
             treeWritten = true;
         }
-        return writeField(table, field, bound);
+        return writeField(table, field, bound, uid);
     });
     if (!stored) {
         // The tree may hold the value that was rolled back; the window shows
         // what is stored again, not the refused text.
         if (treeWritten) {
-            if (m_itemType == ProjectNodeType::Project)
+            if (type == ProjectNodeType::Project)
                 m_model->reloadProjects();
             else
                 m_model->reloadContexts();
         }
-        const QModelIndex shown = currentRow();
-        if (shown.isValid())
-            displayItemFromIndex(shown);
-        RefusedWriteNotice::tell(this);
-        return;
+        const QModelIndex again = currentRow();
+        if (shown && again.isValid())
+            displayItemFromIndex(again);
+        return false;
     }
-    if (m_itemType == ProjectNodeType::Project) {
+    if (shown && type == ProjectNodeType::Project) {
         refreshProjectField(field, text);
-        const QModelIndex shown = currentRow();
-        Q_EMIT projectStatusChanged(shown, shown);
+        const QModelIndex again = currentRow();
+        Q_EMIT projectStatusChanged(again, again);
+    } else if (type == ProjectNodeType::Project) {
+        const QModelIndex written = m_model->indexForUID(uid);
+        Q_EMIT projectStatusChanged(written, written);
     }
+    return true;
 }
 
 bool TLCollectionDetailsInspector::writeField(const QString &table, const TLCollectionDetailsField &field,
-                                              const QVariant &bound)
+                                              const QVariant &bound, const QString &uid)
 {
     // Table and column come from the fixed field lists, never from the view.
     const QString statement = QStringLiteral("update %1 set %2=? where uid=?").arg(table, field.column);
-    if (!BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(), statement, { bound, m_uid },
-                                    QStringLiteral("UPDATE"), table, m_uid)) {
-        qCWarning(lcInspectors) << "Details window: could not store" << field.column << "of" << m_uid;
+    if (!BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(), statement, { bound, uid },
+                                    QStringLiteral("UPDATE"), table, uid)) {
+        qCWarning(lcInspectors) << "Details window: could not store" << field.column << "of" << uid;
         return false;
     }
     return true;
@@ -140,4 +163,49 @@ bool TLCollectionDetailsInspector::switchContextLink(int row)
         return false;
     }
     return m_contextModel->switchSelectionOnItem(row);
+}
+
+void TLCollectionDetailsInspector::editLongField(const QString &fieldId)
+{
+    if (!m_shortenedFields.contains(fieldId) || m_uid.isEmpty() || m_uid != m_shownUid)
+        return;
+    const bool project = m_itemType == ProjectNodeType::Project;
+    if (!project && m_itemType != ProjectNodeType::Context)
+        return;
+    const TLCollectionDetailsField field = project ? TLCollectionDetailsInspectorFields::projectField(fieldId)
+                                                   : TLCollectionDetailsInspectorFields::contextField(fieldId);
+    if (!field.isKnown())
+        return;
+    const QString table =
+        project ? TLCollectionDetailsInspectorFields::ProjectTable : TLCollectionDetailsInspectorFields::ContextTable;
+    // The whole value as stored now; table and column from the fixed lists.
+    QSqlQuery q(BWDBHelper::masterDatabase());
+    q.setForwardOnly(true);
+    if (!BWDBHelper::exec(q, QStringLiteral("select %1 from %2 where uid=?").arg(field.column, table), { m_uid })
+        || !q.next()) {
+        qCWarning(lcInspectors) << "Details window: could not read" << fieldId << "of" << m_uid;
+        return;
+    }
+    const QString value = q.value(0).isNull() ? QStringLiteral("") : q.value(0).toString();
+    const QString type = m_itemType;
+    const QString uid = m_uid;
+    const QPointer<TLCollectionDetailsInspector> self(this);
+    const auto write = [self, type, uid, fieldId](const QString &edited) -> QString {
+        if (!self)
+            return tr("the details window is gone.");
+        if (!self->storeField(type, uid, fieldId, edited))
+            return tr("the database did not take it.");
+        // The window shows the new value, whole or shortened.
+        const QModelIndex row = self->currentRow();
+        if (self->m_uid == uid && self->isVisible() && row.isValid())
+            self->displayItemFromIndex(row);
+        return QString();
+    };
+    const QString what = project ? tr("project") : tr("context");
+    LargeTextEditor::open(m_mainWindow ? m_mainWindow.data() : this, QStringLiteral("details/%1/%2").arg(uid, fieldId),
+                          tr("A field of a %1").arg(what),
+                          tr("This field of the %1 is too long to edit in the details window (%2). It is edited "
+                             "here; Save writes it back whole.")
+                              .arg(what, ShownText::lengthText(value)),
+                          value, write);
 }

@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ModelSql.h"
 #include "RowForest.h"
+#include "ShownText.h"
 
 #include <QPixmap>
 #include <QSqlQuery>
@@ -57,12 +58,16 @@ void ContextModel::setupModelDataFromDatabase(QSqlDatabase db, int depth, Contex
         linkCondition = QStringLiteral("l.type=?");
         values << type;
     }
+    // The lists show a subject on one line: a received subject of megabytes
+    // is read, and sorted by, as much as a line shows of it
+    // (getSubjectForUID gives it whole).
     const QString statement =
-        QStringLiteral("select c.uid, c.super_uid, c.subject, c.type, "
+        QStringLiteral("select c.uid, c.super_uid, substr(c.subject, 1, %4), c.type, "
                        "(select min(l.uid) from %1 l where l.%2=? and l.contextuid=c.uid and %3) "
-                       "from tlcontexts c where (c.deleted_flag=0 or c.deleted_flag is null) order by c.subject")
+                       "from tlcontexts c where (c.deleted_flag=0 or c.deleted_flag is null) "
+                       "order by substr(c.subject, 1, %4)")
             .arg(linkTable(), forProject ? QStringLiteral("projectuid") : QStringLiteral("itemuid"),
-                 linkCondition);
+                 linkCondition, QString::number(ShownText::kLineChars));
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!BWDBHelper::exec(q, statement, values))

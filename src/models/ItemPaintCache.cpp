@@ -1,6 +1,7 @@
 #include "ItemPaintCache.h"
 
 #include "Logging.h"
+#include "ShownText.h"
 #include "SqlTextReader.h"
 #include "UidChunks.h"
 
@@ -13,9 +14,13 @@ QString ItemPaintCache::tokenStatement(const QString &itemCondition)
     // spelled out so that PostgreSQL sorts like SQLite (null types last,
     // null subjects first); the context uid settles ties, so a block read
     // together orders each item's tokens as one read alone.
-    return QStringLiteral("select ic.itemuid, cs.uid, ic.type, cs.subject from tlcontexts cs, tlitemcontext ic "
+    // A token shows its subject on one line: a received subject of
+    // megabytes is read, and sorted by, as much as a line shows of it.
+    const QString shown = QStringLiteral("substr(cs.subject, 1, %1)").arg(ShownText::kLineChars);
+    return QStringLiteral("select ic.itemuid, cs.uid, ic.type, %1 from tlcontexts cs, tlitemcontext ic "
                           "where cs.uid = ic.contextuid and coalesce(ic.type, '') in ('', 'R', 'A', 'C', 'I') and ")
-        + itemCondition + QStringLiteral(" order by ic.type desc nulls last, cs.subject nulls first, cs.uid");
+               .arg(shown)
+        + itemCondition + QStringLiteral(" order by ic.type desc nulls last, %1 nulls first, cs.uid").arg(shown);
 }
 
 QStringList ItemPaintCache::tokenFromRow(const QList<QString> &texts)

@@ -5,6 +5,7 @@
 #include "FontWeight.h"
 #include "ItemColumn.h"
 #include "Logging.h"
+#include "ShownText.h"
 #include "TLActionTreeWidget.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ const QString nextStepsText = QStringLiteral("Next Steps");
 const QString completedText = QStringLiteral("Completed");
 const QString hoverColour = QStringLiteral("#3399FF");
 constexpr int headerHeight = 25;
+constexpr qsizetype kLabelChars = 255;
 
 const char *const tileStyleSheet =
     "QTreeView {border: 0px; background: white; selection-background-color: rgba(0,0,0,0)} "
@@ -69,7 +71,12 @@ TLProjectDashboardTile::TLProjectDashboardTile(const QString &uid, QWidget *pare
     closeButton->setFixedSize(20, headerHeight);
     connect(closeButton, &QPushButton::clicked, this, &TLProjectDashboardTile::closeButtonClicked);
 
-    labelButton = flatButton(itemModel->getListNameForUID(listUid), titleFont,
+    // The header is one line: a list name of megabytes shows its beginning
+    // (as long as the longest names the server keeps).
+    const QString listName = itemModel->getListNameForUID(listUid);
+    labelButton = flatButton(listName.size() > kLabelChars ? ShownText::line(listName, kLabelChars) + QChar(0x2026)
+                                                           : listName,
+                             titleFont,
                              QStringLiteral("QPushButton {padding: 4px; background-color: white; border: 0px; "
                                             "color: rgb(20,20,20);} QPushButton:hover {color:")
                                  + hoverColour + QStringLiteral(";}"),

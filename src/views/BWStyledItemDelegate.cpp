@@ -2,12 +2,19 @@
 
 #include "BWTagLabel.h"
 #include "FontWeight.h"
+#include "LargeTextEditor.h"
+#include "Logging.h"
+#include "ProjectModel.h"
 #include "ProjectRowText.h"
 #include "RefusedWriteNotice.h"
 #include "RunStatusMark.h"
+#include "ShownText.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 BWStyledItemDelegate::BWStyledItemDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_badge(std::make_unique<BWTagLabel>(nullptr))
@@ -23,7 +30,12 @@ BWStyledItemDelegate::~BWStyledItemDelegate() = default;
 void BWStyledItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    // The standard row, with no more of the name than a row can show.
+    QStyleOptionViewItem shown(option);
+    initStyleOption(&shown, index);
+    shown.text = ShownText::line(shown.text);
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, option.widget);
 
     painter->save();
     painter->setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing
@@ -54,6 +66,11 @@ QWidget *BWStyledItemDelegate::createEditor(QWidget *parent, const QStyleOptionV
     // Lists and section headers keep their names.
     if (type != ProjectNodeType::Context && type != ProjectNodeType::Project)
         return nullptr;
+    const QString name = index.data(Qt::EditRole).toString();
+    if (!ShownText::editsInPlace(name)) {
+        openLongName(parent, index, name);
+        return nullptr;
+    }
     auto *editor = new QLineEdit(parent);
     editor->setFont(FontWeight::arial(8, 1));
     editor->setStyleSheet(QStringLiteral("margin: 0px; border-width: 0px; padding-top: 1px; "
@@ -83,6 +100,38 @@ void BWStyledItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *mod
     // refused name leaves the row as stored.
     if (!model->setData(index, lineEdit->text(), Qt::EditRole))
         RefusedWriteNotice::tell(lineEdit);
+}
+
+void BWStyledItemDelegate::openLongName(QWidget *viewport, const QModelIndex &index, const QString &name) const
+{
+    const QString uid = ProjectRowText::uid(index);
+    const bool context = ProjectRowText::type(index) == ProjectNodeType::Context;
+    const QPointer<QAbstractItemView> view =
+        viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    const QPointer<QAbstractItemModel> opened = const_cast<QAbstractItemModel *>(index.model());
+    // Written to the row of the uid in the tree's model of the moment: a
+    // reload replaces the model.
+    const auto write = [view, opened, uid](const QString &edited) -> QString {
+        for (QAbstractItemModel *candidate : { view ? view->model() : nullptr, opened.data() }) {
+            auto *projects = qobject_cast<ProjectModel *>(candidate);
+            const QModelIndex row = projects ? projects->indexForUID(uid) : QModelIndex();
+            if (!row.isValid())
+                continue;
+            if (!projects->setData(row, edited, Qt::EditRole)) {
+                qCWarning(lcViews) << "a long name was not stored for" << uid;
+                return tr("the database did not take it.");
+            }
+            return QString();
+        }
+        return tr("it is no longer in the project tree.");
+    };
+    const QString what = context ? tr("context") : tr("project");
+    LargeTextEditor::open(viewport, QStringLiteral("name/%1").arg(uid),
+                          tr("The name of a %1").arg(what),
+                          tr("The name of this %1 is too long to edit in the list (%2). It is edited here; Save "
+                             "writes it back whole.")
+                              .arg(what, ShownText::lengthText(name)),
+                          name, write);
 }
 
 void BWStyledItemDelegate::commitAndCloseEditor()

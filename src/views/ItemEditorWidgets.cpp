@@ -1,12 +1,16 @@
 #include "ItemEditorWidgets.h"
 
 #include "BWActionBarButton.h"
+#include "EditableText.h"
+#include "ShownText.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
+#include <QTextEdit>
 
 namespace ItemEditorWidgets {
 
@@ -94,6 +98,63 @@ void place(QWidget *frame, const QString &name, const QRect &rect)
 {
     if (QWidget *child = frame->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
         child->setGeometry(rect);
+}
+
+namespace {
+
+const char *const kShortened = "shortenedText";
+// The comment a field was given, to read an untouched field back exactly.
+const char *const kGiven = "givenText";
+// As much of a long text as a field shows before the line about it.
+constexpr qsizetype kLineBeginning = 80;
+constexpr int kCommentLines = 14;
+constexpr qsizetype kCommentLineChars = 120;
+
+} // namespace
+
+void showText(QLineEdit *field, const QString &text)
+{
+    const bool shortened = !ShownText::editsInPlace(text);
+    field->setProperty(kShortened, shortened);
+    field->setReadOnly(shortened);
+    if (!shortened) {
+        field->setText(text);
+        return;
+    }
+    field->setText(QCoreApplication::translate("ItemEditorWidgets", "%1 … (%2: click to edit it in a window of its own)")
+                       .arg(ShownText::line(text, kLineBeginning), ShownText::lengthText(text)));
+    field->setCursorPosition(0);
+}
+
+void showComment(QTextEdit *field, const QString &comment)
+{
+    const EditableText editable = ShownText::editsInPlace(comment) ? EditableText(comment) : EditableText();
+    const bool shortened = !ShownText::editsInPlace(comment) || !editable.readsBack();
+    field->setProperty(kShortened, shortened);
+    field->setReadOnly(shortened);
+    if (!shortened) {
+        field->setProperty(kGiven, comment);
+        field->setPlainText(editable.shown());
+        return;
+    }
+    field->setProperty(kGiven, QVariant());
+    // As much as the field shows; only shown, so it is never read back.
+    field->setPlainText(
+        QCoreApplication::translate("ItemEditorWidgets",
+                                    "This note is too long to edit here (%1). Click here or press Enter to edit "
+                                    "it in a window of its own.")
+            .arg(ShownText::lengthText(comment))
+        + QStringLiteral("\n\n") + ShownText::box(comment, kCommentLines, kCommentLineChars) + QChar(0x2026));
+}
+
+bool isShortened(const QWidget *field)
+{
+    return field && field->property(kShortened).toBool();
+}
+
+QString commentText(const QTextEdit *field)
+{
+    return EditableText(field->property(kGiven).toString()).textFor(EditableText::documentText(field->document()));
 }
 
 }

@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPalette;
+class QTextEdit;
 class QWidget;
 
 // Makers of the item row editor's children: each child is made inside the
@@ -43,5 +44,16 @@ QLabel *addSummaryLabel(QFrame *frame, const QString &name, const QFont &font);
 
 // Sets the geometry of the named child, if the frame has it.
 void place(QWidget *frame, const QString &name, const QRect &rect);
+
+// Fills a field with a text to edit; a text too long to edit in place
+// (ShownText::editsInPlace) is shown shortened instead, read-only, with a
+// line that says so and that a click opens it in a window of its own.
+void showText(QLineEdit *field, const QString &text);
+void showComment(QTextEdit *field, const QString &comment);
+// Whether the field shows a shortened text, which is never read back.
+bool isShortened(const QWidget *field);
+// The comment the field holds now, exactly as it was given when it was
+// left alone.
+QString commentText(const QTextEdit *field);
 
 }

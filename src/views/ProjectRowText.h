@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProjectColumn.h"
+#include "ShownText.h"
 
 #include <QModelIndex>
 #include <QString>
@@ -22,6 +23,12 @@ inline QString type(const QModelIndex &index)
 inline QString uid(const QModelIndex &index)
 {
     return text(index, ProjectColumn::Uid);
+}
+
+// The name as far as a row shows it (ShownText::line).
+inline QString shownName(const QModelIndex &index)
+{
+    return ShownText::line(text(index, ProjectColumn::Name));
 }
 
 // A column read as a number; a text that is no number reads 0.

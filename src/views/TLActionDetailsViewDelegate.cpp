@@ -4,6 +4,7 @@
 #include "FontWeight.h"
 #include "ItemColumn.h"
 #include "ItemRowGeometry.h"
+#include "ShownText.h"
 #include "TLCalendarInspector.h"
 #include "TLProtectionLevelInspector.h"
 #include "TLRepeatInspector.h"
@@ -106,9 +107,34 @@ QString TLActionDetailsViewDelegate::rowText(const QModelIndex &index, int colum
     return cell.data(Qt::DisplayRole).toString();
 }
 
+QString TLActionDetailsViewDelegate::shownComment(const QString &comment, int width, bool *cut) const
+{
+    // The box shows no more than its cap: a comment of megabytes is laid
+    // out only as far as it fills the box and one line more, taking each
+    // character to be at least two pixels wide (the narrowest letters and
+    // marks of the comment font).
+    const int lines = commentBoxHeightCap() / qMax(1, QFontMetrics(_commentFont).lineSpacing()) + 2;
+    return ShownText::box(comment, lines, qMax(1, width) / 2 + 1, cut);
+}
+
 QRect TLActionDetailsViewDelegate::measureComment(const QString &comment, const QRect &measuringRect) const
 {
-    return QFontMetrics(_commentFont).boundingRect(measuringRect, kCommentFlags, comment + kSpareLine);
+    // The edited row's comment is measured for its size, its editor and
+    // every paint: the last one is kept. Holding the text keeps its
+    // characters where they are, so the same place means the same text.
+    if (comment.constData() == _measuredComment.constData() && comment.size() == _measuredComment.size()
+        && measuringRect == _measuredIn)
+        return _measured;
+    bool cut = false;
+    const QString shown = shownComment(comment, measuringRect.width(), &cut);
+    QRect box = QFontMetrics(_commentFont).boundingRect(measuringRect, kCommentFlags, shown + kSpareLine);
+    // A cut comment fills the box, whatever its beginning measures.
+    if (cut)
+        box.setHeight(qMax(box.height(), commentBoxHeightCap() + 1));
+    _measuredComment = comment;
+    _measuredIn = measuringRect;
+    _measured = box;
+    return box;
 }
 
 QRect TLActionDetailsViewDelegate::commentBox(const QString &comment, const QRect &row, bool dashboard) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class LargeTextEditor;
 class QFocusEvent;
 class QKeyEvent;
 class QPainter;
@@ -25,7 +26,8 @@ class TLRepeatInspector;
 // Files: construction, setters, sizes, fonts, tags and the summary labels
 // here; painting in TLActionDetailsViewDelegatePainting.cpp; the editor in
 // TLActionDetailsViewDelegateEditor.cpp and TLActionDetailsViewDelegateCommit.cpp;
-// its events and the pickers' closing in TLActionDetailsViewDelegateEvents.cpp.
+// its events and the pickers' closing in TLActionDetailsViewDelegateEvents.cpp;
+// texts too long for the row's editor in TLActionDetailsViewDelegateLargeText.cpp.
 class TLActionDetailsViewDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -111,6 +113,11 @@ public:
     // The tallest comment box the edited row shows (the height cap less 55).
     int commentBoxHeightCap() const;
 
+    // Opens the text a shortened field of the editor stands for (title,
+    // comment or location) in a window of its own, which writes it back
+    // whole through the item model.
+    LargeTextEditor *openLargeText(QWidget *field) const;
+
     // Write their signature to the debug stream only.
     void keyPressEvent(QKeyEvent *event);
     void focusInEvent(QFocusEvent *event);
@@ -138,8 +145,10 @@ private:
     // The display text of the sibling of index in column, in the same row.
     static QString rowText(const QModelIndex &index, int column);
     // The comment and one spare line measured inside measuringRect, not
-    // capped.
+    // capped (a cut comment measures taller than the cap).
     QRect measureComment(const QString &comment, const QRect &measuringRect) const;
+    // The beginning of the comment that a box `width` wide shows.
+    QString shownComment(const QString &comment, int width, bool *cut = nullptr) const;
     // The editor's first y below the comment box, for an editor that wide.
     int editorCommentBottom(const QModelIndex &index, int width) const;
     // Writes the values that differ from the row's; false when the
@@ -177,4 +186,8 @@ private:
     // Set while setModelData writes: the row's change announcements must
     // not refill the editor being read.
     mutable bool _committing = false;
+    // The comment measured last, the rectangle and the result.
+    mutable QString _measuredComment;
+    mutable QRect _measuredIn;
+    mutable QRect _measured;
 };

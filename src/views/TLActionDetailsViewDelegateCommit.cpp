@@ -5,6 +5,7 @@
 #include "BWTokenizedLineEdit.h"
 #include "ContextTokenDiff.h"
 #include "ItemColumn.h"
+#include "ItemEditorWidgets.h"
 #include "Logging.h"
 #include "RefusedWriteNotice.h"
 
@@ -15,17 +16,6 @@
 // Writing the inline editor back to the item model.
 
 namespace {
-
-QString fieldText(const QWidget *editor, const char *name)
-{
-    const auto *edit = editor->findChild<QLineEdit *>(QLatin1String(name));
-    return edit ? edit->text() : QString();
-}
-
-bool hasField(const QWidget *editor, const char *name)
-{
-    return editor->findChild<QLineEdit *>(QLatin1String(name)) != nullptr;
-}
 
 // The stored review date for the review field's text, or an empty text
 // when the field reads no date. The field shows a display form with a
@@ -79,19 +69,23 @@ struct TLActionDetailsViewDelegate::EditorValues
 
 namespace {
 
+// A field that shows a shortened text is never read back: the text it
+// stands for is written from its own window, whole.
 void readField(const QWidget *editor, const char *name, bool *has, QString *text)
 {
-    *has = hasField(editor, name);
-    *text = fieldText(editor, name);
+    const auto *edit = editor->findChild<QLineEdit *>(QLatin1String(name));
+    *has = edit && !ItemEditorWidgets::isShortened(edit);
+    *text = *has ? edit->text() : QString();
 }
 
 TLActionDetailsViewDelegate::EditorValues readEditor(const QWidget *editor)
 {
     TLActionDetailsViewDelegate::EditorValues v;
     readField(editor, "titleLineEdit", &v.hasTitle, &v.title);
-    if (const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))) {
+    const auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"));
+    if (comment && !ItemEditorWidgets::isShortened(comment)) {
         v.hasComment = true;
-        v.comment = comment->toPlainText();
+        v.comment = ItemEditorWidgets::commentText(comment);
     }
     readField(editor, "dateLineEdit", &v.hasReview, &v.review);
     if (v.hasReview)

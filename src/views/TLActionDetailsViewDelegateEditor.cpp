@@ -149,6 +149,8 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
     for (QObject *watched : std::initializer_list<QObject *>{ title, contexts, comment->viewport(), review, duration,
                                                               location, progress })
         watched->installEventFilter(delegate);
+    // Enter on a comment too long to edit here opens it in its own window.
+    comment->installEventFilter(delegate);
 
     // The pickers outlive the editor: when it goes, they close and forget
     // its fields, unless a newer editor has taken them over meanwhile.
@@ -186,7 +188,7 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
     const auto label = [editor](const char *name) { return editor->findChild<QLabel *>(QLatin1String(name)); };
 
     if (QLineEdit *title = field("titleLineEdit"))
-        title->setText(rowText(index, ItemColumn::Name));
+        showText(title, rowText(index, ItemColumn::Name));
     if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"))) {
         auto *model = qobject_cast<ActionModel *>(const_cast<QAbstractItemModel *>(index.model()));
         contexts->setTaskReference(index, uid);
@@ -194,7 +196,7 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
         contexts->setTokenList(model ? model->getContextTokenListForUID(uid) : QList<QStringList>());
     }
     if (auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit")))
-        comment->setPlainText(rowText(index, ItemColumn::Comment));
+        showComment(comment, rowText(index, ItemColumn::Comment));
     if (QLineEdit *review = field("dateLineEdit")) {
         review->setProperty(kStoredReviewDate, reviewDate);
         review->setText(BWHelper::storedToDisplayString(reviewDate));
@@ -217,7 +219,7 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
     if (QLabel *levelLabel = label("protectionLevelHRLabel"))
         levelLabel->setText(QStringLiteral("L%1: %2").arg(level).arg(BWHelper::protectionLevelName(level)));
     if (QLineEdit *location = field("locationLineEdit"))
-        location->setText(rowText(index, ItemColumn::Location));
+        showText(location, rowText(index, ItemColumn::Location));
     if (QLineEdit *progressEdit = field("progressLineEdit"))
         progressEdit->setText(progress >= 1 ? QString::number(progress) : QString());
 }

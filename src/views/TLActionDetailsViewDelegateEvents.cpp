@@ -1,11 +1,13 @@
 #include "TLActionDetailsViewDelegate.h"
 
+#include "ItemEditorWidgets.h"
 #include "Logging.h"
 #include "TLCalendarInspector.h"
 #include "TLProtectionLevelInspector.h"
 #include "TLRepeatInspector.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 // The inline editor's events, the pickers' closing and the small slots.
@@ -23,12 +25,45 @@ bool closesPickersOnPress(const QObject *object)
     // The comment's viewport receives the presses into the comment.
     return object->parent() && object->parent()->objectName() == QLatin1String("commentTextEdit");
 }
+
+// The field whose shortened text a press into object (the field, or the
+// comment's viewport) stands for.
+QWidget *shortenedField(QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    if (ItemEditorWidgets::isShortened(widget))
+        return widget;
+    QWidget *parent = widget->parentWidget();
+    if (parent && parent->objectName() == QLatin1String("commentTextEdit") && ItemEditorWidgets::isShortened(parent))
+        return parent;
+    return nullptr;
+}
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 }
 
 bool TLActionDetailsViewDelegate::eventFilter(QObject *object, QEvent *event)
 {
     if (object->isWidgetType() && event->type() == QEvent::MouseButtonPress && closesPickersOnPress(object))
         closeAllPickers();
+    // A text too long to edit here opens in a window of its own: at a
+    // press into its field, and at Enter in the comment.
+    const bool opens = event->type() == QEvent::MouseButtonPress
+        || (isEnter(event) && object->objectName() == QLatin1String("commentTextEdit"));
+    if (opens) {
+        if (QWidget *field = shortenedField(object)) {
+            openLargeText(field);
+            return true;
+        }
+    }
     if (object->objectName() == QLatin1String("editorframe"))
         return QStyledItemDelegate::eventFilter(object, event);
     return false;

@@ -4,6 +4,7 @@
 #include "BWHelper.h"
 #include "ItemColumn.h"
 #include "ItemRowGeometry.h"
+#include "ShownText.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -78,6 +79,13 @@ void setSmoothHints(QPainter *painter, bool on)
     painter->setRenderHint(QPainter::Antialiasing, on);
     painter->setRenderHint(QPainter::TextAntialiasing, on);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, on);
+}
+
+// As much of a text as a line `width` pixels wide can show, taking no
+// letter to be narrower than two pixels: eliding lays out only that.
+QString fitting(const QString &text, int width)
+{
+    return ShownText::line(text, qMax(0, width) / 2 + 2);
 }
 
 QString attachmentCountText(int count)
@@ -226,7 +234,7 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
     painter->setFont(titleFont);
     painter->setPen(kTitle);
     if (edited) {
-        painter->drawText(QRect(L + 40, T + 5, w, 14), Qt::AlignLeft, row.title);
+        painter->drawText(QRect(L + 40, T + 5, w, 14), Qt::AlignLeft, fitting(row.title, w));
     } else {
         const int titleTop = T + (tokens.isEmpty() ? (dashboard ? 13 : 14) : (dashboard ? 4 : 5));
         const int iconTop = T + (dashboard ? 13 : 14);
@@ -242,7 +250,8 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
                       QStringLiteral(":icons2/TLDelegate/PreviewNoteIconMono14px.png"));
         }
         const int titleWidth = w - offset - (dashboard ? 20 : 2);
-        const QString title = QFontMetrics(titleFont).elidedText(row.title, Qt::ElideRight, titleWidth);
+        const QString title =
+            QFontMetrics(titleFont).elidedText(fitting(row.title, titleWidth), Qt::ElideRight, titleWidth);
         painter->drawText(QRect(L + 40, titleTop, titleWidth, 14), Qt::AlignLeft, title);
     }
 
@@ -253,7 +262,8 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
         painter->setPen(QColor(Qt::gray));
         painter->setFont(fontForType(4));
         painter->drawText(QRect(commentRect.x(), T + 36, commentRect.width(), hc - 1),
-                          Qt::AlignLeft | Qt::TextWordWrap, row.comment);
+                          Qt::AlignLeft | Qt::TextWordWrap,
+                          shownComment(row.comment, ItemRowGeometry::commentMeasuringRect(rect, dashboard).width()));
     }
 
     setSmoothHints(painter, true);
@@ -267,7 +277,8 @@ void TLActionDetailsViewDelegate::paint(QPainter *painter, const QStyleOptionVie
         const QString listName = model ? model->getListNameForUID(row.listUID) : QString();
         const QRect nameRect = ItemRowGeometry::listNameRect(rect);
         painter->drawText(nameRect, Qt::AlignLeft,
-                          QFontMetrics(_detailFont).elidedText(listName, Qt::ElideRight, nameRect.width()));
+                          QFontMetrics(_detailFont).elidedText(fitting(listName, nameRect.width()),
+                                                               Qt::ElideRight, nameRect.width()));
         if (edited) {
             drawImage(painter, ItemRowGeometry::attachmentIconRect(rect),
                       QStringLiteral(":icons2/TLDelegate/PreviewAttachmentIconMono14px.png"));

@@ -5,6 +5,7 @@
 #include "ItemRowGeometry.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "ShownText.h"
 #include "UidDragPayload.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ QPixmap TLActionTreeWidget::composeDragIconForIndex(const QModelIndex &index) co
     painter.setPen(Qt::black);
     painter.setFont(FontWeight::arial(9, 75));
     painter.drawText(QRect(26, 2, width() - 26, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     index.siblingAtColumn(0).data().toString());
+                     ShownText::line(index.siblingAtColumn(0).data().toString()));
     return pixmap;
 }
 

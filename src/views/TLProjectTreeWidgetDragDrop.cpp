@@ -84,7 +84,7 @@ QPixmap TLProjectTreeWidget::composeDragIconForIndex(const QModelIndex &index) c
     painter.setPen(Qt::black);
     painter.setFont(FontWeight::arial(12, 25));
     painter.drawText(QRect(26, 2, width() - 26, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                     ProjectRowText::text(index, ProjectColumn::Name));
+                     ProjectRowText::shownName(index));
 
     RunStatusMark::draw(&painter, QPoint(0, 0), ProjectRowText::number(index, ProjectColumn::RunStatus));
     return pixmap;

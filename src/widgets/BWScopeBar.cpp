@@ -2,6 +2,7 @@
 
 #include "BWBarBackground.h"
 #include "FontWeight.h"
+#include "ShownText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -55,7 +56,9 @@ void BWScopeBar::addFilter(const QString &label, const QString &key)
 void BWScopeBar::addFilters(const QStringList &labels, const QStringList &keys)
 {
     const qsizetype n = qMin(labels.size(), keys.size());
-    m_filterLabels.append(labels.mid(0, n));
+    // A label is a name: only its beginning is ever shown.
+    for (qsizetype i = 0; i < n; ++i)
+        m_filterLabels.append(ShownText::line(labels.at(i)));
     m_filterKeys.append(keys.mid(0, n));
     layoutLabels();
 }

@@ -1,5 +1,7 @@
+#include "BWDBHelper.h"
 #include "BWDeclarativeView.h"
 #include "DetailsTestSupport.h"
+#include "LargeTextEditor.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
 #include "TLCollectionDetailsInspector.h"
@@ -7,6 +9,7 @@
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
 
+#include <QPlainTextEdit>
 #include <QQuickItem>
 #include <QWidget>
 #include <QRegularExpression>
@@ -265,6 +268,51 @@ private Q_SLOTS:
         QTest::keyClick(form.window->view(), Qt::Key_Return);
         QCOMPARE(syncLog().size(), rows);
         QCOMPARE(stored("tlcontexts", "adr_division", "c3"), QStringLiteral("R&D"));
+    }
+
+    // A field of a context holding more than the view edits (the server
+    // keeps these to a few hundred characters; a SQLite file takes any
+    // length): shown shortened, never written from the view, which keeps
+    // 32,767 characters of a text; its Edit button opens it whole in a
+    // window of its own.
+    void longFieldIsEditedInItsOwnWindow()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (backend == TestDatabase::PostgreSQL)
+            QSKIP("The server keeps a context's fields to a few hundred characters.");
+        QString street(40000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < street.size(); ++i)
+            street[i] = QChar(u'a' + char16_t(i % 26));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlcontexts set location_street=? where uid=?"),
+                                       { street, QStringLiteral("c3") }));
+        Form form;
+        form.window->loadItemFromIndex(form.model.indexForUID("c3"));
+        QVERIFY(form.prop("locationStreet", "shortened").toBool());
+        QVERIFY(form.prop("locationStreetInput", "readOnly").toBool());
+        QVERIFY(form.inputText("locationStreet").size() < 1000);
+        QVERIFY(form.shown("locationStreetEdit"));
+        QVERIFY(!form.shown("locationCityEdit"));
+        form.grab("collection-details-long-field");
+
+        // Into the field and out again: nothing is written.
+        const int rows = syncLog().size();
+        form.item("locationStreetInput")->forceActiveFocus();
+        form.item("locationCityInput")->forceActiveFocus();
+        form.window->ReviewDataChangedForField(QStringLiteral("location_street"), QStringLiteral("cut"));
+        QCOMPARE(syncLog().size(), rows);
+        QVERIFY(stored("tlcontexts", "location_street", "c3") == street);
+
+        QVERIFY(form.click("locationStreetEdit"));
+        QPointer<LargeTextEditor> editor = LargeTextEditor::find(QStringLiteral("details/c3/location_street"));
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        QVERIFY(editor->text() == street);
+        editor->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("!"));
+        QVERIFY(editor->save());
+        QVERIFY(stored("tlcontexts", "location_street", "c3") == street + QStringLiteral("!"));
+        QCOMPARE(syncLog().size(), rows + 1);
+        QTRY_VERIFY(editor.isNull());
     }
 
     void otherRowsShowANotice()

@@ -1,6 +1,8 @@
 #include "BWHelper.h"
 #include "BWTokenizedLineEdit.h"
+#include "ItemColumn.h"
 #include "ItemEditorFixture.h"
+#include "LargeTextEditor.h"
 #include "PickerTestSupport.h"
 #include "ProjectFixture.h"
 #include "TLCalendarInspector.h"
@@ -8,6 +10,7 @@
 #include "TestMain.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextEdit>
 
@@ -52,6 +55,19 @@ QStringList links(const QString &itemUid)
 }
 
 using Tokens = QList<QStringList>;
+
+QString letters(qsizetype n)
+{
+    QString text(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(u'a' + char16_t(i % 26));
+    return text;
+}
+
+// Line ends of three kinds, a separator, non-breaking spaces and a pair:
+// what a plain text field reads back otherwise.
+const QString kAwkwardNote = QStringLiteral("Call\r\nBob") + QChar(0x00A0) + QStringLiteral("today\rlater\n")
+    + QChar(QChar::ParagraphSeparator) + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" end");
 
 } // namespace
 
@@ -277,6 +293,94 @@ private Q_SLOTS:
         QCOMPARE(invalidated.count(), 1);
         QCOMPARE(scopes.count(), 1);
         QCOMPARE(counts.count(), 0);
+    }
+
+    // The comment field reads back what it was given: a save of another
+    // field leaves the note as stored, and an edit changes only what was
+    // typed.
+    void commentReadsBackAsStored()
+    {
+        QVERIFY(ItemFixture::item(QStringLiteral("n"), { { "tlprojects_uid", "P" }, { "name", "Noted" },
+                                                         { "comment", kAwkwardNote } }));
+        ItemEditorFixture &f = *m_fixture;
+        f.open(QStringLiteral("n"));
+        QVERIFY(!f.comment()->isReadOnly());
+        f.field(QStringLiteral("titleLineEdit"))->setText(QStringLiteral("Renamed"));
+        f.commit();
+        QCOMPARE(ItemFixture::stored(QStringLiteral("n"), QStringLiteral("name")), QStringLiteral("Renamed"));
+        QCOMPARE(ItemFixture::stored(QStringLiteral("n"), QStringLiteral("comment")), kAwkwardNote);
+
+        QTextCursor start(f.comment()->document());
+        start.insertText(QStringLiteral(">> "));
+        f.commit();
+        QCOMPARE(ItemFixture::stored(QStringLiteral("n"), QStringLiteral("comment")), QStringLiteral(">> ") + kAwkwardNote);
+    }
+
+    // A note too long to edit in the row says so, is never written from the
+    // row, and opens in a window of its own that saves it whole.
+    void longNoteIsEditedInItsOwnWindow()
+    {
+        const QString note = letters(1 << 20) + QStringLiteral("\r\n") + kAwkwardNote;
+        QVERIFY(ItemFixture::item(QStringLiteral("big"), { { "tlprojects_uid", "P" }, { "name", "Long note" },
+                                                           { "comment", note } }));
+        ItemEditorFixture &f = *m_fixture;
+        f.open(QStringLiteral("big"));
+        QTextEdit *comment = f.comment();
+        QVERIFY(comment->isReadOnly());
+        QVERIFY(comment->toPlainText().startsWith(QStringLiteral("This note is too long to edit here (%1 characters).")
+                                                      .arg(QLocale().toString(qlonglong(note.size())))));
+        QVERIFY(comment->toPlainText().size() < 10000);
+
+        // A save of the row writes the other fields and leaves the note.
+        f.field(QStringLiteral("locationLineEdit"))->setText(QStringLiteral("Desk"));
+        f.commit();
+        QCOMPARE(ItemFixture::stored(QStringLiteral("big"), QStringLiteral("location")), QStringLiteral("Desk"));
+        QVERIFY(ItemFixture::stored(QStringLiteral("big"), QStringLiteral("comment")) == note);
+
+        // Enter in it (or a press) opens the note in a window of its own.
+        const QString key = QStringLiteral("item/big/%1").arg(ItemColumn::Comment);
+        QVERIFY(!LargeTextEditor::find(key));
+        comment->setFocus();
+        QTest::keyClick(comment, Qt::Key_Return);
+        QPointer<LargeTextEditor> window = LargeTextEditor::find(key);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 20000);
+        QVERIFY(window->text() == note);
+        window->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(window->textEdit(), QStringLiteral("!"));
+        QVERIFY(window->save());
+        const QString stored = ItemFixture::stored(QStringLiteral("big"), QStringLiteral("comment"));
+        QCOMPARE(stored.size(), note.size() + 1);
+        QVERIFY(stored == note + QStringLiteral("!"));
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // A title too long for its field (a line edit keeps 32,767 characters)
+    // is not cut by a save of the row; a press opens it in its own window.
+    void longTitleStaysWhole()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (backend == TestDatabase::PostgreSQL)
+            QSKIP("The server keeps titles to 255 characters.");
+        const QString title = letters(40000);
+        QVERIFY(ItemFixture::item(QStringLiteral("t"), { { "tlprojects_uid", "P" }, { "name", title } }));
+        ItemEditorFixture &f = *m_fixture;
+        f.open(QStringLiteral("t"));
+        QLineEdit *field = f.field(QStringLiteral("titleLineEdit"));
+        QVERIFY(field->isReadOnly());
+        QVERIFY(field->text().contains(QStringLiteral("40,000 characters: click to edit it in a window of its own")));
+        f.field(QStringLiteral("progressLineEdit"))->setText(QStringLiteral("50"));
+        f.commit();
+        QCOMPARE(ItemFixture::stored(QStringLiteral("t"), QStringLiteral("progresspercent")), QStringLiteral("50"));
+        QVERIFY(ItemFixture::stored(QStringLiteral("t"), QStringLiteral("name")) == title);
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(5, 5));
+        QPointer<LargeTextEditor> window = LargeTextEditor::find(QStringLiteral("item/t/%1").arg(ItemColumn::Name));
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 20000);
+        QVERIFY(window->text() == title);
+        delete window;
     }
 
 private:

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFontMetrics>
+#include <QPicture>
 #include <QSignalSpy>
 
 using namespace ItemRowPainting;
@@ -57,12 +58,22 @@ bool buildFixture()
         && item("none", inP({ { "name", "None" } }));
 }
 
-// Every item of P, completed ones too, watched by the model tester.
+// A megabyte of letters without a break.
+QString megabyte()
+{
+    QString text(1 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(u'a' + char16_t(i % 26));
+    return text;
+}
+
+// Every item of a list (P unless told), completed ones too, watched by the
+// model tester.
 class ProjectItems : public ActionModel
 {
 public:
-    ProjectItems()
-        : ActionModel(BWDBHelper::masterDatabase(), QStringLiteral("P"), ActionModelListMode, QString(), QDateTime(),
+    explicit ProjectItems(const QString &list = QStringLiteral("P"))
+        : ActionModel(BWDBHelper::masterDatabase(), list, ActionModelListMode, QString(), QDateTime(),
                       QDateTime(), 7, 3, 0, QString(), QString(), 0, 0)
         , m_tester(this, QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
@@ -194,6 +205,83 @@ private Q_SLOTS:
         QVERIFY(!delegate.currentIndex().isValid());
         paint(second, selected);
         QCOMPARE(layouts.count(), 3);
+    }
+
+    // Received texts of a megabyte: a row lays out no more of them than it
+    // shows. The server keeps names to 255 characters; a SQLite file takes
+    // any length.
+    void megabyteTextsPaintTheirBeginning_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("nameOnly");
+        QTest::addColumn<QList<Probe>>("probes");
+        QTest::newRow("title") << "bigtitle" << "P" << false << true
+                               << QList<Probe> { marks(QRect(40, 14, 300, 10)), marks(QRect(469, 6, 60, 14)) };
+        QTest::newRow("context name") << "bigtag" << "P" << false << true
+                                      << QList<Probe> { marks(QRect(40, 5, 40, 8)), marks(QRect(45, 24, 300, 9)) };
+        QTest::newRow("list name") << "inbig" << "PB" << false << true
+                                   << QList<Probe> { marks(QRect(469, 6, 120, 14)) };
+        QTest::newRow("note of the edited row") << "bignote" << "P" << true << false
+                                                << QList<Probe> { marks(QRect(42, 40, 300, 200)) };
+    }
+    void megabyteTextsPaintTheirBeginning()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, uid);
+        QFETCH(QString, list);
+        QFETCH(bool, edited);
+        QFETCH(bool, nameOnly);
+        QFETCH(QList<Probe>, probes);
+        if (nameOnly && backend == TestDatabase::PostgreSQL)
+            QSKIP("The server keeps names to 255 characters: only notes can be this long there.");
+        const QString huge = megabyte();
+        const auto inList = [](const QString &project, QVariantMap fields) {
+            fields.insert(QStringLiteral("tlprojects_uid"), project);
+            fields.insert(QStringLiteral("priority"), 1);
+            fields.insert(QStringLiteral("flagged"), 0);
+            return fields;
+        };
+        bool written = true;
+        if (uid == QLatin1String("bigtitle"))
+            written = ItemFixture::item(uid, inList("P", { { "name", huge } }));
+        else if (uid == QLatin1String("bigtag"))
+            written = ItemFixture::context(QStringLiteral("KB"), huge)
+                && ItemFixture::item(uid, inList("P", { { "name", "Tagged" } }))
+                && ItemFixture::link(uid, QStringLiteral("KB"), QStringLiteral(""));
+        else if (uid == QLatin1String("inbig"))
+            written = ItemFixture::project(QStringLiteral("PB"), huge)
+                && ItemFixture::item(uid, inList("PB", { { "name", "In the long list" } }));
+        else
+            written = ItemFixture::item(uid, inList("P", { { "name", "Noted" }, { "comment", huge } }));
+        QVERIFY(written);
+        m_model = std::make_unique<ProjectItems>(list);
+
+        TLActionDetailsViewDelegate delegate;
+        const QModelIndex index = m_model->indexForUID(uid);
+        QVERIFY(index.isValid());
+        if (edited) {
+            delegate.setEditedIndex(index);
+            // The edited row is as tall as it gets.
+            QCOMPARE(delegate.sizeHint(QStyleOptionViewItem(), index).height(), 280);
+        }
+        const QRect rect(0, 0, 600, edited ? 280 : 42);
+        // What the row hands to the text layout, recorded: a beginning of
+        // the text, never the megabyte.
+        QPicture recorded;
+        {
+            QPainter painter(&recorded);
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            option.state = QStyle::State_Enabled;
+            delegate.paint(&painter, option, index);
+        }
+        QVERIFY2(recorded.size() < 256 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(recorded.size())));
+        const QImage image = paintRow(delegate, index, rect, QStyle::State_Enabled,
+                                      QStringLiteral("itemrow-megabyte-")
+                                          + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY_PROBES(image, probes, 0);
     }
 
     void repaintRunsNoStatement()

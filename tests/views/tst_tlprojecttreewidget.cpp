@@ -1,5 +1,6 @@
 #include "BWDBHelper.h"
 #include "DialogDriver.h"
+#include "LargeTextEditor.h"
 #include "ModelWriteChecks.h"
 #include "ProjectTreeFixture.h"
 #include "TLProjectTreeWidget.h"
@@ -10,6 +11,9 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPicture>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 
 using namespace ProjectTreeFixture;
@@ -508,6 +512,48 @@ private Q_SLOTS:
             const QImage shown = TestEnvironment::grab(status, QStringLiteral("projecttree-contextmenu-status.png"));
             QVERIFY(!shown.isNull());
         });
+    }
+
+    // A name of a megabyte (a SQLite file takes any length; the server
+    // keeps 255 characters): the row lays out only its beginning, and it is
+    // never put into the line edit, which keeps 32,767 characters; Return
+    // opens it in a window of its own, which saves it whole.
+    void longNameIsEditedInItsOwnWindow()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (backend == TestDatabase::PostgreSQL)
+            QSKIP("The server keeps names to 255 characters.");
+        QString name(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            name[i] = QChar(u'a' + char16_t(i % 26));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlprojects set name=? where uid=?"),
+                                       { name, QStringLiteral("p1") }));
+        QVERIFY(showTree(tree, model));
+        QPicture recorded;
+        {
+            QPainter painter(&recorded);
+            QStyleOptionViewItem option;
+            option.initFrom(tree->viewport());
+            option.widget = tree;
+            option.rect = tree->visualRect(row(*tree, QStringLiteral("p1")));
+            tree->itemDelegate()->paint(&painter, option, row(*tree, QStringLiteral("p1")));
+        }
+        QVERIFY2(recorded.size() < 256 * 1024, qPrintable(QStringLiteral("%1 bytes").arg(recorded.size())));
+        TestEnvironment::grab(tree->viewport(), QStringLiteral("projecttree-megabyte-name.png"));
+
+        tree->setCurrentIndex(row(*tree, QStringLiteral("p1")));
+        press(*tree, Qt::Key_Return);
+        QVERIFY(!tree->indexWidget(tree->currentIndex()));
+        QPointer<LargeTextEditor> editor = LargeTextEditor::find(QStringLiteral("name/p1"));
+        QVERIFY(editor);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        QVERIFY(editor->text() == name);
+        editor->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("!"));
+        QVERIFY(editor->save());
+        QVERIFY(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")) == name + "!");
+        QCOMPARE(syncLog(), QStringList { QStringLiteral("UPDATE tlprojects p1") });
+        QTRY_VERIFY(editor.isNull());
     }
 
     void escapeClosesAnOpenEditorAndKeepsTheName()

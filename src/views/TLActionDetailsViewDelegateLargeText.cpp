@@ -1,0 +1,100 @@
+#include "TLActionDetailsViewDelegate.h"
+
+#include "ActionModel.h"
+#include "ItemColumn.h"
+#include "ItemEditorWidgets.h"
+#include "LargeTextEditor.h"
+#include "Logging.h"
+#include "ShownText.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QTextEdit>
+
+// Texts too long for the row's editor: edited in a window of their own.
+
+namespace {
+
+struct LongField
+{
+    const char *name;
+    int column;
+    const char *what;
+};
+
+const LongField kLongFields[] = {
+    { "titleLineEdit", ItemColumn::Name, QT_TRANSLATE_NOOP("TLActionDetailsViewDelegate", "title") },
+    { "commentTextEdit", ItemColumn::Comment, QT_TRANSLATE_NOOP("TLActionDetailsViewDelegate", "note") },
+    { "locationLineEdit", ItemColumn::Location, QT_TRANSLATE_NOOP("TLActionDetailsViewDelegate", "location") },
+};
+
+// The item row of uid in the list the view shows now (a reload replaces
+// the model), else in the model the editor was opened on, if it lives.
+// The item is written through the model that shows it.
+QModelIndex itemRow(const QPointer<QAbstractItemView> &view, const QPointer<QAbstractItemModel> &opened,
+                     const QString &uid, ActionModel **model)
+{
+    for (QAbstractItemModel *candidate : { view ? view->model() : nullptr, opened.data() }) {
+        auto *items = qobject_cast<ActionModel *>(candidate);
+        const QModelIndex row = items ? items->indexForUID(uid) : QModelIndex();
+        if (row.isValid()) {
+            *model = items;
+            return row;
+        }
+    }
+    return QModelIndex();
+}
+
+} // namespace
+
+LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) const
+{
+    const LongField *longField = nullptr;
+    for (const LongField &candidate : kLongFields)
+        if (field && field->objectName() == QLatin1String(candidate.name))
+            longField = &candidate;
+    if (!longField || !_editedIndex.isValid())
+        return nullptr;
+    const QString uid = rowText(_editedIndex, ItemColumn::Uid);
+    const QString text = rowText(_editedIndex, longField->column);
+    const QString what = tr(longField->what);
+    const QString title = ShownText::line(rowText(_editedIndex, ItemColumn::Name), 60);
+
+    // The frame lies on the view's viewport.
+    QWidget *frame = field->parentWidget();
+    QWidget *viewport = frame ? frame->parentWidget() : nullptr;
+    const QPointer<QAbstractItemView> view =
+        viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    const QPointer<QAbstractItemModel> opened = const_cast<QAbstractItemModel *>(_editedIndex.model());
+    const int column = longField->column;
+    const QPointer<TLActionDetailsViewDelegate> delegate = const_cast<TLActionDetailsViewDelegate *>(this);
+    const QPointer<QWidget> shownIn = field;
+    const auto write = [view, opened, uid, column, delegate, shownIn](const QString &edited) -> QString {
+        ActionModel *model = nullptr;
+        const QModelIndex row = itemRow(view, opened, uid, &model);
+        if (!row.isValid())
+            return tr("the item is not in the list shown; show its list and save again.");
+        {
+            // An editor still open on the row keeps what the user has typed
+            // in its other fields: only the field of this text follows.
+            bool unused = false;
+            const QScopedValueRollback<bool> holdRefill(delegate ? delegate->_committing : unused, true);
+            if (!model->setData(row.siblingAtColumn(column), edited, Qt::EditRole)) {
+                qCWarning(lcViews) << "a long text was not stored for" << uid;
+                return tr("the database did not take it.");
+            }
+        }
+        if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()))
+            ItemEditorWidgets::showComment(comment, edited);
+        else if (auto *line = qobject_cast<QLineEdit *>(shownIn.data()))
+            ItemEditorWidgets::showText(line, edited);
+        return QString();
+    };
+    return LargeTextEditor::open(
+        field, QStringLiteral("item/%1/%2").arg(uid).arg(column), tr("The %1 of “%2”").arg(what, title),
+        tr("This %1 is too long to edit in the list (%2). It is edited here; Save writes it back whole.")
+            .arg(what, ShownText::lengthText(text)),
+        text, write);
+}

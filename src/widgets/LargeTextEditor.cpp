@@ -1,0 +1,218 @@
+#include "LargeTextEditor.h"
+
+#include "FontWeight.h"
+#include "ShownText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace {
+
+// Work of one turn of the event loop while the text is taken in.
+constexpr qint64 kStepMs = 8;
+// Characters looked through, or shown, between two looks at the clock.
+constexpr qsizetype kScanChars = 1 << 20;
+constexpr qsizetype kShowChars = 1 << 14;
+
+} // namespace
+
+LargeTextEditor *LargeTextEditor::find(const QString &key)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *editor = qobject_cast<LargeTextEditor *>(widget);
+        if (editor && editor->m_key == key)
+            return editor;
+    }
+    return nullptr;
+}
+
+LargeTextEditor *LargeTextEditor::open(QWidget *near, const QString &key, const QString &title,
+                                       const QString &reason, const QString &text, const Writer &writer)
+{
+    LargeTextEditor *editor = find(key);
+    if (!editor)
+        editor = new LargeTextEditor(near ? near->window() : nullptr, key, title, reason, text, writer);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    return editor;
+}
+
+LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
+                                 const QString &text, const Writer &writer)
+    : QWidget(parent, Qt::Window)
+    , m_key(key)
+    , m_writer(writer)
+    , m_text(text, EditableText::kLongestLine, false)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("largeTextEditor"));
+    setWindowTitle(ShownText::line(title, 200));
+    resize(720, 520);
+
+    m_reason = new QLabel(reason, this);
+    m_reason->setObjectName(QStringLiteral("largeTextReason"));
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setWordWrap(true);
+
+    m_edit = new QPlainTextEdit(this);
+    m_edit->setObjectName(QStringLiteral("largeTextEdit"));
+    m_edit->setFont(FontWeight::arial(9));
+    m_edit->setReadOnly(true);
+    m_edit->setUndoRedoEnabled(false);
+    m_edit->setTabChangesFocus(false);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("largeTextStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+
+    m_save = new QPushButton(tr("Save"), this);
+    m_save->setObjectName(QStringLiteral("largeTextSave"));
+    m_save->setEnabled(false);
+    m_save->setDefault(false);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("largeTextCancel"));
+    connect(m_save, &QPushButton::clicked, this, &LargeTextEditor::save);
+    connect(m_cancel, &QPushButton::clicked, this, &LargeTextEditor::cancel);
+    auto *saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (m_save->isEnabled())
+            save();
+    });
+    auto *cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancelKey, &QShortcut::activated, this, &LargeTextEditor::cancel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_status, 1);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(m_reason);
+    column->addWidget(m_edit, 1);
+    column->addLayout(buttons);
+
+    connect(m_edit->document(), &QTextDocument::modificationChanged, this, [this] {
+        m_discardAsked = false;
+        if (m_loaded)
+            showLength();
+    });
+
+    m_status->setText(tr("Loading…"));
+    m_steps.setInterval(0);
+    connect(&m_steps, &QTimer::timeout, this, &LargeTextEditor::loadStep);
+    m_steps.start();
+}
+
+LargeTextEditor::~LargeTextEditor() = default;
+
+void LargeTextEditor::loadStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_text.isScanned() && clock.elapsed() < kStepMs)
+        m_text.scan(kScanChars);
+    QTextCursor end(m_edit->document());
+    end.movePosition(QTextCursor::End);
+    while (m_text.isScanned() && m_shownUpTo < m_text.text().size() && clock.elapsed() < kStepMs) {
+        qsizetype next = m_shownUpTo;
+        end.insertText(m_text.shownPiece(m_shownUpTo, kShowChars, &next));
+        m_shownUpTo = next;
+    }
+    const bool done = m_text.isScanned() && m_shownUpTo >= m_text.text().size();
+    if (!done) {
+        const qsizetype total = m_text.text().size();
+        const int percent = m_text.isScanned() ? int(m_shownUpTo * 100 / qMax<qsizetype>(total, 1))
+                                               : m_text.scannedPercent() / 10;
+        m_status->setText(tr("Loading… %1 %").arg(percent));
+        return;
+    }
+    m_steps.stop();
+    m_loaded = true;
+    QTextDocument *document = m_edit->document();
+    document->setModified(false);
+    m_edit->setUndoRedoEnabled(true);
+    m_edit->moveCursor(QTextCursor::Start);
+    m_edit->setReadOnly(!m_text.readsBack());
+    m_save->setEnabled(m_text.readsBack());
+    m_edit->setFocus(Qt::OtherFocusReason);
+    showLength();
+    Q_EMIT loaded();
+}
+
+void LargeTextEditor::showLength()
+{
+    if (!m_text.readsBack()) {
+        m_status->setText(tr("This text holds characters the editor needs for itself: it can be read here, "
+                             "not changed."));
+        return;
+    }
+    const QString length = ShownText::lengthText(m_text.text());
+    m_status->setText(isModified() ? tr("%1 before your changes").arg(length) : length);
+}
+
+bool LargeTextEditor::isModified() const
+{
+    return m_loaded && m_edit->document()->isModified();
+}
+
+QString LargeTextEditor::text() const
+{
+    if (!isModified())
+        return m_text.text();
+    return m_text.textFor(EditableText::documentText(m_edit->document()));
+}
+
+QString LargeTextEditor::status() const
+{
+    return m_status->text();
+}
+
+bool LargeTextEditor::save()
+{
+    if (!m_loaded || !m_text.readsBack())
+        return false;
+    if (isModified()) {
+        const QString refusal = m_writer ? m_writer(text()) : tr("There is nowhere to save it.");
+        if (!refusal.isEmpty()) {
+            m_status->setText(tr("Not saved: %1 Your text is still here.").arg(refusal));
+            return false;
+        }
+        m_edit->document()->setModified(false);
+        Q_EMIT saved();
+    }
+    m_discardAsked = true;
+    close();
+    return true;
+}
+
+void LargeTextEditor::cancel()
+{
+    if (isModified() && !m_discardAsked) {
+        m_discardAsked = true;
+        m_status->setText(tr("Your changes are not saved. Cancel again to let them go."));
+        return;
+    }
+    m_discardAsked = true;
+    close();
+}
+
+void LargeTextEditor::closeEvent(QCloseEvent *event)
+{
+    if (isModified() && !m_discardAsked) {
+        m_discardAsked = true;
+        m_status->setText(tr("Your changes are not saved. Close again to let them go."));
+        event->ignore();
+        return;
+    }
+    m_steps.stop();
+    event->accept();
+}

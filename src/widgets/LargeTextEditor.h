@@ -1,0 +1,81 @@
+#pragma once
+
+#include "EditableText.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// A window of its own for a text too long to edit where it is shown (a
+// note, a name, a field of the details window). It takes the text in
+// steps of a few milliseconds, so the window it came from never waits, and
+// shows long lines in pieces (EditableText). Save hands the whole text,
+// read back exactly, to the writer its opener gave; nothing is written
+// when nothing was changed. A write the writer refuses keeps the window
+// open with the text as typed.
+class LargeTextEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    // Writes the text where it belongs; returns why it could not (empty
+    // when it was written).
+    using Writer = std::function<QString(const QString &text)>;
+
+    // Opens the editor of `key` over the window of `near`, or brings up the
+    // one already open for it. `title` names what is edited, `reason` says
+    // why it is edited here.
+    static LargeTextEditor *open(QWidget *near, const QString &key, const QString &title, const QString &reason,
+                                 const QString &text, const Writer &writer);
+    // The editor open for key, if any.
+    static LargeTextEditor *find(const QString &key);
+
+    ~LargeTextEditor() override;
+
+    QString key() const { return m_key; }
+    bool isLoaded() const { return m_loaded; }
+    bool isModified() const;
+    // The whole text as it would be saved.
+    QString text() const;
+    QPlainTextEdit *textEdit() const { return m_edit; }
+    // The line under the text: loading, length, or what went wrong.
+    QString status() const;
+
+public Q_SLOTS:
+    // Writes a changed text and closes; true when it was written or nothing
+    // had changed.
+    bool save();
+    // Closes; a changed text is only let go at the second request.
+    void cancel();
+
+Q_SIGNALS:
+    void loaded();
+    void saved();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
+                    const QString &text, const Writer &writer);
+    void loadStep();
+    void showLength();
+
+    QString m_key;
+    Writer m_writer;
+    EditableText m_text;
+    qsizetype m_shownUpTo = 0;
+    bool m_loaded = false;
+    bool m_discardAsked = false;
+    QTimer m_steps;
+    QLabel *m_reason = nullptr;
+    QPlainTextEdit *m_edit = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
