@@ -210,7 +210,7 @@ private Q_SLOTS:
             << int(Partner)
             << sync("<INSERT_UPDATE><tlprojects><RECORD uid=\"GLOBAL INBOX\" name=\"Hacked inbox\" type=\"P\" "
                     "colorder=\"abc\" deleted_dt=\"2024-01-01 00:00:00 +0000\" super_uid=\"p1\" deleted_flag=\"1\" "
-                    "status=\"3\" task_type=\"1\" task_priority=\"2\" protectionlevel=\"5\" comment=\"note\"/>"
+                    "status=\"3\" task_type=\"1\" task_priority=\"2\" priority=\"3\" protectionlevel=\"5\" comment=\"note\"/>"
                     "<RECORD uid=\"GLOBAL DELETED\" SUPER_UID=\"p1\"/><RECORD uid=\"GLOBAL COMPLETED\" "
                     "deleted_flag=\"1\" super_uid=\"\" colorder=\"3\"/></tlprojects></INSERT_UPDATE>")
             << int(SyncApplyResult::Applied) << QStringList { "~tlprojects:GLOBAL INBOX", synced }
@@ -218,7 +218,7 @@ private Q_SLOTS:
                              "tlprojects:GLOBAL INBOX:colorder = -1", "tlprojects:GLOBAL INBOX:deleted_dt = <null>",
                              "tlprojects:GLOBAL INBOX:super_uid = <null>", "tlprojects:GLOBAL INBOX:deleted_flag = <null>",
                              "tlprojects:GLOBAL INBOX:status = <null>", "tlprojects:GLOBAL INBOX:task_type = <null>",
-                             "tlprojects:GLOBAL INBOX:task_priority = <null>",
+                             "tlprojects:GLOBAL INBOX:task_priority = <null>", "tlprojects:GLOBAL INBOX:priority = <null>",
                              "tlprojects:GLOBAL INBOX:protectionlevel = <null>", "tlprojects:GLOBAL INBOX:comment = note",
                              "tlprojects:GLOBAL DELETED:super_uid = <null>", "tlprojects:GLOBAL COMPLETED:colorder = 65534",
                              "tlprojects:GLOBAL COMPLETED:deleted_flag = <null>" }
