@@ -6,7 +6,9 @@
 // longest of each of these calls on the GUI thread, the longest gap of the
 // event loop (a 5 ms timer noting its largest gap), whether the last edit
 // is stored, the whole apply's time and the peak memory. "--alone" times
-// the same apply with nothing else going on.
+// the same apply with nothing else going on. "--large" applies instead,
+// three times in a row, a document of two items with notes of 100 MB each
+// (within the value limit), and edits every 50 ms from the start.
 #include "ActionModel.h"
 #include "BenchDatabase.h"
 #include "BenchMemory.h"
@@ -78,15 +80,24 @@ int main(int argc, char *argv[])
     }
     QTextStream out(stdout);
 
-    BenchDatabaseSpec spec;
-    spec.projects = 500;
-    spec.contexts = 100;
-    spec.items = 250000;
-    spec.maxLinksPerItem = 0;
-    if (!BenchDatabase::openAndFill(QStringLiteral("bench_applyduringedit"), spec))
-        return 1;
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
     QByteArray document;
-    {
+    if (large) {
+        document = "<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"1.0\">\n<INSERT_UPDATE><tlitems>\n";
+        for (const char *uid : { "large-1", "large-2" }) {
+            document += QByteArray("<RECORD uid=\"") + uid + "\" tlprojects_uid=\"GLOBAL INBOX\" name=\"Large\" comment=\"";
+            document += QByteArray(100 * 1000 * 1000, 'c');
+            document += "\"/>\n";
+        }
+        document += "</tlitems></INSERT_UPDATE></SYNC>\n";
+    } else {
+        BenchDatabaseSpec spec;
+        spec.projects = 500;
+        spec.contexts = 100;
+        spec.items = 250000;
+        spec.maxLinksPerItem = 0;
+        if (!BenchDatabase::openAndFill(QStringLiteral("bench_applyduringedit"), spec))
+            return 1;
         FL1SyncController engine(SyncPolicy::partnerApp());
         engine.setDatabase(BWDBHelper::masterDatabase());
         document = engine.getChangesForSyncPartner(QString()).text;
@@ -148,18 +159,22 @@ int main(int argc, char *argv[])
         });
     };
     QTimer work;
-    work.setInterval(500);
+    work.setInterval(large ? 50 : 500);
     QObject::connect(&work, &QTimer::timeout, editAndRead);
 
     QElapsedTimer total;
     SyncApplyResult result;
+    const int applies = large ? 3 : 1;
+    int results = 0;
     QObject::connect(&engine, &FL1SyncController::changesApplied, [&](const SyncApplyResult &r) {
         result = r;
         const qint64 ms = total.elapsed();
+        out << "apply in the background: " << ms << " ms, " << (r.isApplied() ? "applied" : "refused: " + r.error)
+            << ", " << r.inserted << " inserted, " << r.updated << " updated\n";
+        if (++results < applies)
+            return;
         probe.stop();
         work.stop();
-        out << "apply in the background: " << ms << " ms, " << (r.isApplied() ? "applied" : "refused: " + r.error)
-            << ", " << r.inserted << " inserted\n";
         app.quit();
     });
     BenchMemory::resetPeak();
@@ -167,9 +182,10 @@ int main(int argc, char *argv[])
     total.start();
     sinceTick.start();
     probe.start();
-    engine.applyChangesInBackground(document, QStringLiteral("partner"), started);
+    for (int i = 0; i < applies; ++i)
+        engine.applyChangesInBackground(document, QStringLiteral("partner"), started);
     if (!alone) {
-        QTimer::singleShot(1000, &work, [&] {
+        QTimer::singleShot(large ? 0 : 1000, &work, [&] {
             work.start();
             editAndRead();
         });

@@ -4,6 +4,10 @@
 // record an insert). Then the worst documents a peer can send within the
 // size cap, each once, with its time and the peak memory it took beyond
 // the document itself. "--worst" runs only those, "--rows" only the first.
+// "--large" updates two stored items whose notes are values at the limit
+// (a document of about 238 MiB, each version), applied from a file as the
+// program applies what it received: time, peak memory beyond what the
+// process held before, and the most the temporary folder held meanwhile.
 #include "BenchDatabase.h"
 #include "BenchMemory.h"
 #include "BenchEnvironment.h"
@@ -13,12 +17,16 @@
 #include "SyncDocumentReader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -80,6 +88,96 @@ QByteArray oneValue(qint64 bytes)
         + QByteArray(bytes, 'v') + "\"/></tlitems></INSERT_UPDATE></SYNC>\n";
 }
 
+// Two records of items "big-1" and "big-2" whose notes are values of
+// valueBytes bytes as the document carries them (in Version "1.1" base64
+// of a text of three quarters that size).
+QByteArray twoLargeNotes(bool cloud, qint64 valueBytes, char fill)
+{
+    QByteArray doc = "<!DOCTYPE SYNC>\n<SYNC Sender=\"ME\" Version=\"" + QByteArray(cloud ? "1.1" : "1.0")
+        + "\">\n<INSERT_UPDATE><tlitems>\n";
+    const QByteArray value = cloud ? QByteArray(valueBytes / 4 * 3, fill).toBase64() : QByteArray(valueBytes, fill);
+    for (const QByteArray &uid : { QByteArray("big-1"), QByteArray("big-2") }) {
+        doc += "<RECORD uid=\"" + (cloud ? uid.toBase64() : uid) + "\" comment=\"";
+        doc += value;
+        doc += "\"/>\n";
+    }
+    return doc + "</tlitems></INSERT_UPDATE></SYNC>\n";
+}
+
+// The most the files directly in the temporary folder held while it ran.
+class TemporaryFilesProbe : public QThread
+{
+public:
+    qint64 mostBytes() const { return m_most; }
+    void stop()
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        while (!isInterruptionRequested()) {
+            qint64 bytes = 0;
+            for (const QFileInfo &f : QDir(QDir::tempPath()).entryInfoList(QDir::Files | QDir::Hidden))
+                bytes += f.size();
+            m_most = std::max(m_most.load(), bytes);
+            msleep(20);
+        }
+    }
+
+private:
+    std::atomic<qint64> m_most { 0 };
+};
+
+// Applies documents from files with two large notes each: first one that
+// makes the items, then one that replaces both notes (measured).
+bool largeValues(const SyncReadLimits &limits, const QDateTime &started)
+{
+    bool ok = true;
+    for (const bool cloud : { false, true }) {
+        FL1SyncController engine(cloud ? SyncPolicy::cloudService() : SyncPolicy::partnerApp());
+        engine.setDatabase(BWDBHelper::masterDatabase());
+        qint64 documentBytes = 0;
+        const auto fromFile = [&](char fill) {
+            const QString path = QDir::tempPath() + QStringLiteral("/bench-large-document.xml");
+            QFile file(path);
+            const QByteArray doc = twoLargeNotes(cloud, limits.maxValueBytes, fill);
+            documentBytes = doc.size();
+            ok = file.open(QIODevice::WriteOnly) && file.write(doc) == doc.size() && ok;
+            return path;
+        };
+        const QString path = fromFile('o');
+        SyncApplyResult result = engine.applyDocumentsFromSyncPartner({ SyncDocumentSource::fromFile(path) },
+                                                                      QStringLiteral("large"), started);
+        ok = ok && result.isApplied() && result.inserted + result.updated == 2;
+        fromFile('v');
+        BenchMemory::resetPeak();
+        const qint64 before = BenchMemory::statusMb("VmRSS:");
+        TemporaryFilesProbe temporary;
+        temporary.start();
+        QElapsedTimer timer;
+        timer.start();
+        result = engine.applyDocumentsFromSyncPartner({ SyncDocumentSource::fromFile(path) },
+                                                      QStringLiteral("large"), started);
+        const qint64 ms = timer.elapsed();
+        const qint64 peak = BenchMemory::statusMb("VmHWM:");
+        temporary.stop();
+        QFile::remove(path);
+        ok = ok && result.isApplied() && result.updated == 2;
+        QTextStream(stdout) << "two notes of " << limits.maxValueBytes / (1024 * 1024) << " MiB updated, Version "
+                            << engine.policy().version() << " (" << documentBytes / (1024 * 1024)
+                            << " MiB document, from a file): "
+                            << (result.isApplied() ? QStringLiteral("applied") : QStringLiteral("refused (%1)").arg(result.error))
+                            << ", " << ms << " ms, peak " << peak - before << " MB beyond the " << before
+                            << " MB held before (aim " << 2 * documentBytes / (1000 * 1000)
+                            << " MB and a fixed part), temporary files at most "
+                            << (temporary.mostBytes() - documentBytes) / (1000 * 1000) << " MB\n";
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,6 +191,12 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (app.arguments().contains(QStringLiteral("--large"))) {
+        return BenchDatabase::openFreshSQLite()
+                && largeValues(SyncReadLimits::fromSettings(), QDateTime::currentDateTimeUtc())
+            ? 0
+            : 1;
+    }
     BenchDatabaseSpec spec;
     spec.projects = 50;
     spec.contexts = 20;

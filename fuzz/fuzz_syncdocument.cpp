@@ -142,9 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         }
         reset();
-    } else if (result.error.isEmpty() || contents() != g_empty) {
+    } else if (result.error.isEmpty()
+               || (result.outcome != SyncApplyResult::DatabaseFailure && contents() != g_empty)) {
+        // A database failure while writing keeps what was committed before
+        // it; a refusal writes nothing.
         std::fprintf(stderr, "fuzz_syncdocument: a refused document changed the database\n");
         std::abort();
+    } else if (result.outcome == SyncApplyResult::DatabaseFailure) {
+        reset();
     }
     return 0;
 }

@@ -30,8 +30,7 @@ public:
     // file keeps its old journal.
     static bool useForWindow(QSqlDatabase db);
     // A background writer's connection to a file: write-ahead logging and
-    // a wait for the window's transactions that a cancel does not cut short
-    // (undoing a cancelled apply needs the file most of all). Its
+    // a wait for the window's transactions of up to kWriterWaitMs. Its
     // commits go to the disk as the window's do: a commit of the window
     // then never has to carry the writer's.
     static void useForBackgroundWriter(QSqlDatabase db);

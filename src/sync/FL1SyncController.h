@@ -99,17 +99,18 @@ public:
     // it in this exchange; without one nothing is recorded). The document
     // is read twice: once to check every record, then to write them in
     // short transactions that let the window's writes in (see
-    // SyncApplyTransaction); a refused document writes nothing, and a
-    // database failure undoes what was written. Only one apply writes at a
-    // time in the process: on the GUI thread, call it only while no
-    // background apply runs. The cloud service's engine also collects the
+    // SyncApplyTransaction); a refused document writes nothing. A database
+    // failure keeps what was written before it and records no sync, so the
+    // partner sends it again. Only one apply writes at a time in the
+    // process: on the GUI thread, call it only while no background apply
+    // runs. The cloud service's engine also collects the
     // attachment uids the documents list (postProcessGetAttachmentList);
     // the partner server takes them from the result.
     SyncApplyResult applyChangesFromSyncPartner(const QByteArray &document, const QString &partnerKey,
                                                 const QDateTime &syncStartedAt);
     // Applies several documents as one: every one is checked before any is
-    // written, and either all of them are kept, with the sync recorded at
-    // syncStartedAt, or none (a refused one, a database failure).
+    // written; a refused one writes none of them, and the sync is recorded
+    // at syncStartedAt only when all of them were written.
     SyncApplyResult applyDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
                                                   const QString &partnerKey, const QDateTime &syncStartedAt);
     // The attachment uids of every document this engine applied, in order.
@@ -137,9 +138,10 @@ public:
     // one changesApplied() for all of them.
     void applyDocumentsInBackground(const QList<SyncDocumentSource> &documents, const QString &partnerKey,
                                     const QDateTime &syncStartedAt);
-    // Stops the background apply under way and those waiting: what they
-    // wrote is undone and nothing is recorded; their results come with the
-    // outcome Cancelled. Returns at once.
+    // Stops the background apply under way and those waiting: the one
+    // under way keeps what it committed (see SyncApplyTransaction), and
+    // nothing is recorded; their results come with the outcome Cancelled.
+    // Returns at once.
     void cancelBackgroundApply();
     // A background apply is running or waiting, or its result has not come.
     bool isApplying() const { return m_pending > 0; }

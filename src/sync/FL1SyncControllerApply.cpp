@@ -105,8 +105,8 @@ SyncApplyResult FL1SyncController::applyDocuments(const QList<SyncDocumentSource
             return refusal(checked.outcome, checked.error);
     }
 
-    // Another engine's write pass (the cloud client's, the partner
-    // server's) ends first, so that an undo finds what it wrote.
+    // One write pass at a time in the process (the cloud client's, the
+    // partner server's), so that a full reset can wait for it to end.
     std::optional<SyncApplyTransaction::WriterLock> lock;
     if (SqliteConnection::reachableFromElsewhere(m_db)) {
         lock.emplace(cancel);
@@ -133,20 +133,19 @@ SyncApplyResult FL1SyncController::applyDocuments(const QList<SyncDocumentSource
         }
     }
     if (!ok) {
-        qCWarning(lcSync).noquote() << "sync documents from" << partnerKey << "not applied:" << result.error;
-        SyncApplyResult undone = refusal(result.outcome, result.error);
-        if (result.outcome == SyncApplyResult::DatabaseFailure)
-            undone.error = QStringLiteral("The database failed while the received changes were written (%1); "
-                                          "nothing of them was kept.")
-                               .arg(result.error);
-        if (!writer.undo()) {
-            qCWarning(lcSync).noquote() << "undoing the written changes failed:" << writer.error();
-            undone.outcome = SyncApplyResult::DatabaseFailure;
-            undone.error = QStringLiteral("The database failed while the received changes were written, and "
-                                          "again while they were undone (%1): some of them may remain.")
-                               .arg(writer.error());
-        }
-        return undone;
+        // What the committed transactions wrote stays, as after a crash:
+        // undoing it could take back what the user changed meanwhile. With
+        // no sync recorded, the partner sends it all again.
+        writer.stop();
+        qCWarning(lcSync).noquote() << "sync documents from" << partnerKey << "not applied whole:" << result.error;
+        SyncApplyResult stopped = refusal(result.outcome, result.error);
+        stopped.error = result.outcome == SyncApplyResult::DatabaseFailure
+            ? QStringLiteral("The database failed while the received changes were written (%1). Those written "
+                             "before stay; the sync was not recorded, so they all come again with the next sync.")
+                  .arg(result.error)
+            : QStringLiteral("The sync was stopped before the received changes were all written. Those written "
+                             "before stay; the sync was not recorded, so they all come again with the next sync.");
+        return stopped;
     }
     result.syncRecorded = syncStartedAt.isValid();
     qCDebug(lcSync) << "sync documents from" << partnerKey << "applied:" << result.updated << "updated,"

@@ -119,7 +119,7 @@ FL1SyncController::~FL1SyncController()
 {
     if (!m_background)
         return;
-    // The worker goes on alone: it undoes what it wrote and ends.
+    // The worker goes on alone: it stops at its next record and ends.
     QMutexLocker locker(&m_background->mutex);
     m_background->engine = nullptr;
     for (const Background::Job &job : std::as_const(m_background->queue))

@@ -3,10 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-// What applying received sync documents did. A refused document (any
-// outcome but Applied) changed nothing, not even the sync record; only a
-// database that fails again while what was written is undone can leave
-// some of it, which the error then says.
+// What applying received sync documents did. A refused document
+// (NotWellFormed to RefusedRecord but DatabaseFailure and Cancelled)
+// changed nothing. A database failure or a cancel while the changes were
+// written keeps those written before (nothing the user changed meanwhile
+// is taken back) and records no sync, so the partner sends them again.
 struct SyncApplyResult
 {
     enum Outcome {
@@ -17,8 +18,8 @@ struct SyncApplyResult
         ForbiddenDtd,    // a document type with declarations of its own
         OverLimit,       // deeper, longer or with more records than the settings allow
         ForeignContent,  // a table or column this database does not synchronise
-        DatabaseFailure, // the database failed; everything written was undone
-        Cancelled,       // stopped before it was whole (cancelBackgroundApply); nothing kept
+        DatabaseFailure, // the database failed while writing; no sync recorded
+        Cancelled,       // stopped before it was whole (cancelBackgroundApply); no sync recorded
         RefusedRecord,   // a value that does not fit its column, a loop, too deep a nest
     };
 

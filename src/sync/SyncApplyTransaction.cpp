@@ -3,10 +3,10 @@
 #include "BWDBHelper.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
+#include "SyncApplyLargeStatement.h"
 
 #include <QMutex>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -30,6 +30,13 @@ constexpr int kMaxStatements = 128;
 
 QMutex g_writer;
 
+struct CommitSeam
+{
+    int batchRecords = 0;
+    std::function<void(int)> afterCommit;
+};
+CommitSeam g_seam;
+
 } // namespace
 
 SyncApplyTransaction::WriterLock::WriterLock(const std::atomic<bool> *cancel)
@@ -46,6 +53,11 @@ SyncApplyTransaction::WriterLock::~WriterLock()
         g_writer.unlock();
 }
 
+void SyncApplyTransaction::setCommitSeamForTests(int batchRecords, std::function<void(int)> afterCommit)
+{
+    g_seam = { batchRecords, std::move(afterCommit) };
+}
+
 SyncApplyTransaction::SyncApplyTransaction(QSqlDatabase db, const std::atomic<bool> *cancel)
     : m_db(db)
     , m_cancel(cancel)
@@ -56,7 +68,7 @@ SyncApplyTransaction::SyncApplyTransaction(QSqlDatabase db, const std::atomic<bo
 SyncApplyTransaction::~SyncApplyTransaction()
 {
     if (!m_done)
-        undo();
+        stop();
 }
 
 bool SyncApplyTransaction::fail(const QString &why)
@@ -98,8 +110,7 @@ bool SyncApplyTransaction::begin()
 {
     if (m_cancel && m_cancel->load()) {
         m_cancelled = true;
-        return fail(QStringLiteral("The sync was stopped before the received changes were all written; "
-                                   "nothing of them was kept."));
+        return fail(QStringLiteral("The sync was stopped before the received changes were all written."));
     }
     return m_open || beginTransaction();
 }
@@ -112,7 +123,8 @@ bool SyncApplyTransaction::commit()
         return fail(QStringLiteral("The database could not commit: %1").arg(why));
     }
     m_open = false;
-    m_journal.endBatch();
+    m_holdsLarge = false;
+    m_committed += m_records;
     return true;
 }
 
@@ -121,8 +133,15 @@ void SyncApplyTransaction::rollback()
     if (!m_open)
         return;
     m_open = false;
+    m_holdsLarge = false;
     // The database may have ended the transaction itself already.
     runControl("rollback");
+}
+
+void SyncApplyTransaction::stop()
+{
+    rollback();
+    m_done = true;
 }
 
 void SyncApplyTransaction::letTheWindowIn()
@@ -144,81 +163,80 @@ void SyncApplyTransaction::letTheWindowIn()
 
 bool SyncApplyTransaction::endRecord()
 {
-    if (++m_records < kBatchRecords && m_opened.elapsed() < (m_postgres ? kPostgresBatchMs : kBatchMs)
-        && (m_postgres || !SqliteConnection::windowIsWaiting()))
+    ++m_records;
+    const bool full = g_seam.batchRecords > 0
+        ? m_records >= g_seam.batchRecords
+        : m_records >= kBatchRecords || m_opened.elapsed() >= (m_postgres ? kPostgresBatchMs : kBatchMs)
+            || (!m_postgres && SqliteConnection::windowIsWaiting());
+    if (!full && !m_holdsLarge)
         return true;
     if (!commit())
         return false;
+    if (g_seam.afterCommit)
+        g_seam.afterCommit(m_committed);
     letTheWindowIn();
     return true;
 }
 
+bool SyncApplyTransaction::commitBeforeLargeValue(const QList<SyncApplyValue> &values)
+{
+    // A large value goes into a transaction of its own, so that the window
+    // waits for it alone; it is committed right after (endRecord).
+    if (std::none_of(values.cbegin(), values.cend(), [](const SyncApplyValue &v) { return v.isLarge(); }))
+        return true;
+    if (!m_large)
+        m_large = std::make_unique<SyncApplyLargeStatement>(m_db);
+    if (m_open && m_records > 0) {
+        if (!commit())
+            return false;
+        letTheWindowIn();
+    }
+    m_holdsLarge = true;
+    return true;
+}
+
 bool SyncApplyTransaction::write(const QString &table, const QString &uid, const QStringList &columns,
-                                 const QVariantList &values, Written *written)
+                                 const QList<SyncApplyValue> &values, Written *written)
 {
     *written = Written::Nothing;
-    if (!begin())
+    if (!commitBeforeLargeValue(values) || !begin())
         return false;
     // The table name comes from SyncTables, column names from the
-    // database's own record. Every record looks for its uid; while the
-    // table's records keep being new, only the id is asked for first, and
-    // what a row held is read only once a row is there.
-    const QString forUpdate = m_postgres ? QStringLiteral(" for update") : QString();
+    // database's own record. While a table's records keep being stored
+    // rows, each is updated first and inserted when it changed no row;
+    // while they keep being new, each is looked for first.
     QSqlQuery *query = nullptr;
     bool &lastFound = m_lastFound[table];
-    if (!lastFound) {
-        if (!run(QStringLiteral("select id from %1 where uid=?").arg(table), { uid }, &query))
+    bool stored = false;
+    if (!lastFound || columns.isEmpty()) {
+        if (!run(QStringLiteral("select id from %1 where uid=?").arg(table),
+                 { SyncApplyValue::ordinary(uid) }, &query))
             return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
-        lastFound = query->next();
+        stored = query->next();
         query->finish();
     }
-    SyncApplyJournal::Entry entry;
-    entry.table = table;
-    entry.uid = uid;
-    entry.columns = columns;
-    entry.written = values;
-    if (lastFound) {
-        QString selected;
-        for (const QString &c : columns)
-            selected += QStringLiteral(", ") + c;
-        if (!run(QStringLiteral("select id%1 from %2 where uid=?%3").arg(selected, table, forUpdate), { uid }, &query))
-            return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
-        while (query->next()) {
-            entry.ids << query->value(0).toLongLong();
-            QVariantList before;
-            before.reserve(columns.size());
-            for (int i = 1; i <= columns.size(); ++i)
-                before << query->value(i);
-            entry.before << before;
-        }
-        query->finish();
-        lastFound = !entry.ids.isEmpty();
-    }
-
-    if (!entry.ids.isEmpty()) {
-        // Nothing to change in a stored row.
-        if (columns.isEmpty())
-            return endRecord();
+    if (!columns.isEmpty() && (lastFound || stored)) {
         QStringList sets;
         for (const QString &c : columns)
             sets << c + QStringLiteral("=?");
+        int rows = 0;
         if (!run(QStringLiteral("update %1 set %2 where uid=?").arg(table, sets.join(QStringLiteral(", "))),
-                 values + QVariantList { uid }, &query))
+                 values + QList<SyncApplyValue> { SyncApplyValue::ordinary(uid) }, &query, &rows))
             return fail(QStringLiteral("The database failed to update %1: %2").arg(table, m_statementError));
-        entry.kind = SyncApplyJournal::Entry::Updated;
-        *written = Written::Updated;
-    } else {
-        const QStringList marks(columns.size() + 1, QStringLiteral("?"));
-        const QString names = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
-        if (!run(QStringLiteral("insert into %1 (uid%2) values (%3)").arg(table, names, marks.join(QStringLiteral(", "))),
-                 QVariantList { uid } + values, &query))
-            return fail(QStringLiteral("The database failed to insert into %1: %2").arg(table, m_statementError));
-        entry.kind = SyncApplyJournal::Entry::Inserted;
-        entry.before.clear();
-        *written = Written::Inserted;
+        stored = rows > 0;
     }
-    if (!m_journal.append(entry))
-        return fail(m_journal.error());
+    lastFound = stored;
+    // A stored row with nothing to change is left as it is.
+    if (stored) {
+        *written = columns.isEmpty() ? Written::Nothing : Written::Updated;
+        return endRecord();
+    }
+    const QStringList marks(columns.size() + 1, QStringLiteral("?"));
+    const QString names = columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QStringLiteral(", "));
+    if (!run(QStringLiteral("insert into %1 (uid%2) values (%3)").arg(table, names, marks.join(QStringLiteral(", "))),
+             QList<SyncApplyValue> { SyncApplyValue::ordinary(uid) } + values, &query))
+        return fail(QStringLiteral("The database failed to insert into %1: %2").arg(table, m_statementError));
+    *written = Written::Inserted;
     return endRecord();
 }
 
@@ -228,33 +246,9 @@ bool SyncApplyTransaction::remove(const QString &table, const QString &uid, int 
     if (!begin())
         return false;
     QSqlQuery *query = nullptr;
-    const QString forUpdate = m_postgres ? QStringLiteral(" for update") : QString();
-    if (!run(QStringLiteral("select * from %1 where uid=?%2").arg(table, forUpdate), { uid }, &query))
-        return fail(QStringLiteral("The database failed to read %1: %2").arg(table, m_statementError));
-    SyncApplyJournal::Entry entry;
-    entry.kind = SyncApplyJournal::Entry::Deleted;
-    entry.table = table;
-    entry.uid = uid;
-    const QSqlRecord record = query->record();
-    for (int i = 0; i < record.count(); ++i)
-        entry.columns << record.fieldName(i);
-    const int id = record.indexOf(QStringLiteral("id"));
-    while (query->next()) {
-        entry.ids << query->value(id).toLongLong();
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << query->value(i);
-        entry.before << row;
-    }
-    query->finish();
-    if (entry.ids.isEmpty())
-        return endRecord();
-    if (!run(QStringLiteral("delete from %1 where uid=?").arg(table), { uid }, &query))
+    if (!run(QStringLiteral("delete from %1 where uid=?").arg(table), { SyncApplyValue::ordinary(uid) }, &query,
+             deleted))
         return fail(QStringLiteral("The database failed to delete from %1: %2").arg(table, m_statementError));
-    *deleted = std::max(0, query->numRowsAffected());
-    if (!m_journal.append(entry))
-        return fail(m_journal.error());
     return endRecord();
 }
 
@@ -270,101 +264,22 @@ bool SyncApplyTransaction::finish(const std::function<bool()> &lastStatements)
     return true;
 }
 
-QString SyncApplyTransaction::equalTo(const QString &column) const
+bool SyncApplyTransaction::run(const QString &statement, const QList<SyncApplyValue> &values, QSqlQuery **query,
+                               int *rows)
 {
-    return column + (m_postgres ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" is ?"));
-}
-
-bool SyncApplyTransaction::undoEntry(const SyncApplyJournal::Entry &e)
-{
-    QSqlQuery *query = nullptr;
-    switch (e.kind) {
-    case SyncApplyJournal::Entry::Updated: {
-        // A column someone changed since keeps its new value.
-        QStringList sets;
-        for (const QString &c : e.columns)
-            sets << QStringLiteral("%1 = case when %2 then ? else %1 end").arg(c, equalTo(c));
-        const QString statement = QStringLiteral("update %1 set %2 where id=?").arg(e.table, sets.join(QStringLiteral(", ")));
-        for (int row = 0; row < e.ids.size(); ++row) {
-            QVariantList values;
-            for (int i = 0; i < e.columns.size(); ++i)
-                values << e.written.at(i) << e.before.at(row).at(i);
-            if (!run(statement, values << e.ids.at(row), &query))
-                return false;
+    qCDebug(lcSql) << "SQL: " << statement;
+    if (std::any_of(values.cbegin(), values.cend(), [](const SyncApplyValue &v) { return v.isLarge(); })) {
+        // Large values go from their bytes to the database's own library.
+        int changed = 0;
+        if (!m_large->run(statement, values, &changed)) {
+            m_statementError = m_large->error();
+            qCWarning(lcSync) << "sync statement failed:" << statement << m_statementError;
+            return false;
         }
+        if (rows)
+            *rows = changed;
         return true;
     }
-    case SyncApplyJournal::Entry::Inserted: {
-        // A row someone changed since stays. The row is found by its uid
-        // first and then by its id: with the other columns beside the uid
-        // SQLite may pick the index of one of them (a project's uid shared by
-        // thousands of rows) for every row undone.
-        if (!run(QStringLiteral("select id from %1 where uid=?").arg(e.table), { e.uid }, &query))
-            return false;
-        QVariantList ids;
-        while (query->next())
-            ids << query->value(0);
-        query->finish();
-        QString statement = QStringLiteral("delete from %1 where id=?").arg(e.table);
-        for (const QString &c : e.columns)
-            statement += QStringLiteral(" and ") + equalTo(c);
-        for (const QVariant &id : std::as_const(ids)) {
-            if (!run(statement, QVariantList { id } + e.written, &query))
-                return false;
-        }
-        return true;
-    }
-    case SyncApplyJournal::Entry::Deleted: {
-        // Someone made a row of that uid since: it stays the only one.
-        if (!run(QStringLiteral("select 1 from %1 where uid=?").arg(e.table), { e.uid }, &query))
-            return false;
-        const bool taken = query->next();
-        query->finish();
-        if (taken)
-            return true;
-        const QStringList marks(e.columns.size(), QStringLiteral("?"));
-        const QString statement = QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(e.table, e.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        for (const QVariantList &row : e.before) {
-            if (!run(statement, row, &query))
-                return false;
-        }
-        return true;
-    }
-    }
-    return false;
-}
-
-bool SyncApplyTransaction::undo()
-{
-    rollback();
-    m_done = true;
-    for (int batch = m_journal.batchCount() - 1; batch >= 0; --batch) {
-        QList<SyncApplyJournal::Entry> entries;
-        if (!m_journal.readBatch(batch, &entries))
-            return fail(m_journal.error());
-        if (!beginTransaction())
-            return false;
-        for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-            if (!undoEntry(*it)) {
-                const QString why = m_statementError;
-                rollback();
-                return fail(QStringLiteral("The database failed while the written changes were undone: %1").arg(why));
-            }
-        }
-        if (!runControl("commit")) {
-            const QString why = m_statementError;
-            rollback();
-            return fail(QStringLiteral("The database failed while the written changes were undone: %1").arg(why));
-        }
-        m_open = false;
-        letTheWindowIn();
-    }
-    return true;
-}
-
-bool SyncApplyTransaction::run(const QString &statement, const QVariantList &values, QSqlQuery **query)
-{
     auto it = m_statements.find(statement);
     if (it == m_statements.end()) {
         if (m_statements.size() >= kMaxStatements) {
@@ -374,8 +289,6 @@ bool SyncApplyTransaction::run(const QString &statement, const QVariantList &val
         }
         QSqlQuery prepared(m_db);
         prepared.setForwardOnly(true);
-        // Numbers come back as they are stored, to be written back unchanged.
-        prepared.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!prepared.prepare(statement)) {
             m_statementError = prepared.lastError().text();
             qCWarning(lcSync) << "sync statement failed:" << statement << m_statementError;
@@ -386,10 +299,12 @@ bool SyncApplyTransaction::run(const QString &statement, const QVariantList &val
     it->second.used = ++m_uses;
     *query = &it->second.query;
     for (int i = 0; i < values.size(); ++i)
-        (*query)->bindValue(i, values.at(i));
-    qCDebug(lcSql) << "SQL: " << statement << values;
-    if ((*query)->exec())
+        (*query)->bindValue(i, values.at(i).value);
+    if ((*query)->exec()) {
+        if (rows)
+            *rows = std::max(0, (*query)->numRowsAffected());
         return true;
+    }
     m_statementError = (*query)->lastError().text();
     qCWarning(lcSync) << "sync statement failed:" << statement << m_statementError;
     return false;

@@ -1,28 +1,29 @@
 #pragma once
 
-#include "SyncApplyJournal.h"
+#include "SyncApplyValue.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QVariantList>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
+class SyncApplyLargeStatement;
+
 // The write pass of an apply. Records are written in short transactions,
-// each closed after a few hundred records or a few dozen milliseconds, so
-// that the window's own writes get in between; the journal keeps what each
-// record replaced, so that a failure or a cancel undoes the transactions
-// already committed as well. The sync record goes into the last one. Only
-// one write pass runs at a time in the process (WriterLock), so that what
-// is undone is what this pass wrote, unless someone else changed it since:
-// a column that no longer holds the value written keeps its new value, a
-// row inserted here and changed since stays, and a deleted row comes back
-// only while no row holds its uid.
+// each closed after a few thousand records or a few dozen milliseconds, so
+// that the window's own writes get in between; the sync record goes into
+// the last one. A pass that stops early (a database failure, a cancel)
+// rolls back its open transaction only: what the committed ones wrote
+// stays, as after a crash, and since no sync is recorded the partner sends
+// it again. Nothing is ever undone, so nothing the user changed meanwhile
+// is taken back. Only one write pass runs at a time in the process
+// (WriterLock), so that whoever empties the tables can wait for it to end.
 class SyncApplyTransaction
 {
 public:
@@ -44,27 +45,32 @@ public:
     };
 
     SyncApplyTransaction(QSqlDatabase db, const std::atomic<bool> *cancel);
-    // A pass not finished is undone.
+    // A pass not finished rolls back its open transaction.
     ~SyncApplyTransaction();
     SyncApplyTransaction(const SyncApplyTransaction &) = delete;
     SyncApplyTransaction &operator=(const SyncApplyTransaction &) = delete;
 
     // The row of that uid takes the values (columns as the database spells
     // them, in one order per table), or is inserted with them.
-    bool write(const QString &table, const QString &uid, const QStringList &columns, const QVariantList &values,
+    bool write(const QString &table, const QString &uid, const QStringList &columns, const QList<SyncApplyValue> &values,
                Written *written);
     // Removes the rows of that uid.
     bool remove(const QString &table, const QString &uid, int *deleted);
     // Runs the last statements (the sync record) in the last transaction
     // and commits it: the pass is then done.
     bool finish(const std::function<bool()> &lastStatements);
-    // Rolls back the open transaction and undoes the committed ones, newest
-    // first. False when something could not be undone.
-    bool undo();
+    // Rolls back the open transaction; the committed ones stay.
+    void stop();
 
     // Why the last call failed; cancelled() when it was a cancel.
     QString error() const { return m_error; }
     bool cancelled() const { return m_cancelled; }
+
+    // Tests: transactions end after exactly that many records (0: the
+    // usual limits), and afterCommit is called on the writing thread after
+    // each commit of a pass but the last, with the records committed so
+    // far. Set while no pass runs.
+    static void setCommitSeamForTests(int batchRecords, std::function<void(int committed)> afterCommit);
 
 private:
     bool begin();
@@ -72,12 +78,11 @@ private:
     bool commit();
     void rollback();
     bool endRecord();
+    bool commitBeforeLargeValue(const QList<SyncApplyValue> &values);
     void letTheWindowIn();
     bool fail(const QString &why);
-    bool run(const QString &statement, const QVariantList &values, QSqlQuery **query);
+    bool run(const QString &statement, const QList<SyncApplyValue> &values, QSqlQuery **query, int *rows = nullptr);
     bool runControl(const char *statement);
-    bool undoEntry(const SyncApplyJournal::Entry &entry);
-    QString equalTo(const QString &column) const; // "column is ?" as the backend writes it
 
     QSqlDatabase m_db;
     const std::atomic<bool> *m_cancel;
@@ -85,9 +90,10 @@ private:
     bool m_open = false;
     bool m_done = false;
     bool m_cancelled = false;
+    bool m_holdsLarge = false; // the open transaction writes a large value
     int m_records = 0; // in the open transaction
+    int m_committed = 0;
     QElapsedTimer m_opened;
-    SyncApplyJournal m_journal;
     QString m_error;
     QString m_statementError; // of the last statement that failed
     struct Prepared
@@ -98,4 +104,5 @@ private:
     std::unordered_map<QString, Prepared> m_statements; // by statement text
     quint64 m_uses = 0;
     QHash<QString, bool> m_lastFound; // by table: the last record's uid was stored
+    std::unique_ptr<SyncApplyLargeStatement> m_large;
 };

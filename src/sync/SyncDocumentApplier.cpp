@@ -148,8 +148,7 @@ bool SyncDocumentApplier::cancelled()
     if (!m_cancel || !m_cancel->load())
         return false;
     m_result->outcome = SyncApplyResult::Cancelled;
-    m_result->error = QStringLiteral("The sync was stopped before the received changes were all written; "
-                                     "nothing of them was kept.");
+    m_result->error = QStringLiteral("The sync was stopped before the received changes were all written.");
     return true;
 }
 
@@ -278,8 +277,18 @@ SyncDocumentApplier::Verdict SyncDocumentApplier::assignmentFor(const SyncIncomi
 {
     bool hasUid = false;
     QVarLengthArray<bool, 64> seen(m_columns.byLowerName.size(), false);
-    QVarLengthArray<std::pair<const Column *, QString>, 64> values;
-    for (const auto &[name, raw] : record.attributes) {
+    // A value as text, or (large) as the bytes the column stores.
+    struct Given
+    {
+        const Column *column;
+        QString text;
+        QByteArray large;
+        const SyncRawValue *raw; // the value as the document has it, when large
+    };
+    QVarLengthArray<Given, 64> values;
+    for (qsizetype i = 0; i < record.attributes.size(); ++i) {
+        const auto &[name, value] = record.attributes.at(i);
+        const SyncRawValue *raw = record.rawValue(i);
         const Name *known = nameOf(name);
         if (known->isId)
             continue; // the receiver numbers its own rows
@@ -291,7 +300,15 @@ SyncDocumentApplier::Verdict SyncDocumentApplier::assignmentFor(const SyncIncomi
         seen[column.order] = true;
         if (name == kUid) {
             hasUid = true;
-            out->uid = m_decode ? FL1SyncController::decodeSyncValue(raw) : raw;
+            if (raw) {
+                // No uid is that long: its start names it in the message.
+                out->uid = raw->head(41);
+                *reason = QStringLiteral("the value of \"%1\" is longer than %2 characters")
+                              .arg(column.name)
+                              .arg(column.width);
+                return Verdict::Refuse;
+            }
+            out->uid = m_decode ? FL1SyncController::decodeSyncValue(value) : value;
             continue;
         }
         if (column.name.compare(kUid, Qt::CaseInsensitive) == 0) {
@@ -299,9 +316,17 @@ SyncDocumentApplier::Verdict SyncDocumentApplier::assignmentFor(const SyncIncomi
             return Verdict::PassOver;
         }
         // Content that travels apart: the stored content stays as it is.
-        if (column.blob && SyncTables::isAttachmentColumn(name) && raw == SyncTables::attachmentMarker())
+        if (!raw && column.blob && SyncTables::isAttachmentColumn(name) && value == SyncTables::attachmentMarker())
             continue;
-        values.append({ &column, m_decode ? FL1SyncController::decodeSyncValue(raw) : raw });
+        if (!raw) {
+            values.append({ &column, m_decode ? FL1SyncController::decodeSyncValue(value) : value, {}, nullptr });
+            continue;
+        }
+        QByteArray bytes = m_decode ? decodedLarge(*raw) : raw->utf8();
+        if (bytes.size() < SyncReadLimits::largeValueBytes)
+            values.append({ &column, QString::fromUtf8(bytes), {}, nullptr });
+        else
+            values.append({ &column, QString(), bytes, raw });
     }
     if (!hasUid || out->uid.isEmpty()) {
         *reason = hasUid ? QStringLiteral("an empty uid") : QStringLiteral("no uid");
@@ -310,25 +335,77 @@ SyncDocumentApplier::Verdict SyncDocumentApplier::assignmentFor(const SyncIncomi
     const Column &uidColumn = m_columns.byLowerName.value(kUid);
     if (!fits(uidColumn, out->uid, reason))
         return Verdict::Refuse;
-    std::sort(values.begin(), values.end(), [](const auto &a, const auto &b) { return a.first->order < b.first->order; });
+    std::sort(values.begin(), values.end(), [](const Given &a, const Given &b) { return a.column->order < b.column->order; });
     const bool fixedList = m_table == QLatin1String("tlprojects") && SyncTables::isFixedProject(out->uid);
-    for (const auto &[column, value] : std::as_const(values)) {
-        if (fixedList && column->keptForFixedList) {
+    for (const Given &given : std::as_const(values)) {
+        const Column &column = *given.column;
+        if (fixedList && column.keptForFixedList) {
             // The phone sends its own fixed rows back: what the program
             // relies on (name, place, type, order, deletion) stays.
-            qCDebug(lcSync) << "the" << column->name << "of" << out->uid << "is kept as it is";
+            qCDebug(lcSync) << "the" << column.name << "of" << out->uid << "is kept as it is";
             continue;
         }
-        if (!fits(*column, value, reason))
-            return Verdict::Refuse;
-        if (column->parent) {
-            out->setsParent = true;
-            out->parent = value;
+        if (given.raw) {
+            if (!fitsLarge(column, *given.raw, reason))
+                return Verdict::Refuse;
+            out->columns << column.name;
+            out->values << (column.blob ? SyncApplyValue::largeContent(given.large)
+                                        : SyncApplyValue::largeText(given.large));
+            continue;
         }
-        out->columns << column->name;
-        out->values << boundValue(*column, value);
+        if (!fits(column, given.text, reason))
+            return Verdict::Refuse;
+        if (column.parent) {
+            out->setsParent = true;
+            out->parent = given.text;
+        }
+        out->columns << column.name;
+        out->values << SyncApplyValue::ordinary(boundValue(column, given.text));
     }
     return Verdict::Write;
+}
+
+QByteArray SyncDocumentApplier::decodedLarge(const SyncRawValue &raw)
+{
+    // As decodeSyncValue reads a value: base64 (what is outside the
+    // alphabet passed over) up to the first zero byte, then UTF-8 text.
+    QByteArray bytes = QByteArray::fromBase64(raw.utf8());
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    if (!bytes.isValidUtf8())
+        bytes = QString::fromUtf8(bytes).toUtf8();
+    return bytes;
+}
+
+bool SyncDocumentApplier::fitsLarge(const Column &column, const SyncRawValue &raw, QString *reason) const
+{
+    // Only a text or content without a declared width takes a value this
+    // large; a number or a date never is one.
+    using Kind = DatabaseSchema::Kind;
+    if (!column.blob && column.width > 0) {
+        *reason = QStringLiteral("the value of \"%1\" is longer than %2 characters").arg(column.name).arg(column.width);
+        return false;
+    }
+    const QString start = shown(raw.head(41));
+    switch (column.type.kind) {
+    case Kind::Integer:
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a whole number").arg(start, column.name);
+        return false;
+    case Kind::Decimal:
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a number below %3")
+                      .arg(start, column.name)
+                      .arg(std::pow(10.0, column.type.digits - column.type.decimals), 0, 'f', 0);
+        return false;
+    case Kind::DateTime:
+        *reason = QStringLiteral("the value %1 of \"%2\" is not a date and time such as 2024-03-05 08:30:00 +0000")
+                      .arg(start, column.name);
+        return false;
+    case Kind::Text:
+    case Kind::Blob:
+        return true;
+    }
+    return true;
 }
 
 bool SyncDocumentApplier::refuseRecord(const QString &uid, const QString &reason)

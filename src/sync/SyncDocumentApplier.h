@@ -2,6 +2,7 @@
 
 #include "DatabaseSchema.h"
 #include "SyncApplyResult.h"
+#include "SyncApplyValue.h"
 #include "SyncDocumentReader.h"
 #include "SyncPolicy.h"
 #include "SyncTreeGuard.h"
@@ -27,7 +28,8 @@ class SyncApplyTransaction;
 // apply: the partner's change is then sent again rather than dropped. A
 // record without a uid and a deletion of a fixed list are passed over; the
 // columns of the fixed lists that the program relies on are kept as they
-// are. Every value is bound. Writes no sync-log rows.
+// are. Every value is bound, a large one from its bytes as the document
+// has them. Writes no sync-log rows.
 class SyncDocumentApplier : public SyncDocumentSink
 {
 public:
@@ -70,7 +72,7 @@ private:
     {
         QString uid;
         QStringList columns; // uid excluded
-        QVariantList values;
+        QList<SyncApplyValue> values;
         bool setsParent = false;
         QString parent;
     };
@@ -83,6 +85,8 @@ private:
     bool applyDelete(const SyncIncomingRecord &record);
     Verdict assignmentFor(const SyncIncomingRecord &record, Assignment *out, QString *reason);
     bool fits(const Column &column, const QString &value, QString *reason) const;
+    bool fitsLarge(const Column &column, const SyncRawValue &raw, QString *reason) const;
+    static QByteArray decodedLarge(const SyncRawValue &raw);
     QVariant boundValue(const Column &column, const QString &value) const;
     const TableColumns &columnsOf(const QString &table);
     bool refuseRecord(const QString &uid, const QString &reason);

@@ -1,8 +1,10 @@
 #include "SyncDocumentReader.h"
 
 #include "Logging.h"
+#include "SyncMarkupScanner.h"
 
 #include <QSettings>
+#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -114,7 +116,11 @@ public:
     }
     bool record(const SyncIncomingRecord &record) override
     {
-        m_out->sections.last().tables.last().records.append(record);
+        // A whole document in memory holds every value as text.
+        SyncIncomingRecord whole { record.attributes, {} };
+        for (const SyncIncomingRecord::Raw &raw : record.rawValues)
+            whole.attributes[raw.attribute].second = raw.value.text();
+        m_out->sections.last().tables.last().records.append(whole);
         return true;
     }
     void attachmentUid(const QString &uid) override
@@ -173,11 +179,13 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
 
     QXmlStreamReader xml;
     xml.setNamespaceProcessing(false);
+    // Large values are left out of what the parser gets (it would hold
+    // them as UTF-16) and handed to the sink as their bytes.
+    SyncMarkupScanner scanner(document, SyncReadLimits::largeValueBytes);
     qsizetype fed = 0;
     const auto feed = [&] {
-        const qsizetype n = std::min(kPieceBytes, document.size() - fed);
-        xml.addData(document.mid(fed, n));
-        fed += n;
+        xml.addData(scanner.next(fed + kPieceBytes));
+        fed = scanner.position();
     };
     feed();
     // Bytes handed over when the last whole token came out: whatever is
@@ -193,6 +201,7 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
     int section = -1;
     bool uidList = false;
     QStringList names; // of the last record's attributes
+    qint64 startTags = 0;
     while (!ended) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::Invalid) {
@@ -224,14 +233,36 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
             const QXmlStreamAttributes attributes = xml.attributes();
             if (attributes.size() > limits.maxAttributes)
                 return overLimit(result, QStringLiteral("an element with more attributes"), limits.maxAttributes);
-            for (const QXmlStreamAttribute &a : attributes) {
-                if (a.value().size() > limits.maxValueBytes)
+            // The values the scanner left out, by attribute.
+            QVarLengthArray<const SyncRawValue *, 8> raw(attributes.size(), nullptr);
+            const QList<SyncMarkupScanner::Value> left = scanner.takeValues(startTags++);
+            for (const SyncMarkupScanner::Value &v : left) {
+                qsizetype i = 0;
+                while (i < attributes.size() && attributes.at(i).qualifiedName() != v.attribute)
+                    ++i;
+                if (i == attributes.size() || !attributes.at(i).value().isEmpty() || raw[i]) {
+                    xml.raiseError(QStringLiteral("The markup around a long value could not be followed."));
+                    break;
+                }
+                raw[i] = &v.raw;
+            }
+            if (xml.hasError())
+                break;
+            for (qsizetype i = 0; i < attributes.size(); ++i) {
+                if ((raw[i] ? raw[i]->length : attributes.at(i).value().size()) > limits.maxValueBytes)
                     return overLimit(result, QStringLiteral("a longer value"), limits.maxValueBytes);
             }
+            const auto text = [&](QLatin1String attribute) {
+                for (qsizetype i = 0; i < attributes.size(); ++i) {
+                    if (attributes.at(i).qualifiedName() == attribute)
+                        return raw[i] ? raw[i]->text() : attributes.at(i).value().toString();
+                }
+                return QString();
+            };
             const QStringView name = xml.name();
             if (depth == 1) {
                 wrongRoot = name != QLatin1String("SYNC");
-                if (!wrongRoot && !sink->beginDocument(attributes.value(QLatin1String("Version")).toString()))
+                if (!wrongRoot && !sink->beginDocument(text(QLatin1String("Version"))))
                     return false;
             } else if (wrongRoot) {
                 // Read on only to learn whether the text is well formed.
@@ -254,7 +285,7 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
             } else if (depth == 4) {
                 if (section == SyncIncomingSection::AttachmentList) {
                     if (uidList && attributes.hasAttribute(QLatin1String("uid")))
-                        sink->attachmentUid(attributes.value(QLatin1String("uid")).toString());
+                        sink->attachmentUid(text(QLatin1String("uid")));
                 } else {
                     // Any tag names a record; the writer calls it RECORD.
                     SyncIncomingRecord record;
@@ -266,7 +297,12 @@ bool SyncDocumentReader::read(const QByteArray &document, const SyncReadLimits &
                             names.append(name.toString());
                         else if (names.at(i) != name)
                             names[i] = name.toString();
-                        record.attributes.append({ names.at(i), attributes.at(i).value().toString() });
+                        if (raw[i]) {
+                            record.attributes.append({ names.at(i), QString() });
+                            record.rawValues.append({ int(i), *raw[i] });
+                        } else {
+                            record.attributes.append({ names.at(i), attributes.at(i).value().toString() });
+                        }
                     }
                     if (!sink->record(record))
                         return false;

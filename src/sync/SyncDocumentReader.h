@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SyncApplyResult.h"
+#include "SyncRawValue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,8 +12,26 @@
 // One record of a received document as read.
 struct SyncIncomingRecord
 {
-    // Attributes in document order, names and values as they stand.
+    // Attributes in document order, names and values as they stand. A
+    // large value is not held as text: its text here is null, and its
+    // bytes are in rawValues.
     QList<QPair<QString, QString>> attributes;
+    struct Raw
+    {
+        int attribute; // index in attributes
+        SyncRawValue value;
+    };
+    QList<Raw> rawValues;
+
+    // The raw value of that attribute, or null.
+    const SyncRawValue *rawValue(qsizetype attribute) const
+    {
+        for (const Raw &r : rawValues) {
+            if (r.attribute == attribute)
+                return &r.value;
+        }
+        return nullptr;
+    }
 };
 
 struct SyncIncomingTable
@@ -47,9 +66,11 @@ struct SyncReadLimits
     int maxAttributes = 100;             // "syncMaxAttributesPerRecord"
     // "syncMaxValueBytes": one value, and so one tag. The program attaches
     // files of up to 64 MiB, which the cloud carries base64 twice (114 MiB):
-    // every attachment the program takes must come back. Reading a value
-    // takes about seven times its size while it is applied.
+    // every attachment the program takes must come back. A value of
+    // largeValueBytes or more is not held as text while it is read (see
+    // SyncMarkupScanner) and is written from its bytes.
     qint64 maxValueBytes = 120 * 1024 * 1024;
+    static constexpr qsizetype largeValueBytes = 256 * 1024;
 
     static SyncReadLimits fromSettings();
 };
@@ -75,8 +96,7 @@ class SyncDocumentReader
 {
 public:
     // False, with the outcome and error set in *result, when the document
-    // is refused or the sink stopped; what the sink took before is then to
-    // be undone by the caller.
+    // is refused or the sink stopped.
     static bool read(const QByteArray &document, const SyncReadLimits &limits, SyncDocumentSink *sink,
                      SyncApplyResult *result);
     // Whether the document would be read, within the limits of the

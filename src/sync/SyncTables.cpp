@@ -45,7 +45,7 @@ bool SyncTables::isKeptForFixedLists(const QString &column)
         QStringLiteral("name"),         QStringLiteral("type"),      QStringLiteral("super_uid"),
         QStringLiteral("colorder"),     QStringLiteral("deleted_flag"), QStringLiteral("deleted_dt"),
         QStringLiteral("status"),       QStringLiteral("task_type"), QStringLiteral("task_priority"),
-        QStringLiteral("protectionlevel"),
+        QStringLiteral("priority"),     QStringLiteral("protectionlevel"),
     };
     return columns.contains(column);
 }

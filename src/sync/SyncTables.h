@@ -23,8 +23,8 @@ public:
     static bool isFixedProject(const QString &uid);
     // Their columns (lower case) that a received record never changes:
     // what the schema's fixed rows and the program read of them (name,
-    // place, type, order, deletion, status, and the kind, priority and
-    // protection level new items take from their list).
+    // place, type, order, deletion, status, its own priority, and the
+    // kind, priority and protection level new items take from their list).
     static bool isKeptForFixedLists(const QString &column);
 
     // The cloud client's key for a push of every row.

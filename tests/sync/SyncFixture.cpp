@@ -168,6 +168,40 @@ QStringList dump()
     return lines;
 }
 
+QStringList danglingReferences()
+{
+    static const char *const links[][3] = {
+        { "tlitems", "super_uid", "tlitems" },
+        { "tlitems", "tlprojects_uid", "tlprojects" },
+        { "tlprojects", "super_uid", "tlprojects" },
+        { "tlcontexts", "super_uid", "tlcontexts" },
+        { "tlitemcontext", "itemuid", "tlitems" },
+        { "tlitemcontext", "contextuid", "tlcontexts" },
+        { "tlprojectcontext", "projectuid", "tlprojects" },
+        { "tlprojectcontext", "contextuid", "tlcontexts" },
+        { "tlitempredecessors", "itemuid", "tlitems" },
+        { "tlitempredecessors", "predecessoruid", "tlitems" },
+        { "tlattachments", "itemuid", "tlitems" },
+    };
+    QStringList out;
+    for (const auto &link : links) {
+        const QString table = QLatin1String(link[0]);
+        const QString column = QLatin1String(link[1]);
+        const QString target = QLatin1String(link[2]);
+        QSqlQuery q(BWDBHelper::masterDatabase());
+        const QString statement = QStringLiteral("select r.uid, r.%1 from %2 r where r.%1 is not null and r.%1 <> '' "
+                                                 "and r.%1 <> '0' and not exists (select 1 from %3 t where t.uid = r.%1)")
+                                      .arg(column, table, target);
+        if (!BWDBHelper::exec(q, statement)) {
+            out << table + QStringLiteral(": unreadable");
+            continue;
+        }
+        while (q.next())
+            out << QStringLiteral("%1 %2: %3=%4").arg(table, q.value(0).toString(), column, q.value(1).toString());
+    }
+    return out;
+}
+
 QByteArray itemsDocument(const QString &prefix, int count, const QByteArray &first, const QByteArray &last)
 {
     const QByteArray note(300, 'n');

@@ -63,6 +63,12 @@ Parsed parse(const QByteArray &document, bool decodeValues);
 // the ids (which each backend numbers its own way).
 QStringList dump();
 
+// Rows that name a row no table holds, as "table uid: column=value": a
+// parent item, project or context, the project of an item, both ends of a
+// context link and of a predecessor link, and the item of an attachment.
+// Empty values, NULL and "0" name nothing.
+QStringList danglingReferences();
+
 // A large Version "1.0" document: the records of first, then count new
 // items "<prefix>0", "<prefix>1", ... in the Inbox (a name and a note of
 // 300 characters each), then the records of last, all in tlitems.

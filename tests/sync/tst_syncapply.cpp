@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 
 using namespace SyncFixture;
 
@@ -210,7 +211,7 @@ private Q_SLOTS:
             << int(Partner)
             << sync("<INSERT_UPDATE><tlprojects><RECORD uid=\"GLOBAL INBOX\" name=\"Hacked inbox\" type=\"P\" "
                     "colorder=\"abc\" deleted_dt=\"2024-01-01 00:00:00 +0000\" super_uid=\"p1\" deleted_flag=\"1\" "
-                    "status=\"3\" task_type=\"1\" task_priority=\"2\" protectionlevel=\"5\" comment=\"note\"/>"
+                    "status=\"3\" task_type=\"1\" task_priority=\"2\" priority=\"3\" protectionlevel=\"5\" comment=\"note\"/>"
                     "<RECORD uid=\"GLOBAL DELETED\" SUPER_UID=\"p1\"/><RECORD uid=\"GLOBAL COMPLETED\" "
                     "deleted_flag=\"1\" super_uid=\"\" colorder=\"3\"/></tlprojects></INSERT_UPDATE>")
             << int(SyncApplyResult::Applied) << QStringList { "~tlprojects:GLOBAL INBOX", synced }
@@ -218,7 +219,7 @@ private Q_SLOTS:
                              "tlprojects:GLOBAL INBOX:colorder = -1", "tlprojects:GLOBAL INBOX:deleted_dt = <null>",
                              "tlprojects:GLOBAL INBOX:super_uid = <null>", "tlprojects:GLOBAL INBOX:deleted_flag = <null>",
                              "tlprojects:GLOBAL INBOX:status = <null>", "tlprojects:GLOBAL INBOX:task_type = <null>",
-                             "tlprojects:GLOBAL INBOX:task_priority = <null>",
+                             "tlprojects:GLOBAL INBOX:task_priority = <null>", "tlprojects:GLOBAL INBOX:priority = <null>",
                              "tlprojects:GLOBAL INBOX:protectionlevel = <null>", "tlprojects:GLOBAL INBOX:comment = note",
                              "tlprojects:GLOBAL DELETED:super_uid = <null>", "tlprojects:GLOBAL COMPLETED:colorder = 65534",
                              "tlprojects:GLOBAL COMPLETED:deleted_flag = <null>" }
@@ -457,6 +458,108 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
     }
 
+    // A value too large to be held as text while it is read is written
+    // from its bytes, and stores what the XML parser would read: references
+    // replaced, white space as XML has it in a value, Version "1.1" values
+    // decoded; a value the parser would refuse refuses the document, and
+    // one that fits no column refuses its record.
+    void largeValues_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("value"); // as the document has it, around the padding
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("reason"); // a part of the error
+
+        const int applied = SyncApplyResult::Applied;
+        const int broken = SyncApplyResult::NotWellFormed;
+        const int refused = SyncApplyResult::RefusedRecord;
+        QTest::newRow("plain") << int(Partner) << "comment" << QByteArray("plain") << applied << QString();
+        QTest::newRow("entities") << int(Partner) << "comment" << QByteArray("&lt;b&gt; &amp; &quot;&apos;") << applied
+                                  << QString();
+        QTest::newRow("character references")
+            << int(Partner) << "comment" << QByteArray("&#65;&#x42;&#x1F600;&#0000067;&#13;&#10;&#9;") << applied
+            << QString();
+        QTest::newRow("line ends and tabs") << int(Partner) << "comment" << QByteArray("a\r\nb\rc\nd\te\r") << applied
+                                            << QString();
+        QTest::newRow("characters of every length")
+            << int(Partner) << "comment" << QByteArray("Grüße ✓ \xF0\x9F\x98\x80 \xEF\xBB\xBF") << applied << QString();
+        QTest::newRow("'>' and ']]>'") << int(Partner) << "comment" << QByteArray("a > b ]]> c") << applied << QString();
+        QTest::newRow("invalid UTF-8") << int(Partner) << "comment" << QByteArray("a\xFF\xFE" "b") << -1 << QString();
+        QTest::newRow("control character") << int(Partner) << "comment" << QByteArray("a\x01b") << -1 << QString();
+        QTest::newRow("reference to a control character")
+            << int(Partner) << "comment" << QByteArray("a&#1;b") << -1 << QString();
+        QTest::newRow("undeclared entity") << int(Partner) << "comment" << QByteArray("a&nbsp;b") << broken << QString();
+        QTest::newRow("'<'") << int(Partner) << "comment" << QByteArray("a<b") << broken << QString();
+        QTest::newRow("'&' alone") << int(Partner) << "comment" << QByteArray("a & b") << broken << QString();
+        QTest::newRow("attachment content") << int(Partner) << "attachment" << QByteArray("Y29udGVudA==") << applied
+                                            << QString();
+        QTest::newRow("in a column of 255 characters") << int(Partner) << "name" << QByteArray("n") << refused
+                                                       << "longer than 255 characters";
+        QTest::newRow("in a number column") << int(Partner) << "priority" << QByteArray("1") << refused
+                                            << "is not a whole number";
+        QTest::newRow("as the uid") << int(Partner) << "uid" << QByteArray("u") << refused
+                                    << "longer than 200 characters";
+        // The padding of a Version "1.1" value is base64 as well.
+        QTest::newRow("1.1") << int(Cloud) << "comment" << QByteArray("R3LDvMOfZSDinJMg") << applied << QString();
+        QTest::newRow("1.1, a zero byte early") << int(Cloud) << "comment" << QByteArray("YQBi") << applied << QString();
+        QTest::newRow("1.1, invalid UTF-8") << int(Cloud) << "comment" << QByteArray("Yf/+Yg==") << applied << QString();
+        QTest::newRow("1.1, characters outside the alphabet")
+            << int(Cloud) << "comment" << QByteArray("Y&#43;\r\n ü *YQ") << applied << QString();
+        QTest::newRow("1.1 attachment") << int(Cloud) << "attachment" << QByteArray("WTI5dWRHVnVkQT09") << applied
+                                        << QString();
+    }
+    void largeValues()
+    {
+        QFETCH(int, policy);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, value);
+        QFETCH(int, outcome);
+        QFETCH(QString, reason);
+        const bool cloud = policy == Cloud;
+        // Past the size from which a value is not held as text.
+        const QByteArray padding = cloud ? QByteArray(300 * 1024, 'Q') : QByteArray(300 * 1024, 'p');
+        const QByteArray large = column == QLatin1String("uid") ? value + padding : padding + value + padding;
+        const QByteArray uid = cloud ? b64("big") : QByteArray("big");
+        const QByteArray record = column == QLatin1String("uid")
+            ? "<RECORD uid=\"" + large + "\" name=\"n\"/>"
+            : "<RECORD uid=\"" + uid + "\" " + column.toLatin1() + "=\"" + large + "\"/>";
+        const QByteArray table = column == QLatin1String("attachment") ? "tlattachments" : "tlitems";
+        const QByteArray document = sync("<INSERT_UPDATE><" + table + ">" + record + "</" + table + "></INSERT_UPDATE>",
+                                         cloud ? " Version=\"1.1\"" : " Version=\"1.0\"");
+
+        // What the parser reads, and so what must be stored.
+        QXmlStreamReader xml(document);
+        QString read;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("RECORD"))
+                read = xml.attributes().value(column).toString();
+        }
+        if (outcome < 0)
+            outcome = xml.hasError() ? SyncApplyResult::NotWellFormed : SyncApplyResult::Applied;
+        QCOMPARE(xml.hasError(), outcome == SyncApplyResult::NotWellFormed);
+
+        const QStringList before = dump();
+        const SyncApplyResult result = engine(policy)->applyChangesFromSyncPartner(document, kKey, started());
+        QCOMPARE(int(result.outcome), outcome);
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        if (outcome != SyncApplyResult::Applied) {
+            QCOMPARE(dump(), before);
+            return;
+        }
+        const QString text = cloud ? FL1SyncController::decodeSyncValue(read) : read;
+        QSqlQuery q(BWDBHelper::masterDatabase());
+        QVERIFY(BWDBHelper::exec(q, QStringLiteral("select %1 from %2 where uid=?").arg(column, QString::fromLatin1(table)),
+                                 { QStringLiteral("big") }));
+        QVERIFY(q.next());
+        if (column == QLatin1String("attachment")) {
+            QCOMPARE(q.value(0).toByteArray(), text.toUtf8());
+        } else {
+            QCOMPARE(q.value(0).toString().size(), text.size());
+            QCOMPARE(q.value(0).toString(), text);
+        }
+    }
+
     // Several documents applied as one: all are checked before any is
     // written.
     void documentsAppliedAsOne_data()
@@ -623,15 +726,17 @@ private Q_SLOTS:
     }
 
     // A failure of the database (a record it turns down, the sync record
-    // that cannot be written, the transaction lost) keeps nothing.
-    void databaseFailureKeepsNothing_data()
+    // that cannot be written, the transaction lost) records no sync and
+    // reports no attachments; once the database takes the document, it
+    // gives what it gives applied alone.
+    void databaseFailureRecordsNoSync_data()
     {
         QTest::addColumn<int>("failure");
         QTest::newRow("record turned down") << int(RecordTurnedDown);
         QTest::newRow("sync record fails") << int(SyncRecordFails);
         QTest::newRow("transaction lost") << int(TransactionLost);
     }
-    void databaseFailureKeepsNothing()
+    void databaseFailureRecordsNoSync()
     {
         QFETCH_GLOBAL(int, backend);
         QFETCH(int, failure);
@@ -640,24 +745,36 @@ private Q_SLOTS:
             QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlsync rename to tlsync_gone")));
         else
             QVERIFY(refuseItemsNamed(backend, QStringLiteral("boom"), loseTransaction));
-        const QStringList before = dump();
-        const auto e = engine(Cloud);
-        const SyncApplyResult result = e->applyChangesFromSyncPartner(
+        const QByteArray document =
             sync(items("<RECORD uid=\"aTc=\" name=\"YQ==\"/><RECORD uid=\"aTg=\" name=\"Ym9vbQ==\"/>")
                      + "<DELETE><tlprojects><RECORD uid=\"p1\"/></tlprojects></DELETE>"
                        "<ATTACHMENT_LIST><ATTACHMENT_UID_LIST><RECORD uid=\"a\"/></ATTACHMENT_UID_LIST></ATTACHMENT_LIST>",
-                 " Version=\"1.1\""),
-            kKey, started());
+                 " Version=\"1.1\"");
+        const auto e = engine(Cloud);
+        const SyncApplyResult result = e->applyChangesFromSyncPartner(document, kKey, started());
         QCOMPARE(int(result.outcome), int(SyncApplyResult::DatabaseFailure));
         QVERIFY(!result.error.isEmpty());
+        QVERIFY(!result.syncRecorded);
         QVERIFY(result.attachmentUids.isEmpty());
         QVERIFY(e->postProcessGetAttachmentList().isEmpty());
+        QSqlDatabase db = BWDBHelper::masterDatabase();
         if (loseTransaction) {
-            QSqlDatabase db = BWDBHelper::masterDatabase();
             db.close();
             QVERIFY(db.open());
         }
-        QCOMPARE(dump(), before);
+        if (failure == SyncRecordFails)
+            QVERIFY(BWDBHelper::runCommand(QStringLiteral("alter table tlsync_gone rename to tlsync")));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        QCOMPARE(danglingReferences(), QStringList());
+
+        if (failure != SyncRecordFails)
+            QVERIFY(stopRefusingItems(backend));
+        QVERIFY(e->applyChangesFromSyncPartner(document, kKey, started()).isApplied());
+        const QStringList again = dump();
+        QVERIFY(TestDatabase::openFresh(backend));
+        QVERIFY(fillBase());
+        QVERIFY(engine(Cloud)->applyChangesFromSyncPartner(document, kKey, started()).isApplied());
+        QCOMPARE(again, dump());
     }
 
     // The writer's documents applied to an empty database give the rows
@@ -722,6 +839,13 @@ private:
                        .arg(name, body))
             && BWDBHelper::runCommand(QStringLiteral(
                 "create trigger refuse_item before insert on tlitems for each row execute function refuse_item()"));
+    }
+    static bool stopRefusingItems(int backend)
+    {
+        if (backend == TestDatabase::SQLite)
+            return BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_item"));
+        return BWDBHelper::runCommand(QStringLiteral("drop trigger refuse_item on tlitems"))
+            && BWDBHelper::runCommand(QStringLiteral("drop function refuse_item()"));
     }
 };
 

@@ -897,11 +897,11 @@ private Q_SLOTS:
     }
 
     // A reset while the partner's push is written: the window does not wait
-    // for it, and nothing of the push is kept or recorded.
+    // for it, and the push is not recorded (what it committed stays, as
+    // after a crash).
     void withdrawalDuringApply()
     {
         approve(QStringLiteral("P1"));
-        const QStringList before = dump();
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+GET SYNC P1");
@@ -916,11 +916,10 @@ private Q_SLOTS:
         QVERIFY(!m_server->hasActiveConnection());
         QVERIFY(phone.waitForClosed());
         QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
-        // The cancelled apply lets go of what it wrote.
         QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
         QCOMPARE(phone.takeAll(), QByteArray());
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 0);
-        QCOMPARE(dump(), before);
+        QCOMPARE(danglingReferences(), QStringList());
     }
 
     // A full reset while a push that deleted a row is written: the emptied
