@@ -13,8 +13,6 @@ namespace {
 
 const int kDefaultTransferTimeoutMs = 30000;
 int transferTimeout = kDefaultTransferTimeoutMs;
-const int kDefaultShortDeadlineMs = 45 * 1000;
-const int kDefaultDataDeadlineMs = 5 * 60 * 1000;
 const char kDeadlinePassed[] = "tessalyDeadlinePassed";
 
 bool isLoopbackHost(const QString &host)
@@ -25,9 +23,31 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-QString storedAddress()
+// The setting as QSettings reads it. A line such as "…/a,b" comes back as
+// a list, "@Variant(…)" as whatever it holds: only one text is an address.
+struct StoredAddress
 {
-    return QSettings().value(CloudEndpoint::settingsKey()).toString().trimmed();
+    bool present = false;
+    bool isText = false;
+    QString text; // trimmed
+    int listSize = 0; // a list: how many texts
+};
+
+StoredAddress storedAddress()
+{
+    QSettings settings;
+    StoredAddress stored;
+    if (!settings.contains(CloudEndpoint::settingsKey()))
+        return stored;
+    stored.present = true;
+    const QVariant value = settings.value(CloudEndpoint::settingsKey());
+    if (value.typeId() == QMetaType::QString) {
+        stored.isText = true;
+        stored.text = value.toString().trimmed();
+    } else if (value.typeId() == QMetaType::QStringList) {
+        stored.listSize = int(value.toStringList().size());
+    }
+    return stored;
 }
 
 } // namespace
@@ -69,12 +89,27 @@ bool CloudEndpoint::isAcceptable(const QUrl &url)
     return reasonRefused(url).isEmpty();
 }
 
+// Why the stored value is refused; empty when it is taken (or none is
+// stored).
+static QString reasonRefused(const StoredAddress &stored)
+{
+    if (!stored.present)
+        return QString();
+    if (stored.listSize > 0)
+        return CloudEndpoint::tr("it is read as a list of %1 texts, because it holds a comma outside double quotes; "
+                                 "put the address in double quotes")
+            .arg(stored.listSize);
+    if (!stored.isText)
+        return CloudEndpoint::tr("it is not stored as a text; write the address alone, without \"@Variant(\" or "
+                                 "another type");
+    if (stored.text.isEmpty())
+        return CloudEndpoint::tr("it is empty; remove the line to use the default service");
+    return reasonRefused(QUrl(stored.text, QUrl::StrictMode));
+}
+
 QString CloudEndpoint::refusal()
 {
-    const QString stored = storedAddress();
-    if (stored.isEmpty())
-        return QString();
-    const QString reason = reasonRefused(QUrl(stored, QUrl::StrictMode));
+    const QString reason = reasonRefused(storedAddress());
     if (reason.isEmpty())
         return QString();
     return tr("The cloud service address in the setting \"%1\" is refused: %2. Nothing was sent.")
@@ -83,22 +118,25 @@ QString CloudEndpoint::refusal()
 
 QUrl CloudEndpoint::baseUrl()
 {
-    const QString stored = storedAddress();
-    if (stored.isEmpty())
+    const StoredAddress stored = storedAddress();
+    if (!stored.present)
         return defaultBaseUrl();
-    const QUrl url(stored, QUrl::StrictMode);
-    if (isAcceptable(url))
-        return url;
     // Never the default instead: the user's token and e-mail would go to a
     // service the user did not choose.
-    qCWarning(lcCore) << "Cloud service address refused; no cloud request is sent:" << url.scheme() << url.host();
-    return QUrl();
+    if (!reasonRefused(stored).isEmpty()) {
+        const QUrl url(stored.text);
+        qCWarning(lcCore) << "Cloud service address refused; no cloud request is sent:" << url.scheme() << url.host();
+        return QUrl();
+    }
+    return QUrl(stored.text, QUrl::StrictMode);
 }
 
 QString CloudEndpoint::hostName()
 {
-    const QString stored = storedAddress();
-    return stored.isEmpty() ? defaultBaseUrl().host() : QUrl(stored).host();
+    const StoredAddress stored = storedAddress();
+    if (!stored.present)
+        return defaultBaseUrl().host();
+    return QUrl(stored.text).host();
 }
 
 QString CloudEndpoint::serviceId(const QUrl &base)
@@ -163,12 +201,53 @@ QString CloudEndpoint::deadlineKey(Deadline kind)
                                    : QStringLiteral("cloudDataRequestDeadlineMs");
 }
 
+int CloudEndpoint::defaultDeadlineMs(Deadline kind)
+{
+    return kind == Deadline::Short ? 45 * 1000 : 5 * 60 * 1000;
+}
+
+int CloudEndpoint::shortestDeadlineMs(Deadline)
+{
+    return 1000;
+}
+
+int CloudEndpoint::longestDeadlineMs(Deadline kind)
+{
+    return kind == Deadline::Short ? 60 * 60 * 1000 : 24 * 60 * 60 * 1000;
+}
+
 int CloudEndpoint::deadlineMs(Deadline kind)
 {
-    const int fallback = kind == Deadline::Short ? kDefaultShortDeadlineMs : kDefaultDataDeadlineMs;
+    QSettings settings;
+    const QString key = deadlineKey(kind);
+    if (!settings.contains(key))
+        return defaultDeadlineMs(kind);
+    const QVariant value = settings.value(key);
+    // Read as a whole number without wrapping: toInt() takes 4294967297 for
+    // 1 and reports success.
     bool ok = false;
-    const int ms = QSettings().value(deadlineKey(kind)).toInt(&ok);
-    return ok && ms > 0 ? ms : fallback;
+    qlonglong ms = 0;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        ms = value.toString().trimmed().toLongLong(&ok);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        ms = value.toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    if (ok && ms >= shortestDeadlineMs(kind) && ms <= longestDeadlineMs(kind))
+        return int(ms);
+    qCWarning(lcCore).noquote() << QStringLiteral("The setting \"%1\" is not a whole number of milliseconds from %2 "
+                                                  "to %3; the default, %4, is used.")
+                                       .arg(key)
+                                       .arg(shortestDeadlineMs(kind))
+                                       .arg(longestDeadlineMs(kind))
+                                       .arg(defaultDeadlineMs(kind));
+    return defaultDeadlineMs(kind);
 }
 
 void CloudEndpoint::startDeadline(QNetworkReply *reply, Deadline kind)

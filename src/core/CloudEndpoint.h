@@ -10,11 +10,14 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // Where the cloud service lives. The base address comes from the settings
-// key "cloudServiceUrl"; an empty setting means the maker's https service.
-// A stored address is used only when it is a plain https address, or plain
-// http to this computer (the tests' double), so no request or token ever
-// crosses a network unencrypted. Any other stored address is refused: no
-// cloud request goes anywhere, and the callers tell the user why.
+// key "cloudServiceUrl"; without that key the maker's https service is used.
+// A stored address is used only when it is one text (not a list, which a
+// comma outside quotes makes, nor a typed "@Variant(...)" value) and a
+// plain https address, or plain http to this computer (the tests' double),
+// so no request or token ever crosses a network unencrypted. Any other
+// stored value, an empty one too, is refused: no cloud request goes
+// anywhere (not to the default service either), and the callers tell the
+// user why.
 class CloudEndpoint
 {
     Q_DECLARE_TR_FUNCTIONS(CloudEndpoint)
@@ -29,7 +32,8 @@ public:
     static QString refusal();
     static bool isAcceptable(const QUrl &url);
     // The host of the configured service, as the cloud's sync partner key
-    // needs it (also when the address is refused, so the key stays put).
+    // needs it (also when the address is refused, so the key stays put;
+    // empty for a value that is not one text).
     static QString hostName();
 
     // A service address as one text, so that two spellings of one service
@@ -60,7 +64,13 @@ public:
     // the token check, the account requests and the update check far less.
     enum class Deadline { Short, Data };
     static QString deadlineKey(Deadline kind);
+    // The setting when it is a whole number of milliseconds within the
+    // range (Short: 1 s to 1 hour, Data: 1 s to 24 hours); else the default
+    // (45 s, 5 minutes), with a log line.
     static int deadlineMs(Deadline kind);
+    static int defaultDeadlineMs(Deadline kind);
+    static int shortestDeadlineMs(Deadline kind);
+    static int longestDeadlineMs(Deadline kind);
     // Arms the deadline on a reply just sent: when it passes, the reply is
     // aborted and counts as timed out (CloudEndpointFailure).
     static void startDeadline(QNetworkReply *reply, Deadline kind);

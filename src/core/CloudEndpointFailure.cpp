@@ -55,6 +55,15 @@ QString shownAddress(const QUrl &url)
     return text;
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
 } // namespace
 
 CloudEndpointFailure CloudEndpointFailure::of(const QNetworkReply *reply)
@@ -76,14 +85,20 @@ CloudEndpointFailure CloudEndpointFailure::of(const QNetworkReply *reply)
         f.m_kind = TimedOut;
         f.m_deadlineKey = CloudEndpoint::deadlineKey(deadline);
         f.m_waitedMs = CloudEndpoint::deadlineMs(deadline);
+    } else if (f.m_status == 304 || (f.m_status != 0 && f.m_status < 200)) {
+        // "Not modified" answers a conditional request, which none of ours is.
+        f.m_kind = UnexpectedStatus;
     } else if (f.m_status >= 300 && f.m_status < 400) {
         f.m_kind = Redirected;
         QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (target.isEmpty())
             target = QUrl::fromEncoded(reply->rawHeader("Location"));
-        if (!target.isEmpty())
-            f.m_location = shownAddress(reply->url().resolved(target));
-    } else if (f.m_status >= 400 || (f.m_status != 0 && f.m_status < 200)) {
+        if (!target.isEmpty()) {
+            const QUrl resolved = reply->url().resolved(target);
+            f.m_location = shownAddress(resolved);
+            f.m_withinService = sameOrigin(resolved, reply->url());
+        }
+    } else if (f.m_status >= 400) {
         f.m_kind = HttpError;
     } else if (reply->error() == QNetworkReply::OperationCanceledError
                || reply->error() == QNetworkReply::TimeoutError) {
@@ -117,10 +132,17 @@ QString CloudEndpointFailure::text() const
             return tr("The cloud service did not answer in time: the request was given up after %1 s (setting "
                       "\"%2\").")
                 .arg(seconds(m_waitedMs), m_deadlineKey);
-        return tr("The cloud service stopped answering: nothing came for %1 s.").arg(seconds(m_waitedMs));
+        return tr("The cloud service stopped answering: nothing came for %1 s, the longest this program waits "
+                  "in silence (a fixed limit).")
+            .arg(seconds(m_waitedMs));
     case Redirected:
         if (m_location.isEmpty())
             return tr("The cloud service answered with a redirection (HTTP status %1) that names no address.")
+                .arg(m_status);
+        if (m_withinService)
+            return tr("The cloud service answered with a redirection to another of its own addresses, %1 (HTTP "
+                      "status %2), instead of an answer. Redirections are not followed; nothing was sent there.")
+                .arg(m_location)
                 .arg(m_status);
         return tr("The cloud service sent the request on to another address, %1 (HTTP status %2). Nothing was sent "
                   "there; if you trust that address, enter it in the setting \"%3\" and log in to it.")
@@ -129,10 +151,15 @@ QString CloudEndpointFailure::text() const
             .arg(CloudEndpoint::settingsKey());
     case HttpError:
         return tr("The cloud service answered with an error (HTTP status %1).").arg(m_status);
+    case UnexpectedStatus:
+        if (m_status == 304)
+            return tr("The cloud service answered with HTTP status 304 (not modified) instead of an answer.");
+        return tr("The cloud service answered with HTTP status %1 instead of an answer.").arg(m_status);
     case TooLarge:
         return tr("The cloud service sent more than %1 bytes.").arg(m_cap);
     case NotKept:
-        return tr("The cloud service's answer could not be stored on this computer: %1.").arg(m_reason);
+        return tr("What the cloud service sent could not be stored on this computer (%1); the disk may be full.")
+            .arg(m_reason);
     }
     return QString();
 }
@@ -140,6 +167,6 @@ QString CloudEndpointFailure::text() const
 QString CloudEndpointFailure::logText() const
 {
     static const char *const kinds[] = { "none", "not sent", "unreachable", "timed out", "redirected",
-                                         "HTTP error", "too large", "not kept" };
+                                         "HTTP error", "too large", "not kept", "unexpected status" };
     return QStringLiteral("%1: %2 (HTTP status %3)").arg(m_path, QLatin1String(kinds[m_kind])).arg(m_status);
 }

@@ -99,9 +99,16 @@ bool CloudReplyBody::append(const QByteArray &bytes)
         m_fileError = m_file->errorString();
         return false;
     }
-    if (m_file->write(bytes) != bytes.size()) {
-        m_fileError = m_file->errorString();
-        return false;
+    // A write cut short by a full disk sets no error; the next one tells
+    // why.
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = m_file->write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            m_fileError = m_file->errorString();
+            return false;
+        }
+        written += n;
     }
     return true;
 }

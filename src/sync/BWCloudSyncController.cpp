@@ -23,6 +23,33 @@ const QString kConfirmTokenPath = QStringLiteral("/cloud/gettokenconfirmation.ph
 const QString kPostUpdatesPath = QStringLiteral("/cloud/postupdatelist.php");
 
 const QLatin1String kTokenConfirmed("<success>");
+// How the service refuses a token in its answer (or by 401 or 403).
+const QLatin1String kTokenRefused("<error=");
+
+// What came instead of an answer to the token check, for the user.
+QString notUnderstood(const CloudRequest::Answer &answer, const QString &text)
+{
+    const QString opening = BWCloudSyncController::tr("The cloud service's answer to the token check was not "
+                                                      "understood");
+    if (text.trimmed().isEmpty()) {
+        if (answer.status != 200)
+            return BWCloudSyncController::tr("%1: HTTP status %2 with no answer.").arg(opening).arg(answer.status);
+        return BWCloudSyncController::tr("%1: it was empty.").arg(opening);
+    }
+    const QString start = text.left(1024).trimmed();
+    if (start.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive)
+        || start.contains(QLatin1String("<html"), Qt::CaseInsensitive))
+        return BWCloudSyncController::tr("%1: it was a web page. A network that asks you to sign in first (in a "
+                                         "hotel, say) answers so; sign in there and try again.")
+            .arg(opening);
+    QString shown = text.left(40);
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QLatin1Char(' ');
+    }
+    return BWCloudSyncController::tr("%1: it began \"%2\".")
+        .arg(opening, shown.trimmed() + (text.size() > 40 ? QStringLiteral("…") : QString()));
+}
 
 } // namespace
 
@@ -57,6 +84,11 @@ QString BWCloudSyncController::failureReason(int code)
         return why.isEmpty() ? tr("The cloud service address in the settings is refused. Nothing was sent.") : why;
     }
     case ServiceUnreachable: return tr("Could not reach the cloud service. Nothing was changed; please try again later.");
+    case ServiceError: return tr("The cloud service answered with an error. Nothing was changed; please try again later.");
+    case AnswerNotUnderstood: return tr("The cloud service's answer was not understood. Nothing was changed.");
+    case NotStored:
+        return tr("What the cloud service sent could not be stored on this computer; the disk may be full. Nothing "
+                  "was changed.");
     case TimedOut: return tr("The cloud service did not answer in time. Nothing was changed; please try again later.");
     case Redirected: return tr("The cloud service sent a request on to another address; nothing was sent there.");
     case OtherService:
@@ -182,19 +214,25 @@ void BWCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply *reply)
         return;
     const CloudRequest::Answer answer = CloudRequest::read(reply);
     // Only the service itself can say that the token is not valid: by its
-    // answer, or by refusing the request as unauthorised.
+    // answer, or by refusing the request as unauthorised. Anything else (an
+    // error page, an empty answer, a network's sign-in page) says nothing
+    // of the token.
     const int status = answer.failure.status();
     if (answer.failure.kind() == CloudEndpointFailure::HttpError && (status == 401 || status == 403)) {
         failSyncWithCloud(TokenRefused, QString(), answer.failure.logText());
         return;
     }
     if (!answer.ok) {
-        // Any other HTTP error says nothing of the token.
-        failOnAnswer(answer, ServiceUnreachable);
+        failOnAnswer(answer, ServiceError);
         return;
     }
-    if (!CloudEndpoint::answerText(answer.body).startsWith(kTokenConfirmed)) {
-        failSyncWithCloud(TokenRefused, QString(), QStringLiteral("token not confirmed"));
+    const QString text = CloudEndpoint::answerText(answer.body);
+    if (!text.startsWith(kTokenConfirmed)) {
+        if (answer.status == 200 && text.startsWith(kTokenRefused))
+            failSyncWithCloud(TokenRefused, QString(), QStringLiteral("token refused"));
+        else
+            failSyncWithCloud(AnswerNotUnderstood, notUnderstood(answer, text),
+                              QStringLiteral("token check: answer not understood (HTTP status %1)").arg(answer.status));
         return;
     }
     setProgress(10);
@@ -290,36 +328,43 @@ void BWCloudSyncController::failSyncWithCloud(int code, const QString &detail, c
 void BWCloudSyncController::failOnAnswer(const CloudRequest::Answer &answer, int stepCode)
 {
     const CloudEndpointFailure &failure = answer.failure;
+    const QString text = failure.text();
     switch (failure.kind()) {
     case CloudEndpointFailure::TimedOut:
-        failSyncWithCloud(TimedOut, failure.text(), failure.logText());
+        failSyncWithCloud(TimedOut, text, failure.logText());
         return;
     case CloudEndpointFailure::Redirected:
-        failSyncWithCloud(Redirected, failure.text(), failure.logText());
+        failSyncWithCloud(Redirected, text, failure.logText());
+        return;
+    case CloudEndpointFailure::NotKept:
+        // Nothing the service did wrong: this computer could not keep it.
+        failSyncWithCloud(NotStored, text, failure.logText());
         return;
     case CloudEndpointFailure::TooLarge:
-    case CloudEndpointFailure::NotKept:
         if (stepCode == PullFailed) {
-            failSyncWithCloud(PullRefused, refusal(QString(), failure.text()), failure.logText());
+            failSyncWithCloud(PullRefused, refusal(QString(), text), failure.logText());
             return;
         }
         Q_FALLTHROUGH();
     case CloudEndpointFailure::HttpError:
+    case CloudEndpointFailure::UnexpectedStatus:
         if (stepCode == PullFailed)
-            failSyncWithCloud(PullFailed, tr("The changes could not be fetched from the cloud. %1").arg(failure.text()),
+            failSyncWithCloud(PullFailed, tr("The changes could not be fetched from the cloud. %1").arg(text),
                               failure.logText());
         else if (stepCode == PostFailed)
-            failSyncWithCloud(PostFailed, tr("Your changes could not be sent to the cloud. %1").arg(failure.text()),
+            failSyncWithCloud(PostFailed, tr("Your changes could not be sent to the cloud. %1").arg(text),
                               failure.logText());
+        else if (failure.kind() == CloudEndpointFailure::HttpError)
+            failSyncWithCloud(ServiceError, text, failure.logText());
         else
-            failSyncWithCloud(stepCode, failure.text(), failure.logText());
+            failSyncWithCloud(AnswerNotUnderstood, text, failure.logText());
         return;
     case CloudEndpointFailure::None:
     case CloudEndpointFailure::NotSent:
     case CloudEndpointFailure::Unreachable:
         break;
     }
-    failSyncWithCloud(ServiceUnreachable, failure.text(), failure.logText());
+    failSyncWithCloud(ServiceUnreachable, text, failure.logText());
 }
 
 bool BWCloudSyncController::serviceUnchanged()

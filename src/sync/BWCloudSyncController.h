@@ -40,11 +40,14 @@ public:
         AccountIncomplete = -6,  // no installation id
         AttachmentsIncomplete = -7, // some attachments were not exchanged (the rest of the run was)
         ServiceAddressRefused = -8, // the stored service address is refused (CloudEndpoint::refusal): nothing is sent
-        ServiceUnreachable = -9, // no answer: the network failed (or the token check met an HTTP error)
+        ServiceUnreachable = -9, // no answer: the network failed
         TimedOut = -10,          // a request passed its deadline, or nothing came for the transfer time-out
         Redirected = -11,        // the service pointed a request elsewhere; nothing was sent there
         OtherService = -12,      // the token was issued by another service than the one in force: nothing is sent
         PullRefused = -13,       // the cloud sent data this program cannot take: nothing was changed
+        ServiceError = -14,      // the service answered the token check with an HTTP error (not 401 or 403)
+        AnswerNotUnderstood = -15, // the service answered, but not with an answer (empty, a web page, 204, 304, too large)
+        NotStored = -16,         // what the service sent could not be stored on this computer (a full disk)
     };
     Q_ENUM(FailureCode)
 
@@ -96,8 +99,9 @@ private:
     // Ends the run; `detail` is the cause the user is told beside the code.
     void failSyncWithCloud(int code, const QString &detail, const QString &logText = QString());
     // Ends the run for a request that brought no answer, by its cause;
-    // `stepCode` is the code of an HTTP error, or of an answer too large, at
-    // that step (a pulled table that is too large is refused data).
+    // `stepCode` names the step: PullFailed or PostFailed (an HTTP error
+    // there fails that step; a pulled table that is too large is refused
+    // data), ServiceError for the token check.
     void failOnAnswer(const CloudRequest::Answer &answer, int stepCode);
     // False, with the run ended, when the service address in force is no
     // longer the one the token was issued by: nothing may be sent.
@@ -114,9 +118,9 @@ private:
 
     // BWCloudSyncControllerPull.cpp: the tables pulled and applied
     void getUpdatesForTable(const QString &table);
-    // Reads every pulled document off the GUI thread, one after the other,
-    // before anything is posted; goes on with the post when all are
-    // taken, ends the run when one is refused.
+    // Puts the pulled documents through the engine's checking pass off the
+    // GUI thread before anything is posted; goes on with the post when
+    // they would be taken, ends the run when one is refused.
     void checkPulledTables();
     void pulledTablesChecked(quint64 run, const SyncApplyResult &result, const QString &table);
     // Writes the pulled tables as one off the GUI thread; when none were
@@ -169,6 +173,7 @@ private:
     QHash<QString, QTemporaryFile *> _pulledTables;
     QStringList _tablesRequested;
     std::unique_ptr<QThread> _pullCheck;
+    std::shared_ptr<std::atomic<bool>> _pullCheckCancel;
     std::unique_ptr<QThread> _fileRemoval; // of the files of the last run
     QTemporaryFile *_pulledAttachment = nullptr;
     // What the document being written belongs to.

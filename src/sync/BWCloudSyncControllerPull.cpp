@@ -3,85 +3,25 @@
 #include "BWDBHelper.h"
 #include "CloudRequest.h"
 #include "Logging.h"
-#include "SyncDocumentReader.h"
+#include "SqliteConnection.h"
 #include "SyncTables.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSet>
-#include <QSqlRecord>
 #include <QTemporaryFile>
 #include <QThread>
 
 // The eight tables come in as files written while they arrive, so a run
-// holds no table in memory. Before the local changes go out, each file is
-// read off the GUI thread as the applier will read it; once they are out,
-// the files are written as one, also off the GUI thread, and removed.
+// holds no table in memory. Before the local changes go out, the files are
+// put through the engine's own checking pass off the GUI thread, so that
+// whatever the apply would refuse them for (a loop, a value too wide for
+// its column) stops the run before anything is sent; once the changes are
+// out, the files are written as one, also off the GUI thread, and removed.
 
 namespace {
 
 const QString kTableUpdatesPath = QStringLiteral("/cloud/getupdatelist.php");
-
-using Columns = QHash<QString, QSet<QString>>; // small letters, by table
-
-// Keeps nothing: refuses what the applier would refuse the whole document
-// for (a table that is not synchronised, spelt exactly; an attribute that
-// is no column of its table, nor "id"); the reader holds the limits.
-class PulledTableCheck : public SyncDocumentSink
-{
-public:
-    PulledTableCheck(const Columns &columns, SyncApplyResult *result)
-        : m_columns(columns)
-        , m_result(result)
-    {
-    }
-
-    bool beginDocument(const QString &) override { return goingOn(); }
-
-    bool beginTable(SyncIncomingSection::Kind, const QString &table) override
-    {
-        m_table = table;
-        const auto it = m_columns.constFind(table);
-        m_known = it == m_columns.constEnd() ? nullptr : &it.value();
-        if (m_known)
-            return goingOn();
-        m_result->outcome = SyncApplyResult::ForeignContent;
-        m_result->error = QStringLiteral("it names the table \"%1\", which is not synchronised").arg(table);
-        return false;
-    }
-
-    bool record(const SyncIncomingRecord &record) override
-    {
-        for (const auto &attribute : record.attributes) {
-            const QString name = attribute.first.toLower();
-            if (m_known->contains(name) || name == QLatin1String("id"))
-                continue;
-            m_result->outcome = SyncApplyResult::ForeignContent;
-            m_result->error =
-                QStringLiteral("it names the column \"%1\", which the table \"%2\" lacks").arg(attribute.first, m_table);
-            return false;
-        }
-        return goingOn();
-    }
-
-    void attachmentUid(const QString &) override { }
-
-private:
-    bool goingOn()
-    {
-        if (!QThread::currentThread()->isInterruptionRequested())
-            return true;
-        m_result->outcome = SyncApplyResult::Cancelled;
-        m_result->error = QStringLiteral("stopped");
-        return false;
-    }
-
-    const Columns &m_columns;
-    SyncApplyResult *m_result;
-    QString m_table;
-    const QSet<QString> *m_known = nullptr;
-};
 
 } // namespace
 
@@ -122,63 +62,52 @@ void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *rep
 
 void BWCloudSyncController::checkPulledTables()
 {
-    Columns columns;
-    const QSqlDatabase db = BWDBHelper::masterDatabase();
-    for (const QString &table : SyncTables::names()) {
-        const QSqlRecord record = db.record(table);
-        if (record.isEmpty())
-            continue;
-        QSet<QString> names;
-        for (int i = 0; i < record.count(); ++i)
-            names.insert(record.fieldName(i).toLower());
-        columns.insert(table, names);
-    }
-    QList<QPair<QString, QString>> files; // table, path
+    QList<SyncDocumentSource> documents;
     for (const QString &table : std::as_const(_tablesRequested))
-        files.append({ table, _pulledTables.value(table)->fileName() });
-    SyncReadLimits limits = SyncReadLimits::fromSettings();
-    limits.maxBytes = FL1SyncController::maxDocumentBytes();
-
-    // The destructor and the end of the run wait for the thread.
+        documents << SyncDocumentSource::fromFile(_pulledTables.value(table)->fileName());
     const quint64 run = _run;
-    _pullCheck.reset(QThread::create([this, run, columns, files, limits] {
-        SyncApplyResult result;
-        QString refusedTable;
-        for (const auto &[table, path] : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                result.outcome = SyncApplyResult::DatabaseFailure;
-                result.error = file.errorString();
-                refusedTable = table;
-                break;
-            }
-            // One table in memory at a time.
-            const QByteArray document = file.readAll();
-            PulledTableCheck check(columns, &result);
-            if (!SyncDocumentReader::read(document, limits, &check, &result)) {
-                refusedTable = table;
-                break;
-            }
-        }
+    const QSqlDatabase db = _syncController->database();
+    if (!SqliteConnection::reachableFromElsewhere(db)) {
+        // A database only this connection reaches is checked here.
+        int refused = -1;
+        const SyncApplyResult result = _syncController->checkDocumentsFromSyncPartner(documents, nullptr, &refused);
+        const QString table = _tablesRequested.value(refused);
         QMetaObject::invokeMethod(
-            this, [this, run, result, refusedTable] { pulledTablesChecked(run, result, refusedTable); },
-            Qt::QueuedConnection);
+            this, [this, run, result, table] { pulledTablesChecked(run, result, table); }, Qt::QueuedConnection);
+        return;
+    }
+    const FL1SyncController::DatabaseSettings database = FL1SyncController::DatabaseSettings::of(db);
+    const SyncPolicy policy = _syncController->policy();
+    const QStringList tables = _tablesRequested;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    _pullCheckCancel = cancel;
+    // The destructor and the end of the run stop the thread and wait for it.
+    _pullCheck.reset(QThread::create([this, run, database, policy, documents, tables, cancel] {
+        int refused = -1;
+        const SyncApplyResult result =
+            FL1SyncController::checkDocumentsOn(database, policy, documents, cancel.get(), &refused);
+        const QString table = tables.value(refused);
+        QMetaObject::invokeMethod(
+            this, [this, run, result, table] { pulledTablesChecked(run, result, table); }, Qt::QueuedConnection);
     }));
     _pullCheck->start();
 }
 
 void BWCloudSyncController::pulledTablesChecked(quint64 run, const SyncApplyResult &result, const QString &table)
 {
-    if (run != _run || !_syncInProgress || !_pullCheck)
+    if (run != _run || !_syncInProgress)
         return;
-    _pullCheck->wait();
-    _pullCheck.reset();
+    if (_pullCheck) {
+        _pullCheck->wait();
+        _pullCheck.reset();
+    }
+    _pullCheckCancel.reset();
     if (result.outcome == SyncApplyResult::DatabaseFailure) {
-        // The file went missing under us: nothing the service did.
-        failSyncWithCloud(PullFailed,
-                          tr("The changes fetched from the cloud could not be read back from their file (%1).")
-                              .arg(result.error),
-                          QStringLiteral("pulled %1 not read back").arg(table));
+        // A file that went missing under us, or a database that could not
+        // be read: nothing the service did.
+        failSyncWithCloud(DatabaseFailed,
+                          tr("The changes fetched from the cloud could not be checked (%1).").arg(result.error),
+                          QStringLiteral("pulled %1 not checked").arg(table));
         return;
     }
     if (!result.isApplied()) {
@@ -239,6 +168,8 @@ void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
 
 QString BWCloudSyncController::refusal(const QString &table, QString why)
 {
+    // The run says once what was changed.
+    why.remove(QLatin1String(" Nothing of it was applied."));
     while (why.endsWith(QLatin1Char('.')))
         why.chop(1);
     if (table.isEmpty())
@@ -248,9 +179,11 @@ QString BWCloudSyncController::refusal(const QString &table, QString why)
 
 void BWCloudSyncController::stopPullCheck()
 {
+    if (_pullCheckCancel)
+        _pullCheckCancel->store(true);
+    _pullCheckCancel.reset();
     if (!_pullCheck)
         return;
-    _pullCheck->requestInterruption();
     _pullCheck->wait();
     _pullCheck.reset();
 }

@@ -122,6 +122,38 @@ public:
     // 256 MiB by default).
     static qint64 maxDocumentBytes();
 
+    // --- FL1SyncControllerCheck.cpp: the checking pass alone
+
+    // What another thread needs to open a connection of its own to an
+    // engine's database; taken on the engine's thread.
+    struct DatabaseSettings
+    {
+        QString driver;
+        QString database;
+        QString host;
+        int port = -1;
+        QString user;
+        QString password;
+        QString options;
+
+        static DatabaseSettings of(const QSqlDatabase &db);
+    };
+    // Whether an apply would take these documents: everything it checks
+    // before it writes (the reader's limits, tables, columns, widths,
+    // types, loops and depth as the records would leave the trees), read
+    // against this engine's database on the calling thread. Writes nothing;
+    // the outcome is Applied when the documents would be taken. On a
+    // refusal, `refusedDocument` (may be null) gets the index of the
+    // document refused; `cancel` (may be null) stops the check.
+    SyncApplyResult checkDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
+                                                  const std::atomic<bool> *cancel = nullptr,
+                                                  int *refusedDocument = nullptr) const;
+    // The same on any thread, through a connection of its own to the
+    // database `database` describes, opened and closed here.
+    static SyncApplyResult checkDocumentsOn(const DatabaseSettings &database, const SyncPolicy &policy,
+                                            const QList<SyncDocumentSource> &documents,
+                                            const std::atomic<bool> *cancel, int *refusedDocument);
+
     // --- FL1SyncControllerBackground.cpp: a received document off the GUI thread
 
     // Applies as applyChangesFromSyncPartner does, but on a thread of its

@@ -22,7 +22,9 @@ private Q_SLOTS:
         const QString service = QStringLiteral("https://cloud.brindleworks.com");
         const QString plain = QStringLiteral("plain http is taken only for this computer");
         QTest::newRow("nothing stored") << QString() << service << QString();
-        QTest::newRow("only spaces") << "  " << service << QString();
+        // Set but empty: not taken for the default service.
+        QTest::newRow("empty") << "" << QString() << "it is empty; remove the line to use the default service";
+        QTest::newRow("only spaces") << "  " << QString() << "it is empty; remove the line to use the default service";
         QTest::newRow("https anywhere") << "https://sync.example.org/base" << "https://sync.example.org/base"
                                         << QString();
         QTest::newRow("http on 127.0.0.1") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080" << QString();

@@ -1,6 +1,8 @@
 #include "PreferencesTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
@@ -24,6 +26,50 @@ QString PreferencesTestSupport::settingsFileLine(const QString &key)
     for (const QString &line : lines) {
         if (line.startsWith(key + QLatin1Char('=')))
             return line;
+    }
+    return QString();
+}
+
+void PreferencesTestSupport::writeSettingsLine(const QString &key, const QString &rawValue)
+{
+    QSettings().sync();
+    const QString path = QSettings().fileName();
+    QStringList lines = settingsFileText().split(QLatin1Char('\n'));
+    lines.removeIf([&](const QString &line) { return line.startsWith(key + QLatin1Char('=')); });
+    qsizetype general = lines.indexOf(QStringLiteral("[General]"));
+    if (general < 0) {
+        lines.prepend(QStringLiteral("[General]"));
+        general = 0;
+    }
+    lines.insert(general + 1, key + QLatin1Char('=') + rawValue);
+    const QDateTime before = QFileInfo(path).lastModified();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("settings file %s not written", qPrintable(path));
+    file.write(lines.join(QLatin1Char('\n')).toUtf8());
+    file.close();
+    // The settings read a file again when its size or time changed: a line
+    // of the same length written within a millisecond must count too.
+    if (before.isValid())
+        file.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime);
+    QSettings().sync();
+}
+
+QString PreferencesTestSupport::settingsFileForm(const QVariant &value)
+{
+    const QString scratch = QDir::tempPath() + QStringLiteral("/settings-form.ini");
+    QFile::remove(scratch);
+    {
+        QSettings settings(scratch, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("value"), value);
+    }
+    QFile file(scratch);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("value=")))
+            return line.mid(6);
     }
     return QString();
 }

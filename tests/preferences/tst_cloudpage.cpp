@@ -63,7 +63,8 @@ int transferTimeout()
 // What a stalled request shows once the transfer time-out gave it up.
 QString stalled()
 {
-    return QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+    return QStringLiteral("The cloud service stopped answering: nothing came for %1 s, the longest this "
+                                                "program waits in silence (a fixed limit).")
         .arg(QString::number(transferTimeout() / 1000.0, 'g', 3));
 }
 const QString kUnreadable = QStringLiteral("The cloud service sent an answer that could not be read.");
@@ -434,9 +435,14 @@ private Q_SLOTS:
         type(*page, kEmail, kPassword);
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
         PreferencesTestSupport::pushButton(page, button)->click();
-        const QString told = QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP "
-                                            "status %2). Nothing was sent there; if you trust that address, enter "
-                                            "it in the setting \"cloudServiceUrl\" and log in to it.")
+        // Another path of the same service is no other service to enter.
+        const QString told = (target == QLatin1String("same")
+                                  ? QStringLiteral("The cloud service answered with a redirection to another of its "
+                                                   "own addresses, %1 (HTTP status %2), instead of an answer. "
+                                                   "Redirections are not followed; nothing was sent there.")
+                                  : QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP "
+                                                   "status %2). Nothing was sent there; if you trust that address, "
+                                                   "enter it in the setting \"cloudServiceUrl\" and log in to it."))
                                  .arg(cloud.shownRedirect(target, other))
                                  .arg(status);
         if (account) {

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QTest::newRow("local, garbage") << "Replace Local" << Reply::garbage("<status=reset>") << kFailed << kClosed;
         QTest::newRow("local, stalled")
             << "Replace Local" << Reply::stall() << kFailed
-            << QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+            << QStringLiteral("The cloud service stopped answering: nothing came for %1 s, the longest this "
+                                                "program waits in silence (a fixed limit).")
                    .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
         QTest::newRow("cloud") << "Replace Cloud" << good << kCompleted << kToCloud;
         QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed << httpError(503);

@@ -13,6 +13,8 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
+#include "LogCapture.h"
+#include "UpdatePage.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,10 @@
 #include <QSettings>
 #include <QTcpServer>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace CloudPageFixture;
 using namespace CloudSyncRun;
@@ -73,6 +79,36 @@ QString seconds(int ms)
 {
     return QString::number(ms / 1000.0, 'g', 3);
 }
+
+// While it lives, no file of this process grows past `bytes`: a write
+// beyond fails as on a full disk (with "File too large" for its reason).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_set = getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        // The signal would end the process; the write fails instead.
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before {};
+    bool m_set = false;
+    void (*m_handler)(int) = nullptr;
+};
 
 } // namespace
 
@@ -137,10 +173,20 @@ private Q_SLOTS:
 
         QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::Redirected) }));
         const QString shown = wired.page()->lastSyncLabel()->text();
-        QVERIFY2(shown.startsWith(kError + QStringLiteral("The cloud service sent the request on to another address, ")
-                                  + named + QStringLiteral(" (HTTP status ") + QString::number(status)),
-                 qPrintable(shown));
-        QVERIFY2(shown.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(shown));
+        if (target == QLatin1String("same")) {
+            // Not another service: nothing to enter in the setting.
+            QVERIFY2(shown.startsWith(kError + QStringLiteral("The cloud service answered with a redirection to "
+                                                              "another of its own addresses, ")
+                                      + named + QStringLiteral(" (HTTP status ") + QString::number(status)),
+                     qPrintable(shown));
+            QVERIFY2(!shown.contains(QLatin1String("cloudServiceUrl")), qPrintable(shown));
+        } else {
+            QVERIFY2(shown.startsWith(kError + QStringLiteral("The cloud service sent the request on to another "
+                                                              "address, ")
+                                      + named + QStringLiteral(" (HTTP status ") + QString::number(status)),
+                     qPrintable(shown));
+            QVERIFY2(shown.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(shown));
+        }
         QVERIFY2(!shown.contains(QLatin1String("TOKEN")), qPrintable(shown));
         QTest::qWait(100);
         QCOMPARE(other.connectionCount(), 0);
@@ -247,6 +293,188 @@ private Q_SLOTS:
         QCOMPARE(enabledAccountControls(*page), QStringList());
     }
 
+    void aStoredAddressIsReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("line");   // as written after "cloudServiceUrl="; %PORT% is the double's
+        QTest::addColumn<QString>("path");   // the service's path when the address is taken; null: refused
+        QTest::addColumn<QString>("reason"); // why, when refused
+        const QString address = QStringLiteral("http://127.0.0.1:%PORT%");
+        QTest::newRow("the address alone") << address << "" << QString();
+        QTest::newRow("a comma") << address + "/a,b" << QString() << "it is read as a list of 2 texts";
+        QTest::newRow("several commas") << address + "/a,b,c,d" << QString() << "it is read as a list of 4 texts";
+        QTest::newRow("a comma in quotes") << "\"" + address + "/a,b\"" << "/a,b" << QString();
+        QTest::newRow("the address in quotes") << "\"" + address + "\"" << "" << QString();
+        QTest::newRow("an address as @Variant") << "@Variant" << QString() << "it is not stored as a text";
+        QTest::newRow("@Invalid()") << "@Invalid()" << QString() << "it is not stored as a text";
+        QTest::newRow("an empty value") << "" << QString() << "it is empty; remove the line";
+        QTest::newRow("spaces") << "   " << QString() << "it is empty; remove the line";
+    }
+    // The line as a user writes it into the settings file, read the way
+    // QSettings reads it: a value that is not one text is refused, never
+    // taken for the default service. A login an older version kept is bound
+    // to no service, a sync, a login and the update check go to the
+    // service named or nowhere, and nothing reaches the default service.
+    void aStoredAddressIsReadAsWritten()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        const bool taken = !path.isNull();
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud, newItem(), path);
+        cloud.setReply(path + kLoginPath, Reply::ok("<token=token-of-" + path.toUtf8() + "-0123>"));
+        cloud.setReply(path + QStringLiteral("/cloud/check/latestversion.php"), Reply::ok("<release=0.0.1>"));
+        CloudAccount::clearToken();
+        QVERIFY(SecretStore::write(CloudAccount::tokenKey(), kToken)); // kept by an older version
+        RefusedAddressTrap trap; // the default service, and anywhere else, arrive there
+        QString raw = QString(line).replace(QLatin1String("%PORT%"), QString::number(cloud.port()));
+        if (raw == QLatin1String("@Variant"))
+            raw = PreferencesTestSupport::settingsFileForm(cloud.baseUrl());
+        PreferencesTestSupport::writeSettingsLine(CloudEndpoint::settingsKey(), raw);
+        QUrl intended = cloud.baseUrl();
+        intended.setPath(path);
+        QCOMPARE(CloudEndpoint::serviceInForce(), taken ? CloudEndpoint::serviceId(intended) : QString());
+        const QStringList before = SyncFixture::dump();
+
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        Recorder run(&wired.controller);
+        wired.page()->syncNowPressed();
+        QVERIFY(run.waitForEnd());
+        // The older login belongs to the default service only.
+        QCOMPARE(run.failures(), QList<int>({ taken ? int(BWCloudSyncController::OtherService)
+                                                    : int(BWCloudSyncController::ServiceAddressRefused) }));
+        QCOMPARE(SecretStore::read(CloudAccount::tokenServiceKey()), QString());
+        const QString shown = page->lastSyncLabel()->text();
+        if (!taken) {
+            QVERIFY2(shown.startsWith(kError + QStringLiteral("The cloud service address in the setting "
+                                                              "\"cloudServiceUrl\" is refused: ")
+                                      + reason),
+                     qPrintable(shown));
+            QVERIFY2(page->accountStatusLabel()->text().contains(reason),
+                     qPrintable(page->accountStatusLabel()->text()));
+        }
+
+        page->emailEdit()->setText(kEmail);
+        page->passwordEdit()->setText(QStringLiteral("secret-1"));
+        PreferencesTestSupport::pushButton(page, "Login")->click();
+        if (taken) {
+            QVERIFY(waitForReply(page->loginManager()));
+            QCOMPARE(CloudAccount::tokenService(), CloudEndpoint::serviceId(intended));
+            page->syncNowButton()->click();
+            QVERIFY(run.waitForEnd(2));
+            QCOMPARE(run.completed(), 1);
+            QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
+                                         { QStringLiteral("cloud-item") }),
+                     1);
+        } else {
+            QVERIFY2(page->accountStatusLabel()->text().contains(reason),
+                     qPrintable(page->accountStatusLabel()->text()));
+            QCOMPARE(CloudAccount::tokenService(), QString());
+            QCOMPARE(SyncFixture::dump(), before);
+        }
+
+        auto *update = wired.dialog.findChild<UpdatePage *>();
+        QVERIFY(update);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        update->checkButton()->click();
+        if (taken) {
+            QVERIFY(boxes.waitForBoxes(1));
+            QCOMPARE(boxes.seen().first().text, QStringLiteral("Latest release installed"));
+        } else {
+            QVERIFY2(update->lastCheckLabel()->text().contains(reason), qPrintable(update->lastCheckLabel()->text()));
+        }
+
+        const QString arrived = trap.arrivals();
+        QVERIFY2(arrived.isEmpty(), qPrintable(arrived));
+        const QList<CloudServiceDouble::Request> requests = cloud.requests();
+        if (!taken)
+            QCOMPARE(requests.size(), 0);
+        for (const CloudServiceDouble::Request &request : requests)
+            QVERIFY2(request.path.startsWith(path + QStringLiteral("/cloud/")), qPrintable(request.path));
+    }
+
+    void deadlinesAreReadAsWritten_data()
+    {
+        QTest::addColumn<bool>("data"); // the data deadline (a table), else the short one (the token check)
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("used"); // ms
+        const int shortDefault = 45000;
+        const int dataDefault = 300000;
+        QTest::newRow("short, 1 s") << false << "1000" << 1000;
+        QTest::newRow("short, an hour") << false << "3600000" << 3600000;
+        QTest::newRow("short, under 1 s") << false << "999" << shortDefault;
+        QTest::newRow("short, over an hour") << false << "3600001" << shortDefault;
+        QTest::newRow("short, 2147483647") << false << "2147483647" << shortDefault;
+        QTest::newRow("short, 99999999999") << false << "99999999999" << shortDefault;
+        QTest::newRow("short, 4294967297") << false << "4294967297" << shortDefault;
+        QTest::newRow("short, 4294971296") << false << "4294971296" << shortDefault;
+        QTest::newRow("short, negative") << false << "-5000" << shortDefault;
+        QTest::newRow("short, a text") << false << "soon" << shortDefault;
+        QTest::newRow("data, 1 s") << true << "1000" << 1000;
+        QTest::newRow("data, over an hour") << true << "3600001" << 3600001;
+        QTest::newRow("data, a day") << true << "86400000" << 86400000;
+        QTest::newRow("data, over a day") << true << "86400001" << dataDefault;
+        QTest::newRow("data, 2147483647") << true << "2147483647" << dataDefault;
+        QTest::newRow("data, 99999999999") << true << "99999999999" << dataDefault;
+        QTest::newRow("data, 4294967297") << true << "4294967297" << dataDefault;
+        QTest::newRow("data, 4294971296") << true << "4294971296" << dataDefault;
+        QTest::newRow("data, a list") << true << "1000,2000" << dataDefault;
+    }
+    // Whole numbers within the stated range are taken as written; anything
+    // else gives the default and a log line, never a number wrapped into
+    // another. The deadlines armed on the run's requests show it; at 1 s
+    // the run really ends then.
+    void deadlinesAreReadAsWritten()
+    {
+        QFETCH(bool, data);
+        QFETCH(QString, line);
+        QFETCH(int, used);
+        const CloudEndpoint::Deadline kind = data ? CloudEndpoint::Deadline::Data : CloudEndpoint::Deadline::Short;
+        const QString key = CloudEndpoint::deadlineKey(kind);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        const QString silent = data ? kTablePath : kConfirmPath;
+        cloud.setReply(silent, Reply::stall());
+        PreferencesTestSupport::writeSettingsLine(key, line);
+        LogCapture log;
+
+        {
+            WiredDialog wired;
+            Recorder run(&wired.controller);
+            QElapsedTimer clock;
+            clock.start();
+            wired.page()->syncNowButton()->click();
+            QTRY_VERIFY(!cloud.requestsTo(silent).isEmpty());
+            QList<int> armed;
+            for (QTimer *timer : wired.controller.findChildren<QTimer *>()) {
+                if (timer->isActive() && timer->isSingleShot() && timer->timerType() == Qt::PreciseTimer)
+                    armed << timer->interval();
+            }
+            QVERIFY(!armed.isEmpty());
+            QCOMPARE(armed, QList<int>(armed.size(), used));
+            QCOMPARE(run.failures(), QList<int>());
+            if (used == 1000) {
+                QVERIFY(run.waitForEnd(1, TestEnvironment::scaledMs(5000)));
+                QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+                QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::TimedOut) }));
+                const QString shown = wired.page()->lastSyncLabel()->text();
+                QVERIFY2(shown.contains(QStringLiteral("given up after 1 s (setting \"%1\")").arg(key)),
+                         qPrintable(shown));
+            }
+        }
+        cloud.releaseStalled();
+        const bool fellBack = used != line.toInt();
+        const QString fallback = QStringLiteral("The setting \"%1\" is not a whole number of milliseconds from 1000 "
+                                                "to %2; the default, %3, is used.")
+                                     .arg(key)
+                                     .arg(data ? 86400000 : 3600000)
+                                     .arg(used);
+        QCOMPARE(log.contains(fallback), fellBack);
+    }
+
     void everyRunEndsByItsDeadline_data()
     {
         QTest::addColumn<QString>("path");
@@ -311,27 +539,40 @@ private Q_SLOTS:
         QTest::newRow("a column that does not exist")
             << "tlprojects"
             << document(insertUpdate(QStringLiteral("tlprojects"), { { "uid", "p9" }, { "nosuchcolumn", "x" } }))
-            << " (its reply for \"tlprojects\"): it names the column \"nosuchcolumn\", which the table \"tlprojects\" "
-               "lacks.";
+            << " (its reply for \"tlprojects\"): The sync document names the column \"nosuchcolumn\", which the table "
+               "\"tlprojects\" lacks.";
         QTest::newRow("a table that is not synchronised")
             << "tlitemcontext" << document(insertUpdate(QStringLiteral("tlsecrets"), { { "uid", "s1" } }))
-            << " (its reply for \"tlitemcontext\"): it names the table \"tlsecrets\", which is not synchronised.";
+            << " (its reply for \"tlitemcontext\"): The sync document names the table \"tlsecrets\", which is not "
+               "synchronised.";
         QTest::newRow("no document") << "tlprojects" << QByteArray("<html>Service down</html>")
                                      << " (its reply for \"tlprojects\"): The document is not a sync document";
         QTest::newRow("over the size cap")
             << "tlprojects"
-            << document(insertUpdate(QStringLiteral("tlprojects"), { { "uid", "p9" }, { "comment", QString(8000, 'c') } }))
-            << ": The cloud service sent more than 4096 bytes.";
+            << document(insertUpdate(QStringLiteral("tlprojects"), { { "uid", "p9" }, { "comment", QString(20000, 'c') } }))
+            << ": The cloud service sent more than 16384 bytes.";
+        // What only the engine's own check finds: the trees as the records
+        // would leave them, and the widths of the columns.
+        QTest::newRow("a project loop")
+            << "tlprojects"
+            << document(insertUpdate(QStringLiteral("tlprojects"), { { "uid", "p-l1" }, { "super_uid", "p-l2" } })
+                        + insertUpdate(QStringLiteral("tlprojects"), { { "uid", "p-l2" }, { "super_uid", "p-l1" } }))
+            << " (its reply for \"tlprojects\"): The sync document was refused because of the record \"p-l";
+        QTest::newRow("a uid of 5,000 characters")
+            << "tlprojects"
+            << document(insertUpdate(QStringLiteral("tlprojects"), { { "uid", QString(5000, 'u') }, { "name", "Long" } }))
+            << " (its reply for \"tlprojects\"): The sync document was refused because of the record \"uuuu";
     }
     // Contexts and items the cloud sends are fine, one table is not: no
-    // table is written, no sync recorded, nothing posted, and the page
-    // says why and that nothing was changed.
+    // table is written, no sync recorded, nothing posted (whatever refuses
+    // the pull is found before the post), and the page says why and that
+    // nothing was changed.
     void aPullIsAppliedWholeOrNotAtAll()
     {
         QFETCH(QString, table);
         QFETCH(QByteArray, reply);
         QFETCH(QString, reason);
-        QSettings().setValue(QStringLiteral("syncMaxDocumentBytes"), 4096);
+        QSettings().setValue(QStringLiteral("syncMaxDocumentBytes"), 16384);
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
@@ -359,6 +600,40 @@ private Q_SLOTS:
         QVERIFY(!wired.controller.wroteLocalChanges());
     }
 
+    // A pulled table that cannot be written to the disk is told as that,
+    // not as data the service should not have sent. Files may grow to
+    // 2 MiB here while the table brings 6 MiB.
+    void aFullDiskIsToldAsSuch()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        const QByteArray piece = insertUpdate(QStringLiteral("tlitems"), { { "uid", "x" }, { "name", QString(900, 'n') } });
+        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
+                       Reply::stream(document().left(document().indexOf("</SYNC>")), piece,
+                                     6 * 1024 * 1024 / piece.size(), "</SYNC>\n"));
+        const QStringList before = SyncFixture::dump();
+
+        WiredDialog wired;
+        Recorder run(&wired.controller);
+        {
+            FileSizeLimit limit(2 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            wired.page()->syncNowButton()->click();
+            QVERIFY(run.waitForEnd());
+        }
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::NotStored) }));
+        const QString shown = wired.page()->lastSyncLabel()->text();
+        QVERIFY2(shown.startsWith(kError + QStringLiteral("What the cloud service sent could not be stored on this "
+                                                          "computer (File too large); the disk may be full.")),
+                 qPrintable(shown));
+        QVERIFY2(!shown.contains(QLatin1String("cannot take")), qPrintable(shown));
+        QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
+        QCOMPARE(SyncFixture::dump(), before);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        QTRY_COMPARE(spooledFiles(), QStringList());
+    }
+
     void failuresTellTheirCause_data()
     {
         QTest::addColumn<bool>("listening");
@@ -368,18 +643,41 @@ private Q_SLOTS:
         QTest::newRow("nothing listens") << false << Reply() << int(BWCloudSyncController::ServiceUnreachable)
                                          << "Could not reach the cloud service: the connection was refused.";
         QTest::newRow("stalled") << true << Reply::stall() << int(BWCloudSyncController::TimedOut)
-                                 << "The cloud service stopped answering: nothing came for";
+                                 << "The cloud service stopped answering: nothing came for "
+                                        + seconds(TestEnvironment::scaledMs(400))
+                                        + " s, the longest this program waits in silence (a fixed limit).";
         QTest::newRow("closed") << true << Reply::closeConnection() << int(BWCloudSyncController::ServiceUnreachable)
                                 << "Could not reach the cloud service: the service closed the connection";
         QTest::newRow("error page") << true << Reply::withStatus(500, "<success>")
-                                    << int(BWCloudSyncController::ServiceUnreachable)
+                                    << int(BWCloudSyncController::ServiceError)
                                     << "The cloud service answered with an error (HTTP status 500).";
+        QTest::newRow("not found") << true << Reply::withStatus(404) << int(BWCloudSyncController::ServiceError)
+                                   << "The cloud service answered with an error (HTTP status 404).";
+        const QString notUnderstood = QStringLiteral("The cloud service's answer to the token check was not understood: ");
+        QTest::newRow("empty") << true << Reply::ok("") << int(BWCloudSyncController::AnswerNotUnderstood)
+                               << notUnderstood + "it was empty.";
+        QTest::newRow("a network's sign-in page")
+            << true
+            << Reply::ok("<!DOCTYPE html>\n<html><head><title>Hotel Wi-Fi</title></head><body>Sign in</body></html>")
+            << int(BWCloudSyncController::AnswerNotUnderstood) << notUnderstood + "it was a web page.";
+        QTest::newRow("no content") << true << Reply::withStatus(204) << int(BWCloudSyncController::AnswerNotUnderstood)
+                                    << notUnderstood + "HTTP status 204 with no answer.";
+        QTest::newRow("capitals") << true << Reply::ok("<SUCCESS>") << int(BWCloudSyncController::AnswerNotUnderstood)
+                                  << notUnderstood + "it began \"<SUCCESS>\".";
+        QTest::newRow("not modified") << true << Reply::withStatus(304)
+                                      << int(BWCloudSyncController::AnswerNotUnderstood)
+                                      << "The cloud service answered with HTTP status 304 (not modified) instead of "
+                                         "an answer.";
+        QTest::newRow("over 64 KiB") << true << Reply::stream(70000, true)
+                                     << int(BWCloudSyncController::AnswerNotUnderstood)
+                                     << "The cloud service sent more than 65536 bytes.";
         QTest::newRow("refused") << true << Reply::ok("<error=token>") << int(BWCloudSyncController::TokenRefused)
                                  << "Token invalid. Logout and Login again.";
         QTest::newRow("unauthorised") << true << Reply::withStatus(401) << int(BWCloudSyncController::TokenRefused)
                                       << "Token invalid. Logout and Login again.";
     }
-    // "Token invalid" only when the service says so.
+    // "Token invalid" only when the service says so; "Could not reach"
+    // only when it was not reached.
     void failuresTellTheirCause()
     {
         QFETCH(bool, listening);
@@ -412,6 +710,7 @@ private Q_SLOTS:
         QVERIFY2(shown.startsWith(kError + cause), qPrintable(shown));
         if (code != BWCloudSyncController::TokenRefused)
             QVERIFY2(!shown.contains(QLatin1String("Token invalid")), qPrintable(shown));
+        QCOMPARE(shown.contains(QLatin1String("Could not reach")), code == BWCloudSyncController::ServiceUnreachable);
         QVERIFY(cloud.requestsTo(kTablePath).isEmpty());
     }
 };

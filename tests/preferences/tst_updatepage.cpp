@@ -152,7 +152,8 @@ private Q_SLOTS:
         QTest::newRow("garbage") << Reply::garbage("\x7f\x01 nothing useful here") << MessageBoxWatch::Accept
                                  << QString() << kClosed;
         QTest::newRow("stalled") << Reply::stall() << MessageBoxWatch::Accept << QString()
-                                 << QStringLiteral("The cloud service stopped answering: nothing came for %1 s.")
+                                 << QStringLiteral("The cloud service stopped answering: nothing came for %1 s, the longest this "
+                                                "program waits in silence (a fixed limit).")
                                         .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
     }
     void checkOnDemand()
@@ -249,12 +250,15 @@ private Q_SLOTS:
         UpdatePage page;
         page.checkButton()->click();
         QVERIFY(F::waitForAnswer(page.networkManager()));
-        QCOMPARE(page.lastCheckLabel()->text(),
-                 QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP status %2). "
-                                "Nothing was sent there; if you trust that address, enter it in the setting "
-                                "\"cloudServiceUrl\" and log in to it.")
-                     .arg(run.cloud.shownRedirect(target, other))
-                     .arg(status));
+        // Another path of the same service is no other service to enter.
+        const QString told = target == QLatin1String("same")
+            ? QStringLiteral("The cloud service answered with a redirection to another of its own addresses, %1 "
+                             "(HTTP status %2), instead of an answer. Redirections are not followed; nothing was "
+                             "sent there.")
+            : QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP status %2). "
+                             "Nothing was sent there; if you trust that address, enter it in the setting "
+                             "\"cloudServiceUrl\" and log in to it.");
+        QCOMPARE(page.lastCheckLabel()->text(), told.arg(run.cloud.shownRedirect(target, other)).arg(status));
         QTest::qWait(100);
         QCOMPARE(other.connectionCount(), 0);
         QCOMPARE(run.cloud.requests().size(), 1);

@@ -32,14 +32,14 @@ void logIn(const CloudServiceDouble &cloud, const QString &email, const QString 
         CloudAccount::setToken(token, CloudEndpoint::serviceId(cloud.baseUrl()));
 }
 
-void answerRun(CloudServiceDouble &cloud, const QByteArray &tableDocument)
+void answerRun(CloudServiceDouble &cloud, const QByteArray &tableDocument, const QString &basePath)
 {
     using Reply = CloudServiceDouble::Reply;
-    cloud.setReply(kConfirmPath, Reply::ok("<success>"));
-    cloud.setReply(kTablePath, Reply::ok(tableDocument.isEmpty() ? document() : tableDocument));
-    cloud.setReply(kPostPath, Reply::ok("<success>"));
-    cloud.setReply(kPushPath, Reply::ok("<success>"));
-    cloud.setReply(kPullPath, Reply::ok(document()));
+    cloud.setReply(basePath + kConfirmPath, Reply::ok("<success>"));
+    cloud.setReply(basePath + kTablePath, Reply::ok(tableDocument.isEmpty() ? document() : tableDocument));
+    cloud.setReply(basePath + kPostPath, Reply::ok("<success>"));
+    cloud.setReply(basePath + kPushPath, Reply::ok("<success>"));
+    cloud.setReply(basePath + kPullPath, Reply::ok(document()));
 }
 
 QByteArray document(const QByteArray &sections)

@@ -29,8 +29,10 @@ extern const QString kPullPath;
 // database is opened (which empties the settings).
 void logIn(const CloudServiceDouble &cloud, const QString &email = kEmail, const QString &token = kToken);
 // Token confirmed, every table answered with `tableDocument` (an empty
-// cloud document by default), the post accepted, attachments accepted.
-void answerRun(CloudServiceDouble &cloud, const QByteArray &tableDocument = QByteArray());
+// cloud document by default), the post accepted, attachments accepted;
+// for a service whose address has a path, under that path.
+void answerRun(CloudServiceDouble &cloud, const QByteArray &tableDocument = QByteArray(),
+               const QString &basePath = QString());
 
 // A Version "1.1" document around the given sections.
 QByteArray document(const QByteArray &sections = QByteArray());

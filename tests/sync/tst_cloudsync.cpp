@@ -227,13 +227,14 @@ private Q_SLOTS:
         QTest::newRow("white space") << QStringLiteral("12345 67890") << Reply::ok("<success>") << -1;
         QTest::newRow("10 characters") << QStringLiteral("1234567890") << Reply::ok("<success>") << 0;
         QTest::newRow("success and more") << kToken << Reply::ok("<success> welcome") << 0;
-        QTest::newRow("capitals") << kToken << Reply::ok("<SUCCESS>") << -2;
-        QTest::newRow("no brackets") << kToken << Reply::ok("success") << -2;
-        QTest::newRow("empty") << kToken << Reply::ok("") << -2;
+        QTest::newRow("refused") << kToken << Reply::ok("<error=expired>") << -2;
         QTest::newRow("refused with status") << kToken << Reply::withStatus(403, "<success>") << -2;
         // Not the service's word on the token: the cause is told instead.
+        QTest::newRow("capitals") << kToken << Reply::ok("<SUCCESS>") << -15;
+        QTest::newRow("no brackets") << kToken << Reply::ok("success") << -15;
+        QTest::newRow("empty") << kToken << Reply::ok("") << -15;
         QTest::newRow("connection closed") << kToken << Reply::closeConnection() << -9;
-        QTest::newRow("error page") << kToken << Reply::withStatus(502, "<success>") << -9;
+        QTest::newRow("error page") << kToken << Reply::withStatus(502, "<success>") << -14;
     }
 
     void tokenIsConfirmedBeforeAnythingMoves()
