@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 ApprovedPartnersList::ApprovedPartnersList(QWidget *parent)
@@ -61,9 +62,10 @@ void ApprovedPartnersList::refresh()
     m_list->clear();
     for (const SyncServer::ServedPartner &partner : SyncServer::servedPartners(BWDBHelper::masterDatabase())) {
         auto *row = new QTreeWidgetItem(m_list);
-        // Item texts are never read as markup.
+        // Item texts are never read as markup; a tooltip may be, so it
+        // carries the id as text converted for it.
         row->setText(0, partner.id);
-        row->setToolTip(0, partner.id);
+        row->setToolTip(0, Qt::convertFromPlainText(partner.id));
         row->setData(0, Qt::UserRole, partner.id);
         row->setText(1, partner.lastSync.isValid()
                             ? QLocale().toString(partner.lastSync.toLocalTime(), QLocale::ShortFormat)

@@ -181,8 +181,26 @@ public:
     // that are gone included. The application waits for them when it ends.
     static int backgroundAppliesRunning();
 
+    // --- FL1SyncControllerBackgroundChanges.cpp: a change document off the GUI thread
+
+    // Builds what getChangesForSyncPartner builds, and the list of
+    // getAttachmentListForSyncPartner, on a thread of its own with a
+    // connection of its own, both from one reading of the database;
+    // syncStartedAt is taken here, before any row is read. changesReady()
+    // brings them back on this object's thread. A second call stops the
+    // build under way, whose result then never comes. A database no other
+    // connection can reach (SQLite in memory) is read here, the result
+    // still coming through the signal.
+    void getChangesInBackground(const QString &partnerKey, bool withAttachmentList = false);
+    // Stops the build under way (its result never comes); returns at once.
+    // Destroying the engine does the same.
+    void cancelBackgroundChanges();
+    bool isBuildingChanges() const;
+
 Q_SIGNALS:
     void changesApplied(const SyncApplyResult &result);
+    // A failed build has an invalid document and no attachment uids.
+    void changesReady(const SyncChangeDocument &document, const QStringList &attachmentsWithData);
 
 private:
     enum class RowFilter { EveryRow, WebLinksOnly };
@@ -193,6 +211,10 @@ private:
     bool getDeletesOnTableForSyncPartner(SyncDocumentWriter &writer, const QString &table,
                                          const QDateTime &deletedSince, QString *error) const;
     bool getLocalAttachmentList(SyncDocumentWriter &writer, QString *error) const;
+    // The change document as of startedAt; stop (may be null) ends the
+    // writing early, with no document.
+    SyncChangeDocument changeDocument(const QString &partnerKey, bool withAttachmentList,
+                                      const QDateTime &startedAt, const std::atomic<bool> *stop) const;
     bool run(QSqlQuery &query, const QString &statement, const QVariantList &values, QString *error) const;
     // FL1SyncControllerApply.cpp: both passes; cancel may be null.
     SyncApplyResult applyDocuments(const QList<SyncDocumentSource> &documents, const QString &partnerKey,
@@ -208,4 +230,7 @@ private:
     QStringList m_serverSideAttachmentList;
     std::shared_ptr<Background> m_background; // shared with its worker
     int m_pending = 0; // background results still to come
+    // FL1SyncControllerBackgroundChanges.cpp: a child, made on first use
+    class ChangesBuilder;
+    ChangesBuilder *m_changesBuilder = nullptr;
 };

@@ -24,10 +24,15 @@ const QString kAttachmentsWithData =
 SyncChangeDocument FL1SyncController::getChangesForSyncPartner(const QString &partnerKey,
                                                                bool withAttachmentList) const
 {
-    SyncChangeDocument out;
     // Taken before anything is read: whatever is logged from now on is newer
     // than the moment that the partner's sync record will carry.
-    const QDateTime startedAt = Clock::nowUtc();
+    return changeDocument(partnerKey, withAttachmentList, Clock::nowUtc(), nullptr);
+}
+
+SyncChangeDocument FL1SyncController::changeDocument(const QString &partnerKey, bool withAttachmentList,
+                                                     const QDateTime &startedAt, const std::atomic<bool> *stop) const
+{
+    SyncChangeDocument out;
     const QDateTime lastSync = getLastSyncDateForSyncPartner(partnerKey);
     const QDateTime changedSince = m_policy.selectsEveryRow(partnerKey) ? QDateTime() : lastSync;
     qCDebug(lcSync) << "changes for" << partnerKey << "since"
@@ -35,6 +40,7 @@ SyncChangeDocument FL1SyncController::getChangesForSyncPartner(const QString &pa
                                                : QStringLiteral("the start"));
 
     SyncDocumentWriter writer(m_policy, m_policy.writesDeclaration());
+    writer.stopWhen(stop);
     QString error;
     bool ok = true;
     writer.beginElement(QStringLiteral("INSERT_UPDATE"));
@@ -42,26 +48,32 @@ SyncChangeDocument FL1SyncController::getChangesForSyncPartner(const QString &pa
         // Attachments with file data travel one by one, apart.
         const RowFilter filter =
             table == SyncTables::attachmentTable() ? RowFilter::WebLinksOnly : RowFilter::EveryRow;
-        ok = ok && getUpdatesOnTableForSyncPartner(writer, table, changedSince, filter, &error);
+        ok = ok && !writer.stopped() && getUpdatesOnTableForSyncPartner(writer, table, changedSince, filter, &error);
     }
     writer.endElement();
     const int changed = writer.recordsWritten();
     writer.beginElement(QStringLiteral("DELETE"));
     for (const QString &table : SyncTables::names())
-        ok = ok && getDeletesOnTableForSyncPartner(writer, table, lastSync, &error);
+        ok = ok && !writer.stopped() && getDeletesOnTableForSyncPartner(writer, table, lastSync, &error);
     writer.endElement();
     const int deleted = writer.recordsWritten() - changed;
     if (m_policy.alwaysListsAttachments() || withAttachmentList) {
         writer.beginElement(QStringLiteral("ATTACHMENT_LIST"));
-        ok = ok && getLocalAttachmentList(writer, &error);
+        ok = ok && !writer.stopped() && getLocalAttachmentList(writer, &error);
         writer.endElement();
     }
+    const bool stopped = writer.stopped();
     const QByteArray text = writer.finish();
     // A partial document would be recorded as a complete sync and the rows
     // left out would never reach the partner: nothing is sent instead.
     if (!ok || text.isEmpty()) {
-        out.error = ok ? QStringLiteral("the sync document could not be written") : error;
-        qCWarning(lcSync) << "no change document for" << partnerKey << ":" << out.error;
+        out.error = stopped ? QStringLiteral("the sync document was no longer wanted")
+            : !ok           ? error
+                            : QStringLiteral("the sync document could not be written");
+        if (stopped)
+            qCDebug(lcSync) << "no change document for" << partnerKey << ":" << out.error;
+        else
+            qCWarning(lcSync) << "no change document for" << partnerKey << ":" << out.error;
         return out;
     }
     out.text = text;

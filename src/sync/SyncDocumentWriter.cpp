@@ -68,7 +68,7 @@ void SyncDocumentWriter::writeRowRecords(QSqlQuery &query, bool withAttachmentDa
     }
     const bool encode = m_policy.encodesValues();
     const bool markData = m_policy.marksUnrequestedAttachmentData() && !withAttachmentData;
-    while (query.next()) {
+    while (!stopped() && query.next()) {
         m_xml.writeEmptyElement(kRecord);
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column &column = columns[i];
@@ -95,7 +95,7 @@ void SyncDocumentWriter::writeUidRecords(QSqlQuery &query)
 {
     // Uids go out as they stand in both versions (UTF-8 once, like the rest
     // of the document), so that a uid sent out and received back matches.
-    while (query.next()) {
+    while (!stopped() && query.next()) {
         m_xml.writeEmptyElement(kRecord);
         if (!query.isNull(0))
             writeAttribute(QStringLiteral("uid"), query.value(0).toString());
@@ -105,6 +105,8 @@ void SyncDocumentWriter::writeUidRecords(QSqlQuery &query)
 
 QByteArray SyncDocumentWriter::finish()
 {
+    if (stopped())
+        return QByteArray();
     m_xml.writeEndDocument();
     if (m_xml.hasError()) {
         qCWarning(lcSync) << "the sync document could not be written";

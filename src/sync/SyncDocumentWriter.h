@@ -6,6 +6,8 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
+#include <atomic>
+
 class QSqlQuery;
 
 // Writes one sync document: the optional XML declaration, the document type
@@ -31,8 +33,12 @@ public:
     // One RECORD with the single attribute uid per row (first column).
     void writeUidRecords(QSqlQuery &query);
     int recordsWritten() const { return m_records; }
+    // Rows are written only while the flag stays false (a build that is
+    // no longer wanted stops within a row); null writes every row.
+    void stopWhen(const std::atomic<bool> *flag) { m_stop = flag; }
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
 
-    // The document's UTF-8 bytes; empty when the writer failed.
+    // The document's UTF-8 bytes; empty when the writer failed or stopped.
     QByteArray finish();
 
     // Characters XML 1.0 cannot carry (most control characters, lone
@@ -48,4 +54,5 @@ private:
     QByteArray m_bytes;
     QXmlStreamWriter m_xml;
     int m_records = 0;
+    const std::atomic<bool> *m_stop = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "TLAlertViewer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // A partner in the middle of an exchange answers within seconds; one that
@@ -23,8 +24,6 @@ constexpr int kSessionLimitMs = 60 * 60 * 1000;
 // Open connections; one that has not named an approved id gives way to a
 // newer one when they are all taken.
 constexpr size_t kMaxConnections = 8;
-// The most read from a connection in one turn of the event loop.
-constexpr qint64 kReadPieceBytes = 1024 * 1024;
 // The width of tlsync's partner column.
 constexpr int kLongestPartnerId = 200;
 
@@ -176,16 +175,21 @@ void SyncServer::incomingConnection(qintptr socketDescriptor)
 }
 
 // When every place is taken, the oldest connection that has not named an
-// approved id goes: each new one gets its chance to name itself, and an
-// approved partner, once named, is never pushed out by strangers.
+// approved id goes (one that has not asked for a code before one that has,
+// and that before one waiting to be asked about): each new one gets its
+// chance, and an approved partner, once named, is never pushed out by
+// strangers. The one the user is asked about stays.
 bool SyncServer::makeRoom()
 {
     if (m_sessions.size() < kMaxConnections)
         return true;
-    for (const std::unique_ptr<Session> &s : m_sessions) {
-        if (s->stage == Session::Stage::Unidentified) {
-            endSession(s->serial, "a newer connection took its place");
-            return true;
+    for (const Session::Stage stage :
+         { Session::Stage::Unidentified, Session::Stage::Pairing, Session::Stage::WaitingToAsk }) {
+        for (const std::unique_ptr<Session> &s : m_sessions) {
+            if (s->stage == stage) {
+                endSession(s->serial, "a newer connection took its place");
+                return true;
+            }
         }
     }
     return false;
@@ -202,6 +206,10 @@ void SyncServer::startSession(QTcpSocket *socket)
     s.engine->setDatabase(m_db);
     connect(s.engine.get(), &FL1SyncController::changesApplied, this,
             [this, serial](const SyncApplyResult &result) { receivedApplied(serial, result); });
+    connect(s.engine.get(), &FL1SyncController::changesReady, this,
+            [this, serial](const SyncChangeDocument &document, const QStringList &attachments) {
+                changesBuilt(serial, document, attachments);
+            });
     s.deadline.setSingleShot(true);
     connect(&s.deadline, &QTimer::timeout, this, [this, serial] { timedOut(serial); });
     s.deadline.start(m_identifyTimeoutMs);
@@ -214,8 +222,9 @@ void SyncServer::startSession(QTcpSocket *socket)
 
     // What the partner sends is taken in pieces, so that no one turn of the
     // event loop reads (or allocates) much at once.
-    socket->setReadBufferSize(kReadPieceBytes);
+    socket->setReadBufferSize(Session::kReadPieceBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this, serial] { readProtocolLines(serial); });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, serial] { replyMoved(serial); });
     connect(socket, &QTcpSocket::errorOccurred, this, &SyncServer::displayError);
     connect(socket, &QTcpSocket::disconnected, this, [this, serial] { socketDisconnected(serial); });
     if (socket->bytesAvailable() > 0)
@@ -244,13 +253,15 @@ void SyncServer::endSession(quint64 serial, const char *reason, bool graceful)
         m_exchanging = 0;
         scheduleTurns();
     }
-    if (m_pairing == serial) {
-        m_pairing = 0;
+    if (m_codeShown == serial) {
+        m_codeShown = 0;
         hideAlert();
-        scheduleTurns();
     }
-    if (!s->awaiting.isEmpty())
+    if (m_asking == serial) {
+        m_asking = 0;
+        scheduleTurns();
         Q_EMIT pairingFinished(s->awaiting, false);
+    }
     QTcpSocket *socket = s->socket;
     if (!socket)
         return;
@@ -281,6 +292,7 @@ void SyncServer::releaseEngine(Session &s)
     if (!s.engine)
         return;
     s.engine->disconnect(this);
+    s.engine->cancelBackgroundChanges();
     if (!s.applying)
         return;
     FL1SyncController *engine = s.engine.release();
@@ -311,12 +323,18 @@ void SyncServer::giveTurns()
         }
         return 0;
     };
-    if (m_pairing == 0) {
-        if (Session *s = session(oldest(Session::Stage::WaitingForPairing))) {
+    if (m_asking == 0) {
+        if (Session *s = session(oldest(Session::Stage::WaitingToAsk))) {
             const quint64 serial = s->serial;
-            s->stage = Session::Stage::Unidentified;
-            firstSync(*s);
-            processLines(serial);
+            // Allowed meanwhile, through another connection.
+            if (isApprovedPartner(s->awaiting)) {
+                s->partnerId = std::exchange(s->awaiting, QString());
+                beginExchange(*s);
+                scheduleTurns();
+                readProtocolLines(serial);
+            } else {
+                ask(*s);
+            }
         }
     }
     if (m_exchanging == 0) {
@@ -325,7 +343,7 @@ void SyncServer::giveTurns()
             // The approval may have gone meanwhile.
             if (isApprovedPartner(s->partnerId)) {
                 beginExchange(*s);
-                processLines(serial);
+                readProtocolLines(serial);
             } else {
                 endSession(serial, "the partner's approval was withdrawn while it waited");
             }
@@ -333,11 +351,23 @@ void SyncServer::giveTurns()
     }
 }
 
+// Lines that arrived with the close are still handled, in turns as any
+// others, as far as the connection is read; then it ends.
 void SyncServer::socketDisconnected(quint64 serial)
 {
-    // Lines that arrived with the close are still handled.
+    Session *s = session(serial);
+    if (!s)
+        return;
+    s->partnerGone = true;
     readProtocolLines(serial);
-    endSession(serial, "the partner disconnected");
+    endIfGone(serial);
+}
+
+void SyncServer::endIfGone(quint64 serial)
+{
+    const Session *s = session(serial);
+    if (s && s->partnerGone && !s->continuing)
+        endSession(serial, "the partner disconnected");
 }
 
 void SyncServer::timedOut(quint64 serial)
@@ -345,12 +375,19 @@ void SyncServer::timedOut(quint64 serial)
     Session *s = session(serial);
     if (!s)
         return;
-    if (!s->awaiting.isEmpty())
+    switch (s->stage) {
+    case Session::Stage::Asking:
         endSession(serial, "the user did not answer in time");
-    else if (s->stage == Session::Stage::Exchanging)
+        break;
+    case Session::Stage::Exchanging:
         endSession(serial, "the partner was silent too long");
-    else
+        break;
+    case Session::Stage::Pairing:
+        endSession(serial, "the partner did not name itself after its code");
+        break;
+    default:
         endSession(serial, "the partner did not name itself in time");
+    }
 }
 
 // A reset of the partner: whatever it is doing ends now, and what it

@@ -16,6 +16,7 @@
 
 class QTcpSocket;
 class TLAlertViewer;
+struct SyncChangeDocument;
 
 // The TCP server through which the mobile partner app syncs: it speaks the
 // partner's line protocol, driven by the sockets' signals (nothing blocks
@@ -25,9 +26,17 @@ class TLAlertViewer;
 // alert window and never logged.
 //
 // Several connections may be open while they name themselves; one partner
-// exchanges at a time and one is asked about at a time. A connection that
-// has not named an approved id yet gives way to newer ones, so strangers
-// cannot keep an approved partner out.
+// exchanges at a time and one is asked about at a time. Every device that
+// asks for a code gets one at once (the alert shows the newest), so a
+// device that asked and went silent keeps no other from pairing. A
+// connection that has not named an approved id yet gives way to newer ones,
+// so strangers cannot keep an approved partner out.
+//
+// A connection has one request in hand at a time: while its change
+// document is built (off the GUI thread), while its pushed document is
+// written, and while more than a small part of its last reply waits to be
+// sent, nothing more is read from it; the partner's further bytes wait in
+// its socket.
 class SyncServer : public QTcpServer
 {
     Q_OBJECT
@@ -119,6 +128,7 @@ private:
     void giveTurns();
     void scheduleTurns();
     void socketDisconnected(quint64 serial);
+    void endIfGone(quint64 serial);
     void timedOut(quint64 serial);
     void withdrawAccess(const QString &partnerId);
     void withdrawEveryAccess();
@@ -127,7 +137,9 @@ private:
     // SyncServerInput.cpp: bytes to lines, and the received document
     void readProtocolLines(quint64 serial);
     bool isReading(const Session &s) const;
-    void processLines(quint64 serial);
+    bool processLines(quint64 serial);
+    void continueLater(Session &s);
+    void replyMoved(quint64 serial);
     bool holdPartialLine(Session &s);
     bool endIfTooMuchWaits(Session &s);
     // The longest line this partner may send now.
@@ -142,6 +154,7 @@ private:
     void sendNextAttachment(Session &s);
     bool requireApproved(Session &s, QByteArrayView command);
     void serveChanges(Session &s);
+    void changesBuilt(quint64 serial, const SyncChangeDocument &document, const QStringList &attachments);
     void applyReceived(Session &s, const QByteArray &reply);
     void receivedApplied(quint64 serial, const SyncApplyResult &result);
     void finishExchange(Session &s);
@@ -149,9 +162,10 @@ private:
     // SyncServerPairing.cpp: pairing
     void firstSync(Session &s);
     void showConfirmationCode(Session &s);
+    void withdrawCode(Session &s);
     void hideAlert();
-    void releasePairing(Session &s);
-    void askForApproval(Session &s, const QString &partnerId);
+    void queueQuestion(Session &s, const QString &partnerId);
+    void ask(Session &s);
     void settlePairing(quint64 serial, const QString &partnerId, bool allow);
 
     QSqlDatabase m_db;
@@ -159,7 +173,8 @@ private:
     std::vector<std::unique_ptr<Session>> m_sessions;
     quint64 m_serial = 0;
     quint64 m_exchanging = 0; // the connection that exchanges, if any
-    quint64 m_pairing = 0;    // the connection that shows its code or is asked about
+    quint64 m_asking = 0;     // the connection the user is asked about
+    quint64 m_codeShown = 0;  // the connection whose code the alert shows
     bool m_turnsScheduled = false;
     int m_idleTimeoutMs;
     int m_identifyTimeoutMs;

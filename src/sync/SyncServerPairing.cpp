@@ -7,36 +7,20 @@
 
 #include <QRandomGenerator>
 
-// One partner pairs at a time: its code is the one shown. Another that
-// asks for a code meanwhile waits (one does; any more are let go) and gets
-// its code once the first is settled. A partner already exchanging keeps
-// its place and is given a code only when nobody pairs.
+// Every device that asks for a code gets one at once, and the alert shows
+// the newest: a device that asked and went silent holds nothing that the
+// next one needs (when every place is taken, it gives way). The user is
+// asked about one new id at a time, with the address it came from; the
+// others that name a new id meanwhile wait for their question, oldest
+// first. Only the user's answer approves; the code proves nothing here.
 void SyncServer::firstSync(Session &s)
 {
-    if (m_pairing == 0 || m_pairing == s.serial) {
-        if (s.stage == Session::Stage::Unidentified) {
-            s.stage = Session::Stage::Pairing;
-            m_pairing = s.serial;
-            // Time for the user to type the code on the device.
-            s.deadline.start(m_idleTimeoutMs);
-        }
-        showConfirmationCode(s);
-        return;
+    if (s.stage == Session::Stage::Unidentified) {
+        s.stage = Session::Stage::Pairing;
+        // Time for the user to type the code on the device.
+        s.deadline.start(m_idleTimeoutMs);
     }
-    if (s.stage == Session::Stage::Exchanging) {
-        qCDebug(lcSync) << "A code asked for during an exchange waits for nobody: another partner pairs";
-        return;
-    }
-    for (const std::unique_ptr<Session> &other : m_sessions) {
-        if (other->stage == Session::Stage::WaitingForPairing) {
-            endSession(s.serial, "another partner is pairing and one waits");
-            return;
-        }
-    }
-    qCInfo(lcSync) << "A partner connection waits: another partner is pairing";
-    s.stage = Session::Stage::WaitingForPairing;
-    // As long as the partner before it may take.
-    s.deadline.start(m_idleTimeoutMs + m_pairingTimeoutMs);
+    showConfirmationCode(s);
 }
 
 void SyncServer::showConfirmationCode(Session &s)
@@ -48,7 +32,17 @@ void SyncServer::showConfirmationCode(Session &s)
     m_alert->showAlertWithMessage(tr("New Sync Partner"),
                                   QStringLiteral("To authorize the new sync partner enter the confirmation code: ")
                                       + code);
+    m_codeShown = s.serial;
     send(s, "\n-FIRST SYNC " + code.toLatin1() + "\n");
+}
+
+// The device whose code is shown has named its id: the code has served.
+void SyncServer::withdrawCode(Session &s)
+{
+    if (m_codeShown != s.serial)
+        return;
+    m_codeShown = 0;
+    hideAlert();
 }
 
 void SyncServer::hideAlert()
@@ -57,29 +51,32 @@ void SyncServer::hideAlert()
         m_alert->hide();
 }
 
-// A pairing partner named an approved id after all.
-void SyncServer::releasePairing(Session &s)
+// A device that was given a code names a new id.
+void SyncServer::queueQuestion(Session &s, const QString &partnerId)
 {
-    if (m_pairing != s.serial)
-        return;
-    m_pairing = 0;
-    hideAlert();
-    s.stage = Session::Stage::Unidentified;
-    scheduleTurns();
+    withdrawCode(s);
+    s.awaiting = partnerId;
+    s.stage = Session::Stage::WaitingToAsk;
+    // It waits for the user, so its silence is no idle time.
+    s.deadline.stop();
+    if (m_asking == 0)
+        ask(s);
+    else
+        qCInfo(lcSync) << "A new sync partner waits: the user is asked about another one";
 }
 
-void SyncServer::askForApproval(Session &s, const QString &partnerId)
+void SyncServer::ask(Session &s)
 {
     qCDebug(lcSync) << "A new sync partner waits for the user's approval";
-    s.awaiting = partnerId;
-    // The partner waits for the user, so its silence is no idle time.
+    m_asking = s.serial;
+    s.stage = Session::Stage::Asking;
     s.deadline.start(m_pairingTimeoutMs);
-    Q_EMIT pairingApprovalRequested(partnerId, s.peerAddress);
+    Q_EMIT pairingApprovalRequested(s.awaiting, s.peerAddress);
 }
 
 void SyncServer::answerPairing(const QString &partnerId, bool allow)
 {
-    Session *s = session(m_pairing);
+    Session *s = session(m_asking);
     if (!s || s->awaiting != partnerId)
         return;
     // Settled from the event loop, never inside the caller's own emission.
@@ -91,19 +88,20 @@ void SyncServer::answerPairing(const QString &partnerId, bool allow)
 void SyncServer::settlePairing(quint64 serial, const QString &partnerId, bool allow)
 {
     Session *s = session(serial);
-    if (!s || s->awaiting != partnerId)
+    if (!s || s->stage != Session::Stage::Asking || s->awaiting != partnerId)
         return;
     if (!allow) {
         endSession(serial, "the user refused the partner");
         return;
     }
     s->awaiting.clear();
-    releasePairing(*s);
+    m_asking = 0;
+    scheduleTurns();
     SyncPartnerApprovals::approve(partnerId);
     Q_EMIT pairingFinished(partnerId, true);
     if (!(s = session(serial)))
         return;
     s->partnerId = partnerId;
     beginExchange(*s);
-    processLines(serial);
+    readProtocolLines(serial);
 }

@@ -100,13 +100,11 @@ void SyncServer::handleGetSync(Session &s, const QByteArray &line)
         return;
     }
     if ((s.stage == Session::Stage::Exchanging && id == s.partnerId) || isApprovedPartner(id)) {
-        if (m_pairing == s.serial)
-            releasePairing(s);
+        withdrawCode(s);
         s.partnerId = id;
         beginExchange(s);
-    } else if (m_pairing == s.serial && s.stage == Session::Stage::Pairing) {
-        hideAlert();
-        askForApproval(s, id);
+    } else if (s.stage == Session::Stage::Pairing) {
+        queueQuestion(s, id);
     } else {
         endSession(s.serial, "a partner that is not paired asked for data");
     }
@@ -152,17 +150,35 @@ bool SyncServer::requireApproved(Session &s, QByteArrayView command)
     return false;
 }
 
+// The document and the attachment list are built off the GUI thread;
+// nothing more is read from the partner until they are in and sent. A
+// request repeated later in the exchange is answered the same way, once
+// the reply before it has gone out.
 void SyncServer::serveChanges(Session &s)
 {
-    const SyncChangeDocument doc = s.engine->getChangesForSyncPartner(s.partnerId);
-    if (!doc.isValid()) {
-        qCWarning(lcSync) << "No change document for the partner:" << doc.error;
-        endSession(s.serial, "the change document could not be built");
+    s.building = true;
+    s.deadline.stop();
+    s.engine->getChangesInBackground(s.partnerId);
+}
+
+void SyncServer::changesBuilt(quint64 serial, const SyncChangeDocument &document, const QStringList &attachments)
+{
+    Session *s = session(serial);
+    if (!s || !s->building)
+        return;
+    s->building = false;
+    if (!document.isValid()) {
+        qCWarning(lcSync) << "No change document for the partner:" << document.error;
+        endSession(serial, "the change document could not be built");
         return;
     }
-    s.syncStartedAt = doc.syncStartedAt;
-    s.attachments = s.engine->getAttachmentListForSyncPartner(s.partnerId);
-    send(s, doc.text + "\n-GET SYNC\n");
+    s->syncStartedAt = document.syncStartedAt;
+    s->attachments = attachments;
+    // Two writes: the socket keeps the document's own bytes, no copy.
+    send(*s, document.text);
+    send(*s, "\n-GET SYNC\n");
+    s->deadline.start(m_idleTimeoutMs);
+    readProtocolLines(serial);
 }
 
 // The document is written off the GUI thread; the partner's next lines
@@ -212,7 +228,7 @@ void SyncServer::receivedApplied(quint64 serial, const SyncApplyResult &result)
         qCWarning(lcSync) << "The partner exchange could not be noted with its sync record";
     send(*s, std::exchange(s->afterApply, {}));
     s->deadline.start(m_idleTimeoutMs);
-    processLines(serial);
+    readProtocolLines(serial);
 }
 
 void SyncServer::finishExchange(Session &s)

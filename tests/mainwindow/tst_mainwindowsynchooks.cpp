@@ -37,6 +37,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimeZone>
 #include <QTreeWidget>
 
@@ -440,6 +441,15 @@ void tst_MainWindowSyncHooks::forgettingAPartner()
     const QDateTime lastSync(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc());
     QCOMPARE(rowOf(QStringLiteral("P5"))->text(1), QLocale().toString(lastSync.toLocalTime(), QLocale::ShortFormat));
     QCOMPARE(rowOf(id)->text(1), QStringLiteral("Never"));
+    // The tooltip shows the id as it stands, as the row does, though a
+    // tooltip that looks like markup is read as markup.
+    const QString tip = rowOf(id)->toolTip(0);
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QCOMPARE(shown.toPlainText(), id);
     TestEnvironment::grab(dialog, QStringLiteral("cloudpage-approved-partners"));
 
     list->setCurrentItem(rowOf(QStringLiteral("P5")));

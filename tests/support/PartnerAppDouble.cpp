@@ -3,10 +3,54 @@
 #include <QHostAddress>
 #include <QTest>
 
+namespace {
+// Replies are taken in pieces of this size, as a phone reads them: a large
+// document read at once would touch tens of MiB in one turn of the event
+// loop that the server shares with the double.
+constexpr qint64 kReadPiece = 256 * 1024;
+} // namespace
+
 PartnerAppDouble::PartnerAppDouble(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_received += m_socket.readAll(); });
+    m_socket.setReadBufferSize(kReadPiece);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &PartnerAppDouble::readReplies);
+}
+
+void PartnerAppDouble::readReplies()
+{
+    if (m_holding)
+        return;
+    const QByteArray piece = m_socket.readAll();
+    if (!piece.isEmpty())
+        m_received << piece;
+}
+
+bool PartnerAppDouble::receivedEndsWith(const QByteArray &marker) const
+{
+    QByteArray tail;
+    for (qsizetype i = m_received.size() - 1; i >= 0 && tail.size() < marker.size(); --i)
+        tail.prepend(m_received.at(i).right(marker.size() - tail.size()));
+    return tail.endsWith(marker);
+}
+
+QByteArray PartnerAppDouble::takeReceived()
+{
+    const QByteArray out = m_received.join();
+    m_received.clear();
+    return out;
+}
+
+void PartnerAppDouble::holdReplies(bool hold)
+{
+    m_holding = hold;
+    if (hold) {
+        m_socket.setReadBufferSize(16 * 1024);
+        m_socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+    } else {
+        m_socket.setReadBufferSize(kReadPiece);
+        readReplies();
+    }
 }
 
 bool PartnerAppDouble::connectTo(quint16 port, int timeoutMs)
@@ -29,22 +73,21 @@ void PartnerAppDouble::sendDocument(const QByteArray &document)
     }
 }
 
+bool PartnerAppDouble::waitUntil(const QByteArray &marker, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return receivedEndsWith(marker); }, timeoutMs);
+}
+
 QByteArray PartnerAppDouble::takeUntil(const QByteArray &marker, int timeoutMs)
 {
-    if (!QTest::qWaitFor([&] { return m_received.endsWith(marker); }, timeoutMs))
-        return QByteArray();
-    QByteArray out;
-    out.swap(m_received);
-    return out;
+    return waitUntil(marker, timeoutMs) ? takeReceived() : QByteArray();
 }
 
 QByteArray PartnerAppDouble::takeAll()
 {
     QCoreApplication::processEvents();
-    m_received += m_socket.readAll();
-    QByteArray out;
-    out.swap(m_received);
-    return out;
+    readReplies();
+    return takeReceived();
 }
 
 bool PartnerAppDouble::waitForClosed(int timeoutMs)
@@ -59,7 +102,7 @@ PartnerAppDouble::Exchange PartnerAppDouble::runExchange(const QByteArray &partn
     if (firstSync) {
         sendLine("+FIRST SYNC");
         // "\n-FIRST SYNC 1234\n": two line ends.
-        if (!QTest::qWaitFor([this] { return m_received.count('\n') >= 2; }, 5000))
+        if (!QTest::qWaitFor([this] { return m_received.join().count('\n') >= 2; }, 5000))
             return ex;
         ex.firstSync = takeAll();
     }
@@ -74,7 +117,7 @@ PartnerAppDouble::Exchange PartnerAppDouble::runExchange(const QByteArray &partn
     for (int guard = 0; guard < 1000; ++guard) {
         sendLine("+GET ATTACHMENTS");
         if (!QTest::qWaitFor([this] {
-                return m_received.endsWith("-GETNEXT ATTACHMENT\n") || m_received.endsWith("+PUSH ATTACHMENTS\n");
+                return receivedEndsWith("-GETNEXT ATTACHMENT\n") || receivedEndsWith("+PUSH ATTACHMENTS\n");
             }, 5000))
             return ex;
         QByteArray reply = takeAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QObject>
 #include <QTcpSocket>
@@ -21,10 +22,23 @@ public:
     // A document line by line, as the app sends it.
     void sendDocument(const QByteArray &document);
     void abort() { m_socket.abort(); }
+    // Bytes written but not yet taken by the server (nor by the sockets
+    // between).
+    qint64 unsent() const { return m_socket.bytesToWrite(); }
+
+    // While held, the replies are not read: the double's socket takes a
+    // few KiB and its receive window stays small, so that TCP holds the
+    // server's replies back as a phone that stopped reading would.
+    // Released, everything that waited is read.
+    void holdReplies(bool hold);
+    // Reply bytes that wait unread while held.
+    qint64 heldBytes() const { return m_socket.bytesAvailable(); }
 
     // Waits until the unread replies end with the marker and returns them.
     // Empty when the time-out passes (the replies stay unread).
     QByteArray takeUntil(const QByteArray &marker, int timeoutMs = 5000);
+    // The same wait, the replies left unread.
+    bool waitUntil(const QByteArray &marker, int timeoutMs = 5000);
     // The replies not taken yet (after the event loop has run once).
     QByteArray takeAll();
     // Whether the server closed the connection within the time.
@@ -50,6 +64,13 @@ public:
                          const QList<QByteArray> &attachmentDocuments = {}, bool firstSync = false);
 
 private:
+    void readReplies();
+    bool receivedEndsWith(const QByteArray &marker) const;
+    QByteArray takeReceived();
+
     QTcpSocket m_socket;
-    QByteArray m_received;
+    // Replies read and not yet taken, in the pieces they came in: a large
+    // one then grows no block that would be copied as it grows.
+    QByteArrayList m_received;
+    bool m_holding = false;
 };

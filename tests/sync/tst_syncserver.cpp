@@ -14,6 +14,7 @@
 #include "TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
@@ -152,6 +153,29 @@ QByteArray bulkItems(int rows, int commentBytes, const QByteArray &prefix = "n")
     return document("<INSERT_UPDATE>\n<tlitems>\n" + records + "</tlitems>\n</INSERT_UPDATE>\n");
 }
 
+// Items in one statement, each with a note of that many bytes.
+bool manyItems(int count, int noteBytes)
+{
+    return BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name, comment) "
+                                                 "with recursive n(i) as (select 1 union all select i + 1 from n "
+                                                 "where i < ?) select 'many' || i, 'item ' || i, cast(? as text) "
+                                                 "from n"),
+                                  { count, QString(noteBytes, QLatin1Char('n')) });
+}
+
+// This process's resident memory (MiB).
+qint64 residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestSyncServer : public QObject
@@ -168,6 +192,8 @@ private:
         server->setDatabase(QSqlDatabase::database(QStringLiteral("MASTER")));
         return server->start(QHostAddress::LocalHost) ? std::move(server) : nullptr;
     }
+    // Items whose change document (20 MB) takes a while to build.
+    static constexpr int kManyItems = 20000;
     // A document of that many rows takes seconds to write.
     static int rowsForSeconds()
     {
@@ -582,10 +608,9 @@ private Q_SLOTS:
         QVERIFY(engine(Partner)->hasPartnerExchangeRecord(QStringLiteral("P2")));
     }
 
-    // A client that asks for a code while the user is asked about another
-    // one neither reopens nor takes over the question: the answer is for
-    // the first, and the second gets its code and its question once the
-    // first is settled.
+    // One question at a time: a device that names a new id while the user
+    // is asked about another gets its code at once and its question once
+    // the first is settled, and neither reopens nor takes over the first.
     void secondClientWhileWaiting()
     {
         QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
@@ -598,12 +623,13 @@ private Q_SLOTS:
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
         second.send("+FIRST SYNC\n+GET SYNC INTRUDER\n");
-        // A third that asks meanwhile is let go.
+        QVERIFY(second.takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
         PartnerAppDouble third;
         QVERIFY(third.connectTo(port()));
         third.sendLine("+FIRST SYNC");
-        QVERIFY(third.waitForClosed());
-        QCOMPARE(third.takeAll(), QByteArray());
+        QVERIFY(third.takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
+        QTest::qWait(50);
+        QVERIFY(second.isConnected() && third.isConnected());
         QCOMPARE(asked.count(), 1);
         QCOMPARE(settled.count(), 0);
         QCOMPARE(second.takeAll(), QByteArray());
@@ -618,12 +644,60 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 2, 5000);
         QCOMPARE(asked.last().first().toString(), QStringLiteral("INTRUDER"));
-        QVERIFY(second.takeUntil("\n").startsWith("\n-FIRST SYNC "));
-        QVERIFY(first.isConnected());
-        QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("INTRUDER")));
+        QCOMPARE(second.takeAll(), QByteArray());
+        m_server->answerPairing(QStringLiteral("INTRUDER"), false);
+        QVERIFY(second.waitForClosed());
+        QVERIFY(first.isConnected() && third.isConnected());
+        QCOMPARE(SyncServer::approvedPartners(), QStringList { QStringLiteral("PHONE") });
     }
 
-    // Strangers, one waiting for the user's answer, one waiting to ask and
+    void pairingAmongStrangers_data()
+    {
+        QTest::addColumn<int>("strangers");
+        QTest::newRow("two silent after their code") << 2;
+        // Every place taken: the oldest of them gives way.
+        QTest::newRow("eight silent after their code") << 8;
+    }
+
+    // Devices that asked for a code and went silent keep no phone from
+    // pairing: the phone gets its code at once, the alert shows it, and the
+    // user is asked about the id it names, with its address.
+    void pairingAmongStrangers()
+    {
+        QFETCH(int, strangers);
+        QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
+        std::vector<std::unique_ptr<PartnerAppDouble>> silent;
+        for (int i = 0; i < strangers; ++i) {
+            silent.push_back(std::make_unique<PartnerAppDouble>());
+            QVERIFY(silent.back()->connectTo(port()));
+            silent.back()->sendLine("+FIRST SYNC");
+            QVERIFY(silent.back()->takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
+        }
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+FIRST SYNC");
+        QByteArray code = phone.takeUntil("\n", 5000);
+        code += phone.takeUntil("\n", 500);
+        QVERIFY2(code.startsWith("\n-FIRST SYNC ") && code.size() == 18, code.constData());
+        QVERIFY(m_server->alertViewer()->isVisible());
+        QVERIFY(m_server->alertViewer()
+                    ->view()
+                    ->published(QStringLiteral("qtAlertMessage"))
+                    .toString()
+                    .endsWith(QString::fromLatin1(code.mid(13, 4))));
+        phone.sendLine("+GET SYNC PHONE");
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("PHONE"));
+        QCOMPARE(asked.first().at(1).toString(), QStringLiteral("127.0.0.1"));
+        const QByteArray expected = changesFor(QStringLiteral("PHONE"));
+        m_server->answerPairing(QStringLiteral("PHONE"), true);
+        QCOMPARE(phone.takeUntil("\n-GET SYNC\n"), expected);
+        QVERIFY(!silent.back()->waitForClosed(50));
+        QCOMPARE(silent.front()->waitForClosed(100), strangers == 8);
+        QCOMPARE(asked.count(), 1);
+    }
+
+    // Strangers, one waiting for the user's answer, one that got a code and
     // more than the server keeps open, never keep an approved partner out.
     void approvedPartnerAmongStrangers()
     {
@@ -648,11 +722,12 @@ private Q_SLOTS:
         const auto ex = phone.runExchange("P1", phoneChanges());
         QVERIFY(ex.complete);
         QCOMPARE(stored("select name from tlitems where uid=?", { "i9" }), QStringLiteral("from phone"));
-        // The question stands, and the one waiting to ask still waits.
+        // The question stands, and the one that asked for a code still
+        // has it and nothing more.
         QVERIFY(asking.isConnected());
         QVERIFY(waiting.isConnected());
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(waiting.takeAll(), QByteArray());
+        QVERIFY(waiting.takeAll().startsWith("\n-FIRST SYNC "));
     }
 
     // An attachment whose row cannot be read gets the reply of a uid that
@@ -775,6 +850,117 @@ private Q_SLOTS:
         QVERIFY2(refusedWrites.isEmpty(), qPrintable(refusedWrites.join(QLatin1Char(' '))));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='written meanwhile'")), writes);
         QVERIFY2(probe.longestGap() * 4 < applying && probe.longestGap() < 1000, qPrintable(probe.describe()));
+    }
+
+    // A partner's first sync on a large database: the document and the
+    // attachment list are built off the GUI thread, the window goes on
+    // meanwhile, and the partner gets the very document the engine builds.
+    void largeFirstSync()
+    {
+        QVERIFY(manyItems(kManyItems, 1000));
+        approve(QStringLiteral("P1"));
+        QElapsedTimer built;
+        built.start();
+        const QByteArray expected = changesFor(QStringLiteral("P1"));
+        const qint64 buildMs = built.elapsed();
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        LoopProbe probe;
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(phone.waitUntil("\n-GET SYNC\n", 120000));
+        QVERIFY2(probe.longestGap() * 4 < buildMs && probe.longestGap() < 1000,
+                 qPrintable(probe.describe() + QStringLiteral(", the document takes %1 ms").arg(buildMs)));
+        QCOMPARE(phone.takeAll(), expected);
+        phone.sendLine("+GET ATTACHMENTS");
+        QCOMPARE(phone.takeUntil("-GETNEXT ATTACHMENT\n"),
+                 engine(Partner)->getChangedAttachment(QStringLiteral("a1")) + "-GETNEXT ATTACHMENT\n");
+    }
+
+    // A partner that repeats its request and reads nothing: one document is
+    // built, and until it has gone out nothing more is read from the
+    // partner, so the window goes on and memory holds that one document
+    // however many requests wait. Once the partner reads, its requests are
+    // answered one after the other.
+    void repeatedRequests()
+    {
+        // A document of a few MiB: more than the sockets between take.
+        QVERIFY(manyItems(6000, 1000));
+        approve(QStringLiteral("P1"));
+        const QByteArray expected = changesFor(QStringLiteral("P1"));
+        const qint64 documentMb = expected.size() / (1024 * 1024);
+        // The requests, then more than the sockets between take.
+        QByteArray burst = QByteArray("+GET SYNC P1\n").repeated(30);
+        burst.reserve(burst.size() + 24 * 1024 * 1024);
+        for (int i = 0; i < 24 * 1024; ++i)
+            burst += QByteArray(1023, 'x') + '\n';
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.holdReplies(true);
+        const qint64 residentBefore = residentMb();
+        LoopProbe probe;
+        phone.send(burst);
+        QVERIFY(QTest::qWaitFor([&] { return phone.heldBytes() > 0; }, 120000));
+        // The reply is held back: the partner's bytes stay unread, and the
+        // window never waits.
+        qint64 leastUnsent = phone.unsent();
+        qint64 mostResident = residentMb();
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.elapsed() < 1000) {
+            QTest::qWait(20);
+            leastUnsent = std::min(leastUnsent, phone.unsent());
+            mostResident = std::max(mostResident, residentMb());
+        }
+        QVERIFY2(leastUnsent > 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(leastUnsent)));
+        QVERIFY2(mostResident - residentBefore < 4 * documentMb + 64,
+                 qPrintable(QStringLiteral("%1 MiB more, a document is %2 MiB")
+                                .arg(mostResident - residentBefore)
+                                .arg(documentMb)));
+        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+
+        phone.holdReplies(false);
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor([&] { return (received += phone.takeAll()).size() > expected.size() + 100; },
+                                120000));
+        // The document with its end marker, then the next one.
+        QCOMPARE(received.left(expected.size()), expected);
+        QVERIFY(received.mid(expected.size()).startsWith(expected.left(100)));
+    }
+
+    // While a pushed document is written, nothing more is read from the
+    // partner: what it sends meanwhile waits in the sockets, not here.
+    void bytesWaitWhileApplying()
+    {
+        approve(QStringLiteral("P1"));
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        phone.sendLine("+PUSH SYNC");
+        phone.send(bulkItems(rowsForSeconds(), 200));
+        phone.sendLine("-PUSH SYNC");
+        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
+        QByteArray more;
+        more.reserve(24 * 1024 * 1024);
+        for (int i = 0; i < 24 * 1024; ++i)
+            more += QByteArray(1023, 'x') + '\n';
+        phone.send(more);
+        qint64 leastUnsent = phone.unsent();
+        int looks = 0;
+        while (m_server->isApplyingPush()) {
+            QTest::qWait(20);
+            if (m_server->isApplyingPush()) {
+                leastUnsent = std::min(leastUnsent, phone.unsent());
+                ++looks;
+            }
+        }
+        QVERIFY2(looks > 10, "the push was written too soon to tell");
+        QVERIFY2(leastUnsent > 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(leastUnsent)));
+        // Then they are read, and the exchange goes on.
+        QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n", 120000), QByteArray("-REQUEST ATTACHMENTS\n"));
+        QVERIFY(QTest::qWaitFor([&] { return phone.unsent() == 0; }, 60000));
+        phone.sendLine("+GET ATTACHMENTS");
+        QVERIFY(!phone.takeUntil("-GETNEXT ATTACHMENT\n").isEmpty());
     }
 
     void refusedPush_data()
