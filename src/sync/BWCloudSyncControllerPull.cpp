@@ -1,5 +1,6 @@
 #include "BWCloudSyncController.h"
 
+#include "BackgroundJob.h"
 #include "BWDBHelper.h"
 #include "CloudRequest.h"
 #include "Logging.h"
@@ -12,7 +13,6 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QTemporaryFile>
-#include <QThread>
 
 // The eight tables come in as files written while they arrive, so a run
 // holds no table in memory. Before the local changes go out, each file is
@@ -31,8 +31,9 @@ using Columns = QHash<QString, QSet<QString>>; // small letters, by table
 class PulledTableCheck : public SyncDocumentSink
 {
 public:
-    PulledTableCheck(const Columns &columns, SyncApplyResult *result)
+    PulledTableCheck(const Columns &columns, const std::atomic<bool> &cancelled, SyncApplyResult *result)
         : m_columns(columns)
+        , m_cancelled(cancelled)
         , m_result(result)
     {
     }
@@ -70,7 +71,7 @@ public:
 private:
     bool goingOn()
     {
-        if (!QThread::currentThread()->isInterruptionRequested())
+        if (!m_cancelled.load())
             return true;
         m_result->outcome = SyncApplyResult::Cancelled;
         m_result->error = QStringLiteral("stopped");
@@ -78,6 +79,7 @@ private:
     }
 
     const Columns &m_columns;
+    const std::atomic<bool> &m_cancelled;
     SyncApplyResult *m_result;
     QString m_table;
     const QSet<QString> *m_known = nullptr;
@@ -113,11 +115,10 @@ void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *rep
     }
     delete _pulledTables.value(table);
     _pulledTables.insert(table, answer.file);
-    setProgress(_syncProgress + 2);
-    if (_pulledTables.size() == _tablesRequested.size()) {
-        setProgress(30);
+    if (!reportProgress(_syncProgress + 2))
+        return;
+    if (_pulledTables.size() == _tablesRequested.size() && reportProgress(30))
         checkPulledTables();
-    }
 }
 
 void BWCloudSyncController::checkPulledTables()
@@ -139,9 +140,10 @@ void BWCloudSyncController::checkPulledTables()
     SyncReadLimits limits = SyncReadLimits::fromSettings();
     limits.maxBytes = FL1SyncController::maxDocumentBytes();
 
-    // The destructor and the end of the run wait for the thread.
+    // Nobody waits for it: the end of the run tells it to stop.
     const quint64 run = _run;
-    _pullCheck.reset(QThread::create([this, run, columns, files, limits] {
+    _pullCheck = BackgroundJob::start(this, [this, run, columns, files, limits](const std::atomic<bool> &cancelled)
+                                                -> BackgroundJob::Outcome {
         SyncApplyResult result;
         QString refusedTable;
         for (const auto &[table, path] : files) {
@@ -154,24 +156,20 @@ void BWCloudSyncController::checkPulledTables()
             }
             // One table in memory at a time.
             const QByteArray document = file.readAll();
-            PulledTableCheck check(columns, &result);
+            PulledTableCheck check(columns, cancelled, &result);
             if (!SyncDocumentReader::read(document, limits, &check, &result)) {
                 refusedTable = table;
                 break;
             }
         }
-        QMetaObject::invokeMethod(
-            this, [this, run, result, refusedTable] { pulledTablesChecked(run, result, refusedTable); },
-            Qt::QueuedConnection);
-    }));
-    _pullCheck->start();
+        return [this, run, result, refusedTable] { pulledTablesChecked(run, result, refusedTable); };
+    });
 }
 
 void BWCloudSyncController::pulledTablesChecked(quint64 run, const SyncApplyResult &result, const QString &table)
 {
     if (run != _run || !_syncInProgress || !_pullCheck)
         return;
-    _pullCheck->wait();
     _pullCheck.reset();
     if (result.outcome == SyncApplyResult::DatabaseFailure) {
         // The file went missing under us: nothing the service did.
@@ -191,8 +189,8 @@ void BWCloudSyncController::pulledTablesChecked(quint64 run, const SyncApplyResu
 void BWCloudSyncController::applyPulledChanges()
 {
     if (_pulledTables.isEmpty()) {
-        setProgress(60);
-        settleAttachmentLists();
+        if (reportProgress(60))
+            settleAttachmentLists();
         return;
     }
     // In the order they were asked for: contexts and projects before the
@@ -206,6 +204,8 @@ void BWCloudSyncController::applyPulledChanges()
 
 void BWCloudSyncController::applyInBackground(const QList<SyncDocumentSource> &documents)
 {
+    if (!_syncInProgress)
+        return;
     _syncController->applyDocumentsInBackground(documents, partnerKey(), _sentChanges.syncStartedAt);
 }
 
@@ -233,8 +233,8 @@ void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
         return;
     }
     _wroteLocalChanges = true;
-    setProgress(60);
-    settleAttachmentLists();
+    if (reportProgress(60))
+        settleAttachmentLists();
 }
 
 QString BWCloudSyncController::refusal(const QString &table, QString why)
@@ -248,34 +248,14 @@ QString BWCloudSyncController::refusal(const QString &table, QString why)
 
 void BWCloudSyncController::stopPullCheck()
 {
-    if (!_pullCheck)
-        return;
-    _pullCheck->requestInterruption();
-    _pullCheck->wait();
-    _pullCheck.reset();
+    if (_pullCheck)
+        std::exchange(_pullCheck, nullptr)->cancel();
 }
 
+// Spooled files: each is removed on the thread pool when it goes (freeing
+// a few gigabytes keeps the file system busy for a second).
 void BWCloudSyncController::removePulledFiles()
 {
-    QList<QTemporaryFile *> files = _pulledTables.values();
-    _pulledTables.clear();
-    if (_pulledAttachment)
-        files << std::exchange(_pulledAttachment, nullptr);
-    QStringList paths;
-    for (QTemporaryFile *file : std::as_const(files)) {
-        file->setAutoRemove(false);
-        paths << file->fileName();
-        delete file;
-    }
-    if (paths.isEmpty())
-        return;
-    // Freeing a few gigabytes keeps the file system busy for a second: not
-    // on the GUI thread.
-    if (_fileRemoval)
-        _fileRemoval->wait();
-    _fileRemoval.reset(QThread::create([paths] {
-        for (const QString &path : paths)
-            QFile::remove(path);
-    }));
-    _fileRemoval->start();
+    qDeleteAll(std::exchange(_pulledTables, {}));
+    delete std::exchange(_pulledAttachment, nullptr);
 }

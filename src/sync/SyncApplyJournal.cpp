@@ -1,7 +1,8 @@
 #include "SyncApplyJournal.h"
 
+#include "SpoolFolder.h"
+
 #include <QDataStream>
-#include <QDir>
 #include <QTemporaryFile>
 
 namespace {
@@ -47,7 +48,7 @@ bool SyncApplyJournal::spill()
 {
     if (!m_file) {
         // Created exclusively, readable by the user alone; removed with us.
-        m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TL_sync_undo_XXXXXX"));
+        m_file.reset(SpoolFolder::newFile(QStringLiteral("TL_sync_undo_XXXXXX")));
         if (!m_file->open()) {
             m_error = QStringLiteral("The undo journal could not be created: %1").arg(m_file->errorString());
             return false;

@@ -1,9 +1,8 @@
 #include "SyncServer.h"
 
 #include "Logging.h"
+#include "SpoolFolder.h"
 #include "SyncServerSession.h"
-
-#include <QDir>
 
 namespace {
 // A line longer than this is not kept whole: all but its last bytes go on
@@ -146,7 +145,7 @@ bool SyncServer::appendToDocument(Session &s, QByteArrayView bytes)
         return false;
     }
     if (!s.document) {
-        s.document = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TL_sync_XXXXXX"));
+        s.document.reset(SpoolFolder::newFile(QStringLiteral("TL_sync_XXXXXX")));
         if (!s.document->open()) {
             qCWarning(lcSync) << "A received document cannot be kept:" << s.document->errorString();
             endSession(s.serial, "the received document could not be kept");

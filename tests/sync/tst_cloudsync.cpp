@@ -7,6 +7,7 @@
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "RefusedAddressTrap.h"
+#include "SpoolFolder.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -111,15 +112,18 @@ private Q_SLOTS:
 
         BWCloudSyncController controller;
         Recorder run(&controller);
-        // The pulled tables wait in files only this user can read (named
-        // once they are read back, before the post).
+        // The pulled tables wait in files only this user can read, in the
+        // program's own folder (named once they are read back, before the
+        // post).
         QStringList spooled;
         connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
             if (progress != 40)
                 return;
-            const QFileInfoList files = QDir::temp().entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
+            const QFileInfoList files =
+                QDir(SpoolFolder::path()).entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
             for (const QFileInfo &file : files)
                 spooled << QString::number(int(file.permissions()), 16);
+            spooled += QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
         });
         if (fullPush)
             controller.requestFullPushSyncWithCloud();
@@ -130,7 +134,7 @@ private Q_SLOTS:
         const QString privateFile = QString::number(int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                         | QFile::WriteUser), 16);
         QCOMPARE(spooled, fullPush ? QStringList() : QStringList(8, privateFile));
-        QTRY_VERIFY(QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
+        QTRY_VERIFY(QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
 
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(run.started(), 1);
@@ -534,16 +538,10 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         // About a second of writing on either backend.
         const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
-        QByteArray records;
-        for (int i = 0; i < rows; ++i)
-            records += "<RECORD uid=\"" + QByteArray("n" + QByteArray::number(i)).toBase64() + "\" name=\""
-                + QByteArray("bulk " + QByteArray::number(i)).toBase64() + "\" comment=\""
-                + QByteArray(200, 'c').toBase64() + "\"/>\n";
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        cloud.queueReply(kTablePath, Reply::ok(document("<INSERT_UPDATE><tlitems>\n" + records
-                                                        + "</tlitems></INSERT_UPDATE>")));
+        cloud.queueReply(kTablePath, Reply::ok(itemsDocument(QStringLiteral("bulk"), rows)));
         QVERIFY(twoItems());
 
         QElapsedTimer clock;
