@@ -574,6 +574,64 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
     }
 
+    void quittingDuringARun_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("pulled tables being checked") << false;
+        QTest::newRow("pulled rows being written") << true;
+    }
+
+    // The program quits during a run: the client goes without waiting for
+    // the check or the apply, nothing more is sent, nothing is recorded,
+    // and every file the run spooled goes.
+    void quittingDuringARun()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, whileWriting);
+        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
+                       Reply::ok(itemsDocument(QStringLiteral("pulled"), rows)));
+        auto controller = std::make_unique<BWCloudSyncController>();
+        Recorder run(controller.get());
+        qsizetype sentAtQuit = -1;
+        bool applyingAtQuit = false;
+        const auto quit = [&] {
+            sentAtQuit = cloud.requests().size();
+            controller.reset();
+            applyingAtQuit = FL1SyncController::backgroundAppliesRunning() > 0;
+        };
+        if (!whileWriting) {
+            // Every table is in and the check starts right after this
+            // report; the quit comes before the check can end.
+            connect(controller.get(), &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+                if (progress == 30)
+                    QMetaObject::invokeMethod(this, quit, Qt::QueuedConnection);
+            });
+        }
+        controller->requestSyncWithCloud();
+        if (whileWriting) {
+            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            quit();
+            // The window did not wait for the apply to end.
+            QVERIFY(applyingAtQuit);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return sentAtQuit >= 0; }, 60000));
+
+        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_*") }, QDir::Files | QDir::Hidden),
+            QStringList(), 30000);
+        QCOMPARE(cloud.requests().size(), sentAtQuit);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), whileWriting ? 1 : 0);
+        QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < rows);
+        QCOMPARE(syncRecords(), QStringList());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QCOMPARE(run.completed(), 0);
+    }
+
     void aTokenOfAnOlderVersionIsTakenForTheDefaultServiceOnly_data()
     {
         QTest::addColumn<bool>("defaultService");
