@@ -31,6 +31,21 @@ struct Folder
     QString path;
     std::unique_ptr<QLockFile> lock;
     bool tried = false;
+
+    // A process that did not release its folder (a test, a tool) lets go
+    // of it at its end; a temporary folder of its own may be gone already,
+    // and with it the lock file, which then needs no unlocking.
+    ~Folder()
+    {
+        if (!lock)
+            return;
+        if (!QFileInfo::exists(lock->fileName())) {
+            (void)lock.release();
+            return;
+        }
+        lock.reset();
+        QDir(path).removeRecursively();
+    }
 };
 
 Folder &folder()
@@ -55,9 +70,21 @@ public:
             return;
         const QString name = fileName();
         setAutoRemove(false);
+        // The last close of a large file just written can flush it to the
+        // disk (ext4 does after a truncation): a copy of the handle keeps
+        // that last close for the pool.
+        const int held = isOpen() ? ::dup(handle()) : -1;
         close();
-        if (!name.isEmpty())
-            SpoolFolder::removeInBackground(name);
+        if (name.isEmpty()) {
+            if (held >= 0)
+                ::close(held);
+            return;
+        }
+        QThreadPool::globalInstance()->start([name, held] {
+            QFile::remove(name);
+            if (held >= 0)
+                ::close(held);
+        });
     }
 };
 
@@ -110,9 +137,14 @@ QTemporaryFile *SpoolFolder::newFile(const QString &pattern, QObject *parent)
     return new SpooledFile(folderPath + QLatin1Char('/') + pattern, parent);
 }
 
-void SpoolFolder::removeInBackground(const QString &filePath)
+void SpoolFolder::discard(QTemporaryFile *file)
 {
-    QThreadPool::globalInstance()->start([filePath] { QFile::remove(filePath); });
+    if (!file)
+        return;
+    // Without a thread of its own it may go from the pool's.
+    file->setParent(nullptr);
+    file->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([file] { delete file; });
 }
 
 int SpoolFolder::sweepLeftovers()

@@ -18,11 +18,14 @@ public:
     static QString path();
     // A new private file in the folder (0600, named after the pattern with
     // its "XXXXXX" made unique), not opened yet. When the object goes, the
-    // file is removed on the thread pool, never on the caller's thread:
-    // freeing a large file keeps the file system busy for a while.
+    // file is closed for the last time and removed on the thread pool,
+    // never on the caller's thread: flushing or freeing a large file keeps
+    // the file system busy for a while.
     static QTemporaryFile *newFile(const QString &pattern, QObject *parent = nullptr);
-    // Removes a file on the thread pool.
-    static void removeInBackground(const QString &filePath);
+    // Lets go of a file of newFile() at once: the file object itself goes
+    // on the thread pool, since even closing a large file just written can
+    // take a while here.
+    static void discard(QTemporaryFile *file);
 
     // Removes what copies of the program that no longer run left behind:
     // their folders (once their lock is free) and the spooled files that

@@ -4,6 +4,7 @@
 #include "BWDBHelper.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "SpoolFolder.h"
 #include "SyncDocumentReader.h"
 #include "SyncTables.h"
 
@@ -215,7 +216,7 @@ void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
     if (!_syncInProgress || applying == Applying::Nothing)
         return;
     if (applying == Applying::Attachment) {
-        delete std::exchange(_pulledAttachment, nullptr);
+        SpoolFolder::discard(std::exchange(_pulledAttachment, nullptr));
         if (result.isApplied())
             _wroteLocalChanges = true;
         else
@@ -252,10 +253,11 @@ void BWCloudSyncController::stopPullCheck()
         std::exchange(_pullCheck, nullptr)->cancel();
 }
 
-// Spooled files: each is removed on the thread pool when it goes (freeing
-// a few gigabytes keeps the file system busy for a second).
+// Spooled files: each is closed and removed on the thread pool (closing
+// and freeing a few gigabytes keeps the file system busy for a second).
 void BWCloudSyncController::removePulledFiles()
 {
-    qDeleteAll(std::exchange(_pulledTables, {}));
-    delete std::exchange(_pulledAttachment, nullptr);
+    for (QTemporaryFile *file : std::exchange(_pulledTables, {}))
+        SpoolFolder::discard(file);
+    SpoolFolder::discard(std::exchange(_pulledAttachment, nullptr));
 }
