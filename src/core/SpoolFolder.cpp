@@ -171,7 +171,21 @@ int SpoolFolder::sweepLeftovers()
         QLockFile lock(lockPath);
         if (!lock.tryLock(0))
             continue;
-        if (QDir(path).removeRecursively())
+        // Everything but the lock goes while it is held; then the lock and
+        // the folder.
+        QDir dir(path);
+        const QFileInfoList inside =
+            dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo &item : inside) {
+            if (item.fileName() == kLockName)
+                continue;
+            if (item.isDir() && !item.isSymLink())
+                QDir(item.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(item.absoluteFilePath());
+        }
+        lock.unlock();
+        if (dir.removeRecursively())
             ++removed;
         else
             qCWarning(lcCore) << "a folder of spooled files left by a crash could not be removed";
