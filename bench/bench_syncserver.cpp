@@ -13,14 +13,18 @@
 //   (e) "+GET SYNC" 30 times at once on 100,000 items, the partner reading
 //       nothing for ten seconds, then the first three replies;
 //   (f) a partner's first sync on 100,000 items, and (h) on 480,000;
-//   (g) 200 MiB sent by the partner while its push of (a) is written.
-// "--only a|b|...|h" runs one of them; "--postgres" runs d to h on
+//   (g) 200 MiB sent by the partner while its push of (a) is written;
+//   (i) a full reset (DatabaseReset) while a push of 480,000 items is
+//       written, once 100,000 of them are in ("--rows-at-reset N"): the
+//       longest pause from the reset on until it is done.
+// "--only a|b|...|i" runs one of them; "--postgres" runs d to h on
 // PostgreSQL (the cluster of tests/support/pg-cluster.sh, its exports in
 // the environment) instead of SQLite.
 #include "BWDBHelper.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchMemory.h"
+#include "DatabaseReset.h"
 #include "FL1SyncController.h"
 #include "SyncPartnerApprovals.h"
 #include "SyncServer.h"
@@ -67,6 +71,15 @@ QByteArray attachmentList(int count, const QString &like)
     for (int i = 0; i < count; ++i)
         doc += "<RECORD uid=\"" + stem + QByteArray::number(i).rightJustified(7, '#') + "\"/>\n";
     return doc + "</ATTACHMENT_UID_LIST>\n</ATTACHMENT_LIST>\n</SYNC>\n";
+}
+
+QByteArray namedItems(int count)
+{
+    QByteArray doc = head() + "<INSERT_UPDATE>\n<tlitems>\n";
+    doc.reserve(qsizetype(count) * 48);
+    for (int i = 0; i < count; ++i)
+        doc += "<RECORD uid=\"pushed" + QByteArray::number(i) + "\" name=\"Pushed " + QByteArray::number(i) + "\"/>\n";
+    return doc + "</tlitems>\n</INSERT_UPDATE>\n</SYNC>\n";
 }
 
 QByteArray largeNotes(int items, int noteBytes, bool oneLine)
@@ -355,6 +368,42 @@ BenchDatabaseSpec withItems(int items)
     return spec;
 }
 
+// A full reset once `rowsAtReset` rows of the push are in; true when the
+// reset emptied the tables.
+bool measureReset(SyncServer &server, const QByteArray &document, int rowsAtReset)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PartnerRun run;
+    LoopProbe probe;
+    probe.start(clock);
+    const qint64 firstId = BWDBHelper::selectValue(QStringLiteral("select max(id) from tlitems")).toLongLong();
+    std::unique_ptr<QThread> partner(
+        QThread::create([&] { playPartner(server.serverPort(), document, false, clock, &run); }));
+    partner->start();
+    const auto written = [firstId] {
+        return BWDBHelper::selectValue(QStringLiteral("select max(id) from tlitems")).toLongLong() - firstId;
+    };
+    bool ok = waitFor([&] { return written() >= rowsAtReset; }, 900000);
+    const qint64 rows = written();
+    const qint64 resetAt = clock.elapsed();
+    bool finished = false;
+    bool emptied = false;
+    DatabaseReset reset(BWDBHelper::masterDatabase());
+    QObject::connect(&reset, &DatabaseReset::finished, [&](bool result) {
+        finished = true;
+        emptied = result;
+    });
+    ok = waitFor([&] { return finished; }, 900000) && emptied && ok;
+    const qint64 doneAt = clock.elapsed();
+    waitFor([&] { return partner->isFinished(); }, 60000);
+    const qint64 left = BWDBHelper::selectValue(QStringLiteral("select count(*) from tlitems")).toLongLong();
+    QTextStream(stdout) << "(i) full reset with " << rows << " rows of the push written: longest pause "
+                        << probe.longest(resetAt, doneAt + 1) << " ms, done after " << doneAt - resetAt << " ms; "
+                        << left << " items left" << (ok ? "" : " (FAILED)") << Qt::endl;
+    return ok && left == 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -467,6 +516,14 @@ int main(int argc, char *argv[])
         script.readMs = 600000;
         script.wantReplies = 1;
         ok = measureRequests(server, QStringLiteral("(h) first sync, 480,000 items"), script) && ok;
+    }
+    if (runs("i")) {
+        if (!freshDatabase(postgres, withItems(10000)))
+            return 1;
+        useDatabase();
+        const qsizetype at = args.indexOf(QStringLiteral("--rows-at-reset"));
+        const int rows = at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : 100000;
+        ok = measureReset(server, namedItems(480000), rows) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -5,10 +5,12 @@
 #include "FirstPaint.h"
 #include "Logging.h"
 #include "MainWindow.h"
+#include "SpoolFolder.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QSettings>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -35,9 +37,8 @@ void setWebDefaults()
     web->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program up to the end of its application object.
+int run(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -55,6 +56,11 @@ int main(int argc, char *argv[])
     qCDebug(lcApp) << "Running app from: " << appDirPath();
     qCDebug(lcApp) << "Using default Font: " << QApplication::font().toString();
     qCDebug(lcApp) << "Using libraries at: " << QCoreApplication::libraryPaths();
+
+    // This copy's folder is held from now on; what crashed copies left is
+    // removed on the thread pool (gigabytes take a while).
+    SpoolFolder::path();
+    QThreadPool::globalInstance()->start([] { SpoolFolder::sweepLeftovers(); });
 
     auto *splash = new BWTransparentSplash(nullptr);
     splash->setPixmap(QPixmap(QStringLiteral(":/Pictorium Desktop/build/BWTessalyStartup2.png")));
@@ -111,5 +117,16 @@ int main(int argc, char *argv[])
 
         exitCode = app.exec();
     }
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int exitCode = run(argc, argv);
+    // The application has waited for the syncs' threads by now: what they
+    // spooled goes with the process.
+    SpoolFolder::release();
     return exitCode;
 }

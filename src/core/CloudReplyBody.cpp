@@ -1,8 +1,8 @@
 #include "CloudReplyBody.h"
 
 #include "Logging.h"
+#include "SpoolFolder.h"
 
-#include <QDir>
 #include <QNetworkReply>
 #include <QTemporaryFile>
 
@@ -21,7 +21,7 @@ CloudReplyBody::CloudReplyBody(QNetworkReply *reply, qint64 maxBytes, Keep keep)
     , m_keep(keep)
 {
     if (keep == Keep::InFile)
-        m_file = new QTemporaryFile(QDir::tempPath() + QStringLiteral("/TL_cloud_XXXXXX.xml"), this);
+        m_file = SpoolFolder::newFile(QStringLiteral("TL_cloud_XXXXXX.xml"), this);
 }
 
 void CloudReplyBody::watch(QNetworkReply *reply, qint64 maxBytes, Keep keep)

@@ -62,8 +62,3 @@ void SyncPartnerApprovals::endAccess(const QString &partnerId)
 {
     Q_EMIT notifier()->accessEnded(partnerId);
 }
-
-void SyncPartnerApprovals::endEveryAccess()
-{
-    Q_EMIT notifier()->everyAccessEnded();
-}

@@ -25,15 +25,14 @@ public:
     static void withdraw(const QString &partnerId);
     static void withdrawAll();
 
-    // Ends at once every open exchange of the partner (or of every
-    // partner): called before its sync state is deleted, so that nothing
-    // the partner still sends is written or recorded afterwards.
+    // Ends at once every open exchange of the partner: called before its
+    // sync state is deleted, so that nothing the partner still sends is
+    // written or recorded afterwards. (A full reset ends every sync through
+    // SyncActivity.)
     static void endAccess(const QString &partnerId);
-    static void endEveryAccess();
 
 Q_SIGNALS:
     void accessEnded(const QString &partnerId);
-    void everyAccessEnded();
     // An id was approved or withdrawn (also one that only had a sync
     // record of its own).
     void approvalsChanged();

@@ -232,25 +232,29 @@ bool DBHandler::resetSyncWithPartner(QSqlDatabase db, const QString &syncPartner
 
 bool DBHandler::resetAllTables(QSqlDatabase db)
 {
-    static const char *const statements[] = {
-        "delete from tlitempredecessors", "delete from tlitemprogress",
-        "delete from tlprojectcontext",   "delete from tlitemcontext",
-        "delete from tlattachments",      "delete from tlreminders",
-        "delete from tlcontexts",         "delete from tlitems",
-        "delete from tlprojects",         "delete from tlsynclog",
-        "delete from tlsync",
+    if (!emptyAllTables(db))
+        return false;
+    SyncPartnerApprovals::withdrawAll();
+    return true;
+}
+
+bool DBHandler::emptyAllTables(QSqlDatabase db)
+{
+    static const char *const tables[] = {
+        "tlitempredecessors", "tlitemprogress", "tlprojectcontext", "tlitemcontext",
+        "tlattachments",      "tlreminders",    "tlcontexts",       "tlitems",
+        "tlprojects",         "tlsynclog",      "tlsync",
     };
-    // No partner exchange writes into the emptied database.
-    SyncPartnerApprovals::endEveryAccess();
     // All or nothing: a half-emptied database would be worse than none.
     DbTransaction transaction(db);
     bool ok = transaction.isActive();
-    for (const char *s : statements) {
+    for (const char *table : tables) {
         if (!ok)
             break;
         QSqlQuery q(db);
-        ok = q.exec(QLatin1String(s));
-        qCDebug(lcDb) << s << q.lastError();
+        const QString statement = QStringLiteral("delete from ") + QLatin1String(table);
+        ok = q.exec(statement);
+        qCDebug(lcDb) << statement << q.lastError();
     }
     // The fixed lists go back in the same transaction: without them the
     // reset has failed, and the database stays as it was.
@@ -260,10 +264,17 @@ bool DBHandler::resetAllTables(QSqlDatabase db)
         qCWarning(lcDb) << "resetting all tables failed; the database is unchanged";
         return false;
     }
-    SyncPartnerApprovals::withdrawAll();
-    // vacuum cannot run inside a transaction.
+    // vacuum cannot run inside a transaction. On a server only these
+    // tables: the server's own are not the program's to vacuum.
+    QString statement = QStringLiteral("vacuum");
+    if (BWDBHelper::isPostgreSQL(db)) {
+        QStringList names;
+        for (const char *table : tables)
+            names << QLatin1String(table);
+        statement += QLatin1Char(' ') + names.join(QStringLiteral(", "));
+    }
     QSqlQuery vacuum(db);
-    vacuum.exec(QStringLiteral("vacuum"));
-    qCDebug(lcDb) << "vacuum" << vacuum.lastError();
+    vacuum.exec(statement);
+    qCDebug(lcDb) << statement << vacuum.lastError();
     return true;
 }

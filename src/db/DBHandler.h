@@ -27,10 +27,13 @@ public:
     bool resetSyncWithPartner(QSqlDatabase db, const QString &syncPartnerUID,
                               QWidget *confirmDialogAttachedTo);
     // Empties every table in one transaction and puts the fixed rows back;
-    // every open partner exchange ends first, and every partner approval
-    // goes with the sync state. False, with the database as it was, when
-    // anything failed.
+    // every partner approval goes with the sync state. False, with the
+    // database as it was, when anything failed. No sync may be writing
+    // meanwhile: the window resets through DatabaseReset, which ends every
+    // sync first and empties the tables off the GUI thread.
     bool resetAllTables(QSqlDatabase db);
+    // The database's part of it, on any thread: the approvals stay.
+    bool emptyAllTables(QSqlDatabase db);
 
     void createSQLiteTablesOnConnection(QSqlDatabase db);
     // Inserts the fixed rows the projects table lacks; false when one of

@@ -23,6 +23,7 @@ class BWImportManager;
 class BWPrintManager;
 class BWTutorialManager;
 class BWUpdateManager;
+class DatabaseReset;
 class PreferencesDialog;
 class ProjectModel;
 class QAction;
@@ -327,6 +328,8 @@ private:
     // Asks the user, without blocking, whether a new partner may sync.
     void askPairingApproval(const QString &partnerId, const QString &peerAddress);
     void cloudSyncFailed(int code);
+    // The end of a full reset: the lists are read again, the page told.
+    void tablesReset(bool emptied);
 
     // --- MainWindowDrops.cpp ---
     void dropQuickItem(QDropEvent *event, const QString &target);
@@ -375,4 +378,6 @@ private:
     // The open question about a new sync partner, by its id.
     QPointer<QWidget> pairingQuestion;
     QString pairingPartner;
+    // A full reset under way (it runs in the background).
+    QPointer<DatabaseReset> tableReset;
 };

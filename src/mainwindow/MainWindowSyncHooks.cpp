@@ -7,6 +7,7 @@
 #include "BWMessageBox.h"
 #include "CloudPage.h"
 #include "DBHandler.h"
+#include "DatabaseReset.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
@@ -22,6 +23,7 @@
 #include <QHostInfo>
 #include <QLabel>
 #include <QSqlDatabase>
+#include <QStatusBar>
 
 // The partner sync server and its announcement, the reloads after a sync,
 // the database resets and change, the preferences and the protection level.
@@ -155,18 +157,38 @@ void MainWindow::resetSyncWithPartnerRequested(QString partnerUID, QWidget *conf
     handler.resetSyncWithPartner(BWDBHelper::masterDatabase(), partnerUID, confirmDialogAttachedTo);
 }
 
+// Every sync ends first and the tables are emptied off the GUI thread: the
+// window says so meanwhile and stays usable.
 void MainWindow::resetAllTablesRequested()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    DBHandler handler;
-    if (!handler.resetAllTables(BWDBHelper::masterDatabase())) {
-        // Nothing changed; the cloud page must not tell of a replaced database.
-        if (preferencesDialog)
-            preferencesDialog->cloudPage()->localResetFailed();
+    if (tableReset) {
+        qCInfo(lcMainWindow) << "a reset of the database is under way already";
         return;
     }
-    projectPanel->dbConnectionDidChange();
-    showFirstList();
+    statusBar()->showMessage(tr("Resetting the database: stopping every sync..."));
+    tableReset = new DatabaseReset(BWDBHelper::masterDatabase(), this);
+    connect(tableReset, &DatabaseReset::emptying, this,
+            [this] { statusBar()->showMessage(tr("Resetting the database: emptying every list...")); });
+    connect(tableReset, &DatabaseReset::finished, this, &MainWindow::tablesReset);
+}
+
+void MainWindow::tablesReset(bool emptied)
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << emptied;
+    if (tableReset)
+        tableReset->deleteLater();
+    tableReset = nullptr;
+    statusBar()->showMessage(emptied ? tr("The database was reset.")
+                                     : tr("The database refused the reset; nothing was changed."),
+                             5000);
+    if (emptied) {
+        projectPanel->dbConnectionDidChange();
+        showFirstList();
+    }
+    // The cloud page tells of a replaced database only now.
+    if (preferencesDialog)
+        preferencesDialog->cloudPage()->localResetFinished(emptied);
 }
 
 void MainWindow::databasePreferencesChanged()

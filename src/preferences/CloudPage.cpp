@@ -222,10 +222,13 @@ void CloudPage::refreshLoginState()
 {
     const CloudAccount::State state = CloudAccount::state();
     const bool loggedIn = state == CloudAccount::State::LoggedIn;
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             m_autoSyncComboBox, m_syncNowButton, m_logoutButton, m_pullEverythingButton, m_replaceLocalButton,
-             m_pushModifiedButton, m_replaceCloudButton })
+    for (QWidget *control : std::initializer_list<QWidget *>{ m_autoSyncComboBox, m_logoutButton })
         control->setEnabled(loggedIn);
+    // No sync and no second reset while a reset is under way.
+    for (QWidget *control : std::initializer_list<QWidget *>{ m_syncNowButton, m_pullEverythingButton,
+                                                               m_replaceLocalButton, m_pushModifiedButton,
+                                                               m_replaceCloudButton })
+        control->setEnabled(loggedIn && !isResetting());
     if (loggedIn)
         m_accountStatusLabel->setText(CloudAccount::email() + tr(" logged in."));
     else if (state == CloudAccount::State::OtherService)

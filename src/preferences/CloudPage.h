@@ -5,7 +5,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class BWCloudSyncController;
+class SyncStop;
 namespace CloudRequest {
 struct Answer;
 }
@@ -85,9 +88,10 @@ public Q_SLOTS:
     void cloudSyncStatusUpdate(int progress);
     void cloudSyncFailed(int code);
     void cloudSyncCompleted();
-    // Called by the receiver of resetAllTablesRequested when the database
-    // refused the wipe: the page then tells the reset as failed.
-    void localResetFailed();
+    // Called by the receiver of resetAllTablesRequested once the local
+    // reset is over (it runs in the background): the page then tells how
+    // the reset went.
+    void localResetFinished(bool replaced);
 
 private:
     // The resets the cloud is asked for (the order of their questions).
@@ -115,6 +119,12 @@ private:
     void showAccountProblem(const QString &text);
 
     // CloudPageResync.cpp
+    // Every sync ends before a reset and none starts until it is done;
+    // `then` runs once the last one has stopped. The page says so
+    // meanwhile and keeps the sync and re-sync buttons off.
+    void beginReset(const std::function<void()> &then);
+    void endReset();
+    bool isResetting() const { return m_resetStop != nullptr; }
     bool confirmResync(const QString &button, const QString &text);
     void confirmAndSendReset(Reset reset);
     void sendResetRequest(Reset reset);
@@ -123,6 +133,7 @@ private:
     // brought no answer tells why in *failure.
     Outcome takeResetOutcome(QNetworkReply *reply, QString *failure);
     void showResetResult(Reset reset, Outcome outcome, const QString &failure);
+    void showLocalResetResult(bool replaced);
 
     QLineEdit *m_emailEdit = nullptr;
     QLineEdit *m_passwordEdit = nullptr;
@@ -141,5 +152,6 @@ private:
     QPushButton *m_pushModifiedButton = nullptr;
     QPushButton *m_replaceCloudButton = nullptr;
     QPointer<BWCloudSyncController> m_cloudSyncController;
-    bool m_localResetFailed = false;
+    SyncStop *m_resetStop = nullptr;
+    bool m_awaitingLocalReset = false;
 };

@@ -1,5 +1,6 @@
 #include "CloudPage.h"
 
+#include "BWCloudSyncController.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
@@ -199,8 +200,9 @@ void CloudPage::replySignUpRequestFinished(QNetworkReply *reply)
     showAccountProblem(QStringLiteral("Error signing up. Please check your credentials."));
 }
 
-// Only the token goes; the e-mail and the fields stay, and a sync that
-// is running is not stopped.
+// A sync that is running ends at once: nothing more is sent, what it
+// fetched is not applied, and no sync is recorded. Only the token goes;
+// the e-mail and the fields stay.
 void CloudPage::logoutPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::logoutPressed()";
@@ -211,6 +213,8 @@ void CloudPage::logoutPressed()
                                      QStringLiteral("Logout"), QStringLiteral("Cancel"));
     if (!self || result != 1)
         return;
+    if (m_cloudSyncController)
+        m_cloudSyncController->stopRun(BWCloudSyncController::StopCause::LoggedOut);
     // A token of another service goes too: logging out means no token.
     if (CloudAccount::token().isEmpty()) {
         qCDebug(lcPreferences) << "logout: no token stored";

@@ -4,7 +4,9 @@
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "SyncStop.h"
 
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -51,6 +53,30 @@ const ResetQuestion kResetQuestions[] = {
 
 } // namespace
 
+// A sync that went on during a reset would record what the reset undid,
+// or write into the tables it empties.
+void CloudPage::beginReset(const std::function<void()> &then)
+{
+    m_resetStop = new SyncStop(this);
+    refreshLoginState();
+    refreshLastSyncLabel();
+    m_lastSyncLabel->setText(tr("Reset under way: stopping every sync first..."));
+    connect(m_resetStop, &SyncStop::complete, this, [this, then] {
+        m_lastSyncLabel->setText(tr("Reset under way..."));
+        then();
+    });
+}
+
+void CloudPage::endReset()
+{
+    if (!m_resetStop)
+        return;
+    // Syncs may start again once the stop has gone.
+    std::exchange(m_resetStop, nullptr)->deleteLater();
+    refreshLoginState();
+    refreshLastSyncLabel();
+}
+
 bool CloudPage::confirmResync(const QString &button, const QString &text)
 {
     return runMessageBox(QStringLiteral("Re-Sync with Cloud: ") + button, text, button, QStringLiteral("Cancel"))
@@ -96,18 +122,26 @@ void CloudPage::cloudPushModifiedPressed()
                        "Cloud with the version stored on your device and pushed on to all other devices. Data from "
                        "the Cloud that has not been modified on your device will remain unmodified on your device. "
                        "\n\nThis action cannot be undone. Are you sure you want to do this?"));
-    if (!self || !confirmed)
+    if (!self || !confirmed || isResetting())
         return;
     const QString email = CloudAccount::email();
     if (email.size() < CloudAccount::kShortestEmail) {
         qCDebug(lcPreferences) << "push modified: no account e-mail stored";
         return;
     }
-    emit resetSyncWithPartnerRequested(CloudAccount::partnerKey(email), this);
+    const QString key = CloudAccount::partnerKey(email);
+    beginReset([this, key] {
+        QPointer<CloudPage> self(this);
+        emit resetSyncWithPartnerRequested(key, this);
+        if (self)
+            endReset();
+    });
 }
 
 void CloudPage::sendResetRequest(Reset reset)
 {
+    if (isResetting())
+        return;
     const QString refused = CloudEndpoint::refusal();
     if (!refused.isEmpty()) {
         runMessageBox(kFailedTitle, refused, QStringLiteral("Close"));
@@ -133,10 +167,12 @@ void CloudPage::sendResetRequest(Reset reset)
                                { QStringLiteral("DEVICE"), device.toUtf8() } };
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
-    m_resetSyncManager =
-        CloudRequest::post(this, kResetPath, {}, form, CloudRequest::Expect::Answer, CloudEndpoint::Deadline::Short);
-    connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
-            [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
+    beginReset([this, reset, form] {
+        m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form, CloudRequest::Expect::Answer,
+                                                CloudEndpoint::Deadline::Short);
+        connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
+                [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
+    });
 }
 
 CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply, QString *failure)
@@ -168,28 +204,20 @@ void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
 
 void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &failure)
 {
-    QPointer<CloudPage> self(this);
     if (outcome != Outcome::Succeeded) {
+        endReset();
         runMessageBox(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText, QStringLiteral("Close"));
         return;
     }
-    // The local database is empty before the box tells of the reset; a
-    // database that refused the wipe is told instead of a success.
+    // The local database is empty before the box tells of the reset: the
+    // box comes when the receiver says the reset is over.
     if (reset == Reset::ReplaceLocal) {
-        m_localResetFailed = false;
+        m_awaitingLocalReset = true;
         emit resetAllTablesRequested();
-        if (!self)
-            return;
-        if (m_localResetFailed) {
-            runMessageBox(kFailedTitle,
-                          tr("The cloud has reset this device's sync state, but the data on this computer could not "
-                             "be replaced: the database refused to delete it. Nothing was changed on this computer."),
-                          QStringLiteral("Close"));
-            return;
-        }
-    }
-    if (!self)
         return;
+    }
+    endReset();
+    QPointer<CloudPage> self(this);
     runMessageBox(kCompletedTitle, reset == Reset::ReplaceCloud ? kToCloudText : kFromCloudText,
                   QStringLiteral("Close"));
     // The full push starts once the box is closed, whichever way.
@@ -197,8 +225,25 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &fai
         emit fullPushSyncWithCloudRequested();
 }
 
-void CloudPage::localResetFailed()
+void CloudPage::localResetFinished(bool replaced)
 {
-    qCDebug(lcPreferences) << "void CloudPage::localResetFailed()";
-    m_localResetFailed = true;
+    qCDebug(lcPreferences) << "void CloudPage::localResetFinished(bool replaced)" << replaced;
+    if (!std::exchange(m_awaitingLocalReset, false))
+        return;
+    // The box runs its own event loop: not inside the receiver's call.
+    QTimer::singleShot(0, this, [this, replaced] { showLocalResetResult(replaced); });
+}
+
+// A database that refused the wipe is told instead of a success.
+void CloudPage::showLocalResetResult(bool replaced)
+{
+    endReset();
+    if (!replaced) {
+        runMessageBox(kFailedTitle,
+                      tr("The cloud has reset this device's sync state, but the data on this computer could not "
+                         "be replaced: the database refused to delete it. Nothing was changed on this computer."),
+                      QStringLiteral("Close"));
+        return;
+    }
+    runMessageBox(kCompletedTitle, kFromCloudText, QStringLiteral("Close"));
 }

@@ -1,5 +1,6 @@
 #include "BWCloudSyncController.h"
 
+#include "BackgroundJob.h"
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Clock.h"
@@ -7,13 +8,13 @@
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "SyncActivity.h"
 #include "SyncTables.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <utility>
 
@@ -56,17 +57,18 @@ QString notUnderstood(const CloudRequest::Answer &answer, const QString &text)
 BWCloudSyncController::BWCloudSyncController(QObject *parent)
     : QObject(parent)
 {
+    SyncActivity *activity = SyncActivity::notifier();
+    connect(activity, &SyncActivity::stopRequested, this, [this] { stopRun(StopCause::Reset); });
+    connect(activity, &SyncActivity::resumed, this, &BWCloudSyncController::startQueuedFullPush);
 }
 
+// Quitting during a run: the window does not wait for the check, the
+// apply or the files. The apply's worker and the pool end after the event
+// loop, and the spool folder goes with the process.
 BWCloudSyncController::~BWCloudSyncController()
 {
-    dropOutstandingRequests();
-    stopPullCheck();
-    // The engine waits for a background apply that still reads the files.
+    endRun();
     _syncController.reset();
-    removePulledFiles();
-    if (_fileRemoval)
-        _fileRemoval->wait();
 }
 
 QString BWCloudSyncController::failureReason(int code)
@@ -95,6 +97,7 @@ QString BWCloudSyncController::failureReason(int code)
         return tr("The cloud service address has changed since you logged in. Nothing was sent; log in to the new "
                   "service on the Cloud Sync page.");
     case PullRefused: return tr("The cloud service sent data this program cannot take. Nothing was changed.");
+    case Stopped: return tr("The cloud sync was stopped before it finished; nothing of it was recorded.");
     default: return QString();
     }
 }
@@ -116,13 +119,37 @@ void BWCloudSyncController::requestSyncWithCloud()
 
 void BWCloudSyncController::requestFullPushSyncWithCloud()
 {
-    if (_syncInProgress) {
-        qCInfo(lcSync) << "cloud sync in progress; the full push follows it";
+    if (_syncInProgress || SyncActivity::isHeld()) {
+        qCInfo(lcSync) << "cloud sync in progress or held; the full push follows it";
         _fullPushQueued = true;
         return;
     }
     _syncMode = 0;
     startSyncWithCloud();
+}
+
+void BWCloudSyncController::stopRun(StopCause cause)
+{
+    // Logged out, nothing may go to the cloud later either.
+    if (cause == StopCause::LoggedOut)
+        _fullPushQueued = false;
+    if (!_syncInProgress)
+        return;
+    // An apply that was cancelled keeps what it committed: the lists are
+    // read again.
+    if (_applying != Applying::Nothing)
+        _wroteLocalChanges = true;
+    endRun();
+    _lastFailureCode = Stopped;
+    if (cause == StopCause::LoggedOut) {
+        qCInfo(lcSync) << "cloud sync stopped: logged out";
+        _lastFailureDetail = tr("The cloud sync was stopped because you logged out: nothing more was sent, and "
+                                "nothing of it was recorded.");
+    } else {
+        qCInfo(lcSync) << "cloud sync stopped for a reset";
+        _lastFailureDetail = tr("The cloud sync was stopped for a reset: nothing of it was recorded.");
+    }
+    emit cloudSyncFailed(Stopped);
 }
 
 void BWCloudSyncController::startQueuedFullPush()
@@ -133,7 +160,7 @@ void BWCloudSyncController::startQueuedFullPush()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!_fullPushQueued || _syncInProgress)
+            if (!_fullPushQueued || _syncInProgress || SyncActivity::isHeld())
                 return;
             _fullPushQueued = false;
             _syncMode = 0;
@@ -146,6 +173,14 @@ void BWCloudSyncController::startSyncWithCloud()
 {
     _lastFailureCode = 0;
     _lastFailureDetail.clear();
+    if (SyncActivity::isHeld()) {
+        qCInfo(lcSync) << "cloud sync: not started during a reset";
+        _lastFailureCode = Stopped;
+        _lastFailureDetail = tr("A reset is under way; the cloud sync did not start. Please try again when it is "
+                                "done.");
+        emit cloudSyncFailed(Stopped);
+        return;
+    }
     // A refused address stops the run before anything is read or sent.
     if (!CloudEndpoint::refusal().isEmpty()) {
         qCWarning(lcSync) << "cloud sync: the service address is refused";
@@ -182,14 +217,14 @@ void BWCloudSyncController::startSyncWithCloud()
         return;
     }
 
-    dropOutstandingRequests();
-    stopPullCheck();
-    removePulledFiles();
+    endRun();
     ++_run;
     _syncInProgress = true;
     _wroteLocalChanges = false;
     _syncProgress = 0;
     emit cloudSyncStarted();
+    if (!_syncInProgress)
+        return;
     _syncController = std::make_unique<FL1SyncController>(SyncPolicy::cloudService());
     _syncController->setDatabase(BWDBHelper::masterDatabase());
     connect(_syncController.get(), &FL1SyncController::changesApplied, this,
@@ -199,7 +234,8 @@ void BWCloudSyncController::startSyncWithCloud()
     _serverSideAttachmentList.clear();
     _clientSideAttachmentList.clear();
     _attachmentsMissed = 0;
-    setProgress(5);
+    if (!reportProgress(5))
+        return;
 
     QNetworkAccessManager *manager =
         CloudRequest::get(this, kConfirmTokenPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
@@ -235,7 +271,8 @@ void BWCloudSyncController::replyOnConfirmTokenFinished(QNetworkReply *reply)
                               QStringLiteral("token check: answer not understood (HTTP status %1)").arg(answer.status));
         return;
     }
-    setProgress(10);
+    if (!reportProgress(10))
+        return;
     if (_syncMode == 1) {
         const QStringList tables = SyncTables::names();
         for (const QString &table : tables) {
@@ -258,7 +295,8 @@ void BWCloudSyncController::sendUpdatesFromLocalTables()
         failSyncWithCloud(DatabaseFailed, QString(), _sentChanges.error);
         return;
     }
-    setProgress(40);
+    if (!reportProgress(40))
+        return;
     QNetworkAccessManager *manager = CloudRequest::post(
         this, kPostUpdatesPath, { { QStringLiteral("TOKEN"), _cloudToken.toUtf8() } },
         { { QStringLiteral("xml"), _sentChanges.text }, { QStringLiteral("device"), _deviceId.toUtf8() } },
@@ -279,20 +317,20 @@ void BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
         failOnAnswer(answer, PostFailed);
         return;
     }
-    setProgress(50);
-    applyPulledChanges();
+    if (reportProgress(50))
+        applyPulledChanges();
 }
 
 void BWCloudSyncController::completeSyncWithCloud()
 {
+    if (!_syncInProgress)
+        return;
     if (_attachmentsMissed > 0) {
         failSyncWithCloud(AttachmentsIncomplete, QString(),
                           QStringLiteral("%1 attachment(s) not exchanged").arg(_attachmentsMissed));
         return;
     }
-    dropOutstandingRequests();
-    removePulledFiles();
-    _syncInProgress = false;
+    endRun();
     QSettings settings;
     settings.setValue(QStringLiteral("lastCloudSync"), BWHelper::textDateInSystemLanguage(Clock::now()));
     settings.setValue(QStringLiteral("lastCloudSyncDate"), Clock::today());
@@ -304,11 +342,11 @@ void BWCloudSyncController::completeSyncWithCloud()
 
 void BWCloudSyncController::failSyncWithCloud(int code, const QString &detail, const QString &logText)
 {
+    // A run ends once: one that was stopped has been told already.
+    if (!_syncInProgress)
+        return;
     qCWarning(lcSync).noquote() << "cloud sync failed with code" << code << ":" << logText;
-    dropOutstandingRequests();
-    stopPullCheck();
-    removePulledFiles();
-    _syncInProgress = false;
+    endRun();
     _lastFailureCode = code;
     _lastFailureDetail = detail;
     // What the run left behind, after the cause of a failed request.
@@ -367,8 +405,22 @@ void BWCloudSyncController::failOnAnswer(const CloudRequest::Answer &answer, int
     failSyncWithCloud(ServiceUnreachable, text, failure.logText());
 }
 
+void BWCloudSyncController::endRun()
+{
+    dropOutstandingRequests();
+    stopPullCheck();
+    if (_syncController)
+        _syncController->cancelBackgroundApply();
+    _applying = Applying::Nothing;
+    removePulledFiles();
+    _syncInProgress = false;
+}
+
 bool BWCloudSyncController::serviceUnchanged()
 {
+    // Every request of a run is sent after this: none once it has ended.
+    if (!_syncInProgress)
+        return false;
     if (CloudEndpoint::serviceInForce() == _service)
         return true;
     qCWarning(lcSync) << "cloud sync: the service address changed during the run";
@@ -385,8 +437,12 @@ void BWCloudSyncController::dropOutstandingRequests()
          { &_tokenRequestManagers, &_tableRequestManagers, &_postRequestManagers, &_pushRequestManagers,
            &_pullRequestManagers }) {
         for (QNetworkAccessManager *manager : std::as_const(*managers)) {
-            // Deleting the manager aborts its replies; none reaches us.
+            // Nothing more goes out now: a post on its way is cut off here,
+            // not when the manager is deleted. None of it reaches us.
             disconnect(manager, nullptr, this, nullptr);
+            const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>();
+            for (QNetworkReply *reply : replies)
+                reply->abort();
             manager->deleteLater();
         }
         managers->clear();
@@ -397,6 +453,13 @@ void BWCloudSyncController::setProgress(float progress)
 {
     _syncProgress = progress;
     emit cloudSyncStatusUpdate(syncProgress());
+}
+
+bool BWCloudSyncController::reportProgress(float progress)
+{
+    const quint64 run = _run;
+    setProgress(progress);
+    return _syncInProgress && _run == run;
 }
 
 bool BWCloudSyncController::takeReply(QNetworkReply *reply, QList<QNetworkAccessManager *> &managers)

@@ -10,11 +10,11 @@
 
 #include <memory>
 
+class BackgroundJob;
 class CloudEndpointFailure;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryFile;
-class QThread;
 
 namespace CloudRequest {
 struct Answer;
@@ -26,7 +26,10 @@ struct Answer;
 // attachments that only one side holds. Progress, failure and completion
 // are reported by signals; a run ends either with cloudSyncCompleted() or
 // with cloudSyncFailed(code), never both, and never with neither: every
-// request has a deadline, and nothing follows a redirect.
+// request has a deadline, and nothing follows a redirect. A run can be
+// ended at once (stopRun: a logout, a reset; or the program quits): nothing
+// more is sent or applied, nothing is recorded, and nothing waits for the
+// threads that read or write its files.
 class BWCloudSyncController : public QObject
 {
     Q_OBJECT
@@ -48,8 +51,12 @@ public:
         ServiceError = -14,      // the service answered the token check with an HTTP error (not 401 or 403)
         AnswerNotUnderstood = -15, // the service answered, but not with an answer (empty, a web page, 204, 304, too large)
         NotStored = -16,         // what the service sent could not be stored on this computer (a full disk)
+        Stopped = -17,           // the run was ended before it finished (a logout, a reset): nothing was recorded
     };
     Q_ENUM(FailureCode)
+
+    // Why a run is ended before it finishes.
+    enum class StopCause { LoggedOut, Reset };
 
     explicit BWCloudSyncController(QObject *parent = nullptr);
     ~BWCloudSyncController() override;
@@ -72,9 +79,16 @@ public Q_SLOTS:
     // A run while one is in progress is ignored.
     void requestSyncWithCloud();
     // Sends every local row and pulls nothing. Asked for while a run is in
-    // progress, it starts when that run has ended: the cloud may already
-    // have dropped this device's data for it.
+    // progress (or a reset holds the syncs), it starts when that run (or
+    // the reset) has ended: the cloud may already have dropped this
+    // device's data for it.
     void requestFullPushSyncWithCloud();
+    // Ends the run under way at once: the requests still out are aborted,
+    // what was fetched is not applied (an apply under way is cancelled),
+    // no sync is recorded, and cloudSyncFailed(Stopped) tells of it. A
+    // full push waiting for the run goes too after a logout. Nothing when
+    // no run is in progress.
+    void stopRun(StopCause cause);
 
 Q_SIGNALS:
     void cloudSyncStarted();
@@ -103,12 +117,19 @@ private:
     // there fails that step; a pulled table that is too large is refused
     // data), ServiceError for the token check.
     void failOnAnswer(const CloudRequest::Answer &answer, int stepCode);
+    // Lets go of everything the run holds, without a signal and without
+    // waiting: what the run does on other threads is told to stop and
+    // its files are removed on the thread pool.
+    void endRun();
     // False, with the run ended, when the service address in force is no
     // longer the one the token was issued by: nothing may be sent.
     bool serviceUnchanged();
     // Lets go of every request still out; their replies are never read.
     void dropOutstandingRequests();
     void setProgress(float progress);
+    // Reports the progress; false when a receiver ended the run meanwhile
+    // (a logout or a reset in a slot): the step then goes no further.
+    bool reportProgress(float progress);
     // Takes the reply off its manager's list; false for a reply of an
     // earlier run or phase (then it is just released).
     bool takeReply(QNetworkReply *reply, QList<QNetworkAccessManager *> &managers);
@@ -127,8 +148,9 @@ private:
     // pulled, goes on with the attachments.
     void applyPulledChanges();
     void applyInBackground(const QList<SyncDocumentSource> &documents);
+    // Tells the check to stop; never waits for it.
     void stopPullCheck();
-    // Lets go of the run's files; they are removed off the GUI thread.
+    // Lets go of the run's files; they are removed on the thread pool.
     void removePulledFiles();
     // The user's text for pulled data that is refused (of one table, or of
     // the tables written as one).
@@ -172,9 +194,7 @@ private:
     // The pulled tables, each in a private file, by table name.
     QHash<QString, QTemporaryFile *> _pulledTables;
     QStringList _tablesRequested;
-    std::unique_ptr<QThread> _pullCheck;
-    std::shared_ptr<std::atomic<bool>> _pullCheckCancel;
-    std::unique_ptr<QThread> _fileRemoval; // of the files of the last run
+    std::shared_ptr<BackgroundJob> _pullCheck;
     QTemporaryFile *_pulledAttachment = nullptr;
     // What the document being written belongs to.
     enum class Applying { Nothing, Tables, Attachment };

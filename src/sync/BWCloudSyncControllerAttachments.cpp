@@ -36,7 +36,8 @@ void BWCloudSyncController::settleAttachmentLists()
 {
     const QStringList server = _syncController->postProcessGetAttachmentList();
     const QStringList client = _syncController->getAttachmentListForSyncPartner(partnerKey());
-    setProgress(65);
+    if (!reportProgress(65))
+        return;
     _clientSideAttachmentList = without(client, server);
     _serverSideAttachmentList = without(server, client);
     const int exchanges = _clientSideAttachmentList.size() + _serverSideAttachmentList.size();

@@ -1,16 +1,18 @@
 #include "BWCloudSyncController.h"
 
+#include "BackgroundJob.h"
 #include "BWDBHelper.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "BackgroundJob.h"
 #include "SqliteConnection.h"
+#include "SpoolFolder.h"
 #include "SyncTables.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryFile>
-#include <QThread>
 
 // The eight tables come in as files written while they arrive, so a run
 // holds no table in memory. Before the local changes go out, the files are
@@ -53,11 +55,10 @@ void BWCloudSyncController::replyOnGetUpdatesForTableFinished(QNetworkReply *rep
     }
     delete _pulledTables.value(table);
     _pulledTables.insert(table, answer.file);
-    setProgress(_syncProgress + 2);
-    if (_pulledTables.size() == _tablesRequested.size()) {
-        setProgress(30);
+    if (!reportProgress(_syncProgress + 2))
+        return;
+    if (_pulledTables.size() == _tablesRequested.size() && reportProgress(30))
         checkPulledTables();
-    }
 }
 
 void BWCloudSyncController::checkPulledTables()
@@ -79,29 +80,22 @@ void BWCloudSyncController::checkPulledTables()
     const FL1SyncController::DatabaseSettings database = FL1SyncController::DatabaseSettings::of(db);
     const SyncPolicy policy = _syncController->policy();
     const QStringList tables = _tablesRequested;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    _pullCheckCancel = cancel;
-    // The destructor and the end of the run stop the thread and wait for it.
-    _pullCheck.reset(QThread::create([this, run, database, policy, documents, tables, cancel] {
+    // Nobody waits for it: the end of the run tells it to stop.
+    _pullCheck = BackgroundJob::start(this, [this, run, database, policy, documents, tables](
+                                                const std::atomic<bool> &cancelled) -> BackgroundJob::Outcome {
         int refused = -1;
         const SyncApplyResult result =
-            FL1SyncController::checkDocumentsOn(database, policy, documents, cancel.get(), &refused);
+            FL1SyncController::checkDocumentsOn(database, policy, documents, &cancelled, &refused);
         const QString table = tables.value(refused);
-        QMetaObject::invokeMethod(
-            this, [this, run, result, table] { pulledTablesChecked(run, result, table); }, Qt::QueuedConnection);
-    }));
-    _pullCheck->start();
+        return [this, run, result, table] { pulledTablesChecked(run, result, table); };
+    });
 }
 
 void BWCloudSyncController::pulledTablesChecked(quint64 run, const SyncApplyResult &result, const QString &table)
 {
     if (run != _run || !_syncInProgress)
         return;
-    if (_pullCheck) {
-        _pullCheck->wait();
-        _pullCheck.reset();
-    }
-    _pullCheckCancel.reset();
+    _pullCheck.reset();
     if (result.outcome == SyncApplyResult::DatabaseFailure) {
         // A file that went missing under us, or a database that could not
         // be read: nothing the service did.
@@ -120,8 +114,8 @@ void BWCloudSyncController::pulledTablesChecked(quint64 run, const SyncApplyResu
 void BWCloudSyncController::applyPulledChanges()
 {
     if (_pulledTables.isEmpty()) {
-        setProgress(60);
-        settleAttachmentLists();
+        if (reportProgress(60))
+            settleAttachmentLists();
         return;
     }
     // In the order they were asked for: contexts and projects before the
@@ -135,6 +129,8 @@ void BWCloudSyncController::applyPulledChanges()
 
 void BWCloudSyncController::applyInBackground(const QList<SyncDocumentSource> &documents)
 {
+    if (!_syncInProgress)
+        return;
     _syncController->applyDocumentsInBackground(documents, partnerKey(), _sentChanges.syncStartedAt);
 }
 
@@ -144,7 +140,7 @@ void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
     if (!_syncInProgress || applying == Applying::Nothing)
         return;
     if (applying == Applying::Attachment) {
-        delete std::exchange(_pulledAttachment, nullptr);
+        SpoolFolder::discard(std::exchange(_pulledAttachment, nullptr));
         if (result.isApplied())
             _wroteLocalChanges = true;
         else
@@ -162,8 +158,8 @@ void BWCloudSyncController::pulledChangesApplied(const SyncApplyResult &result)
         return;
     }
     _wroteLocalChanges = true;
-    setProgress(60);
-    settleAttachmentLists();
+    if (reportProgress(60))
+        settleAttachmentLists();
 }
 
 QString BWCloudSyncController::refusal(const QString &table, QString why)
@@ -179,36 +175,15 @@ QString BWCloudSyncController::refusal(const QString &table, QString why)
 
 void BWCloudSyncController::stopPullCheck()
 {
-    if (_pullCheckCancel)
-        _pullCheckCancel->store(true);
-    _pullCheckCancel.reset();
-    if (!_pullCheck)
-        return;
-    _pullCheck->wait();
-    _pullCheck.reset();
+    if (_pullCheck)
+        std::exchange(_pullCheck, nullptr)->cancel();
 }
 
+// Spooled files: each is closed and removed on the thread pool (closing
+// and freeing a few gigabytes keeps the file system busy for a second).
 void BWCloudSyncController::removePulledFiles()
 {
-    QList<QTemporaryFile *> files = _pulledTables.values();
-    _pulledTables.clear();
-    if (_pulledAttachment)
-        files << std::exchange(_pulledAttachment, nullptr);
-    QStringList paths;
-    for (QTemporaryFile *file : std::as_const(files)) {
-        file->setAutoRemove(false);
-        paths << file->fileName();
-        delete file;
-    }
-    if (paths.isEmpty())
-        return;
-    // Freeing a few gigabytes keeps the file system busy for a second: not
-    // on the GUI thread.
-    if (_fileRemoval)
-        _fileRemoval->wait();
-    _fileRemoval.reset(QThread::create([paths] {
-        for (const QString &path : paths)
-            QFile::remove(path);
-    }));
-    _fileRemoval->start();
+    for (QTemporaryFile *file : std::exchange(_pulledTables, {}))
+        SpoolFolder::discard(file);
+    SpoolFolder::discard(std::exchange(_pulledAttachment, nullptr));
 }

@@ -2,7 +2,7 @@
 
 #include "CloudAccount.h"
 #include "Logging.h"
-#include "SyncApplyTransaction.h"
+#include "SyncActivity.h"
 #include "SyncPartnerApprovals.h"
 #include "SyncServerSession.h"
 #include "TLAlertViewer.h"
@@ -59,7 +59,9 @@ SyncServer::SyncServer(QObject *parent)
 {
     SyncPartnerApprovals *approvals = SyncPartnerApprovals::notifier();
     connect(approvals, &SyncPartnerApprovals::accessEnded, this, &SyncServer::withdrawAccess);
-    connect(approvals, &SyncPartnerApprovals::everyAccessEnded, this, &SyncServer::withdrawEveryAccess);
+    SyncActivity *activity = SyncActivity::notifier();
+    connect(activity, &SyncActivity::stopRequested, this, &SyncServer::stopForReset);
+    connect(activity, &SyncActivity::resumed, this, &SyncServer::resumeAfterReset);
 }
 
 SyncServer::~SyncServer()
@@ -85,6 +87,8 @@ bool SyncServer::start(const QHostAddress &address, quint16 port)
         qCWarning(lcSync) << "Sync server cannot listen:" << errorString();
         return false;
     }
+    if (SyncActivity::isHeld())
+        pauseAccepting();
     return true;
 }
 
@@ -403,17 +407,20 @@ void SyncServer::withdrawAccess(const QString &partnerId)
         endSession(serial, "the partner's approval was withdrawn");
 }
 
-void SyncServer::withdrawEveryAccess()
+// Every exchange ends and its apply is cancelled; the reset waits for the
+// applies through the event loop (SyncStop), never here. New connections
+// wait in the system's queue until the reset is done.
+void SyncServer::stopForReset()
 {
-    const QList<FL1SyncController *> engines = findChildren<FL1SyncController *>();
-    const bool writing = isApplyingPush()
-        || std::any_of(engines.cbegin(), engines.cend(), [](const FL1SyncController *e) { return e->isApplying(); });
-    endEverySession("every partner's approval was withdrawn");
-    // Every table is emptied next: a cancelled push must have undone what
-    // it wrote by then, or its undo would put deleted rows back into the
-    // emptied database.
-    if (writing)
-        SyncApplyTransaction::WriterLock finished(nullptr);
+    if (isListening())
+        pauseAccepting();
+    endEverySession("every sync was stopped for a reset");
+}
+
+void SyncServer::resumeAfterReset()
+{
+    if (isListening())
+        resumeAccepting();
 }
 
 void SyncServer::endEverySession(const char *reason)

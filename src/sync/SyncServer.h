@@ -131,7 +131,8 @@ private:
     void endIfGone(quint64 serial);
     void timedOut(quint64 serial);
     void withdrawAccess(const QString &partnerId);
-    void withdrawEveryAccess();
+    void stopForReset();
+    void resumeAfterReset();
     void send(Session &s, const QByteArray &bytes);
 
     // SyncServerInput.cpp: bytes to lines, and the received document

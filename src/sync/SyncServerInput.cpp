@@ -1,6 +1,7 @@
 #include "SyncServer.h"
 
 #include "Logging.h"
+#include "SpoolFolder.h"
 #include "SyncServerSession.h"
 
 #include <QDir>
@@ -213,7 +214,7 @@ bool SyncServer::appendToDocument(Session &s, QByteArrayView bytes)
         return false;
     }
     if (!s.document) {
-        s.document = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/TL_sync_XXXXXX"));
+        s.document.reset(SpoolFolder::newFile(QStringLiteral("TL_sync_XXXXXX")));
         if (!s.document->open()) {
             qCWarning(lcSync) << "A received document cannot be kept:" << s.document->errorString();
             endSession(s.serial, "the received document could not be kept");

@@ -1,4 +1,5 @@
 #include "AppGlobals.h"
+#include "SpoolFolder.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TestPaths.h"
@@ -16,21 +17,28 @@ struct Run {
     QString log;
 };
 
-// Runs the real executable with its own home and settings folders.
-Run runApp(const QString &root)
+// Starts the real executable with its own home and settings folders (and
+// this test's temporary folder); it ends once started when asked to.
+void startApp(QProcess &p, const QString &root, bool exitAfterStartup = true)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
-    env.insert(QStringLiteral("TESSALY_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
+    if (exitAfterStartup)
+        env.insert(QStringLiteral("TESSALY_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.*.debug=true"));
     QDir().mkpath(root + QStringLiteral("/home"));
     QDir().mkpath(root + QStringLiteral("/config"));
-    QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(TESSALY_EXECUTABLE), {});
+}
+
+Run runApp(const QString &root)
+{
+    QProcess p;
+    startApp(p, root);
     Run r;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -44,6 +52,18 @@ Run runApp(const QString &root)
 QString settingsPath(const QString &root)
 {
     return root + QStringLiteral("/config/brindleworks/Tessaly.conf");
+}
+
+// The folders of spooled files in the temporary folder.
+QStringList spoolFolders()
+{
+    return QDir::temp().entryList({ QStringLiteral("tessaly-spool-*") }, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+bool plantFile(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
 }
 
 } // namespace
@@ -107,6 +127,47 @@ private Q_SLOTS:
         QSettings s(settingsPath(root), QSettings::IniFormat);
         QCOMPARE(s.value(QStringLiteral("UUID")).toString(), uuid);
         QCOMPARE(s.value(QStringLiteral("tessalyOpenCounter")).toInt(), 2);
+    }
+
+    // A copy killed during a sync leaves its spooled files; the next start
+    // removes them, and never the files of a copy that still runs (this
+    // test process holds a folder the same way). A copy that ends removes
+    // its own.
+    void spooledFilesOfAKilledCopyGoAtTheNextStart()
+    {
+        const QString root = QDir::tempPath() + QStringLiteral("/crash");
+        const QString running = SpoolFolder::path();
+        QVERIFY(plantFile(running + QStringLiteral("/TL_sync_keep01"), 1024));
+        QProcess killed;
+        startApp(killed, root, false);
+        QString left;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList folders = spoolFolders();
+                for (const QString &folder : folders) {
+                    if (QDir::temp().absoluteFilePath(folder) != running)
+                        left = QDir::temp().absoluteFilePath(folder);
+                }
+                return !left.isEmpty();
+            },
+            60000));
+        QVERIFY(plantFile(left + QStringLiteral("/TL_cloud_a1B2c3.xml"), 16 * 1024 * 1024));
+        killed.kill();
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(left + QStringLiteral("/TL_cloud_a1B2c3.xml")));
+        // An older version spooled straight into the temporary folder.
+        const QString old = QDir::temp().absoluteFilePath(QStringLiteral("TL_sync_x1Y2z3"));
+        QVERIFY(plantFile(old, 1024));
+        QFile oldFile(old);
+        QVERIFY(oldFile.open(QIODevice::ReadWrite));
+        QVERIFY(oldFile.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        oldFile.close();
+
+        const Run next = runApp(root);
+        QVERIFY2(next.exitCode == 0, qPrintable(next.log));
+        QCOMPARE(spoolFolders(), QStringList({ QFileInfo(running).fileName() }));
+        QVERIFY(QFileInfo::exists(running + QStringLiteral("/TL_sync_keep01")));
+        QVERIFY(!QFileInfo::exists(old));
     }
 
     void storedValuesAreRespected()

@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimeZone>
@@ -521,7 +522,11 @@ void tst_MainWindowSyncHooks::resetAllTables()
     QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlitems")));
     CloudAccount::clearToken();
 
+    // The reset runs in the background; the window says so meanwhile.
+    QStatusBar *status = m_window->statusBar();
     Q_EMIT m_window->preferencesWindow()->resetAllTablesRequested();
+    QCOMPARE(status->currentMessage(), QStringLiteral("Resetting the database: stopping every sync..."));
+    QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QStringLiteral("The database was reset."), 30000);
     m_window->preferencesWindow()->close();
 
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);

@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "CloudPage.h"
 #include "DBHandler.h"
+#include "DatabaseReset.h"
 
 #include <QComboBox>
 #include <QNetworkAccessManager>
@@ -67,8 +68,11 @@ QStringList allAccountControls()
 WiredDialog::WiredDialog()
 {
     QObject::connect(&dialog, &PreferencesDialog::resetAllTablesRequested, &dialog, [this] {
-        if (!DBHandler().resetAllTables(BWDBHelper::masterDatabase()))
-            page()->localResetFailed();
+        auto *reset = new DatabaseReset(BWDBHelper::masterDatabase(), &dialog);
+        QObject::connect(reset, &DatabaseReset::finished, &dialog, [this, reset](bool emptied) {
+            reset->deleteLater();
+            page()->localResetFinished(emptied);
+        });
     });
     QObject::connect(&dialog, &PreferencesDialog::resetSyncWithPartnerRequested, &dialog,
                      [](const QString &uid, QWidget *attachTo) {

@@ -32,9 +32,9 @@ QStringList enabledAccountControls(const CloudPage &page);
 // All seven of them.
 QStringList allAccountControls();
 
-// The dialog wired as the main window wires it: resets to the database
-// handler on "MASTER" (a refused wipe told to the page), sync requests to
-// the cloud sync client.
+// The dialog wired as the main window wires it: a full reset through
+// DatabaseReset on "MASTER" (its end told to the page), a partner's reset
+// to the database handler, sync requests to the cloud sync client.
 struct WiredDialog
 {
     WiredDialog();

@@ -8,9 +8,11 @@
 #include "CloudPageFixture.h"
 #include "CloudSyncRun.h"
 #include "DBHandler.h"
+#include "FL1SyncController.h"
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "SyncActivity.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -262,47 +264,78 @@ private Q_SLOTS:
         QVERIFY(page->findChildren<BWMessageBox *>().isEmpty());
     }
 
-    // The cloud wiped this device's data; the full push that puts it back
-    // must not be lost to the sync that is running (stalled at its token).
-    void replaceCloudWhileASyncRuns()
+    void aResetStopsTheRunningSync_data()
     {
+        QTest::addColumn<QString>("button");
+        for (const char *button : { "Pull Everything", "Replace Local", "Push Modified", "Replace Cloud" })
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+    // A sync that went on would record, or write into the emptied tables,
+    // what the reset just undid: it ends before the reset, nothing it
+    // fetched is applied, and no sync starts until the reset is done. A
+    // full push that follows "Replace Cloud" is not lost.
+    void aResetStopsTheRunningSync()
+    {
+        QFETCH(QString, button);
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudServiceDouble cloud;
         logIn(cloud);
-        answerRun(cloud);
+        answerRun(cloud, document(insertUpdate(QStringLiteral("tlitems"),
+                                               { { "uid", "cloud-item" }, { "name", "From the cloud" } })));
         cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
-        cloud.queueReply(kConfirmPath, Reply::stall());
+        cloud.queueReply(kPostPath, Reply::stall());
         WiredDialog wired;
         CloudPage *page = wired.page();
         Recorder run(&wired.controller);
         page->syncNowButton()->click();
-        QVERIFY(cloud.waitForRequests(1));
+        QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
         QVERIFY(wired.controller.isSyncInProgress());
 
+        // What the page showed and did while the reset acted.
+        QString during;
+        const auto note = [&] {
+            if (!during.isEmpty())
+                return;
+            during = page->lastSyncLabel()->text()
+                + (page->syncNowButton()->isEnabled() ? QStringLiteral(", sync on") : QStringLiteral(", sync off"))
+                + (SyncActivity::isHeld() ? QStringLiteral(", held") : QString());
+            wired.controller.requestSyncWithCloud();
+        };
+        connect(&cloud, &CloudServiceDouble::requestReceived, this, [&](const CloudServiceDouble::Request &request) {
+            if (request.path == kResetPath)
+                note();
+        });
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
-        page->replaceCloudButton()->click();
+        boxes.setOnShown([&](BWMessageBox *box) {
+            if (box->text() == kCompleted && button == QLatin1String("Push Modified"))
+                note();
+        });
+        PreferencesTestSupport::pushButton(page, button)->click();
         QVERIFY(boxes.waitForBoxes(2));
         QCOMPARE(boxes.seen().at(1).text, kCompleted);
-        QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
+        QCOMPARE(during, QStringLiteral("Reset under way..., sync off, held"));
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::Stopped),
+                                              int(BWCloudSyncController::Stopped) }));
+        QVERIFY(page->lastSyncLabel()->text().startsWith(QLatin1String("Last Sync with Cloud: ")));
+        QVERIFY(page->syncNowButton()->isEnabled());
+
+        // The post that was out gets its answer now: nothing comes of it.
         cloud.releaseStalled();
-        QVERIFY(run.waitForEnd(2));
-        QCOMPARE(run.started(), 2);
-        QCOMPARE(run.completed(), 2);
-        QCOMPARE(run.reports(), normalReports() + fullPushReports());
-        // The full push came after the wipe and sent every row.
-        const QList<CloudServiceDouble::Request> requests = cloud.requests();
-        qsizetype wipe = -1;
-        qsizetype lastPost = -1;
-        for (qsizetype i = 0; i < requests.size(); ++i) {
-            if (requests.at(i).path == kResetPath)
-                wipe = i;
-            else if (requests.at(i).path == kPostPath)
-                lastPost = i;
+        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 15000));
+        if (button == QLatin1String("Replace Cloud")) {
+            QVERIFY(run.waitForEnd(3));
+            QCOMPARE(run.completed(), 1);
+            QCOMPARE(run.reports().mid(run.reports().lastIndexOf(5)), fullPushReports());
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(run.started(), 1);
         }
-        QVERIFY(wipe >= 0);
-        QVERIFY(lastPost > wipe);
-        QCOMPARE(cloud.requestsTo(kPostPath).size(), 2);
-        QCOMPARE(cloud.requestsTo(kTablePath).size(), 8);
-        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2", "i1", "i2" }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
+                                     { QStringLiteral("cloud-item") }),
+                 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), button == QLatin1String("Replace Cloud") ? 2 : 1);
+        QCOMPARE(QSettings().contains(QStringLiteral("lastCloudSync")), button == QLatin1String("Replace Cloud"));
     }
 
     // A database that refuses the wipe: the page says the local data was

@@ -5,10 +5,12 @@
 #include "CloudPage.h"
 #include "CloudPageFixture.h"
 #include "CloudSyncRun.h"
+#include "FL1SyncController.h"
 #include "MessageBoxWatch.h"
 #include "PreferencesTestSupport.h"
 #include "RefusedAddressTrap.h"
 #include "SecretStore.h"
+#include "SpoolFolder.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -69,10 +71,12 @@ QStringList settingsNow()
     return out;
 }
 
-// Files the cloud client spooled replies to, still in the temporary folder.
+// Files the cloud client spooled replies to, still in its folder or in
+// the temporary folder.
 QStringList spooledFiles()
 {
-    return QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
+    return QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files)
+        + QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
 }
 
 QString seconds(int ms)
@@ -712,6 +716,69 @@ private Q_SLOTS:
             QVERIFY2(!shown.contains(QLatin1String("Token invalid")), qPrintable(shown));
         QCOMPARE(shown.contains(QLatin1String("Could not reach")), code == BWCloudSyncController::ServiceUnreachable);
         QVERIFY(cloud.requestsTo(kTablePath).isEmpty());
+    }
+
+    void logoutStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("tables arriving") << "pull";
+        QTest::newRow("changes posted") << "post";
+        QTest::newRow("pulled rows being written") << "apply";
+    }
+    // Logging out ends the run at once: nothing more is sent, what it
+    // fetched is not applied (no more of it), no sync is recorded, and the
+    // page says so.
+    void logoutStopsTheRun()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, moment);
+        const int items = backend == TestDatabase::SQLite ? 20000 : 6000;
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud, newItem());
+        if (moment == QLatin1String("pull"))
+            cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"), Reply::stall());
+        else if (moment == QLatin1String("post"))
+            cloud.setReply(kPostPath, Reply::stall());
+        else
+            cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
+                           Reply::ok(itemsDocument(QStringLiteral("pulled"), items)));
+        WiredDialog wired;
+        Recorder run(&wired.controller);
+        wired.page()->syncNowButton()->click();
+        if (moment == QLatin1String("pull"))
+            QVERIFY(QTest::qWaitFor([&] { return cloud.requestsTo(kTablePath).size() == 8; }, 15000));
+        else if (moment == QLatin1String("post"))
+            QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
+        else
+            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+        QVERIFY(wired.controller.isSyncInProgress());
+
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        wired.page()->logoutButton()->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::Stopped) }));
+        QVERIFY(!wired.controller.isSyncInProgress());
+        QCOMPARE(CloudAccount::token(), QString());
+        QCOMPARE(wired.page()->lastSyncLabel()->text(),
+                 kError
+                     + QStringLiteral("The cloud sync was stopped because you logged out: nothing more was sent, and "
+                                      "nothing of it was recorded."));
+        const qsizetype sent = cloud.requests().size();
+
+        cloud.releaseStalled();
+        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+        QTest::qWait(100);
+        QCOMPARE(cloud.requests().size(), sent);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), moment == QLatin1String("pull") ? 0 : 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
+                                     { QStringLiteral("cloud-item") }),
+                 0);
+        QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < items);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QTRY_COMPARE(spooledFiles(), QStringList());
+        QCOMPARE(run.started(), 1);
     }
 };
 

@@ -64,6 +64,18 @@ QByteArray insertUpdate(const QString &table, const QList<QPair<QString, QString
     return "<INSERT_UPDATE><" + table.toUtf8() + '>' + record + "</" + table.toUtf8() + "></INSERT_UPDATE>";
 }
 
+QByteArray itemsDocument(const QString &prefix, int count, int noteBytes)
+{
+    const QByteArray note = QByteArray(noteBytes, 'c').toBase64();
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        records += "<RECORD uid=\"" + (prefix.toUtf8() + number).toBase64() + "\" name=\""
+            + (prefix.toUtf8() + ' ' + number).toBase64() + "\" comment=\"" + note + "\"/>\n";
+    }
+    return document("<INSERT_UPDATE><tlitems>\n" + records + "</tlitems></INSERT_UPDATE>");
+}
+
 QByteArray formValue(const CloudServiceDouble::Request &request, const QString &name)
 {
     return request.form().queryItemValue(name, QUrl::FullyDecoded).toUtf8();

@@ -41,6 +41,10 @@ QByteArray attachmentList(const QStringList &uids);
 // One record of a table in an INSERT_UPDATE section; values are
 // base64-encoded here.
 QByteArray insertUpdate(const QString &table, const QList<QPair<QString, QString>> &values);
+// A document of `count` new items "<prefix>0", "<prefix>1", ... named
+// "<prefix> 0", ... with a note of `noteBytes`: large enough to be caught
+// while it is written.
+QByteArray itemsDocument(const QString &prefix, int count, int noteBytes = 200);
 
 // A form field of a request as the bytes that were sent.
 QByteArray formValue(const CloudServiceDouble::Request &request, const QString &name);

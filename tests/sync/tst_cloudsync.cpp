@@ -7,6 +7,7 @@
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "RefusedAddressTrap.h"
+#include "SpoolFolder.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -111,15 +112,18 @@ private Q_SLOTS:
 
         BWCloudSyncController controller;
         Recorder run(&controller);
-        // The pulled tables wait in files only this user can read (named
-        // once they are read back, before the post).
+        // The pulled tables wait in files only this user can read, in the
+        // program's own folder (named once they are read back, before the
+        // post).
         QStringList spooled;
         connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
             if (progress != 40)
                 return;
-            const QFileInfoList files = QDir::temp().entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
+            const QFileInfoList files =
+                QDir(SpoolFolder::path()).entryInfoList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
             for (const QFileInfo &file : files)
                 spooled << QString::number(int(file.permissions()), 16);
+            spooled += QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files);
         });
         if (fullPush)
             controller.requestFullPushSyncWithCloud();
@@ -130,7 +134,7 @@ private Q_SLOTS:
         const QString privateFile = QString::number(int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
                                                         | QFile::WriteUser), 16);
         QCOMPARE(spooled, fullPush ? QStringList() : QStringList(8, privateFile));
-        QTRY_VERIFY(QDir::temp().entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
+        QTRY_VERIFY(QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_cloud_*") }, QDir::Files).isEmpty());
 
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(run.started(), 1);
@@ -535,16 +539,10 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         // About a second of writing on either backend.
         const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
-        QByteArray records;
-        for (int i = 0; i < rows; ++i)
-            records += "<RECORD uid=\"" + QByteArray("n" + QByteArray::number(i)).toBase64() + "\" name=\""
-                + QByteArray("bulk " + QByteArray::number(i)).toBase64() + "\" comment=\""
-                + QByteArray(200, 'c').toBase64() + "\"/>\n";
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        cloud.queueReply(kTablePath, Reply::ok(document("<INSERT_UPDATE><tlitems>\n" + records
-                                                        + "</tlitems></INSERT_UPDATE>")));
+        cloud.queueReply(kTablePath, Reply::ok(itemsDocument(QStringLiteral("bulk"), rows)));
         QVERIFY(twoItems());
 
         QElapsedTimer clock;
@@ -575,6 +573,64 @@ private Q_SLOTS:
             QVERIFY2(count.toInt() >= 2 && count.toInt() <= rows + 2, qPrintable(count));
         QVERIFY2(longestGap * 4 < running,
                  qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
+    }
+
+    void quittingDuringARun_data()
+    {
+        QTest::addColumn<bool>("whileWriting");
+        QTest::newRow("pulled tables being checked") << false;
+        QTest::newRow("pulled rows being written") << true;
+    }
+
+    // The program quits during a run: the client goes without waiting for
+    // the check or the apply, nothing more is sent, nothing is recorded,
+    // and every file the run spooled goes.
+    void quittingDuringARun()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, whileWriting);
+        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
+                       Reply::ok(itemsDocument(QStringLiteral("pulled"), rows)));
+        auto controller = std::make_unique<BWCloudSyncController>();
+        Recorder run(controller.get());
+        qsizetype sentAtQuit = -1;
+        bool applyingAtQuit = false;
+        const auto quit = [&] {
+            sentAtQuit = cloud.requests().size();
+            controller.reset();
+            applyingAtQuit = FL1SyncController::backgroundAppliesRunning() > 0;
+        };
+        if (!whileWriting) {
+            // Every table is in and the check starts right after this
+            // report; the quit comes before the check can end.
+            connect(controller.get(), &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+                if (progress == 30)
+                    QMetaObject::invokeMethod(this, quit, Qt::QueuedConnection);
+            });
+        }
+        controller->requestSyncWithCloud();
+        if (whileWriting) {
+            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            quit();
+            // The window did not wait for the apply to end.
+            QVERIFY(applyingAtQuit);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return sentAtQuit >= 0; }, 60000));
+
+        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_*") }, QDir::Files | QDir::Hidden),
+            QStringList(), 30000);
+        QCOMPARE(cloud.requests().size(), sentAtQuit);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), whileWriting ? 1 : 0);
+        QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < rows);
+        QCOMPARE(syncRecords(), QStringList());
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QCOMPARE(run.completed(), 0);
     }
 
     void aTokenOfAnOlderVersionIsTakenForTheDefaultServiceOnly_data()

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CloudAccount.h"
 #include "DBHandler.h"
+#include "DatabaseReset.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
 #include "PartnerAppDouble.h"
@@ -1054,10 +1055,14 @@ private Q_SLOTS:
         QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n"), QByteArray("-REQUEST ATTACHMENTS\n"));
         QVERIFY(engine(Partner)->hasPartnerExchangeRecord(QStringLiteral("P3")));
 
-        if (everything)
-            QVERIFY(DBHandler().resetAllTables(BWDBHelper::masterDatabase()));
-        else
+        if (everything) {
+            DatabaseReset reset(BWDBHelper::masterDatabase());
+            QSignalSpy finished(&reset, &DatabaseReset::finished);
+            QVERIFY(finished.wait(60000));
+            QCOMPARE(finished.first().first().toBool(), true);
+        } else {
             QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), QStringLiteral("P3"), nullptr));
+        }
         // A change after the reset, which a served partner would be sent.
         QVERIFY(row(QStringLiteral("tlitems"), { { "uid", "later" }, { "name", "after the reset" } }));
         const QStringList before = dump();
@@ -1108,8 +1113,9 @@ private Q_SLOTS:
         QCOMPARE(danglingReferences(), QStringList());
     }
 
-    // A full reset while a push that deleted a row is written: the emptied
-    // database stays empty, nothing the push undoes comes back into it.
+    // A full reset while a push that deleted a row is written: the window
+    // does not wait for the cancelled push, the tables are emptied once it
+    // has ended, and nothing the push wrote or undoes comes back into them.
     void fullResetDuringApply()
     {
         approve(QStringLiteral("P1"));
@@ -1128,10 +1134,39 @@ private Q_SLOTS:
             [] { return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='old'")) == 0; }, 120000));
         QVERIFY(m_server->isApplyingPush());
 
-        QVERIFY(DBHandler().resetAllTables(BWDBHelper::masterDatabase()));
+        LoopProbe probe;
+        DatabaseReset reset(BWDBHelper::masterDatabase());
+        QSignalSpy finished(&reset, &DatabaseReset::finished);
+        // Ended at once; the push's apply ends in the background.
+        QVERIFY(!m_server->hasActiveConnection());
+        QVERIFY(FL1SyncController::backgroundAppliesRunning() > 0);
         QVERIFY(phone.waitForClosed());
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(FL1SyncController::backgroundAppliesRunning(), 0);
+        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
         QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("1=1")), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("1=1")), 0);
+    }
+
+    // A partner that connects while a reset runs is taken only once it is
+    // done: by then its approval has gone with the sync state, and it is
+    // not served.
+    void connectionDuringAReset()
+    {
+        approve(QStringLiteral("P1"));
+        DatabaseReset reset(BWDBHelper::masterDatabase());
+        QSignalSpy finished(&reset, &DatabaseReset::finished);
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(phone.waitForClosed());
+        const QByteArray answered = phone.takeAll();
+        QVERIFY2(!answered.contains("-GET SYNC"), answered.constData());
+        QCOMPARE(SyncServer::approvedPartners(), QStringList());
     }
 
     // A partner that pushes a large document and leaves at once does not

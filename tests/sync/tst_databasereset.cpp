@@ -1,0 +1,170 @@
+#include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
+#include "CloudEndpoint.h"
+#include "CloudSyncRun.h"
+#include "DatabaseReset.h"
+#include "FL1SyncController.h"
+#include "SyncActivity.h"
+#include "SyncFixture.h"
+#include "SyncPartnerApprovals.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+
+using namespace CloudSyncRun;
+using Reply = CloudServiceDouble::Reply;
+
+namespace {
+
+const QString kFixedLists = QStringLiteral("GLOBAL COMPLETED,GLOBAL DELETED,GLOBAL INBOX");
+
+// The moments of a cloud run a reset can meet: a progress the run reports,
+// or (0) its pulled rows being written.
+constexpr int kWriting = 0;
+
+QString projectUids()
+{
+    return TestDatabase::column(QStringLiteral("select uid from tlprojects order by uid")).join(QLatin1Char(','));
+}
+
+// Rows left in every table but the projects'.
+int rowsLeft()
+{
+    int rows = 0;
+    for (const char *table : { "tlitems", "tlcontexts", "tlitemcontext", "tlprojectcontext", "tlattachments",
+                               "tlitempredecessors", "tlitemprogress", "tlreminders", "tlsync", "tlsynclog" })
+        rows += TestDatabase::count(QLatin1String(table));
+    return rows;
+}
+
+} // namespace
+
+// A full reset as the window runs it, while a cloud run goes on: the run
+// is ended and its apply waited for through the event loop before the
+// tables are emptied, so that nothing it pulled comes back into them and
+// no sync is recorded.
+class TestDatabaseReset : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        CloudEndpoint::setTransferTimeoutMs(0);
+    }
+
+    void resetDuringACloudRun_data()
+    {
+        QTest::addColumn<int>("moment");
+        QTest::newRow("token confirmed") << 10;
+        QTest::newRow("tables pulled") << 30;
+        QTest::newRow("changes about to be posted") << 40;
+        QTest::newRow("post answered") << 50;
+        QTest::newRow("pulled rows being written") << kWriting;
+        QTest::newRow("pulled rows written") << 60;
+    }
+
+    void resetDuringACloudRun()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(int, moment);
+        // Written in a few short transactions.
+        const int items = backend == TestDatabase::SQLite ? 8000 : 3000;
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
+                       Reply::ok(itemsDocument(QStringLiteral("pulled"), items)));
+        // An attachment the cloud holds keeps the run going after the
+        // rows are written.
+        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlattachments"),
+                       Reply::ok(document(attachmentList({ QStringLiteral("att1") }))));
+        cloud.setReply(kPullPath, Reply::stall());
+        QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "mine" }, { "name", "Local item" } }));
+        QVERIFY(SyncFixture::logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("mine"),
+                                    SyncFixture::at(3, 1, 10)));
+        SyncPartnerApprovals::approve(QStringLiteral("phone"));
+
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        std::unique_ptr<DatabaseReset> reset;
+        int writtenAtReset = -1;
+        bool appliesAtReset = false;
+        const auto startReset = [&] {
+            if (reset)
+                return;
+            writtenAtReset = SyncFixture::itemsNamed(QStringLiteral("pulled"));
+            reset = std::make_unique<DatabaseReset>(BWDBHelper::masterDatabase());
+            appliesAtReset = FL1SyncController::backgroundAppliesRunning() > 0;
+            // No sync starts while the reset runs.
+            QVERIFY(SyncActivity::isHeld());
+            controller.requestSyncWithCloud();
+        };
+        connect(&controller, &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
+            if (progress == moment)
+                startReset();
+        });
+        controller.requestSyncWithCloud();
+        if (moment == kWriting) {
+            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            startReset();
+            QVERIFY2(writtenAtReset < items, qPrintable(QString::number(writtenAtReset)));
+            // The window did not wait for the apply to end.
+            QVERIFY(appliesAtReset);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return reset != nullptr; }, 60000));
+        QSignalSpy finished(reset.get(), &DatabaseReset::finished);
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(!SyncActivity::isHeld());
+
+        // The run was stopped, the sync asked for meanwhile never started,
+        // and nothing of the run came back or was recorded.
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::Stopped),
+                                              int(BWCloudSyncController::Stopped) }));
+        QCOMPARE(run.started(), 1);
+        QCOMPARE(run.completed(), 0);
+        QVERIFY(!controller.isSyncInProgress());
+        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+        QCOMPARE(projectUids(), kFixedLists);
+        QCOMPARE(rowsLeft(), 0);
+        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
+        QCOMPARE(SyncPartnerApprovals::approved(), QStringList());
+        if (moment != kWriting && moment < 40)
+            QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
+        QVERIFY(cloud.requestsTo(kPullPath).size() <= 1);
+    }
+
+    // Once the reset is done syncs run again, and a full push asked for
+    // during it follows.
+    void syncsRunAgainAfterTheReset()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "mine" }, { "name", "Local item" } }));
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+        DatabaseReset reset(BWDBHelper::masterDatabase());
+        controller.requestFullPushSyncWithCloud();
+        QCOMPARE(run.started(), 0);
+        QSignalSpy finished(&reset, &DatabaseReset::finished);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(run.reports(), fullPushReports());
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.completed(), 2);
+        QCOMPARE(run.failures(), QList<int>());
+    }
+};
+
+TESSALY_TEST_MAIN(TestDatabaseReset)
+#include "tst_databasereset.moc"
