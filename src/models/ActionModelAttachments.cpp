@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "DataObject.h"
+#include "DatabaseFiles.h"
 #include "Logging.h"
 
 #include <QDir>
@@ -76,6 +77,12 @@ bool readAttachableFile(const QString &path, QByteArray *content)
     if (info.size() > ActionModel::kMaxAttachmentBytes) {
         qCWarning(lcModels) << "addAttachment: file larger than" << ActionModel::kMaxAttachmentBytes
                             << "bytes:" << path;
+        return false;
+    }
+    // Read here, a file of the database would lose SQLite's locks when it
+    // is closed again.
+    if (DatabaseFiles::isInUse(path)) {
+        qCWarning(lcModels) << "addAttachment: a file of the database in use is not attached:" << path;
         return false;
     }
     QFile file(path);
