@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataObject.h"
 #include "DatabaseFiles.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 
 #include <QDir>
@@ -184,7 +185,11 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     }
     const QString attachmentUID = createNewUID();
     values.prepend(attachmentUID);
-    if (!BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID))
+    // Nothing is attached to an item that is gone (a sync deleted it).
+    DbTransaction unit(m_db);
+    if (!unit.isActive() || !itemIsStored(uid)
+        || !BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID)
+        || !unit.commit())
         return false;
     m_paintCache.forget(uid);
     return true;
