@@ -3,13 +3,16 @@
 #include "NameOnlyFileIconProvider.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPointer>
 
 namespace {
 
-// Prepares each file dialog as it is polished, whoever made it.
+// Prepares each file dialog, and the file name completion of any other
+// window, as it is polished, whoever made it.
 class DialogWatch : public QObject
 {
 public:
@@ -21,6 +24,8 @@ protected:
         if (event->type() == QEvent::Polish) {
             if (auto *dialog = qobject_cast<QFileDialog *>(watched))
                 FileDialogs::prepare(dialog);
+            else if (auto *window = qobject_cast<QWidget *>(watched); window && window->isWindow())
+                FileDialogs::prepareCompleters(window);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -51,6 +56,17 @@ void FileDialogs::prepare(QFileDialog *dialog)
 #endif
     if (dialog->iconProvider() != iconProvider())
         dialog->setIconProvider(iconProvider());
+}
+
+void FileDialogs::prepareCompleters(QWidget *window)
+{
+    if (!window)
+        return;
+    for (QCompleter *completer : window->findChildren<QCompleter *>()) {
+        auto *files = qobject_cast<QFileSystemModel *>(completer->model());
+        if (files && files->iconProvider() != iconProvider())
+            files->setIconProvider(iconProvider());
+    }
 }
 
 void FileDialogs::prepareEveryDialog()

@@ -28,9 +28,14 @@ public:
     // A dialog built by hand, before it is shown.
     static void prepare(QFileDialog *dialog);
 
+    // File name completion lists a folder with icons too (the print
+    // dialog's output file): every completer of the window gets the same.
+    static void prepareCompleters(QWidget *window);
+
     // Dialogs that Qt's own windows make (the print dialog's button for
-    // printing to a file) are prepared when they are polished, before they
-    // show a folder. Called once at start; calling it again does nothing.
+    // printing to a file) and the completers of every window are prepared
+    // when they are polished, before they show a folder. Called once at
+    // start; calling it again does nothing.
     static void prepareEveryDialog();
 
     // The provider every dialog gets.

@@ -11,9 +11,13 @@
 #include "TestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -147,7 +151,8 @@ private Q_SLOTS:
     void dialogsLeaveTheFilesAlone_data()
     {
         QTest::addColumn<QString>("dialog");
-        for (const char *dialog : { "import", "save as PDF", "print to a file", "export" })
+        for (const char *dialog : { "import", "save as PDF", "print to a file", "complete the print file's name",
+                                    "export" })
             QTest::newRow(dialog) << QString::fromLatin1(dialog);
     }
     void dialogsLeaveTheFilesAlone()
@@ -165,6 +170,34 @@ private Q_SLOTS:
             QVERIFY(ActionDockFixture::show(&panel));
             answered = lookAndAnswer(&whileOpen, &shown);
             panel.exportCurrentList();
+        } else if (dialog == QLatin1String("complete the print file's name")) {
+            // The output file's name field completes from a listing of the
+            // folder typed, with icons.
+            BWPrintManager manager;
+            manager.showPrintPreview();
+            button(manager, QStringLiteral("Print"))->click();
+            QPrintDialog *print = printDialogToFile(manager);
+            QVERIFY(print);
+            QTRY_VERIFY(print->isVisible());
+            auto *name = print->findChild<QLineEdit *>(QStringLiteral("filename"));
+            QVERIFY(name && name->completer());
+            const QString folder = QFileInfo(database).absolutePath() + QLatin1Char('/');
+            name->setText(folder);
+            QCompleter *completer = name->completer();
+            completer->setCompletionPrefix(folder);
+            // Read as the field looks into the folder typed; completed again
+            // once it is read, as a field with the focus does.
+            auto *files = qobject_cast<QFileSystemModel *>(completer->model());
+            QVERIFY(files);
+            files->index(folder);
+            QTRY_VERIFY((completer->complete(), completer->completionCount() == 3));
+            completer->popup()->grab();
+            for (int row = 0; row < completer->completionCount(); ++row)
+                completer->completionModel()->data(completer->completionModel()->index(row, 0), Qt::DecorationRole);
+            shown = true;
+            whileOpen = DatabaseLocks::describe(database);
+            print->reject();
+            answered = std::make_shared<bool>(true);
         } else {
             BWPrintManager manager;
             manager.showPrintPreview();

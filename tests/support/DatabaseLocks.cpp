@@ -1,6 +1,5 @@
 #include "DatabaseLocks.h"
 
-#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <functional>
 
 #include <sys/stat.h>
 
