@@ -135,7 +135,9 @@ public:
     bool uncompleteItem(const QString &uid);
     // Replaces the row's values by the stored ones and announces the row;
     // false when it cannot be read. When the item is no longer stored the
-    // whole list is read again, without it (every index is then stale).
+    // whole list is read again, without it, once control is back in the
+    // event loop: the caller (a view committing its editor) still holds
+    // the row's index.
     bool rereadRow(const QModelIndex &index);
     // Runs several changes of the model as one: all of them are stored or
     // none. When the work fails after it changed the tree, the list is read
@@ -322,4 +324,5 @@ private:
     // Tokens and attachment counts of the loaded rows and the names of
     // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;
+    bool m_reloadQueued = false;
 };

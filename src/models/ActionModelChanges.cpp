@@ -92,9 +92,19 @@ bool ActionModel::rereadRow(const QModelIndex &index)
         return false;
     if (rows.isEmpty()) {
         // Gone (a sync deleted it): the list shows what is stored, its
-        // subtasks included.
+        // subtasks included. Not here: a reset inside a view's commit
+        // leaves it holding indexes of freed rows.
         qCDebug(lcModels) << "Item no longer stored, the list is read again:" << uid;
-        reloadItems();
+        if (!m_reloadQueued) {
+            m_reloadQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_reloadQueued = false;
+                    reloadItems();
+                },
+                Qt::QueuedConnection);
+        }
         return false;
     }
     const ItemRowReader::Row &row = rows.first();

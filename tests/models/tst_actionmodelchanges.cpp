@@ -439,12 +439,16 @@ void TestActionModelChanges::changesOfAGoneItemAreRefused()
     QCOMPARE(ItemFixture::syncLogRows(), 0);
     QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments")), 0);
     if (change.startsWith(QLatin1String("edit")) || change == QLatin1String("complete")) {
-        // Read again: what a fresh read of the list shows.
+        // Read again once the caller is done with the row: a view
+        // committing its editor still uses the index it wrote through.
+        QCOMPARE(spies.reset.count(), 0);
+        QVERIFY(shown.isValid());
+        QTRY_COMPARE(spies.reset.count(), 1);
+        // What a fresh read of the list shows.
         const ActionModel fresh(BWDBHelper::masterDatabase(), QStringLiteral("P"), 0, QString(), QDateTime(),
                                 QDateTime(), 7, 1, 0, QString(), QString(), 4, 0);
         QCOMPARE(ItemFixture::treeText(*m_model), ItemFixture::treeText(fresh));
         QVERIFY(!m_model->indexForUID(gone).isValid());
-        QCOMPARE(spies.reset.count(), 1);
     } else {
         QCOMPARE(ItemFixture::treeText(*m_model), tree);
         QCOMPARE(spies.reset.count(), 0);

@@ -377,7 +377,7 @@ private Q_SLOTS:
         else
             QTest::keyClick(editorField(editor, "titleLineEdit"), Qt::Key_Return);
         QTRY_VERIFY(!editor);
-        QVERIFY(!row(*tree, b).isValid());
+        QTRY_VERIFY(!row(*tree, b).isValid());
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { b }), 0);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext")), 0);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
