@@ -2,6 +2,7 @@
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
 #include "DBHandler.h"
+#include "FileDialogs.h"
 #include "FirstPaint.h"
 #include "Logging.h"
 #include "MainWindow.h"
@@ -48,6 +49,9 @@ int run(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Tessaly"));
 
     setAppDirPath(QCoreApplication::applicationDirPath());
+    // No file dialog, ours or one of Qt's own windows, reads the files it
+    // lists: closing them would drop SQLite's locks on the database.
+    FileDialogs::prepareEveryDialog();
 
     app.addLibraryPath(appDirPath() + QStringLiteral("/plugins"));
     app.addLibraryPath(appDirPath() + QStringLiteral("/plugins/sqldrivers"));

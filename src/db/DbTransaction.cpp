@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -26,6 +27,18 @@ int enter(const QString &connection)
     return depths()[connection]++;
 }
 
+QSet<QString> &refusedBegins()
+{
+    static QSet<QString> refused;
+    return refused;
+}
+
+bool takeRefusedBegin(const QString &connection)
+{
+    QMutexLocker locker(&depthLock);
+    return refusedBegins().remove(connection);
+}
+
 void release(const QString &connection)
 {
     QMutexLocker locker(&depthLock);
@@ -40,7 +53,9 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
     const int depth = enter(m_db.connectionName());
-    if (depth == 0) {
+    if (depth == 0 && takeRefusedBegin(m_db.connectionName())) {
+        qCWarning(lcDb) << "could not begin a transaction: refused for a test";
+    } else if (depth == 0) {
         if (m_db.driverName() == QLatin1String("QSQLITE")) {
             // The write lock is taken at once: a transaction that read first
             // could not wait for a background writer when it comes to write.
@@ -59,6 +74,12 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     }
     if (!m_active)
         release(m_db.connectionName());
+}
+
+void DbTransaction::refuseNextBegin(const QString &connectionName)
+{
+    QMutexLocker locker(&depthLock);
+    refusedBegins().insert(connectionName);
 }
 
 DbTransaction::~DbTransaction()

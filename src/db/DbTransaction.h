@@ -18,6 +18,10 @@ public:
     DbTransaction &operator=(const DbTransaction &) = delete;
 
     bool isActive() const { return m_active; }
+
+    // Tests: the next outermost unit on that connection does not begin, as
+    // when the file stays busy past the wait or the server is gone.
+    static void refuseNextBegin(const QString &connectionName);
     bool commit();
     void rollback();
 

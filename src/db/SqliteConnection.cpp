@@ -12,6 +12,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -84,11 +88,41 @@ bool useWriteAheadLog(QSqlDatabase &db)
     return false;
 }
 
+// Whether Qt's driver calls the SQLite library this program calls. A second
+// copy (a driver built with its own) keeps its own table of open files:
+// its close() of a file drops the locks this copy holds on it, and a
+// handle of one copy means nothing to the other.
+bool driverSharesOurLibrary(const QSqlDriver *driver)
+{
+#ifdef Q_OS_UNIX
+    static const bool shared = [driver] {
+        // The driver's virtual table lies in the library that holds its code.
+        Dl_info where {};
+        if (!dladdr(*reinterpret_cast<void *const *>(driver), &where) || !where.dli_fname)
+            return true;
+        void *library = dlopen(where.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (!library)
+            return true;
+        const void *theirs = dlsym(library, "sqlite3_open_v2");
+        dlclose(library);
+        const bool same = theirs == reinterpret_cast<const void *>(&sqlite3_open_v2);
+        if (!same)
+            qCWarning(lcDb) << "Qt's SQLite driver" << where.dli_fname
+                            << "has a SQLite library of its own; its connections are read through Qt only";
+        return same;
+    }();
+    return shared;
+#else
+    Q_UNUSED(driver)
+    return true;
+#endif
+}
+
 } // namespace
 
 sqlite3 *SqliteConnection::handleOf(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver())
+    if (!db.isOpen() || !db.driver() || !driverSharesOurLibrary(db.driver()))
         return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)

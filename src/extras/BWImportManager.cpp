@@ -1,10 +1,10 @@
 #include "BWImportManager.h"
 
 #include "BWMessageBox.h"
+#include "FileDialogs.h"
 #include "Logging.h"
 #include "ImportProgress.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -47,7 +47,7 @@ void BWImportManager::startImport()
     // no list to import.
     const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString filters = tr("Comma Separated Values (*.csv)") + QStringLiteral(";;") + tr("MLO files (*.mlo)");
-    const QString fileName = QFileDialog::getOpenFileName(nullptr, tr("Import"), start, filters);
+    const QString fileName = FileDialogs::openFileName(nullptr, tr("Import"), start, filters);
     if (fileName.isEmpty())
         return;
     if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) {

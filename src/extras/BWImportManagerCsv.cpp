@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "ColumnText.h"
 #include "CsvTaskList.h"
+#include "DatabaseFiles.h"
 #include "DbTransaction.h"
 #include "ModelSql.h"
 
@@ -148,6 +149,9 @@ bool BWImportManager::importCsvFile(const QString &fileName)
     m_error.clear();
     m_summary = CsvImportSummary();
     const QString shown = QDir::toNativeSeparators(fileName);
+    // Reading it would drop SQLite's locks on it when the file is closed.
+    if (DatabaseFiles::isInUse(fileName))
+        return fail(tr("\"%1\" is a file of the database Tessaly is using and was not imported.").arg(shown));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(tr("The file \"%1\" could not be opened: %2").arg(shown, file.errorString()));

@@ -2,12 +2,13 @@
 
 #include "BWPrintChecklistViewDelegate.h"
 #include "BWPrintTasklistViewDelegate.h"
+#include "DatabaseFiles.h"
+#include "FileDialogs.h"
 #include "Logging.h"
 
 #include <QAbstractItemModel>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
@@ -21,6 +22,12 @@ bool BWPrintManager::printCurrentList(QPrinter *printer)
     qCDebug(lcExtras) << "void BWPrintManager::printCurrentList(QPrinter*)";
     if (!printer)
         return false;
+    // Printed over, a file of the database would lose its contents and
+    // SQLite its locks.
+    if (DatabaseFiles::isInUse(printer->outputFileName())) {
+        qCWarning(lcExtras) << "Not printing over a file of the database in use:" << printer->outputFileName();
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(printer)) {
         qCWarning(lcExtras) << "Cannot print to" << printer->outputFileName();
@@ -88,6 +95,8 @@ void BWPrintManager::print()
     qCDebug(lcExtras) << "void BWPrintManager::print()";
     if (!m_printer)
         return;
+    // Its button for printing to a file opens a file dialog of Qt's own.
+    FileDialogs::prepareEveryDialog();
     auto *dialog = new QPrintDialog(m_printer.get(), this);
     dialog->setWindowTitle(tr("Print Document"));
     dialog->setModal(true);
@@ -114,7 +123,7 @@ void BWPrintManager::saveAsPDF()
     qCDebug(lcExtras) << "void BWPrintManager::saveAsPDF()";
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
         + QStringLiteral("/Tessaly Task List.pdf");
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Save as PDF"), proposed, tr("PDF (*.pdf)"));
+    QString fileName = FileDialogs::saveFileName(this, tr("Save as PDF"), proposed, tr("PDF (*.pdf)"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())

@@ -120,20 +120,24 @@ public:
 
     // --- changing items (ActionModelChanges.cpp) ---
     // Each change is stored with its sync-log row or not at all; false when
-    // the database refused it. A refused setData reads the row again
-    // (rereadRow), so that it shows what is stored.
-    // An item already deleted, or none, needs nothing.
+    // the database refused it or the item is no longer stored (a sync
+    // deleted it). A refused setData reads the row again (rereadRow), so
+    // that it shows what is stored.
+    // An item already deleted needs nothing.
     bool checkAndMarkAsDeleted(const QString &uid);
     // The items of uids in the Trash, all of them or none.
     bool markAsDeleted(const QStringList &uids);
     // False also when no such item is stored.
     bool undeleteItem(const QString &uid);
-    // An item already completed, or none, needs nothing.
+    // An item already completed needs nothing.
     bool checkAndMarkAsCompleted(const QString &uid);
     // False also when no such item is stored.
     bool uncompleteItem(const QString &uid);
     // Replaces the row's values by the stored ones and announces the row;
-    // false when it cannot be read.
+    // false when it cannot be read. When the item is no longer stored the
+    // whole list is read again, without it, once control is back in the
+    // event loop: the caller (a view committing its editor) still holds
+    // the row's index.
     bool rereadRow(const QModelIndex &index);
     // Runs several changes of the model as one: all of them are stored or
     // none. When the work fails after it changed the tree, the list is read
@@ -266,6 +270,15 @@ private:
                                                 int completionFilter, int protectionLevel,
                                                 QSet<QString> *seen) const;
 
+    // Whether the item is stored; false also when that cannot be read. A
+    // sync may have deleted an item the list still shows: a change of it
+    // is refused, never stored (nor logged) for no row.
+    bool itemIsStored(const QString &uid) const;
+    // A conditional change of one stored item with its sync-log row when it
+    // changed the row: true also when the item needed nothing, false when
+    // the database refused it or the item is not stored.
+    bool changeStoredItem(const QString &statement, const QVariantList &values, const QString &uid);
+
     // Text of the first column of the statement's last row; empty when none.
     QString lastValueText(const QString &statement, const QVariantList &values) const;
     QStringList columnTexts(const QString &statement, const QVariantList &values) const;
@@ -311,4 +324,5 @@ private:
     // Tokens and attachment counts of the loaded rows and the names of
     // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;
+    bool m_reloadQueued = false;
 };

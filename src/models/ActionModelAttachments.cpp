@@ -3,6 +3,8 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "DataObject.h"
+#include "DatabaseFiles.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 
 #include <QDir>
@@ -76,6 +78,12 @@ bool readAttachableFile(const QString &path, QByteArray *content)
     if (info.size() > ActionModel::kMaxAttachmentBytes) {
         qCWarning(lcModels) << "addAttachment: file larger than" << ActionModel::kMaxAttachmentBytes
                             << "bytes:" << path;
+        return false;
+    }
+    // Read here, a file of the database would lose SQLite's locks when it
+    // is closed again.
+    if (DatabaseFiles::isInUse(path)) {
+        qCWarning(lcModels) << "addAttachment: a file of the database in use is not attached:" << path;
         return false;
     }
     QFile file(path);
@@ -177,7 +185,11 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     }
     const QString attachmentUID = createNewUID();
     values.prepend(attachmentUID);
-    if (!BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID))
+    // Nothing is attached to an item that is gone (a sync deleted it).
+    DbTransaction unit(m_db);
+    if (!unit.isActive() || !itemIsStored(uid)
+        || !BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID)
+        || !unit.commit())
         return false;
     m_paintCache.forget(uid);
     return true;

@@ -65,7 +65,7 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
 
     // The field name comes from the fixed column map.
     if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field),
-                                    { stored, uid }, kUpdate, kItems, uid)) {
+                                    { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired)) {
         // The row shows what is stored, not the refused value nor an older copy.
         rereadRow(index);
         return false;
@@ -88,8 +88,25 @@ bool ActionModel::rereadRow(const QModelIndex &index)
     const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
         m_db, QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where uid=?"),
         { uid }, &ok);
-    if (!ok || rows.isEmpty())
+    if (!ok)
         return false;
+    if (rows.isEmpty()) {
+        // Gone (a sync deleted it): the list shows what is stored, its
+        // subtasks included. Not here: a reset inside a view's commit
+        // leaves it holding indexes of freed rows.
+        qCDebug(lcModels) << "Item no longer stored, the list is read again:" << uid;
+        if (!m_reloadQueued) {
+            m_reloadQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_reloadQueued = false;
+                    reloadItems();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
     const ItemRowReader::Row &row = rows.first();
     for (int column = 0; column < ItemColumn::Count && column < row.size(); ++column)
         item->setData(column, row.at(column));
@@ -122,14 +139,35 @@ bool ActionModel::changeAtOnce(const std::function<bool()> &work)
     return done;
 }
 
+bool ActionModel::itemIsStored(const QString &uid) const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    return BWDBHelper::exec(query, QStringLiteral("select 1 from tlitems where uid=?"), { uid }) && query.next();
+}
+
+bool ActionModel::changeStoredItem(const QString &statement, const QVariantList &values, const QString &uid)
+{
+    DbTransaction unit(m_db);
+    if (!unit.isActive()
+        || !BWDBHelper::runWithSyncLog(m_db, statement, values, kUpdate, kItems, uid, Rule::WhenChanged))
+        return false;
+    // Asked after the change, in the same transaction: a row that changed
+    // is there, and one that did not may be missing.
+    if (!itemIsStored(uid)) {
+        qCDebug(lcModels) << "No such item stored:" << uid;
+        return false;
+    }
+    return unit.commit();
+}
+
 bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
     // One conditional statement: an item already deleted keeps its time
     // and gets no sync-log row.
-    return BWDBHelper::runWithSyncLog(m_db,
-                                      QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
-                                                     " and (deleted_flag is null or deleted_flag=0)"),
-                                      { nowStored(), uid }, kUpdate, kItems, uid, Rule::WhenChanged);
+    return changeStoredItem(QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
+                                           " and (deleted_flag is null or deleted_flag=0)"),
+                            { nowStored(), uid }, uid);
 }
 
 bool ActionModel::markAsDeleted(const QStringList &uids)
@@ -153,9 +191,8 @@ bool ActionModel::undeleteItem(const QString &uid)
 
 bool ActionModel::checkAndMarkAsCompleted(const QString &uid)
 {
-    return BWDBHelper::runWithSyncLog(
-        m_db, QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
-        { nowStored(), uid }, kUpdate, kItems, uid, Rule::WhenChanged);
+    return changeStoredItem(QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
+                            { nowStored(), uid }, uid);
 }
 
 bool ActionModel::uncompleteItem(const QString &uid)
@@ -234,11 +271,14 @@ bool ActionModel::setSuperUIDForUID(const QString &superUID, const QString &uid)
         qCWarning(lcModels) << "ActionModel::setSuperUIDForUID: refused" << superUID << "as parent of" << uid;
         return false;
     }
+    // Neither the item nor a new parent may be gone.
     const bool ok = superUID.isEmpty()
         ? BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set super_uid=NULL where uid=?"), { uid },
-                                     kUpdate, kItems, uid)
-        : BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set super_uid=? where uid=?"),
-                                     { superUID, uid }, kUpdate, kItems, uid);
+                                     kUpdate, kItems, uid, Rule::RowRequired)
+        : BWDBHelper::runWithSyncLog(m_db,
+                                     QStringLiteral("update tlitems set super_uid=? where uid=?"
+                                                    " and exists (select 1 from tlitems p where p.uid=?)"),
+                                     { superUID, uid, superUID }, kUpdate, kItems, uid, Rule::RowRequired);
     if (!ok)
         return false;
     reloadItems();
@@ -261,18 +301,18 @@ bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString
             return false;
     }
     return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set review_dt=? where uid=?"),
-                                      { stored, uid }, kUpdate, kItems, uid);
+                                      { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired);
 }
 
 bool ActionModel::moveTLItemToTLProject(const QString &uid, const QString &targetUID)
 {
     if (targetUID == ProjectTreeUid::Trash)
         return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set deleted_flag=1 where uid=?"), { uid },
-                                          kUpdate, kItems, uid);
+                                          kUpdate, kItems, uid, Rule::RowRequired);
     if (targetUID == ProjectTreeUid::Completed)
         return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set completed_dt=? where uid=?"),
-                                          { nowStored(), uid }, kUpdate, kItems, uid);
+                                          { nowStored(), uid }, kUpdate, kItems, uid, Rule::RowRequired);
     return BWDBHelper::runWithSyncLog(
         m_db, QStringLiteral("update tlitems set tlprojects_uid=?, deleted_flag=null, completed_dt=null where uid=?"),
-        { targetUID, uid }, kUpdate, kItems, uid);
+        { targetUID, uid }, kUpdate, kItems, uid, Rule::RowRequired);
 }

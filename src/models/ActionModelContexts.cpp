@@ -1,6 +1,7 @@
 #include "ActionModel.h"
 
 #include "BWDBHelper.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 #include "SqlTextReader.h"
 
@@ -53,11 +54,15 @@ bool ActionModel::addContextToItem(const QString &contextUID, const QString &ite
              .isEmpty())
         return true;
     const QString linkUID = createNewUID();
+    // No link to an item that is gone (a sync deleted it).
+    DbTransaction unit(m_db);
     // A plain link is stored as an empty type, never as NULL.
-    if (!BWDBHelper::runWithSyncLog(
+    if (!unit.isActive() || !itemIsStored(itemUID)
+        || !BWDBHelper::runWithSyncLog(
             m_db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
             { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },
-            QStringLiteral("INSERT"), kItemContext, linkUID)) {
+            QStringLiteral("INSERT"), kItemContext, linkUID)
+        || !unit.commit()) {
         qCWarning(lcModels) << "addContextToItem: link not written for" << itemUID << contextUID;
         return false;
     }

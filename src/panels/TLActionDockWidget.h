@@ -275,6 +275,7 @@ private:
     QString currentListMailSubject() const;
     QString emailTextForIndex(const QModelIndex &index, int depth) const;
     QString htmlRowsForIndex(const QModelIndex &index) const;
+    void tellExportFailed(const QString &reason);
 
     int _aidFilter = 0;
     int _sortOrder = 0;

@@ -5,6 +5,8 @@
 #include "BWHelper.h"
 #include "BWMessageBox.h"
 #include "BWSendMessage.h"
+#include "DatabaseFiles.h"
+#include "FileDialogs.h"
 #include "ItemColumn.h"
 #include "Logging.h"
 #include "MakerSite.h"
@@ -13,7 +15,6 @@
 #include "UnopenedUrlNotice.h"
 
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -188,21 +189,32 @@ void TLActionDockWidget::sendCurrentItemByEmail()
                  + MakerSite::productPage());
 }
 
+void TLActionDockWidget::tellExportFailed(const QString &reason)
+{
+    BWMessageBox box(this);
+    box.setText(tr("The task list could not be exported"));
+    box.setInformativeText(reason.toHtmlEscaped());
+    box.setAcceptButtonText(tr("Close"));
+    box.exec();
+}
+
 void TLActionDockWidget::exportCurrentList()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::exportCurrentList()";
     const QString proposed = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
         + QStringLiteral("/Tessaly Task List.html");
-    QFileDialog dialog(this, tr("Export Task List to File"), proposed, tr("HTML (*.html *.htm)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog adds the suffix itself, so its question before replacing
     // a file is about the file that will really be written.
-    dialog.setDefaultSuffix(QStringLiteral("html"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString fileName = dialog.selectedFiles().constFirst();
+    const QString fileName = FileDialogs::saveFileName(this, tr("Export Task List to File"), proposed,
+                                                       tr("HTML (*.html *.htm)"), QStringLiteral("html"));
     if (fileName.isEmpty())
         return;
+    // Written over, a file of the database would lose its contents and
+    // SQLite its locks.
+    if (DatabaseFiles::isInUse(fileName)) {
+        tellExportFailed(tr("\"%1\" is a file of the database Tessaly is using and was not replaced.").arg(fileName));
+        return;
+    }
 
     QString document = QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\">\n"
                                       "<tr style=\"background:#e0e4ef; font-weight:bold;\">"
@@ -222,11 +234,7 @@ void TLActionDockWidget::exportCurrentList()
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
         qCWarning(lcPanels) << "Could not open output file" << fileName << file.errorString();
-        BWMessageBox box(this);
-        box.setText(tr("The task list could not be exported"));
-        box.setInformativeText(tr("\"%1\" could not be written: %2").arg(fileName, file.errorString()).toHtmlEscaped());
-        box.setAcceptButtonText(tr("Close"));
-        box.exec();
+        tellExportFailed(tr("\"%1\" could not be written: %2").arg(fileName, file.errorString()));
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));

@@ -33,11 +33,12 @@ QString consequences(bool context, int openItems, int children)
 
 // Keeps the deletion when every step held; otherwise undoes all of it,
 // reads the section again, so that the tree shows what is stored, and
-// tells the user.
+// tells the user. A transaction that never began (the file stayed busy)
+// ran no step: each would have been stored on its own.
 void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *projects, bool context, const QString &uid,
                     QWidget *near)
 {
-    if (done && (!transaction.isActive() || transaction.commit()))
+    if (done && transaction.commit())
         return;
     transaction.rollback();
     qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
@@ -79,8 +80,9 @@ void TLProjectDockWidget::delSelectedProject()
 
     if (openItems == 0 && children == 0) {
         DbTransaction transaction(_database);
-        finishDeletion(transaction, _projectModel->removeRows(current.row(), 1, current.parent()), _projectModel,
-                       context, uid, this);
+        finishDeletion(transaction,
+                       transaction.isActive() && _projectModel->removeRows(current.row(), 1, current.parent()),
+                       _projectModel, context, uid, this);
         emit selectionNeedsRefresh(_projectTree->currentIndex());
         return;
     }
@@ -112,7 +114,8 @@ void TLProjectDockWidget::deleteProjectSteps(const QModelIndex &index, const QSt
         return std::all_of(uids.cbegin(), uids.cend(),
                            [items](const QString &item) { return items->checkAndMarkAsDeleted(item); });
     };
-    bool done = trashAll(itemUIDs) && _projectModel->removeRows(index.row(), 1, index.parent());
+    bool done = transaction.isActive() && trashAll(itemUIDs)
+        && _projectModel->removeRows(index.row(), 1, index.parent());
     if (done) {
         const QStringList subprojects = _projectModel->getSubprojectsUIDListForProjectUID(uid);
         for (const QString &subproject : subprojects) {
@@ -128,7 +131,7 @@ void TLProjectDockWidget::deleteProjectSteps(const QModelIndex &index, const QSt
 void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QString &uid)
 {
     DbTransaction transaction(_database);
-    bool done = _projectModel->removeRows(index.row(), 1, index.parent())
+    bool done = transaction.isActive() && _projectModel->removeRows(index.row(), 1, index.parent())
         && _projectModel->removeContextAssignments(uid);
     if (done) {
         const QStringList subcontexts = _projectModel->getSubcontextsUIDListForContextUID(uid);

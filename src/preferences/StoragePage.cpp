@@ -1,14 +1,15 @@
 #include "StoragePage.h"
 
 #include "BWMessageBox.h"
+#include "DatabaseFiles.h"
 #include "DatabaseSettingsKeys.h"
+#include "FileDialogs.h"
 #include "Logging.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "SecretStore.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -83,8 +84,8 @@ StoragePage::~StoragePage() = default;
 void StoragePage::selectDatabaseFile()
 {
     qCDebug(lcPreferences) << "void StoragePage::selectDatabaseFile()";
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Tessaly Database"), storedDatabaseName(),
-                                                      tr("Tessaly Database Files (*.tdb)"));
+    const QString path = FileDialogs::openFileName(this, tr("Open Tessaly Database"), storedDatabaseName(),
+                                                   tr("Tessaly Database Files (*.tdb)"));
     if (path.isEmpty())
         return;
     switchToDatabaseFile(path);
@@ -93,17 +94,25 @@ void StoragePage::selectDatabaseFile()
 void StoragePage::createDatabaseFile()
 {
     qCDebug(lcPreferences) << "void StoragePage::createDatabaseFile()";
-    const QString path = QFileDialog::getSaveFileName(this, tr("Create Tessaly Database"), storedDatabaseName(),
-                                                      tr("Tessaly Database Files (*.tdb)"));
+    const QString path = FileDialogs::saveFileName(this, tr("Create Tessaly Database"), storedDatabaseName(),
+                                                   tr("Tessaly Database Files (*.tdb)"));
     if (path.isEmpty())
         return;
-    Q_EMIT createDatabaseWithPath(path);
+    // The file in use has its tables already and is not opened a second
+    // time; a companion of it is refused below.
+    if (DatabaseFiles::kindOf(path) == DatabaseFiles::NotInUse)
+        Q_EMIT createDatabaseWithPath(path);
     switchToDatabaseFile(path);
 }
 
 void StoragePage::switchToDatabaseFile(const QString &path)
 {
-    if (!PreferencesDBHandlerLocal::holdsItemsTable(path)) {
+    // A companion of the file in use ("-wal", "-shm") opened as a database
+    // of its own would drop SQLite's locks on it when closed. The file in
+    // use needs no look.
+    const DatabaseFiles::Kind inUse = DatabaseFiles::kindOf(path);
+    if (inUse == DatabaseFiles::Companion
+        || (inUse == DatabaseFiles::NotInUse && !PreferencesDBHandlerLocal::holdsItemsTable(path))) {
         refuseDatabaseFile(path);
         return;
     }

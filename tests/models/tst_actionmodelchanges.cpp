@@ -76,6 +76,8 @@ private Q_SLOTS:
     void moveToProject();
     void refusedSyncLogUndoesTheChange_data();
     void refusedSyncLogUndoesTheChange();
+    void changesOfAGoneItemAreRefused_data();
+    void changesOfAGoneItemAreRefused();
 
 private:
     ActionModel *listModel(const QString &list)
@@ -380,6 +382,77 @@ void TestActionModelChanges::refusedSyncLogUndoesTheChange()
     // The rows show what is stored.
     QCOMPARE(ItemFixture::treeText(*m_model), tree);
     QCOMPARE(indexOf(y).data().toString(), y);
+}
+
+// A sync deleted an item the list still shows: no change of it passes for
+// done, none is logged, and nothing is filed under it. A refused edit shows
+// what is stored: the list without the item, its subtasks as orphans.
+void TestActionModelChanges::changesOfAGoneItemAreRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : { "edit", "edit a gone parent", "complete", "redo a deletion", "redo a completion",
+                                "review date", "move to a project", "move to the Trash", "move to Completed",
+                                "make a subtask", "file under it", "link a context", "attach a link" })
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void TestActionModelChanges::changesOfAGoneItemAreRefused()
+{
+    QFETCH(QString, change);
+    QVERIFY(ItemFixture::context(QStringLiteral("c"), QStringLiteral("Carla")));
+    const QString gone = change == QLatin1String("edit a gone parent") ? QStringLiteral("x") : QStringLiteral("y");
+    const QPersistentModelIndex shown = indexOf(gone);
+    // As an apply of a received document deletes it: no sync-log row.
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("delete from tlitems where uid=?"), { gone }));
+    const QStringList before = storedState();
+    const QString tree = ItemFixture::treeText(*m_model);
+    LayoutSpies spies(m_model);
+
+    bool done = true;
+    if (change.startsWith(QLatin1String("edit")))
+        done = m_model->setData(shown, QStringLiteral("renamed"));
+    else if (change == QLatin1String("complete"))
+        done = m_model->setData(shown.sibling(shown.row(), ActionModel::columnForFieldName("completed_dt")), kMoment);
+    else if (change == QLatin1String("redo a deletion"))
+        done = m_model->checkAndMarkAsDeleted(gone);
+    else if (change == QLatin1String("redo a completion"))
+        done = m_model->checkAndMarkAsCompleted(gone);
+    else if (change == QLatin1String("review date"))
+        done = m_model->setReviewDateForUID(kMoment, gone);
+    else if (change == QLatin1String("move to a project"))
+        done = m_model->moveTLItemToTLProject(gone, QStringLiteral("Q"));
+    else if (change == QLatin1String("move to the Trash"))
+        done = m_model->moveTLItemToTLProject(gone, QStringLiteral("GLOBAL DELETED"));
+    else if (change == QLatin1String("move to Completed"))
+        done = m_model->moveTLItemToTLProject(gone, QStringLiteral("GLOBAL COMPLETED"));
+    else if (change == QLatin1String("make a subtask"))
+        done = m_model->setSuperUIDForUID(QStringLiteral("x"), gone);
+    else if (change == QLatin1String("file under it"))
+        done = m_model->setSuperUIDForUID(gone, QStringLiteral("x3"));
+    else if (change == QLatin1String("link a context"))
+        done = m_model->addContextToItem(QStringLiteral("c"), gone, QString());
+    else if (change == QLatin1String("attach a link"))
+        done = m_model->addAttachment(QStringLiteral("https://example.org/plan"), gone);
+
+    QVERIFY(!done);
+    QCOMPARE(storedState(), before);
+    QCOMPARE(ItemFixture::syncLogRows(), 0);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments")), 0);
+    if (change.startsWith(QLatin1String("edit")) || change == QLatin1String("complete")) {
+        // Read again once the caller is done with the row: a view
+        // committing its editor still uses the index it wrote through.
+        QCOMPARE(spies.reset.count(), 0);
+        QVERIFY(shown.isValid());
+        QTRY_COMPARE(spies.reset.count(), 1);
+        // What a fresh read of the list shows.
+        const ActionModel fresh(BWDBHelper::masterDatabase(), QStringLiteral("P"), 0, QString(), QDateTime(),
+                                QDateTime(), 7, 1, 0, QString(), QString(), 4, 0);
+        QCOMPARE(ItemFixture::treeText(*m_model), ItemFixture::treeText(fresh));
+        QVERIFY(!m_model->indexForUID(gone).isValid());
+    } else {
+        QCOMPARE(ItemFixture::treeText(*m_model), tree);
+        QCOMPARE(spies.reset.count(), 0);
+    }
 }
 
 TESSALY_TEST_MAIN(TestActionModelChanges)

@@ -5,6 +5,7 @@
 #include "ModelWriteChecks.h"
 #include "ProjectPanelFixture.h"
 #include "ProjectTreeFixture.h"
+#include "RefusedWriteNotice.h"
 #include "ReusedDatabase.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDockWidget.h"
@@ -405,27 +406,39 @@ private Q_SLOTS:
                      trashedItems.contains(QStringLiteral("o1")) ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
-    // A step that fails undoes the whole deletion: the stored rows, the sync
-    // log and the tree are as they were.
+    // A step that fails undoes the whole deletion, and a deletion whose
+    // transaction cannot begin (the file stays busy) runs no step: the
+    // stored rows, the sync log and the tree are as they were, and the
+    // user is told.
     void deletingIsUndoneWhenAStepFails_data()
     {
         QTest::addColumn<QString>("node");
+        QTest::addColumn<bool>("beginRefused");
         QTest::addColumn<QString>("failing"); // the uid whose sync-log row is refused
         QTest::addColumn<QStringList>("keptNodes"); // "table:uid"
         QTest::addColumn<QStringList>("keptItems");
         QTest::addColumn<QStringList>("keptLinks"); // "item>context"
+        const QStringList project { "tlprojects:p", "tlprojects:p1", "tlprojects:p11" };
+        const QStringList projectItems { "pi", "p1i", "o1", "o2", "o3" };
+        const QStringList context { "tlcontexts:x", "tlcontexts:x1" };
         QTest::newRow("project, failing at its last sub-project")
-            << "p" << "p11" << QStringList { "tlprojects:p", "tlprojects:p1", "tlprojects:p11" }
-            << QStringList { "pi", "p1i", "o1", "o2", "o3" } << QStringList();
+            << "p" << false << "p11" << project << projectItems << QStringList();
         QTest::newRow("project without items, failing at once")
-            << "z" << "z" << QStringList { "tlprojects:z" } << QStringList() << QStringList();
+            << "z" << false << "z" << QStringList { "tlprojects:z" } << QStringList() << QStringList();
         QTest::newRow("context, failing at its sub-context")
-            << "x" << "x1" << QStringList { "tlcontexts:x", "tlcontexts:x1" } << QStringList()
-            << QStringList { "o2>x1" };
+            << "x" << false << "x1" << context << QStringList() << QStringList { "o2>x1" };
+        QTest::newRow("project, no transaction") << "p" << true << "" << project << projectItems << QStringList();
+        QTest::newRow("project, no transaction, failing later")
+            << "p" << true << "p11" << project << projectItems << QStringList();
+        QTest::newRow("project without items, no transaction")
+            << "z" << true << "" << QStringList { "tlprojects:z" } << QStringList() << QStringList();
+        QTest::newRow("context, no transaction")
+            << "x" << true << "" << context << QStringList() << QStringList { "o2>x1" };
     }
     void deletingIsUndoneWhenAStepFails()
     {
         QFETCH(QString, node);
+        QFETCH(bool, beginRefused);
         QFETCH(QString, failing);
         QFETCH(QStringList, keptNodes);
         QFETCH(QStringList, keptItems);
@@ -436,7 +449,8 @@ private Q_SLOTS:
         select(*panel, node);
         const QStringList log = ModelWriteChecks::syncLog();
         database.markChanged();
-        QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlsynclog"), failing));
+        if (!failing.isEmpty())
+            QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlsynclog"), failing));
         // Deleted at once without items or sub-projects, else after "Delete".
         const bool asks = node != QLatin1String("z");
         QString seen;
@@ -448,12 +462,15 @@ private Q_SLOTS:
         else
             watching = watchForPrompts(&prompted);
 
+        if (beginRefused)
+            TestDatabase::refuseNextTransaction();
         panel->delSelectedProject();
 
         if (watching)
             *watching = false;
         items->setModel(nullptr);
         QVERIFY(asks ? *answered : !prompted);
+        QVERIFY(RefusedWriteNotice::shownOver(panel));
         QCOMPARE(ModelWriteChecks::syncLog(), log);
         for (const QString &entry : keptNodes) {
             const QString uid = entry.section(QLatin1Char(':'), 1);

@@ -1,22 +1,30 @@
+#include "BWDBHelper.h"
 #include "BWMessageBox.h"
+#include "DatabaseLocks.h"
 #include "DialogDriver.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "PreferencesTestSupport.h"
 #include "SecretStore.h"
 #include "StoragePage.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <signal.h>
 
 namespace {
 
@@ -85,6 +93,24 @@ QMap<QString, QString> storedKeys()
     for (const QString &key : s.allKeys())
         out.insert(key, s.value(key).toString());
     return out;
+}
+
+// An item of the Inbox stored on "MASTER".
+bool storeItem(const QString &uid)
+{
+    return BWDBHelper::runCommandWithSyncLog(
+        QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, 'GLOBAL INBOX')"), { uid, uid },
+        QStringLiteral("INSERT"), QStringLiteral("tlitems"), uid);
+}
+
+QString readLine(QProcess &process, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine()) {
+        if (deadline.hasExpired() || !process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return QString();
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
 }
 
 } // namespace
@@ -265,6 +291,104 @@ private Q_SLOTS:
         QCOMPARE(SecretStore::read(kPasswordKey), QStringLiteral("server-secret"));
         QCOMPARE(created.count() + changed.count(), 0);
         QCOMPARE(page.findChild<QLineEdit *>()->text(), current);
+    }
+
+    // The dialogs show the folder of the database in use without opening
+    // its files: the process keeps SQLite's locks on the database and its
+    // "-shm" before, while and after, so that an outside reader leaves the
+    // "-wal" alone and sees what is committed afterwards. A companion of
+    // the file in use is never opened as a database; the file in use is
+    // not opened a second time.
+    void dialogsKeepTheDatabaseLocks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer"); // "cancel", or the suffix to the database's path
+        QTest::addColumn<bool>("switched");
+        QTest::newRow("select, cancelled") << "Select..." << "cancel" << false;
+        QTest::newRow("select the file in use") << "Select..." << "" << true;
+        QTest::newRow("select its -shm") << "Select..." << "-shm" << false;
+        QTest::newRow("select its -wal") << "Select..." << "-wal" << false;
+        QTest::newRow("create, cancelled") << "Create new..." << "cancel" << false;
+        QTest::newRow("create over the file in use") << "Create new..." << "" << true;
+        QTest::newRow("create over its -shm") << "Create new..." << "-shm" << false;
+    }
+    void dialogsKeepTheDatabaseLocks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        QFETCH(bool, switched);
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        const QString database = TestDatabase::lastDatabaseName();
+        QVERIFY(storeItem(QStringLiteral("before")));
+        QVERIFY2(DatabaseLocks::held(database), qPrintable(DatabaseLocks::describe(database)));
+
+        StoragePage page;
+        QSignalSpy created(&page, &StoragePage::createDatabaseWithPath);
+        QSignalSpy changed(&page, &StoragePage::defaultDatabaseChanged);
+        connect(&page, &StoragePage::createDatabaseWithPath, this,
+                [](const QString &path) { PreferencesDBHandlerLocal().createDatabaseWithPath(path); });
+        bool shown = false;
+        QString whileOpen;
+        bool refused = false;
+        auto answered = DialogDriver::answerNextFileDialogAfter(
+            [&](QFileDialog *dialog) {
+                shown = DatabaseLocks::showFolder(dialog, QFileInfo(database).absolutePath());
+                whileOpen = DatabaseLocks::describe(database);
+            },
+            answer == QLatin1String("cancel") ? QString() : database + answer, {},
+            [&](QWidget *w) {
+                if (auto *box = qobject_cast<BWMessageBox *>(w)) {
+                    refused = true;
+                    box->acceptButton()->click();
+                }
+            });
+        PreferencesTestSupport::pushButton(&page, command)->click();
+        QVERIFY(*answered);
+        QVERIFY(shown);
+        QCOMPARE(whileOpen, QStringLiteral("database 1, -shm 1"));
+        QVERIFY2(DatabaseLocks::held(database), qPrintable(DatabaseLocks::describe(database)));
+        QCOMPARE(refused, answer.startsWith(QLatin1Char('-')));
+        QCOMPARE(changed.count(), switched ? 1 : 0);
+        QCOMPARE(created.count(), 0);
+        QCOMPARE(QSettings().value("prefDBDatabaseName").toString(), database);
+
+        bool read = false;
+        QCOMPARE(DatabaseLocks::readFromOutside(database, QStringLiteral("select count(*) from tlitems"), &read),
+                 QStringLiteral("1"));
+        QVERIFY2(read, "the sqlite3 command is missing (scripts/setup.sh installs it)");
+        QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
+        QVERIFY(storeItem(QStringLiteral("after")));
+        QCOMPARE(DatabaseLocks::readFromOutside(database, QStringLiteral("select name from tlitems where uid='after'")),
+                 QStringLiteral("after"));
+    }
+
+    // The program's process shows the database's folder in the dialog,
+    // an outside reader comes, the process commits and is killed: the
+    // commit is in the file.
+    void killAfterTheDialogLosesNothing()
+    {
+        QVERIFY2(TestDatabase::configureFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        const QString database = TestDatabase::lastDatabaseName();
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessaly_databaseholder"));
+        QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+        QCOMPARE(readLine(holder), QStringLiteral("ready"));
+        QVERIFY2(DatabaseLocks::held(database, holder.processId()),
+                 qPrintable(DatabaseLocks::describe(database, holder.processId())));
+
+        bool read = false;
+        QCOMPARE(DatabaseLocks::readFromOutside(database, QStringLiteral("select count(*) from tlitems"), &read),
+                 QStringLiteral("0"));
+        QVERIFY2(read, "the sqlite3 command is missing (scripts/setup.sh installs it)");
+        QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
+        holder.write("commit unchecked\n");
+        QCOMPARE(readLine(holder), QStringLiteral("committed unchecked"));
+        ::kill(pid_t(holder.processId()), SIGKILL);
+        QVERIFY(holder.waitForFinished(10000));
+
+        QCOMPARE(DatabaseLocks::readFromOutside(database, QStringLiteral("select name from tlitems where uid='unchecked'")),
+                 QStringLiteral("unchecked"));
     }
 
     void unusableFileIsRefused_data()

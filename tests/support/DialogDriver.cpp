@@ -1,6 +1,7 @@
 #include "DialogDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -61,11 +62,34 @@ std::shared_ptr<bool> DialogDriver::answerNextPopup(std::function<void(QWidget *
     return start([] { return QApplication::activePopupWidget(); }, answer, timeoutMs);
 }
 
+void DialogDriver::typeFileName(QFileDialog *dialog, const QString &path)
+{
+    // A file the dialog selected in its list (the one it started on, once
+    // the folder is read) would go before the typed name: typing with the
+    // focus in the field drops it.
+    for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>()) {
+        if (view->selectionModel())
+            view->clearSelection();
+    }
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    else
+        dialog->selectFile(path);
+}
+
 std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, std::shared_ptr<FileDialogSeen> seen,
                                                          std::function<void(QWidget *)> then, int timeoutMs)
 {
+    return answerNextFileDialogAfter({}, path, seen, then, timeoutMs);
+}
+
+std::shared_ptr<bool> DialogDriver::answerNextFileDialogAfter(std::function<void(QFileDialog *)> look,
+                                                              const QString &path,
+                                                              std::shared_ptr<FileDialogSeen> seen,
+                                                              std::function<void(QWidget *)> then, int timeoutMs)
+{
     return answerNextModal(
-        [path, seen, then](QWidget *w) {
+        [look, path, seen, then](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (!dialog) {
                 if (auto *other = qobject_cast<QDialog *>(w))
@@ -82,6 +106,8 @@ std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, st
                 if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                     seen->proposedName = name->text();
             }
+            if (look)
+                look(dialog);
             // Armed once this dialog is gone, so that it finds the next one.
             const auto armNext = [then] {
                 if (then)
@@ -92,10 +118,7 @@ std::shared_ptr<bool> DialogDriver::answerNextFileDialog(const QString &path, st
                 armNext();
                 return;
             }
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            else
-                dialog->selectFile(path);
+            typeFileName(dialog, path);
             // The name the dialog goes by, with its default suffix added.
             const QString chosen = dialog->selectedFiles().value(0, path);
             if (save && QFileInfo::exists(chosen)) {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QFileDialog;
+
 #include <functional>
 #include <memory>
 
@@ -40,4 +42,12 @@ struct FileDialogSeen
 // given, answers the modal dialog that comes next.
 std::shared_ptr<bool> answerNextFileDialog(const QString &path, std::shared_ptr<FileDialogSeen> seen = {},
                                            std::function<void(QWidget *)> then = {}, int timeoutMs = 5000);
+// Types a path into a file dialog's name field, as a user does (with the
+// focus there, a file selected in the list no longer counts).
+void typeFileName(QFileDialog *dialog, const QString &path);
+// The same as answerNextFileDialog, after `look` had the dialog as it is shown (to see what it
+// does while it is open).
+std::shared_ptr<bool> answerNextFileDialogAfter(std::function<void(QFileDialog *)> look, const QString &path,
+                                                std::shared_ptr<FileDialogSeen> seen = {},
+                                                std::function<void(QWidget *)> then = {}, int timeoutMs = 5000);
 }

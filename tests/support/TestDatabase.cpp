@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "DBHandler.h"
+#include "DbTransaction.h"
 #include "SecretStore.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,11 @@ bool TestDatabase::configureFresh(int backend, Content content)
     }
     settings.sync();
     return true;
+}
+
+void TestDatabase::refuseNextTransaction()
+{
+    DbTransaction::refuseNextBegin(QStringLiteral("MASTER"));
 }
 
 bool TestDatabase::openFresh(int backend)

@@ -45,6 +45,9 @@ public:
     // One trigger per operation and table; stopRefusing takes it back.
     static bool refuse(const QString &operation, const QString &table, const QString &condition = QString());
     static bool stopRefusing(const QString &operation, const QString &table);
+    // The next transaction on "MASTER" does not begin, as when the file
+    // stays busy past the wait.
+    static void refuseNextTransaction();
 
     // Where the cluster of ./test.sh listens, for tests that dial it directly.
     static QString pgHost();

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -344,6 +345,44 @@ private Q_SLOTS:
         }
         QCOMPARE(ItemFixture::stored(b, QStringLiteral("name")), QStringLiteral("Bravo synced"));
         QCOMPARE(ItemFixture::shownRow(row(*tree, b)), ItemFixture::storedRow(b));
+        QVERIFY(notices.waitForBoxes(1));
+        QVERIFY(!notices.waitForBoxes(2, 300));
+    }
+
+    // A sync deleted the item while its editor was open: the typed title
+    // and context are refused, the list shows what is stored (the item is
+    // gone), nothing is logged and the user is told once.
+    void commitOfAGoneItemIsRefused_data()
+    {
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("Return") << false;
+        QTest::newRow("save when the picker opens") << true;
+    }
+    void commitOfAGoneItemIsRefused()
+    {
+        QFETCH(bool, staysOpen);
+        const QString b = QStringLiteral("b");
+        QVERIFY(showPlan());
+        tree->edit(row(*tree, b));
+        QPointer<QWidget> editor = tree->indexWidget(row(*tree, b));
+        QVERIFY(editor);
+        editorField(editor, "titleLineEdit")->setText(QStringLiteral("Bravo renamed"));
+        auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
+        QVERIFY(contexts->addToken(QStringLiteral("k")));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("delete from tlitems where uid=?"), { b }));
+        MessageBoxWatch notices({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+
+        if (staysOpen)
+            emit contexts->pickerTriggered(nullptr);
+        else
+            QTest::keyClick(editorField(editor, "titleLineEdit"), Qt::Key_Return);
+        QTRY_VERIFY(!editor);
+        QTRY_VERIFY(!row(*tree, b).isValid());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { b }), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext")), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog")), 0);
+        for (const QString &uid : { QStringLiteral("a"), QStringLiteral("c") })
+            QCOMPARE(ItemFixture::shownRow(row(*tree, uid)), ItemFixture::storedRow(uid));
         QVERIFY(notices.waitForBoxes(1));
         QVERIFY(!notices.waitForBoxes(2, 300));
     }
