@@ -193,7 +193,7 @@ void TLActionDockWidget::tellExportFailed(const QString &reason)
 {
     BWMessageBox box(this);
     box.setText(tr("The task list could not be exported"));
-    box.setInformativeText(reason.toHtmlEscaped());
+    box.setInformativeText(Qt::convertFromPlainText(reason, Qt::WhiteSpaceNormal));
     box.setAcceptButtonText(tr("Close"));
     box.exec();
 }

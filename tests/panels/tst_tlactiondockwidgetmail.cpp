@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -299,17 +300,25 @@ private Q_SLOTS:
     {
         showList(QStringLiteral("p"));
         QString notice;
-        const QString path = folder->filePath(QStringLiteral("missing/list.html"));
+        // A name with characters of markup in it reads as typed.
+        const QString path = folder->filePath(QStringLiteral("missing & more/list.html"));
         QVERIFY(exportAs(path, [&notice](QWidget *w) {
             if (auto *box = qobject_cast<BWMessageBox *>(w)) {
-                notice = box->text() + QLatin1Char('|') + box->informativeText();
+                // As the box's label shows it.
+                const QString informative = box->informativeText();
+                QTextDocument shown;
+                if (Qt::mightBeRichText(informative))
+                    shown.setHtml(informative);
+                else
+                    shown.setPlainText(informative);
+                notice = box->text() + QLatin1Char('|') + shown.toPlainText();
                 box->acceptButton()->click();
             } else {
                 w->close();
             }
         }));
         QVERIFY2(notice.startsWith(QStringLiteral("The task list could not be exported|")), qPrintable(notice));
-        QVERIFY2(notice.contains(QStringLiteral("missing/list.html")), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("\"%1\"").arg(path)), qPrintable(notice));
         QVERIFY(urls->opened.isEmpty());
         QVERIFY(!QFile::exists(path));
     }
