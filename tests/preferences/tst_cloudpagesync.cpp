@@ -11,6 +11,7 @@
 #include "RefusedAddressTrap.h"
 #include "SecretStore.h"
 #include "SpoolFolder.h"
+#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTimeZone>
@@ -743,6 +746,24 @@ private Q_SLOTS:
         else
             cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
                            Reply::ok(itemsDocument(QStringLiteral("pulled"), items)));
+        // The write pass holds after its first committed records until the
+        // logout is done, so the logout surely comes while it writes.
+        QSemaphore committed;
+        QSemaphore goOn;
+        std::atomic<bool> held { false };
+        if (moment == QLatin1String("apply")) {
+            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
+                if (count < 500 || held.exchange(true))
+                    return;
+                committed.release();
+                goOn.acquire();
+            });
+        }
+        const auto letGo = qScopeGuard([&] {
+            goOn.release(10);
+            static_cast<void>(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+            SyncApplyTransaction::setCommitSeamForTests(0, {});
+        });
         WiredDialog wired;
         Recorder run(&wired.controller);
         wired.page()->syncNowButton()->click();
@@ -751,8 +772,11 @@ private Q_SLOTS:
         else if (moment == QLatin1String("post"))
             QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
         else
-            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
         QVERIFY(wired.controller.isSyncInProgress());
+        const int pulledAtLogout = SyncFixture::itemsNamed(QStringLiteral("pulled"));
+        const int cloudItemAtLogout =
+            TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("cloud-item") });
 
         MessageBoxWatch boxes({ MessageBoxWatch::Accept });
         wired.page()->logoutButton()->click();
@@ -767,14 +791,20 @@ private Q_SLOTS:
         const qsizetype sent = cloud.requests().size();
 
         cloud.releaseStalled();
+        goOn.release(10);
         QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
         QTest::qWait(100);
         QCOMPARE(cloud.requests().size(), sent);
         QCOMPARE(cloud.requestsTo(kPostPath).size(), moment == QLatin1String("pull") ? 0 : 1);
+        // Nothing is written after the logout; what the apply had committed
+        // before it stays (an interrupted sync takes nothing back).
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
                                      { QStringLiteral("cloud-item") }),
-                 0);
-        QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < items);
+                 cloudItemAtLogout);
+        if (moment != QLatin1String("apply"))
+            QCOMPARE(cloudItemAtLogout, 0);
+        QCOMPARE(SyncFixture::itemsNamed(QStringLiteral("pulled")), pulledAtLogout);
+        QVERIFY(pulledAtLogout < items);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         QTRY_COMPARE(spooledFiles(), QStringList());

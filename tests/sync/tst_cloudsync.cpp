@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "RefusedAddressTrap.h"
 #include "SpoolFolder.h"
+#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
 #include <QTimeZone>
@@ -595,12 +598,32 @@ private Q_SLOTS:
         answerRun(cloud);
         cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
                        Reply::ok(itemsDocument(QStringLiteral("pulled"), rows)));
+        // While written, the write pass holds after its first committed
+        // records until the client is gone: the quit surely comes then.
+        QSemaphore committed;
+        QSemaphore goOn;
+        std::atomic<bool> held { false };
+        if (whileWriting) {
+            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
+                if (count < 500 || held.exchange(true))
+                    return;
+                committed.release();
+                goOn.acquire();
+            });
+        }
+        const auto letGo = qScopeGuard([&] {
+            goOn.release(10);
+            static_cast<void>(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+            SyncApplyTransaction::setCommitSeamForTests(0, {});
+        });
         auto controller = std::make_unique<BWCloudSyncController>();
         Recorder run(controller.get());
         qsizetype sentAtQuit = -1;
         bool applyingAtQuit = false;
+        int pulledAtQuit = -1;
         const auto quit = [&] {
             sentAtQuit = cloud.requests().size();
+            pulledAtQuit = SyncFixture::itemsNamed(QStringLiteral("pulled"));
             controller.reset();
             applyingAtQuit = FL1SyncController::backgroundAppliesRunning() > 0;
         };
@@ -614,10 +637,11 @@ private Q_SLOTS:
         }
         controller->requestSyncWithCloud();
         if (whileWriting) {
-            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
             quit();
             // The window did not wait for the apply to end.
             QVERIFY(applyingAtQuit);
+            goOn.release(10);
         }
         QVERIFY(QTest::qWaitFor([&] { return sentAtQuit >= 0; }, 60000));
 
@@ -628,6 +652,8 @@ private Q_SLOTS:
         QCOMPARE(cloud.requests().size(), sentAtQuit);
         QCOMPARE(cloud.requestsTo(kPostPath).size(), whileWriting ? 1 : 0);
         QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < rows);
+        // Nothing more is written once the client is gone.
+        QCOMPARE(SyncFixture::itemsNamed(QStringLiteral("pulled")), pulledAtQuit);
         QCOMPARE(syncRecords(), QStringList());
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         QCOMPARE(run.completed(), 0);
