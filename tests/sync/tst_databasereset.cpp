@@ -5,11 +5,14 @@
 #include "DatabaseReset.h"
 #include "FL1SyncController.h"
 #include "SyncActivity.h"
+#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -90,6 +93,25 @@ private Q_SLOTS:
                                     SyncFixture::at(3, 1, 10)));
         SyncPartnerApprovals::approve(QStringLiteral("phone"));
 
+        // While written, the write pass holds after its first committed
+        // records until the reset has begun: the reset surely meets it.
+        QSemaphore committed;
+        QSemaphore goOn;
+        std::atomic<bool> held { false };
+        if (moment == kWriting) {
+            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
+                if (count < 500 || held.exchange(true))
+                    return;
+                committed.release();
+                goOn.acquire();
+            });
+        }
+        const auto letGo = qScopeGuard([&] {
+            goOn.release(10);
+            static_cast<void>(
+                QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+            SyncApplyTransaction::setCommitSeamForTests(0, {});
+        });
         BWCloudSyncController controller;
         Recorder run(&controller);
         std::unique_ptr<DatabaseReset> reset;
@@ -111,11 +133,12 @@ private Q_SLOTS:
         });
         controller.requestSyncWithCloud();
         if (moment == kWriting) {
-            QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("pulled")) > 0; }, 60000));
+            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
             startReset();
-            QVERIFY2(writtenAtReset < items, qPrintable(QString::number(writtenAtReset)));
+            QVERIFY2(writtenAtReset > 0 && writtenAtReset < items, qPrintable(QString::number(writtenAtReset)));
             // The window did not wait for the apply to end.
             QVERIFY(appliesAtReset);
+            goOn.release(10);
         }
         QVERIFY(QTest::qWaitFor([&] { return reset != nullptr; }, 60000));
         QSignalSpy finished(reset.get(), &DatabaseReset::finished);
