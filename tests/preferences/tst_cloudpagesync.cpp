@@ -11,11 +11,11 @@
 #include "RefusedAddressTrap.h"
 #include "SecretStore.h"
 #include "SpoolFolder.h"
-#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
+#include "WritePassHold.h"
 #include "LogCapture.h"
 #include "UpdatePage.h"
 
@@ -24,9 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSettings>
+
+#include <optional>
 #include <QTcpServer>
 #include <QTimeZone>
 #include <QTimer>
@@ -748,22 +748,9 @@ private Q_SLOTS:
                            Reply::ok(itemsDocument(QStringLiteral("pulled"), items)));
         // The write pass holds after its first committed records until the
         // logout is done, so the logout surely comes while it writes.
-        QSemaphore committed;
-        QSemaphore goOn;
-        std::atomic<bool> held { false };
-        if (moment == QLatin1String("apply")) {
-            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
-                if (count < 500 || held.exchange(true))
-                    return;
-                committed.release();
-                goOn.acquire();
-            });
-        }
-        const auto letGo = qScopeGuard([&] {
-            goOn.release(10);
-            static_cast<void>(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
-            SyncApplyTransaction::setCommitSeamForTests(0, {});
-        });
+        std::optional<WritePassHold> hold;
+        if (moment == QLatin1String("apply"))
+            hold.emplace();
         WiredDialog wired;
         Recorder run(&wired.controller);
         wired.page()->syncNowButton()->click();
@@ -772,7 +759,7 @@ private Q_SLOTS:
         else if (moment == QLatin1String("post"))
             QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
         else
-            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
+            QVERIFY(hold->reached());
         QVERIFY(wired.controller.isSyncInProgress());
         const int pulledAtLogout = SyncFixture::itemsNamed(QStringLiteral("pulled"));
         const int cloudItemAtLogout =
@@ -791,7 +778,8 @@ private Q_SLOTS:
         const qsizetype sent = cloud.requests().size();
 
         cloud.releaseStalled();
-        goOn.release(10);
+        if (hold)
+            hold->letGo();
         QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
         QTest::qWait(100);
         QCOMPARE(cloud.requests().size(), sent);

@@ -8,18 +8,18 @@
 #include "LogCapture.h"
 #include "RefusedAddressTrap.h"
 #include "SpoolFolder.h"
-#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
+#include "WritePassHold.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSet>
 #include <QSettings>
+
+#include <optional>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -600,22 +600,9 @@ private Q_SLOTS:
                        Reply::ok(itemsDocument(QStringLiteral("pulled"), rows)));
         // While written, the write pass holds after its first committed
         // records until the client is gone: the quit surely comes then.
-        QSemaphore committed;
-        QSemaphore goOn;
-        std::atomic<bool> held { false };
-        if (whileWriting) {
-            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
-                if (count < 500 || held.exchange(true))
-                    return;
-                committed.release();
-                goOn.acquire();
-            });
-        }
-        const auto letGo = qScopeGuard([&] {
-            goOn.release(10);
-            static_cast<void>(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
-            SyncApplyTransaction::setCommitSeamForTests(0, {});
-        });
+        std::optional<WritePassHold> hold;
+        if (whileWriting)
+            hold.emplace();
         auto controller = std::make_unique<BWCloudSyncController>();
         Recorder run(controller.get());
         qsizetype sentAtQuit = -1;
@@ -637,11 +624,11 @@ private Q_SLOTS:
         }
         controller->requestSyncWithCloud();
         if (whileWriting) {
-            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
+            QVERIFY(hold->reached());
             quit();
             // The window did not wait for the apply to end.
             QVERIFY(applyingAtQuit);
-            goOn.release(10);
+            hold->letGo();
         }
         QVERIFY(QTest::qWaitFor([&] { return sentAtQuit >= 0; }, 60000));
 

@@ -5,15 +5,15 @@
 #include "DatabaseReset.h"
 #include "FL1SyncController.h"
 #include "SyncActivity.h"
-#include "SyncApplyTransaction.h"
 #include "SyncFixture.h"
 #include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WritePassHold.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSettings>
+
+#include <optional>
 #include <QSignalSpy>
 
 using namespace CloudSyncRun;
@@ -95,23 +95,9 @@ private Q_SLOTS:
 
         // While written, the write pass holds after its first committed
         // records until the reset has begun: the reset surely meets it.
-        QSemaphore committed;
-        QSemaphore goOn;
-        std::atomic<bool> held { false };
-        if (moment == kWriting) {
-            SyncApplyTransaction::setCommitSeamForTests(500, [&](int count) {
-                if (count < 500 || held.exchange(true))
-                    return;
-                committed.release();
-                goOn.acquire();
-            });
-        }
-        const auto letGo = qScopeGuard([&] {
-            goOn.release(10);
-            static_cast<void>(
-                QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
-            SyncApplyTransaction::setCommitSeamForTests(0, {});
-        });
+        std::optional<WritePassHold> hold;
+        if (moment == kWriting)
+            hold.emplace();
         BWCloudSyncController controller;
         Recorder run(&controller);
         std::unique_ptr<DatabaseReset> reset;
@@ -133,12 +119,12 @@ private Q_SLOTS:
         });
         controller.requestSyncWithCloud();
         if (moment == kWriting) {
-            QVERIFY(QTest::qWaitFor([&] { return committed.available() > 0; }, 60000));
+            QVERIFY(hold->reached());
             startReset();
             QVERIFY2(writtenAtReset > 0 && writtenAtReset < items, qPrintable(QString::number(writtenAtReset)));
             // The window did not wait for the apply to end.
             QVERIFY(appliesAtReset);
-            goOn.release(10);
+            hold->letGo();
         }
         QVERIFY(QTest::qWaitFor([&] { return reset != nullptr; }, 60000));
         QSignalSpy finished(reset.get(), &DatabaseReset::finished);

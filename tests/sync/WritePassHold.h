@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FL1SyncController.h"
+#include "SyncApplyTransaction.h"
+
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+
+// Holds a background write pass after its first committed records until it
+// is let go, so that a test surely acts while the pass writes. Going, it
+// lets the pass go, waits for it to end and takes the hold away.
+class WritePassHold
+{
+public:
+    explicit WritePassHold(int records = 500)
+    {
+        SyncApplyTransaction::setCommitSeamForTests(records, [this, records](int count) {
+            if (count < records || m_held.exchange(true))
+                return;
+            m_committed.release();
+            m_goOn.acquire();
+        });
+    }
+    ~WritePassHold()
+    {
+        letGo();
+        static_cast<void>(
+            QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
+        SyncApplyTransaction::setCommitSeamForTests(0, {});
+    }
+    WritePassHold(const WritePassHold &) = delete;
+    WritePassHold &operator=(const WritePassHold &) = delete;
+
+    // True once the pass has committed its first records and waits.
+    bool reached() { return QTest::qWaitFor([this] { return m_committed.available() > 0; }, 60000); }
+    void letGo() { m_goOn.release(10); }
+
+private:
+    QSemaphore m_committed;
+    QSemaphore m_goOn;
+    std::atomic<bool> m_held { false };
+};
