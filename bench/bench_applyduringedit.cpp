@@ -9,6 +9,7 @@
 // the same apply with nothing else going on. "--large" applies instead,
 // three times in a row, a document of two items with notes of 100 MB each
 // (within the value limit), and edits every 50 ms from the start.
+// BENCH_SLOW_TRACE=1 prints each call over 100 ms and when it came.
 #include "ActionModel.h"
 #include "BenchDatabase.h"
 #include "BenchMemory.h"
@@ -129,14 +130,18 @@ int main(int argc, char *argv[])
     int edits = 0;
     int failedEdits = 0;
     QString lastEdit;
+    QElapsedTimer total;
     const auto timed = [&](const QString &what, const std::function<bool()> &call) {
         QElapsedTimer t;
         t.start();
         const bool ok = call();
         const qint64 ms = t.elapsed();
         longest[what] = std::max(longest.value(what), ms);
-        if (ms > 100)
+        if (ms > 100) {
             ++slow[what];
+            if (qEnvironmentVariableIsSet("BENCH_SLOW_TRACE"))
+                QTextStream(stderr) << what << " " << ms << " ms at " << total.elapsed() << " ms\n";
+        }
         return ok;
     };
     const auto editAndRead = [&] {
@@ -162,7 +167,6 @@ int main(int argc, char *argv[])
     work.setInterval(large ? 50 : 500);
     QObject::connect(&work, &QTimer::timeout, editAndRead);
 
-    QElapsedTimer total;
     SyncApplyResult result;
     const int applies = large ? 3 : 1;
     int results = 0;

@@ -7,6 +7,7 @@
 #include "Logging.h"
 #include "MainWindow.h"
 #include "SpoolFolder.h"
+#include "SqliteMemory.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -41,6 +42,8 @@ void setWebDefaults()
 // The program up to the end of its application object.
 int run(int argc, char *argv[])
 {
+    // Before anything opens a database.
+    SqliteMemory::install();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral("1.0.0"));

@@ -9,6 +9,7 @@
 #include "Logging.h"
 #include "SecretStore.h"
 #include "SqliteConnection.h"
+#include "SqliteMemory.h"
 #include "SyncPartnerApprovals.h"
 
 #include <QDir>
@@ -107,6 +108,7 @@ bool DBHandler::openConnection()
     const QString name = settings.value(QLatin1String(kName), defaultPath).toString();
     const QString user = settings.value(QLatin1String(kUser), QStringLiteral("tl1")).toString();
 
+    SqliteMemory::install();
     QSqlDatabase db;
     if (selection == 0)
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));

@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "Logging.h"
+#include "SqliteCheckpoint.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -64,6 +65,26 @@ int windowCommitted(void *)
 void windowRolledBack(void *)
 {
     g_windowWaits.store(false);
+}
+
+// When a background writer last committed (steady clock, µs). While one
+// writes it copies its log back itself, between its own transactions: a
+// copy beside it would only slow its next one down.
+std::atomic<qint64> g_writerCommittedAt { 0 };
+constexpr qint64 kWriterQuietUs = 2000000;
+
+int writerCommits(void *)
+{
+    g_writerCommittedAt.store(nowUs(), std::memory_order_relaxed);
+    return 0;
+}
+
+int windowLogGrew(void *, sqlite3 *handle, const char *name, int pages)
+{
+    if (pages >= SqliteCheckpoint::kWindowPages
+        && nowUs() - g_writerCommittedAt.load(std::memory_order_relaxed) >= kWriterQuietUs)
+        SqliteCheckpoint::request(QString::fromUtf8(sqlite3_db_filename(handle, name)));
+    return SQLITE_OK;
 }
 
 int waitForWriter(void *, int count)
@@ -151,11 +172,11 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     sqlite3_rollback_hook(handle, windowRolledBack, nullptr);
     if (!useWriteAheadLog(db))
         return false;
-    // The log is copied back into the file by whoever commits past this
-    // many pages (40 MB): a background writer checkpoints sooner, so that
-    // the window's commits do not copy what it wrote.
+    // The log is copied back into the file once a commit of the window
+    // leaves it past 40 MB, on the thread pool: a background writer's last
+    // commit may have left a hundred MB there that the window would copy.
+    sqlite3_wal_hook(handle, windowLogGrew, nullptr);
     QSqlQuery query(db);
-    query.exec(QStringLiteral("pragma wal_autocheckpoint=10000"));
     // Synced at checkpoints only, as the background writer: syncing the
     // log at each of the window's commits also flushed every page a
     // running apply had written to it (150-250 ms an edit). A crash of the
@@ -171,11 +192,12 @@ void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
     if (!handle || !reachableFromElsewhere(db))
         return;
     sqlite3_busy_handler(handle, waitForWriter, nullptr);
+    sqlite3_commit_hook(handle, writerCommits, nullptr);
     if (useWriteAheadLog(db)) {
         // Synced at checkpoints only: a crash keeps the file sound, and
-        // what it loses was not recorded as synced. Checkpoints come every
-        // 32 MB of log, below the window's, so that the window never
-        // copies this writer's log.
+        // what it loses was not recorded as synced. This writer copies
+        // its log back into the file itself, every 32 MB, on its own
+        // thread.
         QSqlQuery query(db);
         query.exec(QStringLiteral("pragma synchronous=normal"));
         query.exec(QStringLiteral("pragma wal_autocheckpoint=8000"));

@@ -28,6 +28,30 @@ PGconn *postgresHandleOf(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+// The page cache while a large value is written (KiB, as the pragma has
+// it): its pages are taken from fresh memory while the write lock is held,
+// and whatever of the value stays in it is written at the commit, under
+// the lock too. Measured with a 100 MB value: 64 MB of cache 350-600 ms
+// the lock held, 2 MB 180-270 ms.
+constexpr int kLargeValueCacheKiB = 2048;
+
+int pageCacheSize(sqlite3 *handle)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int size = 0;
+    if (sqlite3_prepare_v2(handle, "pragma cache_size", -1, &stmt, nullptr) == SQLITE_OK
+        && sqlite3_step(stmt) == SQLITE_ROW)
+        size = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return size;
+}
+
+void setPageCacheSize(sqlite3 *handle, int size)
+{
+    const QByteArray pragma = "pragma cache_size=" + QByteArray::number(size);
+    sqlite3_exec(handle, pragma.constData(), nullptr, nullptr, nullptr);
+}
+
 bool isNull(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
@@ -91,7 +115,12 @@ bool SyncApplyLargeStatement::runOnSqlite(const QString &statement, const QList<
             break;
         }
     }
+    const int cache = pageCacheSize(handle);
+    if (cache != 0)
+        setPageCacheSize(handle, -kLargeValueCacheKiB);
     const int stepped = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
+    if (cache != 0)
+        setPageCacheSize(handle, cache);
     if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
         m_error = QString::fromUtf8(sqlite3_errmsg(handle));
     else

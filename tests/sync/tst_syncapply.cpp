@@ -540,9 +540,17 @@ private Q_SLOTS:
         QCOMPARE(xml.hasError(), outcome == SyncApplyResult::NotWellFormed);
 
         const QStringList before = dump();
+        // The connection's page cache is its own again afterwards.
+        const auto cacheSize = [] {
+            return BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase())
+                ? QVariant()
+                : BWDBHelper::selectValue(QStringLiteral("pragma cache_size"));
+        };
+        const QVariant cache = cacheSize();
         const SyncApplyResult result = engine(policy)->applyChangesFromSyncPartner(document, kKey, started());
         QCOMPARE(int(result.outcome), outcome);
         QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QCOMPARE(cacheSize(), cache);
         if (outcome != SyncApplyResult::Applied) {
             QCOMPARE(dump(), before);
             return;

@@ -1,0 +1,104 @@
+#include "SqliteCheckpoint.h"
+#include "SqliteConnection.h"
+#include "TestMain.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+// 12,000 pages: past the log's length from which the window asks for a copy.
+constexpr int kLogBytes = 12000 * 4096;
+
+} // namespace
+
+// Who copies the write-ahead log back into the file: never the window's
+// commit on its own thread; the pool once no background writer is at work.
+class TestSqliteCheckpoint : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    QSqlDatabase m_window;
+
+    qint64 fileSize() const { return QFileInfo(m_path).size(); }
+
+    bool windowWrites()
+    {
+        QSqlQuery q(m_window);
+        return q.exec(QStringLiteral("insert into t(v) values (x'00')"));
+    }
+
+    // A large write in one transaction on a connection of its own, which
+    // leaves its log where it is.
+    static bool writeLargeLog(QSqlDatabase db)
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("pragma wal_autocheckpoint=0"))
+            && q.exec(QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("c.db"));
+        m_window = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("WINDOW"));
+        m_window.setDatabaseName(m_path);
+        QVERIFY(m_window.open());
+        QVERIFY(SqliteConnection::useForWindow(m_window));
+        QSqlQuery q(m_window);
+        QVERIFY2(q.exec(QStringLiteral("create table t(id integer primary key, v blob)")), qPrintable(q.lastError().text()));
+    }
+
+    // While a background writer writes it copies its own log between its
+    // transactions; a copy beside it would only slow it down.
+    void aWritersLogIsLeftToTheWriter()
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("WRITER"));
+        writer.setDatabaseName(m_path);
+        QVERIFY(writer.open());
+        SqliteConnection::useForBackgroundWriter(writer);
+        QVERIFY(writeLargeLog(writer));
+        const qint64 before = fileSize();
+        QVERIFY(windowWrites());
+        QVERIFY(!SqliteCheckpoint::isRunning());
+        QTest::qWait(300);
+        QCOMPARE(fileSize(), before);
+        writer.close();
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("WRITER"));
+    }
+
+    void theWindowLeavesALargeLogToThePool()
+    {
+        // Past the time a writer's last commit keeps the window from asking.
+        QTest::qWait(2100);
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+        sqlite3_wal_autocheckpoint(other, 0);
+        QCOMPARE(sqlite3_exec(other, QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes).toUtf8(),
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        const qint64 before = fileSize();
+        QVERIFY(before < kLogBytes);
+        QVERIFY(windowWrites());
+        // The commit has returned before the copy could be done.
+        QVERIFY(SqliteCheckpoint::isRunning() || fileSize() < 2 * kLogBytes);
+        QTRY_VERIFY_WITH_TIMEOUT(fileSize() >= 2 * kLogBytes, 20000);
+        QTRY_VERIFY(!SqliteCheckpoint::isRunning());
+        // What the window reads afterwards is all there.
+        QSqlQuery q(m_window);
+        QVERIFY(q.exec(QStringLiteral("select count(*), sum(length(v)) from t")) && q.next());
+        QCOMPARE(q.value(1).toLongLong(), 2LL * kLogBytes + 2);
+    }
+};
+
+TESSALY_TEST_MAIN(TestSqliteCheckpoint)
+#include "tst_sqlitecheckpoint.moc"
