@@ -6,7 +6,8 @@
 // each project and context; and, where the note or name opens in a window
 // of its own, the longest pause of the event loop (a 5 ms timer) while it
 // loads, a key typed into it and its save. `--runs N` repeats each figure;
-// `--only list|editor|tree|details` runs one part.
+// `--only list|editor|tree|details` runs one part; `--mb N` makes every
+// long text N MB (up to what a received document may carry).
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDBHelper.h"
@@ -175,7 +176,10 @@ int main(int argc, char *argv[])
 
     if (!environment.isValid() || !BenchDatabase::openFreshSQLite())
         return 1;
-    const qsizetype mb = 1 << 20;
+    const int megabytes = args.contains(QStringLiteral("--mb"))
+        ? qBound(1, args.value(args.indexOf(QStringLiteral("--mb")) + 1).toInt(), 120)
+        : 1;
+    const qsizetype mb = qsizetype(megabytes) << 20;
     const QString flat = unbroken(mb);
     const QString prose = words(mb);
     const QString now = QStringLiteral("2024-01-03 10:00:00 +0000");
@@ -206,7 +210,7 @@ int main(int argc, char *argv[])
         && run(QStringLiteral("update tlitems set tlprojects_uid='PN2' where uid='S1'"), {});
     if (!ok)
         return 1;
-    out << "1 MB = " << mb << " characters; items A-D in list P, E and S0 in PN1, F and S1 in PN2\n";
+    out << megabytes << " MB = " << mb << " characters; items A-D in list P, E and S0 in PN1, F and S1 in PN2\n";
 
     const QSqlDatabase db = BWDBHelper::masterDatabase();
     const auto listModel = [&](const QString &list, int mode) {
