@@ -143,7 +143,10 @@ bool driverSharesOurLibrary(const QSqlDriver *driver)
 
 sqlite3 *SqliteConnection::handleOf(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver() || !driverSharesOurLibrary(db.driver()))
+    // Only Qt's SQLite driver is asked which library it calls: the answer
+    // is kept for the process, and another driver holds no SQLite library.
+    if (!db.isOpen() || !db.driver() || db.driverName() != QLatin1String("QSQLITE")
+        || !driverSharesOurLibrary(db.driver()))
         return nullptr;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
