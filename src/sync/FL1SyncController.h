@@ -192,6 +192,11 @@ public:
     // connection can reach (SQLite in memory) is read here, the result
     // still coming through the signal.
     void getChangesInBackground(const QString &partnerKey, bool withAttachmentList = false);
+    // Builds what getChangedAttachment builds the same way (an attachment
+    // may be tens of MB); attachmentReady() brings it back, empty when the
+    // attachment could not be read. It shares the build under way with
+    // getChangesInBackground: a call of either stops the other's.
+    void getAttachmentInBackground(const QString &attachmentUid);
     // Stops the build under way (its result never comes); returns at once.
     // Destroying the engine does the same.
     void cancelBackgroundChanges();
@@ -201,6 +206,7 @@ Q_SIGNALS:
     void changesApplied(const SyncApplyResult &result);
     // A failed build has an invalid document and no attachment uids.
     void changesReady(const SyncChangeDocument &document, const QStringList &attachmentsWithData);
+    void attachmentReady(const QByteArray &document);
 
 private:
     enum class RowFilter { EveryRow, WebLinksOnly };
@@ -233,4 +239,6 @@ private:
     // FL1SyncControllerBackgroundChanges.cpp: a child, made on first use
     class ChangesBuilder;
     ChangesBuilder *m_changesBuilder = nullptr;
+    struct BackgroundRequest;
+    void startBuild(BackgroundRequest request);
 };

@@ -36,22 +36,6 @@ struct Build
     QObject *receiver = nullptr; // null once nobody waits for the result
 };
 
-// What the thread needs to open a connection of its own to the engine's
-// database, taken when the build is asked for.
-struct Request
-{
-    QString partnerKey;
-    bool withAttachmentList = false;
-    QDateTime startedAt;
-    QString driver;
-    QString database;
-    QString host;
-    int port = -1;
-    QString user;
-    QString password;
-    QString options;
-};
-
 // One reading of the database for the document and the attachment list:
 // a snapshot on PostgreSQL, a read transaction on SQLite (which, with its
 // write-ahead log, keeps no writer waiting).
@@ -66,6 +50,23 @@ void beginReading(QSqlDatabase &db)
 }
 
 } // namespace
+
+// What the thread needs to open a connection of its own to the engine's
+// database, taken when the build is asked for.
+struct FL1SyncController::BackgroundRequest
+{
+    QString attachmentUid; // set: one attachment's document, not the changes
+    QString partnerKey;
+    bool withAttachmentList = false;
+    QDateTime startedAt;
+    QString driver;
+    QString database;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString options;
+};
 
 // Lives as a child of its engine: whatever the engine's fate, a result
 // reaches it only while it waits for that very build.
@@ -109,6 +110,14 @@ public:
         Q_EMIT m_engine->changesReady(document, attachments);
     }
 
+    void deliverAttachment(const std::shared_ptr<Build> &build, const QByteArray &document)
+    {
+        if (build != m_build)
+            return;
+        m_build.reset();
+        Q_EMIT m_engine->attachmentReady(document);
+    }
+
 private:
     FL1SyncController *m_engine;
     std::shared_ptr<Build> m_build;
@@ -116,28 +125,47 @@ private:
 
 void FL1SyncController::getChangesInBackground(const QString &partnerKey, bool withAttachmentList)
 {
+    BackgroundRequest request;
+    request.partnerKey = partnerKey;
+    request.withAttachmentList = withAttachmentList;
+    // Taken here, before anything is read: whatever the window logs from
+    // now on is newer than the moment the partner's sync record carries.
+    request.startedAt = Clock::nowUtc();
+    startBuild(std::move(request));
+}
+
+void FL1SyncController::getAttachmentInBackground(const QString &attachmentUid)
+{
+    BackgroundRequest request;
+    request.attachmentUid = attachmentUid;
+    startBuild(std::move(request));
+}
+
+void FL1SyncController::startBuild(BackgroundRequest request)
+{
     if (!m_changesBuilder)
         m_changesBuilder = new ChangesBuilder(this);
     const std::shared_ptr<Build> build = m_changesBuilder->start();
-    // Taken here, before anything is read: whatever the window logs from
-    // now on is newer than the moment the partner's sync record carries.
-    const QDateTime startedAt = Clock::nowUtc();
     ChangesBuilder *builder = m_changesBuilder;
 
     if (!SqliteConnection::reachableFromElsewhere(m_db)) {
-        const SyncChangeDocument document = changeDocument(partnerKey, withAttachmentList, startedAt, nullptr);
+        if (!request.attachmentUid.isEmpty()) {
+            const QByteArray document = getChangedAttachment(request.attachmentUid);
+            QMetaObject::invokeMethod(
+                builder, [builder, build, document] { builder->deliverAttachment(build, document); },
+                Qt::QueuedConnection);
+            return;
+        }
+        const SyncChangeDocument document =
+            changeDocument(request.partnerKey, request.withAttachmentList, request.startedAt, nullptr);
         const QStringList attachments =
-            document.isValid() ? getAttachmentListForSyncPartner(partnerKey) : QStringList();
+            document.isValid() ? getAttachmentListForSyncPartner(request.partnerKey) : QStringList();
         QMetaObject::invokeMethod(
             builder, [builder, build, document, attachments] { builder->deliver(build, document, attachments); },
             Qt::QueuedConnection);
         return;
     }
 
-    Request request;
-    request.partnerKey = partnerKey;
-    request.withAttachmentList = withAttachmentList;
-    request.startedAt = startedAt;
     request.driver = m_db.driverName();
     request.database = m_db.databaseName();
     request.host = m_db.hostName();
@@ -151,6 +179,7 @@ void FL1SyncController::getChangesInBackground(const QString &partnerKey, bool w
         const QString name = QStringLiteral("SYNC-CHANGES-%1").arg(++serial);
         SyncChangeDocument document;
         QStringList attachments;
+        QByteArray attachment;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(request.driver, name);
             db.setDatabaseName(request.database);
@@ -168,17 +197,26 @@ void FL1SyncController::getChangesInBackground(const QString &partnerKey, bool w
                 beginReading(db);
                 FL1SyncController engine(policy);
                 engine.setDatabase(db);
-                document = engine.changeDocument(request.partnerKey, request.withAttachmentList, request.startedAt,
-                                                 &build->stop);
-                if (document.isValid())
-                    attachments = engine.getAttachmentListForSyncPartner(request.partnerKey);
+                if (!request.attachmentUid.isEmpty()) {
+                    attachment = engine.getChangedAttachment(request.attachmentUid);
+                } else {
+                    document = engine.changeDocument(request.partnerKey, request.withAttachmentList,
+                                                     request.startedAt, &build->stop);
+                    if (document.isValid())
+                        attachments = engine.getAttachmentListForSyncPartner(request.partnerKey);
+                }
                 db.rollback();
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
         QMutexLocker locker(&build->mutex);
-        if (auto *builder = static_cast<ChangesBuilder *>(build->receiver)) {
+        auto *builder = static_cast<ChangesBuilder *>(build->receiver);
+        if (builder && !request.attachmentUid.isEmpty()) {
+            QMetaObject::invokeMethod(
+                builder, [builder, build, attachment = std::move(attachment)] { builder->deliverAttachment(build, attachment); },
+                Qt::QueuedConnection);
+        } else if (builder) {
             QMetaObject::invokeMethod(
                 builder,
                 [builder, build, document = std::move(document), attachments = std::move(attachments)] {

@@ -214,6 +214,8 @@ void SyncServer::startSession(QTcpSocket *socket)
             [this, serial](const SyncChangeDocument &document, const QStringList &attachments) {
                 changesBuilt(serial, document, attachments);
             });
+    connect(s.engine.get(), &FL1SyncController::attachmentReady, this,
+            [this, serial](const QByteArray &document) { attachmentBuilt(serial, document); });
     s.deadline.setSingleShot(true);
     connect(&s.deadline, &QTimer::timeout, this, [this, serial] { timedOut(serial); });
     s.deadline.start(m_identifyTimeoutMs);

@@ -153,6 +153,7 @@ private:
     void handleGetSync(Session &s, const QByteArray &line);
     void beginExchange(Session &s);
     void sendNextAttachment(Session &s);
+    void attachmentBuilt(quint64 serial, const QByteArray &document);
     bool requireApproved(Session &s, QByteArrayView command);
     void serveChanges(Session &s);
     void changesBuilt(quint64 serial, const SyncChangeDocument &document, const QStringList &attachments);

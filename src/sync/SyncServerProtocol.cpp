@@ -126,18 +126,34 @@ void SyncServer::beginExchange(Session &s)
     serveChanges(s);
 }
 
+// An attachment's document (tens of MB) is built off the GUI thread as the
+// change document is; nothing more is read from the partner meanwhile.
+void SyncServer::sendNextAttachment(Session &s)
+{
+    s.building = true;
+    s.deadline.stop();
+    s.engine->getAttachmentInBackground(s.attachments.takeFirst());
+}
+
 // A row that cannot be read leaves the partner with the protocol's reply
 // for a uid that has no row; the attachment is offered again at the next
 // exchange, which lists the attachments anew.
-void SyncServer::sendNextAttachment(Session &s)
+void SyncServer::attachmentBuilt(quint64 serial, const QByteArray &document)
 {
-    const QString uid = s.attachments.takeFirst();
-    QByteArray document = s.engine->getChangedAttachment(uid);
+    Session *s = session(serial);
+    if (!s || !s->building)
+        return;
+    s->building = false;
     if (document.isEmpty()) {
         qCWarning(lcSync) << "An attachment could not be read for the partner; it is sent at the next exchange";
-        document = s.engine->attachmentDocumentWithoutRow();
+        send(*s, s->engine->attachmentDocumentWithoutRow());
+    } else {
+        // The socket keeps the document's own bytes, no copy.
+        send(*s, document);
     }
-    send(s, document + "-GETNEXT ATTACHMENT\n");
+    send(*s, "-GETNEXT ATTACHMENT\n");
+    s->deadline.start(m_idleTimeoutMs);
+    readProtocolLines(serial);
 }
 
 bool SyncServer::requireApproved(Session &s, QByteArrayView command)

@@ -50,7 +50,7 @@ struct SyncServer::Session
     std::unique_ptr<QTemporaryFile> applied;
     bool applying = false;
     QByteArray afterApply; // the reply that waits for it
-    bool building = false; // the change document it asked for is being built
+    bool building = false; // the change document or attachment it asked for is being built
 
     QDateTime syncStartedAt; // of the document sent in this exchange
     QStringList attachments; // desktop attachments still to send

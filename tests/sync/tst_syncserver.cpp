@@ -877,6 +877,33 @@ private Q_SLOTS:
                  engine(Partner)->getChangedAttachment(QStringLiteral("a1")) + "-GETNEXT ATTACHMENT\n");
     }
 
+    // An attachment of tens of MB is built off the GUI thread as well, and
+    // the partner gets the very document the engine builds.
+    void largeAttachmentLeavesTheLoopRunning()
+    {
+        const QString content(16 * 1024 * 1024, QLatin1Char('Q'));
+        QVERIFY(row(QStringLiteral("tlattachments"),
+                    { { "uid", "a3" }, { "itemuid", "i1" }, { "link", "c.bin" }, { "attachment", content } }));
+        approve(QStringLiteral("P1"));
+        QElapsedTimer built;
+        built.start();
+        const QByteArray expected = engine(Partner)->getChangedAttachment(QStringLiteral("a3"));
+        const qint64 buildMs = built.elapsed();
+        PartnerAppDouble phone;
+        QVERIFY(phone.connectTo(port()));
+        phone.sendLine("+GET SYNC P1");
+        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
+        LoopProbe probe;
+        QByteArray sent;
+        for (int i = 0; i < 3 && !sent.contains("uid=\"a3\""); ++i) {
+            phone.sendLine("+GET ATTACHMENTS");
+            sent = phone.takeUntil("-GETNEXT ATTACHMENT\n", 60000);
+        }
+        QCOMPARE(sent, expected + "-GETNEXT ATTACHMENT\n");
+        QVERIFY2(probe.longestGap() * 4 < buildMs && probe.longestGap() < 1000,
+                 qPrintable(probe.describe() + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
+    }
+
     // A partner that repeats its request and reads nothing: one document is
     // built, and until it has gone out nothing more is read from the
     // partner, so the window goes on and memory holds that one document
