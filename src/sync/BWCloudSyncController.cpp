@@ -229,6 +229,8 @@ void BWCloudSyncController::startSyncWithCloud()
     _syncController->setDatabase(BWDBHelper::masterDatabase());
     connect(_syncController.get(), &FL1SyncController::changesApplied, this,
             &BWCloudSyncController::pulledChangesApplied);
+    connect(_syncController.get(), &FL1SyncController::changesReady, this,
+            &BWCloudSyncController::localChangesBuilt);
     _sentChanges = SyncChangeDocument();
     _tablesRequested.clear();
     _serverSideAttachmentList.clear();
@@ -290,7 +292,15 @@ void BWCloudSyncController::sendUpdatesFromLocalTables()
     if (!serviceUnchanged())
         return;
     const QString key = _syncMode == 1 ? partnerKey() : SyncTables::fullSyncKey();
-    _sentChanges = _syncController->getChangesForSyncPartner(key, false);
+    // Built off the GUI thread: a full push reads the whole database.
+    _syncController->getChangesInBackground(key, false);
+}
+
+void BWCloudSyncController::localChangesBuilt(const SyncChangeDocument &document)
+{
+    if (!serviceUnchanged())
+        return;
+    _sentChanges = document;
     if (!_sentChanges.isValid()) {
         failSyncWithCloud(DatabaseFailed, QString(), _sentChanges.error);
         return;
@@ -409,8 +419,10 @@ void BWCloudSyncController::endRun()
 {
     dropOutstandingRequests();
     stopPullCheck();
-    if (_syncController)
+    if (_syncController) {
+        _syncController->cancelBackgroundChanges();
         _syncController->cancelBackgroundApply();
+    }
     _applying = Applying::Nothing;
     removePulledFiles();
     _syncInProgress = false;

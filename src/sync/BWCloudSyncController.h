@@ -109,6 +109,7 @@ private:
     // BWCloudSyncController.cpp: the run
     void startSyncWithCloud();
     void sendUpdatesFromLocalTables();
+    void localChangesBuilt(const SyncChangeDocument &document);
     void completeSyncWithCloud();
     // Ends the run; `detail` is the cause the user is told beside the code.
     void failSyncWithCloud(int code, const QString &detail, const QString &logText = QString());
