@@ -89,7 +89,7 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
             }
         }
         if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()))
-            ItemEditorWidgets::showComment(comment, edited);
+            ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteLength(row));
         else if (auto *line = qobject_cast<QLineEdit *>(shownIn.data()))
             ItemEditorWidgets::showText(line, edited);
         return QString();
