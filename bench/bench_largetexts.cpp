@@ -232,6 +232,10 @@ int main(int argc, char *argv[])
     tree.show();
     QCoreApplication::processEvents();
     if (wanted("list")) {
+    figure("item list P, read (the model built)", [&] {
+        std::unique_ptr<ActionModel> read;
+        return timed([&] { read.reset(listModel(QStringLiteral("P"), ActionModelListMode)); });
+    });
     figure(
         "item list P, first paint (titles, tags of 1 MB)",
         [&] { return timed([&] { tree.viewport()->repaint(); }); },

@@ -58,7 +58,12 @@ QString box(const QString &text, int lines, qsizetype lineChars, bool *cut)
 
 QString lengthText(const QString &text)
 {
-    return QCoreApplication::translate("ShownText", "%1 characters").arg(QLocale().toString(qlonglong(text.size())));
+    return lengthText(qint64(text.size()));
+}
+
+QString lengthText(qint64 characters)
+{
+    return QCoreApplication::translate("ShownText", "%1 characters").arg(QLocale().toString(qlonglong(characters)));
 }
 
 }

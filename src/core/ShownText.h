@@ -34,5 +34,7 @@ inline bool editsInPlace(const QString &text)
 
 // The text's length for the user: "12,345 characters".
 QString lengthText(const QString &text);
+// The same for a text of so many characters.
+QString lengthText(qint64 characters);
 
 }

@@ -36,9 +36,25 @@ QString elided(const QPainter *painter, const QFont &font, const QString &text, 
 
 // A printed note shows a few lines: a note of megabytes is laid out only
 // as far as those fill, with lines of any width on paper.
+constexpr int kNoteLines = 8;
+constexpr int kNoteLineChars = 4000;
+
 QString shownNote(const QString &comment)
 {
-    return ShownText::box(comment.trimmed(), 8, 4000);
+    return ShownText::box(comment.trimmed(), kNoteLines, kNoteLineChars);
+}
+
+// The printed part of the row's note. A row holding only the beginning of
+// a long note prints from it when that fills the lines after trimming
+// (what follows is never printed), else from the stored note.
+QString printedNote(const QModelIndex &index)
+{
+    const QString held = columnText(index, ItemColumn::Comment);
+    const auto *model = qobject_cast<const ActionModel *>(index.model());
+    if (!model || !index.data(ActionModel::NoteLengthRole).isValid()
+        || held.trimmed().size() > qsizetype(kNoteLines) * kNoteLineChars)
+        return shownNote(held);
+    return shownNote(model->wholeNote(index));
 }
 
 } // namespace
@@ -49,7 +65,7 @@ Item read(const QModelIndex &index)
 {
     Item item;
     item.title = columnText(index, ItemColumn::Name);
-    item.comment = shownNote(columnText(index, ItemColumn::Comment));
+    item.comment = printedNote(index);
     item.reviewDate = columnText(index, ItemColumn::ReviewDt);
     item.completed = !columnText(index, ItemColumn::CompletedDt).isEmpty();
     item.priority = number(columnText(index, ItemColumn::Priority));
@@ -65,7 +81,7 @@ Item read(const QModelIndex &index)
 
 QString note(const QModelIndex &index)
 {
-    return shownNote(columnText(index, ItemColumn::Comment));
+    return printedNote(index);
 }
 
 qreal rowWidth(const QStyleOptionViewItem &option, const QModelIndex &index, qreal availableWidth)

@@ -92,6 +92,10 @@ int ActionModel::columnCount(const QModelIndex &parent) const
 
 QVariant ActionModel::data(const QModelIndex &index, int role) const
 {
+    if (index.isValid() && role == NoteLengthRole) {
+        const ActionTreeItem *item = itemForIndex(index);
+        return item->noteIsShortened() ? QVariant(item->noteLength()) : QVariant();
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     return itemForIndex(index)->data(index.column());

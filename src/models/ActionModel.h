@@ -48,6 +48,10 @@ public:
                 QObject *parent = nullptr);
     ~ActionModel() override;
 
+    // data() of any column of a row whose note is held shortened: the whole
+    // note's length in characters; invalid for a row holding its whole note.
+    static constexpr int NoteLengthRole = Qt::UserRole + 1;
+
     // --- model interface (ActionModel.cpp; setData and removeRows in ActionModelChanges.cpp) ---
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;
@@ -178,6 +182,20 @@ public:
     QStringList getContextUIDList() const;
     // Reads the row's project again and stores it through setData.
     void reloadProjectNameForIndexFromDatabase(const QModelIndex &index);
+
+    // --- whole notes (ActionModelNotes.cpp) ---
+    // A row holds a note longer than ItemColumn::kShownNoteChars as its
+    // beginning only (NoteLengthRole); these read the stored note whole.
+    // Empty and *ok false when it cannot be read.
+    QString wholeNote(const QString &uid, bool *ok = nullptr) const;
+    // The row's note: the one it holds, or the stored one when it holds
+    // only the beginning.
+    QString wholeNote(const QModelIndex &index, bool *ok = nullptr) const;
+    // Reads the stored note of uid off this thread (a connection of its
+    // own on the thread pool) and hands it to done on receiver's thread;
+    // nothing is handed over once receiver is gone.
+    using NoteReceiver = std::function<void(bool ok, const QString &note)>;
+    void readWholeNote(QObject *receiver, const QString &uid, const NoteReceiver &done) const;
 
     // --- attachments (ActionModelAttachments.cpp) ---
     // New records without parent, ordered by link; the caller owns them.

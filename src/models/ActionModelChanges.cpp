@@ -86,7 +86,9 @@ bool ActionModel::rereadRow(const QModelIndex &index)
     const QString uid = item->data(ItemColumn::Uid).toString();
     bool ok = false;
     const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
-        m_db, QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where uid=?"),
+        m_db,
+        QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::Note::Shown)
+            + QStringLiteral(" from tlitems where uid=?"),
         { uid }, &ok);
     if (!ok)
         return false;
@@ -107,9 +109,7 @@ bool ActionModel::rereadRow(const QModelIndex &index)
         }
         return false;
     }
-    const ItemRowReader::Row &row = rows.first();
-    for (int column = 0; column < ItemColumn::Count && column < row.size(); ++column)
-        item->setData(column, row.at(column));
+    item->setValues(rows.first());
     m_paintCache.forget(uid);
     notifyRowChanged(index);
     return true;

@@ -37,7 +37,8 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
     // On SQLite a sorted list reads faster split in two; elsewhere the
     // server sorts whole rows well.
     if (!statement.keySql.isEmpty() && db.driverName() == QLatin1String("QSQLITE"))
-        return ItemRowReader::readAllInKeyOrder(db, statement.keySql, statement.dataSql, statement.values, ok);
+        return ItemRowReader::readAllInKeyOrder(db, statement.keySql, statement.dataSql, statement.values, ok, 4000,
+                                                ItemColumn::Note::Shown);
     return ItemRowReader::readAll(db, statement.sql, statement.values, ok);
 }
 

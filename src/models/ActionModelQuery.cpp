@@ -281,7 +281,7 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     const QString prefix = contextList ? QStringLiteral("tl.") : QString();
     Builder b(prefix);
     b.text(QStringLiteral("select "));
-    const QString itemColumns = ItemColumn::selectList(prefix);
+    const QString itemColumns = ItemColumn::selectList(prefix, ItemColumn::Note::Shown);
     switch (columns) {
     case ListColumns::Items:
         b.text(itemColumns);
@@ -405,7 +405,8 @@ ItemListStatement ActionModel::buildRepeatSQL(const QDateTime &reviewFrom, const
                                               int completionFilter, int protectionLevel) const
 {
     Builder b{ QString() };
-    b.text(QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where"));
+    b.text(QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::Note::Shown)
+           + QStringLiteral(" from tlitems where"));
     b.text(QStringLiteral(" repeat is not null and repeat <> '' and "));
     repeatSpanCondition(b, reviewFrom, reviewTo);
     b.completion(completionFilter);

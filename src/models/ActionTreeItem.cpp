@@ -1,12 +1,47 @@
 #include "ActionTreeItem.h"
 
+#include "ItemColumn.h"
+#include "ShownText.h"
 #include "TreeItem.h"
 
+#include <algorithm>
 #include <utility>
 
 ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent)
-    : m_itemData(data), m_parentItem(parent)
+    : m_parentItem(parent)
 {
+    setValues(data);
+}
+
+void ActionTreeItem::setValues(const QList<QVariant> &data)
+{
+    m_itemData = data;
+    m_noteLength = -1;
+    if (m_itemData.size() > ItemColumn::kNoteLengthPosition) {
+        const QString length = m_itemData.at(ItemColumn::kNoteLengthPosition).toString();
+        if (!length.isEmpty())
+            m_noteLength = length.toLongLong();
+        m_itemData.resize(ItemColumn::Count);
+    }
+    keepShownNote();
+}
+
+void ActionTreeItem::keepShownNote()
+{
+    if (m_itemData.size() <= ItemColumn::Comment)
+        return;
+    // A whole note handed over (a copy, a save) is cut here as a list
+    // reads it.
+    const QString note = m_itemData.at(ItemColumn::Comment).toString();
+    if (note.size() <= ItemColumn::kShownNoteChars)
+        return;
+    if (m_noteLength < 0) {
+        // In characters as the database counts them: a pair is one.
+        const ushort *units = note.utf16();
+        m_noteLength = note.size()
+            - std::count_if(units, units + note.size(), [](ushort u) { return (u & 0xFC00) == 0xDC00; });
+    }
+    m_itemData[ItemColumn::Comment] = ShownText::line(note, ItemColumn::kShownNoteChars);
 }
 
 ActionTreeItem::~ActionTreeItem()
@@ -57,6 +92,10 @@ QVariant ActionTreeItem::data(int column) const
 void ActionTreeItem::setData(int column, const QVariant &value)
 {
     m_itemData[column] = value;
+    if (column == ItemColumn::Comment) {
+        m_noteLength = -1;
+        keepShownNote();
+    }
 }
 
 ActionTreeItem *ActionTreeItem::parentItem() const

@@ -4,10 +4,15 @@
 #include <QVariant>
 
 // One node of the item tree: its column values, its subtasks (owned) and
-// the node that lists it (not owned; null for the root).
+// the node that lists it (not owned; null for the root). A note longer
+// than ItemColumn::kShownNoteChars is kept as its beginning only, and the
+// node knows the whole note's length: nothing may take that beginning for
+// the note itself.
 class ActionTreeItem
 {
 public:
+    // data: the 25 column values, and after them the note's whole length
+    // as a select of the shown note gives it (ItemColumn::Note::Shown).
     ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent = nullptr);
     ~ActionTreeItem();
     ActionTreeItem(const ActionTreeItem &) = delete;
@@ -22,17 +27,27 @@ public:
     int childCount() const;
     int columnCount() const;
     QVariant data(int column) const;
-    // column must lie within 0..columnCount() - 1.
+    // column must lie within 0..columnCount() - 1. A longer note is kept
+    // as its beginning.
     void setData(int column, const QVariant &value);
+    // All values at once, as the constructor takes them.
+    void setValues(const QList<QVariant> &data);
+    // Whether the note column holds only the beginning of the note.
+    bool noteIsShortened() const { return m_noteLength >= 0; }
+    // The whole note's length in characters when it is shortened, else -1.
+    qint64 noteLength() const { return m_noteLength; }
     ActionTreeItem *parentItem() const;
     // Position in the parent's child list; -1 when the parent does not list
     // it, 0 without parent.
     int row() const;
 
 private:
+    void keepShownNote();
+
     QList<ActionTreeItem *> m_childItems;
     QList<QVariant> m_itemData;
     ActionTreeItem *m_parentItem;
+    qint64 m_noteLength = -1;
     // Last known position in the parent's list; checked before use, since
     // removing an earlier sibling moves it.
     mutable int m_rowHint = -1;

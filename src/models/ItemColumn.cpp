@@ -59,10 +59,19 @@ int ItemColumn::selectPosition(int column)
     }
 }
 
-QString ItemColumn::selectList(const QString &prefix)
+QString ItemColumn::selectList(const QString &prefix, Note note)
 {
     QStringList names(Count);
     for (int c = 0; c < Count; ++c)
         names[selectPosition(c)] = prefix + QLatin1String(kFields[c]);
+    if (note == Note::Shown) {
+        // The bound is a constant of ours, not a value. The comparison
+        // (not length() alone, which SQLite ends at a NUL character) tells
+        // whether anything was left out.
+        const QString comment = prefix + QStringLiteral("comment");
+        const QString shown = QStringLiteral("substr(%1, 1, %2)").arg(comment).arg(kShownNoteChars);
+        names[selectPosition(Comment)] = shown;
+        names << QStringLiteral("case when %1 <> %2 then length(%2) end").arg(shown, comment);
+    }
     return names.join(QStringLiteral(", "));
 }

@@ -45,8 +45,18 @@ bool isIntegerColumn(int column);
 // Result position of a column in the item select, which names the uid
 // first: "uid, name, type, tlprojects_uid, ...".
 int selectPosition(int column);
+// How much of the note an item select reads: all of it, or the beginning
+// a list shows (kShownNoteChars characters) followed by one more column
+// after the 25: the note's whole length in characters when it is longer
+// than that beginning, else empty. A note of many megabytes then never
+// passes whole through a list.
+enum class Note { Whole, Shown };
+constexpr int kShownNoteChars = 65536;
+// Result position of the note's whole length in a select of the shown note.
+constexpr int kNoteLengthPosition = Count;
+
 // The item select's column list, each name with the given alias prefix
 // ("tl." or none), separated by ", ".
-QString selectList(const QString &prefix = QString());
+QString selectList(const QString &prefix = QString(), Note note = Note::Whole);
 
 } // namespace ItemColumn

@@ -45,16 +45,19 @@ quint64 pooledPositions()
     return mask;
 }
 
-// The 25 column texts of a result row whose item columns start at offset.
+// The 25 column texts of a result row whose item columns start at offset,
+// and the note's whole length where the row has it.
 ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset)
 {
     const int available = int(texts.size());
     ItemRowReader::Row row;
-    row.reserve(ItemColumn::Count);
+    row.reserve(ItemColumn::Count + 1);
     for (int column = 0; column < ItemColumn::Count; ++column) {
         const int pos = ItemColumn::selectPosition(column) + offset;
         row << QVariant(pos < available ? texts.at(pos) : QString());
     }
+    if (ItemColumn::kNoteLengthPosition + offset < available)
+        row << QVariant(texts.at(ItemColumn::kNoteLengthPosition + offset));
     return row;
 }
 
@@ -76,7 +79,7 @@ QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const Q
 QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
                                                            const QString &dataStatement,
                                                            const QVariantList &values, bool *ok,
-                                                           int fetchByIdLimit)
+                                                           int fetchByIdLimit, ItemColumn::Note note)
 {
     constexpr int kIdsPerStatement = 500; // below every SQLite's bound-value limit
     static const quint64 pooled = pooledPositions() << 1;
@@ -95,8 +98,8 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     if (ran && ids.size() > fetchByIdLimit) {
         ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
     } else if (ran) {
-        static const QString head =
-            QStringLiteral("select id, ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where id in (");
+        const QString head = QStringLiteral("select id, ") + ItemColumn::selectList(QString(), note)
+            + QStringLiteral(" from tlitems where id in (");
         for (qsizetype from = 0; ran && from < ids.size(); from += kIdsPerStatement) {
             const QList<qint64> part = ids.mid(from, kIdsPerStatement);
             QVariantList bound;

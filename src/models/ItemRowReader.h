@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemColumn.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -9,7 +11,9 @@
 class QSqlQuery;
 
 // Runs an item select ("uid, name, type, ..." or the same columns with an
-// alias) and reads each row as the 25 column texts in column order. Texts
+// alias) and reads each row as the 25 column texts in column order,
+// followed by the note's whole length where the select reads the shown
+// note (ItemColumn::Note::Shown). Texts
 // that repeat down a list (project uids, flags, kinds, levels, rules) share
 // one copy; on SQLite the rows come straight from the library
 // (SqlTextReader).
@@ -26,11 +30,13 @@ public:
     // values: keyStatement selects the row ids in list order, dataStatement
     // the id followed by the item columns in any order. Both run in one read
     // transaction where none is open, so they see the same rows. Up to
-    // fetchByIdLimit rows are then fetched by id; longer lists run
-    // dataStatement rather than look up every row on its own.
+    // fetchByIdLimit rows are then fetched by id (reading the note as
+    // dataStatement does: note); longer lists run dataStatement rather than
+    // look up every row on its own.
     static QList<Row> readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
                                         const QString &dataStatement, const QVariantList &values,
-                                        bool *ok = nullptr, int fetchByIdLimit = 4000);
+                                        bool *ok = nullptr, int fetchByIdLimit = 4000,
+                                        ItemColumn::Note note = ItemColumn::Note::Whole);
     // The row a query stands on, read by result position; NULL and missing
     // positions give empty texts.
     static Row readRow(const QSqlQuery &query);

@@ -126,10 +126,11 @@ void showText(QLineEdit *field, const QString &text)
     field->setCursorPosition(0);
 }
 
-void showComment(QTextEdit *field, const QString &comment)
+void showComment(QTextEdit *field, const QString &comment, qint64 wholeLength)
 {
-    const EditableText editable = ShownText::editsInPlace(comment) ? EditableText(comment) : EditableText();
-    const bool shortened = !ShownText::editsInPlace(comment) || !editable.readsBack();
+    const bool inPlace = wholeLength < 0 && ShownText::editsInPlace(comment);
+    const EditableText editable = inPlace ? EditableText(comment) : EditableText();
+    const bool shortened = !inPlace || !editable.readsBack();
     field->setProperty(kShortened, shortened);
     field->setReadOnly(shortened);
     if (!shortened) {
@@ -143,7 +144,7 @@ void showComment(QTextEdit *field, const QString &comment)
         QCoreApplication::translate("ItemEditorWidgets",
                                     "This note is too long to edit here (%1). Click here or press Enter to edit "
                                     "it in a window of its own.")
-            .arg(ShownText::lengthText(comment))
+            .arg(wholeLength < 0 ? ShownText::lengthText(comment) : ShownText::lengthText(wholeLength))
         + QStringLiteral("\n\n") + ShownText::box(comment, kCommentLines, kCommentLineChars) + QChar(0x2026));
 }
 

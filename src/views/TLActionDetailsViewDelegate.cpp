@@ -1,5 +1,6 @@
 #include "TLActionDetailsViewDelegate.h"
 
+#include "ActionModel.h"
 #include "BWHelper.h"
 #include "FontWeight.h"
 #include "ItemColumn.h"
@@ -105,6 +106,12 @@ QString TLActionDetailsViewDelegate::rowText(const QModelIndex &index, int colum
         return QString();
     const QModelIndex cell = index.column() == column ? index : index.siblingAtColumn(column);
     return cell.data(Qt::DisplayRole).toString();
+}
+
+qint64 TLActionDetailsViewDelegate::noteLength(const QModelIndex &index)
+{
+    const QVariant length = index.isValid() ? index.data(ActionModel::NoteLengthRole) : QVariant();
+    return length.isValid() ? length.toLongLong() : -1;
 }
 
 QString TLActionDetailsViewDelegate::shownComment(const QString &comment, int width, bool *cut) const

@@ -58,7 +58,9 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
     if (!longField || !_editedIndex.isValid())
         return nullptr;
     const QString uid = rowText(_editedIndex, ItemColumn::Uid);
-    const QString text = rowText(_editedIndex, longField->column);
+    // A long note: the row holds its beginning, the window reads it whole.
+    const qint64 wholeLength = longField->column == ItemColumn::Comment ? noteLength(_editedIndex) : -1;
+    const QString text = wholeLength < 0 ? rowText(_editedIndex, longField->column) : QString();
     const QString what = tr(longField->what);
     const QString title = ShownText::line(rowText(_editedIndex, ItemColumn::Name), 60);
 
@@ -87,14 +89,36 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
             }
         }
         if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()))
-            ItemEditorWidgets::showComment(comment, edited);
+            ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteLength(row));
         else if (auto *line = qobject_cast<QLineEdit *>(shownIn.data()))
             ItemEditorWidgets::showText(line, edited);
         return QString();
     };
-    return LargeTextEditor::open(
-        field, QStringLiteral("item/%1/%2").arg(uid).arg(column), tr("The %1 of “%2”").arg(what, title),
+    const QString key = QStringLiteral("item/%1/%2").arg(uid).arg(column);
+    const QString windowTitle = tr("The %1 of “%2”").arg(what, title);
+    const QString reason =
         tr("This %1 is too long to edit in the list (%2). It is edited here; Save writes it back whole.")
-            .arg(what, ShownText::lengthText(text)),
-        text, write);
+            .arg(what, wholeLength < 0 ? ShownText::lengthText(text) : ShownText::lengthText(wholeLength));
+    if (wholeLength < 0)
+        return LargeTextEditor::open(field, key, windowTitle, reason, text, write);
+
+    bool awaiting = false;
+    LargeTextEditor *editor = LargeTextEditor::openAwaiting(field, key, windowTitle, reason, write, &awaiting);
+    const auto *items = qobject_cast<const ActionModel *>(opened.data());
+    if (!awaiting)
+        return editor;
+    if (!items) {
+        editor->tellUnread(tr("the list is no longer shown."));
+        return editor;
+    }
+    const QPointer<LargeTextEditor> window(editor);
+    items->readWholeNote(editor, uid, [window](bool ok, const QString &note) {
+        if (!window)
+            return;
+        if (ok)
+            window->takeText(note);
+        else
+            window->tellUnread(tr("the database did not give it."));
+    });
+    return editor;
 }

@@ -47,6 +47,40 @@ LargeTextEditor *LargeTextEditor::open(QWidget *near, const QString &key, const 
     return editor;
 }
 
+LargeTextEditor *LargeTextEditor::openAwaiting(QWidget *near, const QString &key, const QString &title,
+                                               const QString &reason, const Writer &writer, bool *awaiting)
+{
+    LargeTextEditor *editor = find(key);
+    *awaiting = !editor;
+    if (!editor) {
+        editor = new LargeTextEditor(near ? near->window() : nullptr, key, title, reason, QString(), writer);
+        editor->m_awaiting = true;
+        editor->m_steps.stop();
+    }
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    return editor;
+}
+
+void LargeTextEditor::takeText(const QString &text)
+{
+    if (!m_awaiting)
+        return;
+    m_awaiting = false;
+    m_text = EditableText(text, EditableText::kLongestLine, false);
+    m_shownUpTo = 0;
+    startLoading();
+}
+
+void LargeTextEditor::tellUnread(const QString &why)
+{
+    if (!m_awaiting)
+        return;
+    m_awaiting = false;
+    m_status->setText(tr("The text could not be read: %1").arg(why));
+}
+
 LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
                                  const QString &text, const Writer &writer)
     : QWidget(parent, Qt::Window)
@@ -106,9 +140,14 @@ LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QStr
             showLength();
     });
 
-    m_status->setText(tr("Loading…"));
     m_steps.setInterval(0);
     connect(&m_steps, &QTimer::timeout, this, &LargeTextEditor::loadStep);
+    startLoading();
+}
+
+void LargeTextEditor::startLoading()
+{
+    m_status->setText(tr("Loading…"));
     m_steps.start();
 }
 

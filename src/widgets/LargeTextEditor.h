@@ -32,6 +32,12 @@ public:
     // why it is edited here.
     static LargeTextEditor *open(QWidget *near, const QString &key, const QString &title, const QString &reason,
                                  const QString &text, const Writer &writer);
+    // The same for a text still to be read (a long note from the
+    // database): the window says it is loading until takeText. *awaiting
+    // tells whether the editor returned waits for it (false for one
+    // already open for key).
+    static LargeTextEditor *openAwaiting(QWidget *near, const QString &key, const QString &title,
+                                         const QString &reason, const Writer &writer, bool *awaiting);
     // The editor open for key, if any.
     static LargeTextEditor *find(const QString &key);
 
@@ -45,6 +51,12 @@ public:
     QPlainTextEdit *textEdit() const { return m_edit; }
     // The line under the text: loading, length, or what went wrong.
     QString status() const;
+    // The text an awaiting editor was opened for; taken in as open() takes
+    // it. Ignored by an editor that has its text.
+    void takeText(const QString &text);
+    // The text an awaiting editor was opened for cannot be had: said, and
+    // nothing can be saved.
+    void tellUnread(const QString &why);
 
 public Q_SLOTS:
     // Writes a changed text and closes; true when it was written or nothing
@@ -63,6 +75,7 @@ protected:
 private:
     LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
                     const QString &text, const Writer &writer);
+    void startLoading();
     void loadStep();
     void showLength();
 
@@ -71,6 +84,7 @@ private:
     EditableText m_text;
     qsizetype m_shownUpTo = 0;
     bool m_loaded = false;
+    bool m_awaiting = false;
     bool m_discardAsked = false;
     QTimer m_steps;
     QLabel *m_reason = nullptr;

@@ -9,6 +9,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -317,24 +318,34 @@ private Q_SLOTS:
     }
 
     // A note too long to edit in the row says so, is never written from the
-    // row, and opens in a window of its own that saves it whole.
+    // row, and opens in a window of its own that saves it whole. The list
+    // holds only its beginning; the window reads it whole.
     void longNoteIsEditedInItsOwnWindow()
     {
         const QString note = letters(1 << 20) + QStringLiteral("\r\n") + kAwkwardNote;
+        // Counted as the database counts: a pair is one character.
+        const qsizetype characters = note.toUcs4().size();
         QVERIFY(ItemFixture::item(QStringLiteral("big"), { { "tlprojects_uid", "P" }, { "name", "Long note" },
                                                            { "comment", note } }));
         ItemEditorFixture &f = *m_fixture;
+        const auto held = [&f] {
+            return f.model().indexForUID(QStringLiteral("big")).siblingAtColumn(ItemColumn::Comment).data().toString();
+        };
+        QCOMPARE(held().size(), ItemColumn::kShownNoteChars);
+        QVERIFY(note.startsWith(held()));
         f.open(QStringLiteral("big"));
         QTextEdit *comment = f.comment();
         QVERIFY(comment->isReadOnly());
         QVERIFY(comment->toPlainText().startsWith(QStringLiteral("This note is too long to edit here (%1 characters).")
-                                                      .arg(QLocale().toString(qlonglong(note.size())))));
+                                                      .arg(QLocale().toString(qlonglong(characters)))));
         QVERIFY(comment->toPlainText().size() < 10000);
 
         // A save of the row writes the other fields and leaves the note.
         f.field(QStringLiteral("locationLineEdit"))->setText(QStringLiteral("Desk"));
+        f.field(QStringLiteral("durationLineEdit"))->setText(QStringLiteral("2h"));
         f.commit();
         QCOMPARE(ItemFixture::stored(QStringLiteral("big"), QStringLiteral("location")), QStringLiteral("Desk"));
+        QVERIFY(ItemFixture::stored(QStringLiteral("big"), QStringLiteral("duration")) != QStringLiteral("0:1:30"));
         QVERIFY(ItemFixture::stored(QStringLiteral("big"), QStringLiteral("comment")) == note);
 
         // Enter in it (or a press) opens the note in a window of its own.
@@ -345,6 +356,11 @@ private Q_SLOTS:
         QPointer<LargeTextEditor> window = LargeTextEditor::find(key);
         QVERIFY(window);
         QVERIFY(window->isVisible());
+        QVERIFY(!window->isLoaded());
+        QVERIFY(!window->save());
+        const auto *reason = window->findChild<QLabel *>(QStringLiteral("largeTextReason"));
+        QVERIFY(reason);
+        QVERIFY2(reason->text().contains(QLocale().toString(qlonglong(characters))), qPrintable(reason->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 20000);
         QVERIFY(window->text() == note);
         window->textEdit()->moveCursor(QTextCursor::End);
@@ -354,6 +370,10 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), note.size() + 1);
         QVERIFY(stored == note + QStringLiteral("!"));
         QTRY_VERIFY(window.isNull());
+        // The list holds the beginning of the saved note again.
+        QCOMPARE(held().size(), ItemColumn::kShownNoteChars);
+        QCOMPARE(f.indexOf(QStringLiteral("big")).data(ActionModel::NoteLengthRole).toLongLong(),
+                 qint64(characters + 1));
     }
 
     // A title too long for its field (a line edit keeps 32,767 characters)

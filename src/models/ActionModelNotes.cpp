@@ -1,0 +1,84 @@
+#include "ActionModel.h"
+
+#include "BWDBHelper.h"
+#include "BackgroundJob.h"
+#include "Logging.h"
+#include "SqliteConnection.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+// Whole notes: a list holds only the beginning of a long note, and whoever
+// needs all of it reads it here.
+
+namespace {
+
+QString readNote(const QSqlDatabase &db, const QString &uid, bool *ok)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    *ok = BWDBHelper::exec(query, QStringLiteral("select comment from tlitems where uid=?"), { uid })
+        && query.next();
+    return *ok ? query.value(0).toString() : QString();
+}
+
+// On a connection of its own to the database of the named one (cloned by
+// name: a connection is used only on its own thread).
+QString readNoteElsewhere(const QString &like, const QString &uid, bool *ok)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("NOTE-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
+    QString note;
+    *ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(like, name);
+        if (db.open())
+            note = readNote(db, uid, ok);
+        else
+            qCWarning(lcModels) << "a note cannot be read:" << db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return note;
+}
+
+} // namespace
+
+QString ActionModel::wholeNote(const QString &uid, bool *ok) const
+{
+    bool read = false;
+    const QString note = readNote(m_db, uid, &read);
+    if (ok)
+        *ok = read;
+    return note;
+}
+
+QString ActionModel::wholeNote(const QModelIndex &index, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return QString();
+    const ActionTreeItem *item = itemForIndex(index);
+    if (!item->noteIsShortened())
+        return item->data(ItemColumn::Comment).toString();
+    return wholeNote(item->data(ItemColumn::Uid).toString(), ok);
+}
+
+void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const NoteReceiver &done) const
+{
+    // A database in memory is reached by this connection alone.
+    if (!SqliteConnection::reachableFromElsewhere(m_db)) {
+        bool ok = false;
+        const QString note = readNote(m_db, uid, &ok);
+        QMetaObject::invokeMethod(receiver, [done, ok, note] { done(ok, note); }, Qt::QueuedConnection);
+        return;
+    }
+    const QString connection = m_db.connectionName();
+    BackgroundJob::start(receiver, [connection, uid, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        bool ok = false;
+        const QString note = readNoteElsewhere(connection, uid, &ok);
+        return [done, ok, note] { done(ok, note); };
+    });
+}
