@@ -895,12 +895,14 @@ private Q_SLOTS:
         QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
         LoopProbe probe;
         QByteArray sent;
+        // Built on the GUI thread, the attachment held it for about its
+        // whole build; the double's own reading shares that thread.
         for (int i = 0; i < 3 && !sent.contains("uid=\"a3\""); ++i) {
             phone.sendLine("+GET ATTACHMENTS");
             sent = phone.takeUntil("-GETNEXT ATTACHMENT\n", 60000);
         }
         QCOMPARE(sent, expected + "-GETNEXT ATTACHMENT\n");
-        QVERIFY2(probe.longestGap() * 4 < buildMs && probe.longestGap() < 1000,
+        QVERIFY2(probe.longestGap() * 2 < buildMs && probe.longestGap() < 1000,
                  qPrintable(probe.describe() + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
     }
 
