@@ -2,11 +2,10 @@
 
 #include "BWDBHelper.h"
 #include "BackgroundJob.h"
+#include "ClonedConnection.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 
-#include <QAtomicInt>
-#include <QSqlError>
 #include <QSqlQuery>
 
 // Whole notes: a list holds only the beginning of a long note, and whoever
@@ -23,24 +22,16 @@ QString readNote(const QSqlDatabase &db, const QString &uid, bool *ok)
     return *ok ? query.value(0).toString() : QString();
 }
 
-// On a connection of its own to the database of the named one (cloned by
-// name: a connection is used only on its own thread).
+// On a connection of its own to the database of the named one.
 QString readNoteElsewhere(const QString &like, const QString &uid, bool *ok)
 {
-    static QAtomicInt serial;
-    const QString name = QStringLiteral("NOTE-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
-    QString note;
-    *ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(like, name);
-        if (db.open())
-            note = readNote(db, uid, ok);
-        else
-            qCWarning(lcModels) << "a note cannot be read:" << db.lastError().text();
-        db.close();
+    ClonedConnection connection(like, QStringLiteral("NOTE"));
+    if (!connection.isOpen()) {
+        qCWarning(lcModels) << "a note cannot be read:" << connection.error();
+        *ok = false;
+        return QString();
     }
-    QSqlDatabase::removeDatabase(name);
-    return note;
+    return readNote(connection.database(), uid, ok);
 }
 
 } // namespace

@@ -1,38 +1,29 @@
 #include "DatabaseReset.h"
 
 #include "BackgroundJob.h"
+#include "ClonedConnection.h"
 #include "DBHandler.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 #include "SyncPartnerApprovals.h"
 #include "SyncStop.h"
 
-#include <QAtomicInt>
 #include <QPointer>
-#include <QSqlError>
 
 namespace {
 
 // Empties the tables on a connection of its own to the database of the
-// named one (cloned by name: a connection is used only on its own thread).
+// named one.
 bool emptyTables(const QString &like)
 {
-    static QAtomicInt serial;
-    const QString name = QStringLiteral("RESET-%1").arg(serial.fetchAndAddRelaxed(1) + 1);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(like, name);
-        if (!db.open()) {
-            qCWarning(lcSync) << "the reset cannot reach the database:" << db.lastError().text();
-        } else {
-            // Waits for the window's short writes as a sync apply does.
-            SqliteConnection::useForBackgroundWriter(db);
-            ok = DBHandler().emptyAllTables(db);
-        }
-        db.close();
+    ClonedConnection connection(like, QStringLiteral("RESET"));
+    if (!connection.isOpen()) {
+        qCWarning(lcSync) << "the reset cannot reach the database:" << connection.error();
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    // Waits for the window's short writes as a sync apply does.
+    SqliteConnection::useForBackgroundWriter(connection.database());
+    return DBHandler().emptyAllTables(connection.database());
 }
 
 } // namespace

@@ -137,6 +137,9 @@ public:
         QString options;
 
         static DatabaseSettings of(const QSqlDatabase &db);
+        // A connection named name with these settings, not yet open; it
+        // belongs to the calling thread.
+        QSqlDatabase addAs(const QString &name) const;
     };
     // Whether an apply would take these documents: everything it checks
     // before it writes (the reader's limits, tables, columns, widths,

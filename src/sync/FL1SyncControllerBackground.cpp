@@ -12,25 +12,6 @@
 
 namespace {
 
-// What a worker needs to open a connection of its own to the engine's
-// database, taken when the apply is asked for.
-struct ConnectionParameters
-{
-    QString driver;
-    QString database;
-    QString host;
-    int port = -1;
-    QString user;
-    QString password;
-    QString options;
-
-    static ConnectionParameters of(const QSqlDatabase &db)
-    {
-        return { db.driverName(), db.databaseName(), db.hostName(), db.port(),
-                 db.userName(), db.password(), db.connectOptions() };
-    }
-};
-
 // Every worker thread of the process. An engine never waits for its
 // worker; the application waits for those still running when it ends,
 // after its event loop has returned.
@@ -97,7 +78,7 @@ struct FL1SyncController::Background
         QString partnerKey;
         QDateTime syncStartedAt;
         SyncReadLimits limits;
-        ConnectionParameters connection;
+        FL1SyncController::DatabaseSettings connection; // taken when the apply is asked for
         std::shared_ptr<std::atomic<bool>> cancel;
     };
 
@@ -164,7 +145,7 @@ void FL1SyncController::applyDocumentsInBackground(const QList<SyncDocumentSourc
         m_background = std::make_shared<Background>(this);
     QMutexLocker locker(&m_background->mutex);
     m_background->queue.append({ documents, partnerKey, syncStartedAt, SyncReadLimits::fromSettings(),
-                                 ConnectionParameters::of(m_db), std::make_shared<std::atomic<bool>>(false) });
+                                 DatabaseSettings::of(m_db), std::make_shared<std::atomic<bool>>(false) });
     if (m_background->workerRunning) {
         qCDebug(lcSync) << "a received document waits for the one before it";
         return;
@@ -195,13 +176,7 @@ void FL1SyncController::runBackgroundJobs(const std::shared_ptr<Background> &bac
         } else {
             const QString name = QStringLiteral("SYNC-APPLY-%1").arg(++serial);
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(job.connection.driver, name);
-                db.setDatabaseName(job.connection.database);
-                db.setHostName(job.connection.host);
-                db.setPort(job.connection.port);
-                db.setUserName(job.connection.user);
-                db.setPassword(job.connection.password);
-                db.setConnectOptions(job.connection.options);
+                QSqlDatabase db = job.connection.addAs(name);
                 if (!db.open()) {
                     result.outcome = SyncApplyResult::DatabaseFailure;
                     result.error = QStringLiteral("The received changes could not be written: %1")

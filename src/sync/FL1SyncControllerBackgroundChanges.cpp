@@ -51,21 +51,15 @@ void beginReading(QSqlDatabase &db)
 
 } // namespace
 
-// What the thread needs to open a connection of its own to the engine's
-// database, taken when the build is asked for.
+// One build: what to build, and how the thread reaches the engine's
+// database on a connection of its own (taken when the build is asked for).
 struct FL1SyncController::BackgroundRequest
 {
     QString attachmentUid; // set: one attachment's document, not the changes
     QString partnerKey;
     bool withAttachmentList = false;
     QDateTime startedAt;
-    QString driver;
-    QString database;
-    QString host;
-    int port = -1;
-    QString user;
-    QString password;
-    QString options;
+    DatabaseSettings database;
 };
 
 // Lives as a child of its engine: whatever the engine's fate, a result
@@ -166,13 +160,7 @@ void FL1SyncController::startBuild(BackgroundRequest request)
         return;
     }
 
-    request.driver = m_db.driverName();
-    request.database = m_db.databaseName();
-    request.host = m_db.hostName();
-    request.port = m_db.port();
-    request.user = m_db.userName();
-    request.password = m_db.password();
-    request.options = m_db.connectOptions();
+    request.database = DatabaseSettings::of(m_db);
     const SyncPolicy policy = m_policy;
     builders()->start([build, request, policy] {
         static std::atomic<int> serial { 0 };
@@ -181,13 +169,7 @@ void FL1SyncController::startBuild(BackgroundRequest request)
         QStringList attachments;
         QByteArray attachment;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(request.driver, name);
-            db.setDatabaseName(request.database);
-            db.setHostName(request.host);
-            db.setPort(request.port);
-            db.setUserName(request.user);
-            db.setPassword(request.password);
-            db.setConnectOptions(request.options);
+            QSqlDatabase db = request.database.addAs(name);
             if (build->stop.load()) {
                 document.error = QStringLiteral("the sync document was no longer wanted");
             } else if (!db.open()) {

@@ -81,6 +81,18 @@ FL1SyncController::DatabaseSettings FL1SyncController::DatabaseSettings::of(cons
              db.userName(), db.password(), db.connectOptions() };
 }
 
+QSqlDatabase FL1SyncController::DatabaseSettings::addAs(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    db.setDatabaseName(database);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(options);
+    return db;
+}
+
 SyncApplyResult FL1SyncController::checkDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
                                                                  const std::atomic<bool> *cancel,
                                                                  int *refusedDocument) const
@@ -96,13 +108,7 @@ SyncApplyResult FL1SyncController::checkDocumentsOn(const DatabaseSettings &data
     const QString name = QStringLiteral("SYNC-CHECK-%1").arg(++serial);
     SyncApplyResult result;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, name);
-        db.setDatabaseName(database.database);
-        db.setHostName(database.host);
-        db.setPort(database.port);
-        db.setUserName(database.user);
-        db.setPassword(database.password);
-        db.setConnectOptions(database.options);
+        QSqlDatabase db = database.addAs(name);
         if (db.open()) {
             result = check(db, policy, documents, cancel, refusedDocument);
         } else {
