@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QQuickWidget>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -349,9 +350,18 @@ int main(int argc, char *argv[])
                     edit->viewport()->repaint();
                 });
             });
-            const double save = timed([&] { window->save(); });
-            out << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... its save (written whole)")
-                << qSetFieldWidth(0) << " " << save << " ms\n";
+            // A long text is read back in steps and written off the GUI
+            // thread: the longest pause until the window has gone.
+            QPointer<LargeTextEditor> saving(window);
+            QElapsedTimer written;
+            written.start();
+            probe.start();
+            window->save();
+            while (saving && written.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            const qint64 pause = probe.stop();
+            out << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... its save (written whole): longest pause")
+                << qSetFieldWidth(0) << " " << pause << " ms, written in " << written.elapsed() << " ms\n";
             QCoreApplication::processEvents();
         }
 #endif

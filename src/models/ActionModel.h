@@ -196,6 +196,17 @@ public:
     // nothing is handed over once receiver is gone.
     using NoteReceiver = std::function<void(bool ok, const QString &note)>;
     void readWholeNote(QObject *receiver, const QString &uid, const NoteReceiver &done) const;
+    // Stores note whole as uid's note, with its sync-log row, off this
+    // thread (a connection of its own on the thread pool: a note of many
+    // megabytes takes SQLite a second to write). done gets whether it was
+    // stored, on this thread, also when this list is gone by then; the
+    // caller then keeps it in the lists that show the row (takeStoredNote).
+    // A database reached by this connection alone is written at once.
+    using NoteWritten = std::function<void(bool stored)>;
+    void writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done);
+    // Keeps note, just stored as uid's note, in its row where this list
+    // shows it.
+    void takeStoredNote(const QString &uid, const QString &note);
 
     // --- attachments (ActionModelAttachments.cpp) ---
     // New records without parent, ordered by link; the caller owns them.

@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "SqliteConnection.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 // Whole notes: a list holds only the beginning of a long note, and whoever
@@ -32,6 +33,13 @@ QString readNoteElsewhere(const QString &like, const QString &uid, bool *ok)
         return QString();
     }
     return readNote(connection.database(), uid, ok);
+}
+
+bool storeNote(const QSqlDatabase &db, const QString &uid, const QString &note)
+{
+    return BWDBHelper::runWithSyncLog(db, QStringLiteral("update tlitems set comment = ? where uid=?"), { note, uid },
+                                      QStringLiteral("UPDATE"), QStringLiteral("tlitems"), uid,
+                                      BWDBHelper::SyncLogRule::RowRequired);
 }
 
 } // namespace
@@ -72,4 +80,39 @@ void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const Not
         const QString note = readNoteElsewhere(connection, uid, &ok);
         return [done, ok, note] { done(ok, note); };
     });
+}
+
+void ActionModel::writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done)
+{
+    if (!SqliteConnection::reachableFromElsewhere(m_db)) {
+        done(storeNote(m_db, uid, note));
+        return;
+    }
+    const QString connection = m_db.connectionName();
+    // The application owns the job: whoever waits for done hears of it even
+    // when a reload has replaced this list meanwhile.
+    BackgroundJob::start(QCoreApplication::instance(),
+                         [connection, uid, note, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+                             bool stored = false;
+                             {
+                                 ClonedConnection clone(connection, QStringLiteral("NOTE"));
+                                 if (clone.isOpen())
+                                     stored = storeNote(clone.database(), uid, note);
+                                 else
+                                     qCWarning(lcModels) << "a note cannot be written:" << clone.error();
+                             }
+                             return [stored, done] { done(stored); };
+                         });
+}
+
+void ActionModel::takeStoredNote(const QString &uid, const QString &note)
+{
+    const QModelIndex row = indexForUID(uid);
+    if (!row.isValid())
+        return;
+    const QModelIndex cell = row.siblingAtColumn(ItemColumn::Comment);
+    itemForIndex(cell)->setData(ItemColumn::Comment, note);
+    emit dataChanged(cell, cell);
+    notifyRowChanged(cell);
+    emitLayoutChange();
 }

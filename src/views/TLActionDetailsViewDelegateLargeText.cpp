@@ -102,8 +102,39 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
     if (wholeLength < 0)
         return LargeTextEditor::open(field, key, windowTitle, reason, text, write);
 
+    // A long note is written off the GUI thread; the lists that show the row
+    // then keep it.
+    const auto writeNote = [view, opened, uid, delegate, shownIn](const QString &edited,
+                                                                  const LargeTextEditor::Done &done) {
+        ActionModel *model = nullptr;
+        if (!itemRow(view, opened, uid, &model).isValid()) {
+            done(tr("the item is not in the list shown; show its list and save again."));
+            return;
+        }
+        const QPointer<ActionModel> writer(model);
+        model->writeWholeNote(uid, edited, [view, opened, uid, delegate, shownIn, done, writer, edited](bool stored) {
+            if (!stored) {
+                qCWarning(lcViews) << "a long note was not stored for" << uid;
+                done(tr("the database did not take it."));
+                return;
+            }
+            ActionModel *shownBy = nullptr;
+            const QModelIndex row = itemRow(view, opened, uid, &shownBy);
+            {
+                bool unused = false;
+                const QScopedValueRollback<bool> holdRefill(delegate ? delegate->_committing : unused, true);
+                if (writer && writer != shownBy)
+                    writer->takeStoredNote(uid, edited);
+                if (shownBy)
+                    shownBy->takeStoredNote(uid, edited);
+            }
+            if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()); comment && row.isValid())
+                ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteLength(row));
+            done(QString());
+        });
+    };
     bool awaiting = false;
-    LargeTextEditor *editor = LargeTextEditor::openAwaiting(field, key, windowTitle, reason, write, &awaiting);
+    LargeTextEditor *editor = LargeTextEditor::openAwaiting(field, key, windowTitle, reason, writeNote, &awaiting);
     const auto *items = qobject_cast<const ActionModel *>(opened.data());
     if (!awaiting)
         return editor;

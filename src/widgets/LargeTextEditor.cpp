@@ -1,5 +1,6 @@
 #include "LargeTextEditor.h"
 
+#include "BackgroundJob.h"
 #include "FontWeight.h"
 #include "ShownText.h"
 
@@ -9,11 +10,14 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -40,7 +44,7 @@ LargeTextEditor *LargeTextEditor::open(QWidget *near, const QString &key, const 
 {
     LargeTextEditor *editor = find(key);
     if (!editor)
-        editor = new LargeTextEditor(near ? near->window() : nullptr, key, title, reason, text, writer);
+        editor = new LargeTextEditor(near ? near->window() : nullptr, key, title, reason, text, atOnce(writer));
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -48,7 +52,7 @@ LargeTextEditor *LargeTextEditor::open(QWidget *near, const QString &key, const 
 }
 
 LargeTextEditor *LargeTextEditor::openAwaiting(QWidget *near, const QString &key, const QString &title,
-                                               const QString &reason, const Writer &writer, bool *awaiting)
+                                               const QString &reason, const LaterWriter &writer, bool *awaiting)
 {
     LargeTextEditor *editor = find(key);
     *awaiting = !editor;
@@ -61,6 +65,13 @@ LargeTextEditor *LargeTextEditor::openAwaiting(QWidget *near, const QString &key
     editor->raise();
     editor->activateWindow();
     return editor;
+}
+
+LargeTextEditor::LaterWriter LargeTextEditor::atOnce(const Writer &writer)
+{
+    if (!writer)
+        return {};
+    return [writer](const QString &text, const Done &done) { done(writer(text)); };
 }
 
 void LargeTextEditor::takeText(const QString &text)
@@ -82,7 +93,7 @@ void LargeTextEditor::tellUnread(const QString &why)
 }
 
 LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
-                                 const QString &text, const Writer &writer)
+                                 const QString &text, const LaterWriter &writer)
     : QWidget(parent, Qt::Window)
     , m_key(key)
     , m_writer(writer)
@@ -142,6 +153,8 @@ LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QStr
 
     m_steps.setInterval(0);
     connect(&m_steps, &QTimer::timeout, this, &LargeTextEditor::loadStep);
+    m_collectSteps.setInterval(0);
+    connect(&m_collectSteps, &QTimer::timeout, this, &LargeTextEditor::collectStep);
     startLoading();
 }
 
@@ -217,24 +230,95 @@ QString LargeTextEditor::status() const
 
 bool LargeTextEditor::save()
 {
-    if (!m_loaded || !m_text.readsBack())
+    if (!m_loaded || !m_text.readsBack() || m_saving)
         return false;
-    if (isModified()) {
-        const QString refusal = m_writer ? m_writer(text()) : tr("There is nowhere to save it.");
-        if (!refusal.isEmpty()) {
-            m_status->setText(tr("Not saved: %1 Your text is still here.").arg(refusal));
-            return false;
-        }
-        m_edit->document()->setModified(false);
-        Q_EMIT saved();
+    if (!isModified()) {
+        m_discardAsked = true;
+        close();
+        return true;
     }
-    m_discardAsked = true;
-    close();
-    return true;
+    m_saving = true;
+    m_edit->setReadOnly(true);
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    QTextDocument *document = m_edit->document();
+    if (document->characterCount() <= kAtOnceChars) {
+        hand(text());
+        return !m_saving && !isModified();
+    }
+    // Read back a line at a time between turns of the event loop, then
+    // undo the marks on the thread pool.
+    m_status->setText(tr("Saving…"));
+    m_collected.clear();
+    m_collected.reserve(document->characterCount());
+    m_nextBlock = document->begin();
+    m_collectSteps.start();
+    return false;
 }
 
+void LargeTextEditor::collectStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextBlock.isValid() && clock.elapsed() < kStepMs) {
+        for (int k = 0; k < 64 && m_nextBlock.isValid(); ++k) {
+            m_collected += m_nextBlock.text();
+            m_nextBlock = m_nextBlock.next();
+            if (m_nextBlock.isValid())
+                m_collected += QLatin1Char('\n');
+        }
+    }
+    if (m_nextBlock.isValid()) {
+        const int percent = int(qint64(m_collected.size()) * 100 / qMax(m_edit->document()->characterCount(), 1));
+        m_status->setText(tr("Saving… %1 %").arg(percent / 2));
+        return;
+    }
+    m_collectSteps.stop();
+    const QString edited = std::exchange(m_collected, QString());
+    const EditableText marks = m_text;
+    // The outcome is dropped with this window.
+    BackgroundJob::start(this, [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        const QString text = marks.textFor(edited);
+        return [this, text] { hand(text); };
+    });
+}
+
+void LargeTextEditor::hand(const QString &text)
+{
+    if (!m_writer) {
+        saveEnded(tr("There is nowhere to save it."));
+        return;
+    }
+    m_status->setText(tr("Saving…"));
+    const QPointer<LargeTextEditor> self(this);
+    m_writer(text, [self](const QString &refusal) {
+        if (self)
+            self->saveEnded(refusal);
+    });
+}
+
+void LargeTextEditor::saveEnded(const QString &refusal)
+{
+    if (!m_saving)
+        return;
+    m_saving = false;
+    m_cancel->setEnabled(true);
+    if (!refusal.isEmpty()) {
+        m_edit->setReadOnly(false);
+        m_save->setEnabled(true);
+        m_status->setText(tr("Not saved: %1 Your text is still here.").arg(refusal));
+        return;
+    }
+    m_edit->document()->setModified(false);
+    Q_EMIT saved();
+    m_discardAsked = true;
+    // Taking a long text apart costs the event loop a turn of its own.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
 void LargeTextEditor::cancel()
 {
+    if (m_saving)
+        return;
     if (isModified() && !m_discardAsked) {
         m_discardAsked = true;
         m_status->setText(tr("Your changes are not saved. Cancel again to let them go."));
@@ -246,6 +330,11 @@ void LargeTextEditor::cancel()
 
 void LargeTextEditor::closeEvent(QCloseEvent *event)
 {
+    if (m_saving) {
+        // The text is not written yet: the window goes when it is.
+        event->ignore();
+        return;
+    }
     if (isModified() && !m_discardAsked) {
         m_discardAsked = true;
         m_status->setText(tr("Your changes are not saved. Close again to let them go."));

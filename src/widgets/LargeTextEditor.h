@@ -3,6 +3,7 @@
 #include "EditableText.h"
 
 #include <QElapsedTimer>
+#include <QTextBlock>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,7 +19,9 @@ class QPushButton;
 // shows long lines in pieces (EditableText). Save hands the whole text,
 // read back exactly, to the writer its opener gave; nothing is written
 // when nothing was changed. A write the writer refuses keeps the window
-// open with the text as typed.
+// open with the text as typed. A long text is read back in steps too and
+// put together on the thread pool; the window stays open, read-only, until
+// its writer says it is written.
 class LargeTextEditor : public QWidget
 {
     Q_OBJECT
@@ -26,6 +29,13 @@ public:
     // Writes the text where it belongs; returns why it could not (empty
     // when it was written).
     using Writer = std::function<QString(const QString &text)>;
+    // The same for a write that may end later: done gets why it could not
+    // (empty when it was written), on this thread, once.
+    using Done = std::function<void(const QString &refusal)>;
+    using LaterWriter = std::function<void(const QString &text, const Done &done)>;
+    // Texts up to this many characters are read back and handed over at
+    // once; longer ones in steps.
+    static constexpr qsizetype kAtOnceChars = 1 << 18;
 
     // Opens the editor of `key` over the window of `near`, or brings up the
     // one already open for it. `title` names what is edited, `reason` says
@@ -37,7 +47,7 @@ public:
     // tells whether the editor returned waits for it (false for one
     // already open for key).
     static LargeTextEditor *openAwaiting(QWidget *near, const QString &key, const QString &title,
-                                         const QString &reason, const Writer &writer, bool *awaiting);
+                                         const QString &reason, const LaterWriter &writer, bool *awaiting);
     // The editor open for key, if any.
     static LargeTextEditor *find(const QString &key);
 
@@ -46,6 +56,8 @@ public:
     QString key() const { return m_key; }
     bool isLoaded() const { return m_loaded; }
     bool isModified() const;
+    // Whether a save is under way (the text is read-only meanwhile).
+    bool isSaving() const { return m_saving; }
     // The whole text as it would be saved.
     QString text() const;
     QPlainTextEdit *textEdit() const { return m_edit; }
@@ -60,7 +72,9 @@ public:
 
 public Q_SLOTS:
     // Writes a changed text and closes; true when it was written or nothing
-    // had changed.
+    // had changed. A long text, or a writer that ends later, gives false
+    // while the write is under way: saved() tells when it is done, the
+    // status line when it was refused.
     bool save();
     // Closes; a changed text is only let go at the second request.
     void cancel();
@@ -74,19 +88,28 @@ protected:
 
 private:
     LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
-                    const QString &text, const Writer &writer);
+                    const QString &text, const LaterWriter &writer);
+    static LaterWriter atOnce(const Writer &writer);
     void startLoading();
     void loadStep();
     void showLength();
+    void collectStep();
+    void hand(const QString &text);
+    void saveEnded(const QString &refusal);
 
     QString m_key;
-    Writer m_writer;
+    LaterWriter m_writer;
     EditableText m_text;
     qsizetype m_shownUpTo = 0;
     bool m_loaded = false;
     bool m_awaiting = false;
     bool m_discardAsked = false;
+    bool m_saving = false;
     QTimer m_steps;
+    // A save in steps: the editor's lines read so far, and the next one.
+    QTimer m_collectSteps;
+    QString m_collected;
+    QTextBlock m_nextBlock;
     QLabel *m_reason = nullptr;
     QPlainTextEdit *m_edit = nullptr;
     QLabel *m_status = nullptr;

@@ -365,7 +365,11 @@ private Q_SLOTS:
         QVERIFY(window->text() == note);
         window->textEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(window->textEdit(), QStringLiteral("!"));
-        QVERIFY(window->save());
+        // Written off the GUI thread; the window goes once it is stored.
+        QSignalSpy saved(window.data(), &LargeTextEditor::saved);
+        QVERIFY(!window->save());
+        QVERIFY(window->isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         const QString stored = ItemFixture::stored(QStringLiteral("big"), QStringLiteral("comment"));
         QCOMPARE(stored.size(), note.size() + 1);
         QVERIFY(stored == note + QStringLiteral("!"));

@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -156,7 +157,14 @@ private Q_SLOTS:
         editor->textEdit()->moveCursor(QTextCursor::Start);
         QTest::keyClicks(editor->textEdit(), QStringLiteral("Hello "));
         QVERIFY(editor->isModified());
-        QVERIFY(editor->save());
+        // Read back in steps: the window waits, read-only, for the write.
+        QSignalSpy saved(editor.data(), &LargeTextEditor::saved);
+        QVERIFY(!editor->save());
+        QVERIFY(editor->isSaving());
+        QVERIFY(editor->textEdit()->isReadOnly());
+        QVERIFY(!editor->close());
+        QVERIFY(written.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QCOMPARE(written.size(), 1);
         QCOMPARE(written.first().size(), text.size() + 6);
         QVERIFY(written.first() == QStringLiteral("Hello ") + text);
@@ -189,6 +197,47 @@ private Q_SLOTS:
         QPointer<LargeTextEditor> closing = editor;
         editor->cancel();
         QTRY_VERIFY(closing.isNull());
+    }
+
+    // A writer that answers later: a refusal gives the text back to edit,
+    // a later save writes it whole.
+    void laterRefusalKeepsTheText()
+    {
+        const QString text = letters(LargeTextEditor::kAtOnceChars + 1000) + kAwkward;
+        QStringList written;
+        LargeTextEditor::Done answer;
+        bool awaiting = false;
+        QPointer<LargeTextEditor> editor = LargeTextEditor::openAwaiting(
+            nullptr, QStringLiteral("w"), QStringLiteral("Note"), QString(),
+            [&written, &answer](const QString &t, const LargeTextEditor::Done &done) {
+                written << t;
+                answer = done;
+            },
+            &awaiting);
+        QVERIFY(awaiting);
+        editor->takeText(text);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        editor->textEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("?"));
+        QVERIFY(!editor->save());
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
+        QVERIFY(written.first() == text + QStringLiteral("?"));
+        editor->cancel();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->isSaving());
+        answer(QStringLiteral("the disk is full."));
+        QVERIFY(!editor->isSaving());
+        QVERIFY(!editor->textEdit()->isReadOnly());
+        QVERIFY(editor->status().contains(QStringLiteral("the disk is full.")));
+        QVERIFY(editor->text() == text + QStringLiteral("?"));
+
+        QSignalSpy saved(editor.data(), &LargeTextEditor::saved);
+        QVERIFY(!editor->save());
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 20000);
+        QVERIFY(written.last() == text + QStringLiteral("?"));
+        answer(QString());
+        QCOMPARE(saved.count(), 1);
+        QTRY_VERIFY(editor.isNull());
     }
 
     // A text that holds every character that could mark a piece is shown,
