@@ -550,7 +550,10 @@ private Q_SLOTS:
         QVERIFY(editor->text() == name);
         editor->textEdit()->moveCursor(QTextCursor::End);
         QTest::keyClicks(editor->textEdit(), QStringLiteral("!"));
-        QVERIFY(editor->save());
+        // A megabyte is read back in steps: written once that is done.
+        QSignalSpy saved(editor.data(), &LargeTextEditor::saved);
+        QVERIFY(!editor->save());
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QVERIFY(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")) == name + "!");
         QCOMPARE(syncLog(), QStringList { QStringLiteral("UPDATE tlprojects p1") });
         QTRY_VERIFY(editor.isNull());
