@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -164,7 +165,20 @@ void LargeTextEditor::startLoading()
     m_steps.start();
 }
 
-LargeTextEditor::~LargeTextEditor() = default;
+LargeTextEditor::~LargeTextEditor()
+{
+    m_nextBlock = QTextBlock();
+    // A document of many megabytes takes a tenth of a second and more to
+    // take apart: that is done on the thread pool, once nothing here
+    // refers to it.
+    QTextDocument *document = m_edit->document();
+    if (document->characterCount() <= kAtOnceChars)
+        return;
+    document->setParent(nullptr);
+    m_edit->setDocument(nullptr);
+    document->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([document] { delete document; });
+}
 
 void LargeTextEditor::loadStep()
 {

@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -169,6 +171,17 @@ private Q_SLOTS:
         QCOMPARE(written.first().size(), text.size() + 6);
         QVERIFY(written.first() == QStringLiteral("Hello ") + text);
         QTRY_VERIFY(editor.isNull());
+
+        // A long document is taken apart on the thread pool, not here.
+        editor = LargeTextEditor::open(nullptr, QStringLiteral("k"), QStringLiteral("Note"), QString(), text, writer);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        std::atomic<QThread *> takenApartOn { nullptr };
+        QObject::connect(editor->textEdit()->document(), &QObject::destroyed,
+                         [&takenApartOn] { takenApartOn = QThread::currentThread(); });
+        editor->cancel();
+        QTRY_VERIFY(editor.isNull());
+        QTRY_VERIFY(takenApartOn.load());
+        QVERIFY(takenApartOn.load() != QThread::currentThread());
     }
 
     void refusedSaveKeepsTheText()
