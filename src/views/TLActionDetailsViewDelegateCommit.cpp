@@ -10,8 +10,11 @@
 #include "RefusedWriteNotice.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTextEdit>
+
+#include <algorithm>
 
 // Writing the inline editor back to the item model.
 
@@ -49,6 +52,17 @@ bool readProgress(const QString &text, int *progress)
         return false;
     *progress = qBound(0, value, 100);
     return true;
+}
+
+// Whether the duration normaliser reads every word of the text: days
+// ("2d"), hours or "h:m" or "d:h:m" with an optional "h", or nothing. It
+// reads anything else ("45m", "1.5") as no time at all.
+bool isReadableDuration(const QString &text)
+{
+    static const QRegularExpression word(QStringLiteral("^(\\d+d|\\d+(:\\d+){0,2}h?)?$"));
+    const QStringList words = text.split(QLatin1Char(' '));
+    return std::all_of(words.cbegin(), words.cend(),
+                       [](const QString &w) { return word.match(w).hasMatch(); });
 }
 
 } // namespace
@@ -166,10 +180,13 @@ bool TLActionDetailsViewDelegate::writeEditorValues(const EditorValues &v, QAbst
     }
     copyText(v.hasStart, v.start, ItemColumn::StartDt);
     copyText(v.hasDue, v.due, ItemColumn::EndDt);
-    if (v.hasDuration)
-        writeIfChanged(ItemColumn::Duration, v.duration,
-                       BWHelper::durationDisplayText(rowText(row, ItemColumn::Duration), true),
-                       BWHelper::normalizeDurationInput(v.duration));
+    if (v.hasDuration) {
+        const QString current = BWHelper::durationDisplayText(rowText(row, ItemColumn::Duration), true);
+        if (v.duration != current && !isReadableDuration(v.duration))
+            qCWarning(lcViews) << "not a duration, the duration stays:" << v.duration;
+        else
+            writeIfChanged(ItemColumn::Duration, v.duration, current, BWHelper::normalizeDurationInput(v.duration));
+    }
     if (v.hasLevel) {
         const int level = v.level.toInt(nullptr, 10);
         const int current = rowText(row, ItemColumn::ProtectionLevel).toInt(nullptr, 10);

@@ -120,6 +120,8 @@ private Q_SLOTS:
         QTest::newRow("start") << "dateLineEdit2" << at(4, 1, 9) << "start_dt" << at(4, 1, 9);
         QTest::newRow("due") << "dateLineEdit3" << at(4, 3, 18) << "end_dt" << at(4, 3, 18);
         QTest::newRow("duration") << "durationLineEdit" << "2:15h" << "duration" << "0:2:15";
+        QTest::newRow("duration in minutes kept") << "durationLineEdit" << "45m" << "duration" << "0:1:30";
+        QTest::newRow("duration decimal kept") << "durationLineEdit" << "1.5" << "duration" << "0:1:30";
         QTest::newRow("level") << "protectionLevelEdit" << "4" << "protectionlevel" << "4";
         QTest::newRow("repeat") << "repeatEdit" << "w01x0100010" << "repeat" << "w01x0100010";
         QTest::newRow("location") << "locationLineEdit" << "Garage" << "location" << "Garage";
