@@ -5,7 +5,9 @@
 // project tree, opening the row editor on each item, the details window on
 // each project and context; and, where the note or name opens in a window
 // of its own, the longest pause of the event loop (a 5 ms timer) while it
-// loads, a key typed into it and its save. `--runs N` repeats each figure;
+// loads, a key typed into it and its save; the read of a list of the two
+// long notes only (and of two short items), and of one such row again.
+// `--runs N` repeats each figure;
 // `--only list|editor|tree|details` runs one part; `--mb N` makes every
 // long text N MB (up to what a received document may carry).
 #include "ActionModel.h"
@@ -205,6 +207,10 @@ int main(int argc, char *argv[])
     for (const QString &uid : uids.mid(0, 4))
         ok = ok && run(link, { uid + "1", uid, "K1" }) && run(link, { uid + "2", uid, "K2" })
             && run(link, { uid + "3", uid, "K3" });
+    // Lists of the two long notes only, and of two short items.
+    ok = ok && run(context, { "K4", "Long notes" }) && run(context, { "K5", "Short items" })
+        && run(link, { "A4", "A", "K4" }) && run(link, { "B4", "B", "K4" }) && run(link, { "S34", "S3", "K5" })
+        && run(link, { "S44", "S4", "K5" });
     ok = ok && run(item, { "E", "PN1", "In the list with the long name", "", now })
         && run(item, { "F", "PN2", "In the list named in words", "", now })
         && run(QStringLiteral("update tlitems set tlprojects_uid='PN1' where uid='S0'"), {})
@@ -237,6 +243,22 @@ int main(int argc, char *argv[])
         std::unique_ptr<ActionModel> read;
         return timed([&] { read.reset(listModel(QStringLiteral("P"), ActionModelListMode)); });
     });
+    for (const auto &[list, what] : { std::pair{ "K4", "the two long notes" }, std::pair{ "K5", "two short items" } }) {
+        figure(QStringLiteral("list of %1 only, read").arg(QLatin1String(what)), [&] {
+            std::unique_ptr<ActionModel> read;
+            return timed([&] { read.reset(listModel(QLatin1String(list), ActionModelContextMode)); });
+        });
+    }
+    {
+        const std::unique_ptr<ActionModel> notes(listModel(QStringLiteral("K4"), ActionModelContextMode));
+        const std::unique_ptr<ActionModel> shorts(listModel(QStringLiteral("K5"), ActionModelContextMode));
+        figure("row read again, long note A (rereadRow)", [&] {
+            return timed([&] { notes->rereadRow(rowOf(notes.get(), QStringLiteral("A"), ItemColumn::Uid)); });
+        });
+        figure("row read again, short item S3 (rereadRow)", [&] {
+            return timed([&] { shorts->rereadRow(rowOf(shorts.get(), QStringLiteral("S3"), ItemColumn::Uid)); });
+        });
+    }
     figure(
         "item list P, first paint (titles, tags of 1 MB)",
         [&] { return timed([&] { tree.viewport()->repaint(); }); },

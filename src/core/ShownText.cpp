@@ -66,4 +66,9 @@ QString lengthText(qint64 characters)
     return QCoreApplication::translate("ShownText", "%1 characters").arg(QLocale().toString(qlonglong(characters)));
 }
 
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
 }

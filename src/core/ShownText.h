@@ -36,5 +36,7 @@ inline bool editsInPlace(const QString &text)
 QString lengthText(const QString &text);
 // The same for a text of so many characters.
 QString lengthText(qint64 characters);
+// A stored text's size for the user: "100.0 MB".
+QString sizeText(qint64 bytes);
 
 }

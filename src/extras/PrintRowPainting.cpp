@@ -51,7 +51,7 @@ QString printedNote(const QModelIndex &index)
 {
     const QString held = columnText(index, ItemColumn::Comment);
     const auto *model = qobject_cast<const ActionModel *>(index.model());
-    if (!model || !index.data(ActionModel::NoteLengthRole).isValid()
+    if (!model || !index.data(ActionModel::NoteSizeRole).isValid()
         || held.trimmed().size() > qsizetype(kNoteLines) * kNoteLineChars)
         return shownNote(held);
     return shownNote(model->wholeNote(index));

@@ -92,9 +92,9 @@ int ActionModel::columnCount(const QModelIndex &parent) const
 
 QVariant ActionModel::data(const QModelIndex &index, int role) const
 {
-    if (index.isValid() && role == NoteLengthRole) {
+    if (index.isValid() && role == NoteSizeRole) {
         const ActionTreeItem *item = itemForIndex(index);
-        return item->noteIsShortened() ? QVariant(item->noteLength()) : QVariant();
+        return item->noteIsShortened() ? QVariant(item->noteSize()) : QVariant();
     }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();

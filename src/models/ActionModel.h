@@ -48,9 +48,10 @@ public:
                 QObject *parent = nullptr);
     ~ActionModel() override;
 
-    // data() of any column of a row whose note is held shortened: the whole
-    // note's length in characters; invalid for a row holding its whole note.
-    static constexpr int NoteLengthRole = Qt::UserRole + 1;
+    // data() of any column of a row whose note is held shortened: the
+    // stored note's size in bytes (UTF-8), which the database tells without
+    // reading the note; invalid for a row holding its whole note.
+    static constexpr int NoteSizeRole = Qt::UserRole + 1;
 
     // --- model interface (ActionModel.cpp; setData and removeRows in ActionModelChanges.cpp) ---
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -185,7 +186,7 @@ public:
 
     // --- whole notes (ActionModelNotes.cpp) ---
     // A row holds a note longer than ItemColumn::kShownNoteChars as its
-    // beginning only (NoteLengthRole); these read the stored note whole.
+    // beginning only (NoteSizeRole); these read the stored note whole.
     // Empty and *ok false when it cannot be read.
     QString wholeNote(const QString &uid, bool *ok = nullptr) const;
     // The row's note: the one it holds, or the stored one when it holds

@@ -87,7 +87,7 @@ bool ActionModel::rereadRow(const QModelIndex &index)
     bool ok = false;
     const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
         m_db,
-        QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::Note::Shown)
+        QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))
             + QStringLiteral(" from tlitems where uid=?"),
         { uid }, &ok);
     if (!ok)

@@ -38,7 +38,7 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
     // server sorts whole rows well.
     if (!statement.keySql.isEmpty() && db.driverName() == QLatin1String("QSQLITE"))
         return ItemRowReader::readAllInKeyOrder(db, statement.keySql, statement.dataSql, statement.values, ok, 4000,
-                                                ItemColumn::Note::Shown);
+                                                ItemColumn::shownNote(db));
     return ItemRowReader::readAll(db, statement.sql, statement.values, ok);
 }
 

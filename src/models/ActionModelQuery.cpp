@@ -281,7 +281,9 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     const QString prefix = contextList ? QStringLiteral("tl.") : QString();
     Builder b(prefix);
     b.text(QStringLiteral("select "));
-    const QString itemColumns = ItemColumn::selectList(prefix, ItemColumn::Note::Shown);
+    const QString itemColumns = columns == ListColumns::Items
+        ? ItemColumn::selectList(prefix, ItemColumn::shownNote(m_db))
+        : QString();
     switch (columns) {
     case ListColumns::Items:
         b.text(itemColumns);
@@ -405,7 +407,7 @@ ItemListStatement ActionModel::buildRepeatSQL(const QDateTime &reviewFrom, const
                                               int completionFilter, int protectionLevel) const
 {
     Builder b{ QString() };
-    b.text(QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::Note::Shown)
+    b.text(QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))
            + QStringLiteral(" from tlitems where"));
     b.text(QStringLiteral(" repeat is not null and repeat <> '' and "));
     repeatSpanCondition(b, reviewFrom, reviewTo);

@@ -4,8 +4,33 @@
 #include "ShownText.h"
 #include "TreeItem.h"
 
-#include <algorithm>
 #include <utility>
+
+namespace {
+
+// The size of the text in UTF-8, as stored, without converting it; a lone
+// surrogate takes three bytes.
+qint64 utf8Size(const QString &text)
+{
+    qint64 size = 0;
+    const qsizetype count = text.size();
+    const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80)
+            size += 1;
+        else if (u < 0x800)
+            size += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            size += 4;
+            ++i;
+        } else
+            size += 3;
+    }
+    return size;
+}
+
+} // namespace
 
 ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent)
     : m_parentItem(parent)
@@ -16,11 +41,11 @@ ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *pare
 void ActionTreeItem::setValues(const QList<QVariant> &data)
 {
     m_itemData = data;
-    m_noteLength = -1;
-    if (m_itemData.size() > ItemColumn::kNoteLengthPosition) {
-        const QString length = m_itemData.at(ItemColumn::kNoteLengthPosition).toString();
-        if (!length.isEmpty())
-            m_noteLength = length.toLongLong();
+    m_noteSize = -1;
+    if (m_itemData.size() > ItemColumn::kNoteSizePosition) {
+        const QString size = m_itemData.at(ItemColumn::kNoteSizePosition).toString();
+        if (!size.isEmpty())
+            m_noteSize = size.toLongLong();
         m_itemData.resize(ItemColumn::Count);
     }
     keepShownNote();
@@ -35,12 +60,8 @@ void ActionTreeItem::keepShownNote()
     const QString note = m_itemData.at(ItemColumn::Comment).toString();
     if (note.size() <= ItemColumn::kShownNoteChars)
         return;
-    if (m_noteLength < 0) {
-        // In characters as the database counts them: a pair is one.
-        const ushort *units = note.utf16();
-        m_noteLength = note.size()
-            - std::count_if(units, units + note.size(), [](ushort u) { return (u & 0xFC00) == 0xDC00; });
-    }
+    if (m_noteSize < 0)
+        m_noteSize = utf8Size(note);
     m_itemData[ItemColumn::Comment] = ShownText::line(note, ItemColumn::kShownNoteChars);
 }
 
@@ -93,7 +114,7 @@ void ActionTreeItem::setData(int column, const QVariant &value)
 {
     m_itemData[column] = value;
     if (column == ItemColumn::Comment) {
-        m_noteLength = -1;
+        m_noteSize = -1;
         keepShownNote();
     }
 }

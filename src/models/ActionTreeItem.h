@@ -6,13 +6,13 @@
 // One node of the item tree: its column values, its subtasks (owned) and
 // the node that lists it (not owned; null for the root). A note longer
 // than ItemColumn::kShownNoteChars is kept as its beginning only, and the
-// node knows the whole note's length: nothing may take that beginning for
+// node knows the stored note's size: nothing may take that beginning for
 // the note itself.
 class ActionTreeItem
 {
 public:
-    // data: the 25 column values, and after them the note's whole length
-    // as a select of the shown note gives it (ItemColumn::Note::Shown).
+    // data: the 25 column values, and after them the note's size as a
+    // select of the shown note gives it (ItemColumn::shownNote).
     ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent = nullptr);
     ~ActionTreeItem();
     ActionTreeItem(const ActionTreeItem &) = delete;
@@ -33,9 +33,9 @@ public:
     // All values at once, as the constructor takes them.
     void setValues(const QList<QVariant> &data);
     // Whether the note column holds only the beginning of the note.
-    bool noteIsShortened() const { return m_noteLength >= 0; }
-    // The whole note's length in characters when it is shortened, else -1.
-    qint64 noteLength() const { return m_noteLength; }
+    bool noteIsShortened() const { return m_noteSize >= 0; }
+    // The stored note's size in bytes (UTF-8) when it is shortened, else -1.
+    qint64 noteSize() const { return m_noteSize; }
     ActionTreeItem *parentItem() const;
     // Position in the parent's child list; -1 when the parent does not list
     // it, 0 without parent.
@@ -47,7 +47,7 @@ private:
     QList<ActionTreeItem *> m_childItems;
     QList<QVariant> m_itemData;
     ActionTreeItem *m_parentItem;
-    qint64 m_noteLength = -1;
+    qint64 m_noteSize = -1;
     // Last known position in the parent's list; checked before use, since
     // removing an earlier sibling moves it.
     mutable int m_rowHint = -1;

@@ -1,5 +1,8 @@
 #include "ItemColumn.h"
 
+#include "SqliteNoteReader.h"
+
+#include <QSqlDatabase>
 #include <QStringList>
 
 namespace {
@@ -59,19 +62,48 @@ int ItemColumn::selectPosition(int column)
     }
 }
 
+ItemColumn::Note ItemColumn::shownNote(const QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return Note::ShownOnPostgreSQL;
+    return SqliteNoteReader::canRead(db) ? Note::ShownByRowid : Note::Shown;
+}
+
 QString ItemColumn::selectList(const QString &prefix, Note note)
 {
     QStringList names(Count);
     for (int c = 0; c < Count; ++c)
         names[selectPosition(c)] = prefix + QLatin1String(kFields[c]);
-    if (note == Note::Shown) {
-        // The bound is a constant of ours, not a value. The comparison
-        // (not length() alone, which SQLite ends at a NUL character) tells
-        // whether anything was left out.
-        const QString comment = prefix + QStringLiteral("comment");
-        const QString shown = QStringLiteral("substr(%1, 1, %2)").arg(comment).arg(kShownNoteChars);
+    if (note == Note::Whole)
+        return names.join(QStringLiteral(", "));
+
+    // The bound is a constant of ours, not a value.
+    const QString comment = prefix + QStringLiteral("comment");
+    const QString shown = QStringLiteral("substr(%1, 1, %2)").arg(comment).arg(kShownNoteChars);
+    switch (note) {
+    case Note::ShownByRowid:
+        // typeof() and the rowid leave the value's pages unread.
+        names[selectPosition(Comment)] =
+            QStringLiteral("case when typeof(%1) in ('text', 'blob') then null else %1 end").arg(comment);
+        names << QStringLiteral("null") << QStringLiteral("typeof(%1)").arg(comment)
+              << QStringLiteral("%1rowid").arg(prefix);
+        break;
+    case Note::ShownOnPostgreSQL:
+        // substr() fetches only the slice it needs and octet_length() reads
+        // the stored size: the rest of a long note stays on disk.
         names[selectPosition(Comment)] = shown;
-        names << QStringLiteral("case when %1 <> %2 then length(%2) end").arg(shown, comment);
+        names << QStringLiteral("case when octet_length(%1) > %2 and char_length(substr(%1, 1, %3)) > %2 "
+                                "then octet_length(%1) end")
+                     .arg(comment)
+                     .arg(kShownNoteChars)
+                     .arg(kShownNoteChars + 1);
+        break;
+    default:
+        // The comparison (not length() alone, which SQLite ends at a NUL
+        // character) tells whether anything was left out.
+        names[selectPosition(Comment)] = shown;
+        names << QStringLiteral("case when %1 <> %2 then length(cast(%2 as blob)) end").arg(shown, comment);
+        break;
     }
     return names.join(QStringLiteral(", "));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // The 25 columns of an item, in the order every view, delegate and print
 // row addresses them. Each column holds the text of the tlitems field of
 // the same name.
@@ -46,14 +48,23 @@ bool isIntegerColumn(int column);
 // first: "uid, name, type, tlprojects_uid, ...".
 int selectPosition(int column);
 // How much of the note an item select reads: all of it, or the beginning
-// a list shows (kShownNoteChars characters) followed by one more column
-// after the 25: the note's whole length in characters when it is longer
-// than that beginning, else empty. A note of many megabytes then never
-// passes whole through a list.
-enum class Note { Whole, Shown };
+// a list shows (the first kShownNoteChars characters) followed by one
+// more column after the 25: the stored note's size in bytes (UTF-8) when
+// it is longer than that beginning, else empty. A note of many megabytes
+// then never passes whole through a list. The shown forms differ by
+// database (shownNote): each reads the beginning and the size without
+// loading the whole value. ShownByRowid (SQLite through the library's own
+// handle) leaves a text or blob note out of the select and adds its type
+// and rowid after the size, for ItemRowReader to read its beginning.
+enum class Note { Whole, Shown, ShownOnPostgreSQL, ShownByRowid };
 constexpr int kShownNoteChars = 65536;
-// Result position of the note's whole length in a select of the shown note.
-constexpr int kNoteLengthPosition = Count;
+// Result positions, after the 25 columns, of a select of the shown note.
+constexpr int kNoteSizePosition = Count;
+constexpr int kNoteTypePosition = Count + 1;
+constexpr int kNoteRowidPosition = Count + 2;
+
+// The shown form for the database.
+Note shownNote(const QSqlDatabase &db);
 
 // The item select's column list, each name with the given alias prefix
 // ("tl." or none), separated by ", ".

@@ -2,10 +2,14 @@
 
 #include "ItemColumn.h"
 #include "SqlTextReader.h"
+#include "SqliteConnection.h"
+#include "SqliteNoteReader.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
 
 namespace {
 
@@ -46,8 +50,9 @@ quint64 pooledPositions()
 }
 
 // The 25 column texts of a result row whose item columns start at offset,
-// and the note's whole length where the row has it.
-ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset)
+// and the note's size where the row has it. A note left out of the select
+// (ItemColumn::Note::ShownByRowid) is read by notes.
+ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
 {
     const int available = int(texts.size());
     ItemRowReader::Row row;
@@ -56,9 +61,33 @@ ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset)
         const int pos = ItemColumn::selectPosition(column) + offset;
         row << QVariant(pos < available ? texts.at(pos) : QString());
     }
-    if (ItemColumn::kNoteLengthPosition + offset < available)
-        row << QVariant(texts.at(ItemColumn::kNoteLengthPosition + offset));
+    if (ItemColumn::kNoteSizePosition + offset >= available)
+        return row;
+    QString size = texts.at(ItemColumn::kNoteSizePosition + offset);
+    const QString type = texts.value(ItemColumn::kNoteTypePosition + offset);
+    const bool blob = type == QLatin1String("blob");
+    if (notes && (blob || type == QLatin1String("text"))) {
+        QString beginning;
+        qint64 bytes = -1;
+        if (notes->read(texts.value(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning,
+                        &bytes)) {
+            row[ItemColumn::Comment] = beginning;
+            size = bytes < 0 ? QString() : QString::number(bytes);
+        } else {
+            // Unread: held as a shortened note of unknown size, so that
+            // nothing writes the empty text back in its place.
+            size = QStringLiteral("0");
+        }
+    }
+    row << QVariant(size);
     return row;
+}
+
+// A reader of notes left out of the select, where the connection can have one.
+std::unique_ptr<SqliteNoteReader> noteReader(const QSqlDatabase &db)
+{
+    sqlite3 *handle = SqliteConnection::handleOf(db);
+    return handle ? std::make_unique<SqliteNoteReader>(handle) : nullptr;
 }
 
 } // namespace
@@ -68,9 +97,11 @@ QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const Q
 {
     QList<Row> rows;
     static const quint64 pooled = pooledPositions();
-    const bool ran = SqlTextReader::forEachRow(db, statement, values, pooled, [&rows](const QList<QString> &texts) {
-        rows << rowFromTexts(texts, 0);
-    });
+    const std::unique_ptr<SqliteNoteReader> notes = noteReader(db);
+    const bool ran =
+        SqlTextReader::forEachRow(db, statement, values, pooled, [&rows, &notes](const QList<QString> &texts) {
+            rows << rowFromTexts(texts, 0, notes.get());
+        });
     if (ok)
         *ok = ran;
     return rows;
@@ -92,8 +123,10 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     });
     QHash<qint64, Row> byId;
     byId.reserve(int(ids.size()));
-    const auto keep = [&byId](const QList<QString> &texts) {
-        byId.insert(texts.value(0).toLongLong(), rowFromTexts(texts, 1));
+    // Closed before the transaction ends: an open blob keeps it busy.
+    std::unique_ptr<SqliteNoteReader> notes = noteReader(connection);
+    const auto keep = [&byId, &notes](const QList<QString> &texts) {
+        byId.insert(texts.value(0).toLongLong(), rowFromTexts(texts, 1, notes.get()));
     };
     if (ran && ids.size() > fetchByIdLimit) {
         ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
@@ -111,6 +144,7 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
             ran = SqlTextReader::forEachRow(connection, head + marks + QLatin1Char(')'), bound, pooled, keep);
         }
     }
+    notes.reset();
     if (ownTransaction)
         connection.commit();
 

@@ -12,8 +12,9 @@ class QSqlQuery;
 
 // Runs an item select ("uid, name, type, ..." or the same columns with an
 // alias) and reads each row as the 25 column texts in column order,
-// followed by the note's whole length where the select reads the shown
-// note (ItemColumn::Note::Shown). Texts
+// followed by the note's size where the select reads the shown note
+// (ItemColumn::shownNote; a note the select leaves out is read by rowid,
+// SqliteNoteReader). Texts
 // that repeat down a list (project uids, flags, kinds, levels, rules) share
 // one copy; on SQLite the rows come straight from the library
 // (SqlTextReader).

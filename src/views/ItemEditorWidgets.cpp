@@ -126,9 +126,9 @@ void showText(QLineEdit *field, const QString &text)
     field->setCursorPosition(0);
 }
 
-void showComment(QTextEdit *field, const QString &comment, qint64 wholeLength)
+void showComment(QTextEdit *field, const QString &comment, qint64 wholeSize)
 {
-    const bool inPlace = wholeLength < 0 && ShownText::editsInPlace(comment);
+    const bool inPlace = wholeSize < 0 && ShownText::editsInPlace(comment);
     const EditableText editable = inPlace ? EditableText(comment) : EditableText();
     const bool shortened = !inPlace || !editable.readsBack();
     field->setProperty(kShortened, shortened);
@@ -144,7 +144,7 @@ void showComment(QTextEdit *field, const QString &comment, qint64 wholeLength)
         QCoreApplication::translate("ItemEditorWidgets",
                                     "This note is too long to edit here (%1). Click here or press Enter to edit "
                                     "it in a window of its own.")
-            .arg(wholeLength < 0 ? ShownText::lengthText(comment) : ShownText::lengthText(wholeLength))
+            .arg(wholeSize < 0 ? ShownText::lengthText(comment) : ShownText::sizeText(wholeSize))
         + QStringLiteral("\n\n") + ShownText::box(comment, kCommentLines, kCommentLineChars) + QChar(0x2026));
 }
 

@@ -49,9 +49,9 @@ void place(QWidget *frame, const QString &name, const QRect &rect);
 // (ShownText::editsInPlace) is shown shortened instead, read-only, with a
 // line that says so and that a click opens it in a window of its own.
 void showText(QLineEdit *field, const QString &text);
-// A note given as its beginning only (wholeLength: the whole note's length
-// in characters) is always shown shortened.
-void showComment(QTextEdit *field, const QString &comment, qint64 wholeLength = -1);
+// A note given as its beginning only (wholeSize: the stored note's size in
+// bytes) is always shown shortened.
+void showComment(QTextEdit *field, const QString &comment, qint64 wholeSize = -1);
 // Whether the field shows a shortened text, which is never read back.
 bool isShortened(const QWidget *field);
 // The comment the field holds now, exactly as it was given when it was

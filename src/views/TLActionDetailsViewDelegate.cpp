@@ -108,10 +108,10 @@ QString TLActionDetailsViewDelegate::rowText(const QModelIndex &index, int colum
     return cell.data(Qt::DisplayRole).toString();
 }
 
-qint64 TLActionDetailsViewDelegate::noteLength(const QModelIndex &index)
+qint64 TLActionDetailsViewDelegate::noteSize(const QModelIndex &index)
 {
-    const QVariant length = index.isValid() ? index.data(ActionModel::NoteLengthRole) : QVariant();
-    return length.isValid() ? length.toLongLong() : -1;
+    const QVariant size = index.isValid() ? index.data(ActionModel::NoteSizeRole) : QVariant();
+    return size.isValid() ? size.toLongLong() : -1;
 }
 
 QString TLActionDetailsViewDelegate::shownComment(const QString &comment, int width, bool *cut) const

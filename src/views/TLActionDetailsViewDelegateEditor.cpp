@@ -196,7 +196,7 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
         contexts->setTokenList(model ? model->getContextTokenListForUID(uid) : QList<QStringList>());
     }
     if (auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("commentTextEdit")))
-        showComment(comment, rowText(index, ItemColumn::Comment), noteLength(index));
+        showComment(comment, rowText(index, ItemColumn::Comment), noteSize(index));
     if (QLineEdit *review = field("dateLineEdit")) {
         review->setProperty(kStoredReviewDate, reviewDate);
         review->setText(BWHelper::storedToDisplayString(reviewDate));

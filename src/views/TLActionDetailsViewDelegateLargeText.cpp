@@ -98,7 +98,7 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
     const QString windowTitle = tr("The %1 of “%2”").arg(what, title);
     const QString reason =
         tr("This %1 is too long to edit in the list (%2). It is edited here; Save writes it back whole.")
-            .arg(what, wholeLength < 0 ? ShownText::lengthText(text) : ShownText::lengthText(wholeLength));
+            .arg(what, wholeLength < 0 ? ShownText::lengthText(text) : ShownText::sizeText(wholeLength));
     if (wholeLength < 0)
         return LargeTextEditor::open(field, key, windowTitle, reason, text, write);
 

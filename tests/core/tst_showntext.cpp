@@ -92,6 +92,9 @@ private Q_SLOTS:
         QVERIFY(!ShownText::editsInPlace(huge));
         QVERIFY(ShownText::editsInPlace(QString(ShownText::kInlineEditChars, QLatin1Char('m'))));
         QCOMPARE(ShownText::lengthText(huge), QStringLiteral("1,048,576 characters"));
+        QCOMPARE(ShownText::sizeText(100000000), QStringLiteral("100.0 MB"));
+        QCOMPARE(ShownText::sizeText(1234567890), QStringLiteral("1.2 GB"));
+        QCOMPARE(ShownText::sizeText(512), QStringLiteral("512 bytes"));
     }
 };
 

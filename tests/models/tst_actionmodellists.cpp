@@ -437,32 +437,40 @@ void TestActionModelLists::splitReadMatchesOneStatement()
     QFETCH(QVariantList, values);
     QFETCH(QString, prefix);
     QVERIFY(ItemFixture::link("a-call", C1, QStringLiteral("A")));
-    const QString columns = ItemColumn::selectList(prefix);
     const QSqlDatabase db = BWDBHelper::masterDatabase();
-
-    bool ok = false;
-    const QList<ItemRowReader::Row> whole =
-        ItemRowReader::readAll(db, QStringLiteral("select ") + columns + from + order, values, &ok);
-    QVERIFY(ok);
+    // A note of its own in every row, so that each row's is told apart.
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("update tlitems set comment = uid || ' note'")));
     const QString keys = QStringLiteral("select ") + prefix + QStringLiteral("id") + from + order;
-    const QString data = QStringLiteral("select ") + prefix + QStringLiteral("id, ") + columns + from;
-    // Fetched by id, and read through the data statement.
-    for (int fetchByIdLimit : { 1000, 0 }) {
-        ok = false;
-        const QList<ItemRowReader::Row> split =
-            ItemRowReader::readAllInKeyOrder(db, keys, data, values, &ok, fetchByIdLimit);
+    bool ok = false;
+    qsizetype rows = 0;
+    // Whole notes, and the beginnings a list reads.
+    for (const ItemColumn::Note note : { ItemColumn::Note::Whole, ItemColumn::shownNote(db) }) {
+        const QString columns = ItemColumn::selectList(prefix, note);
+        const QList<ItemRowReader::Row> whole =
+            ItemRowReader::readAll(db, QStringLiteral("select ") + columns + from + order, values, &ok);
         QVERIFY(ok);
-        QCOMPARE(split, whole);
+        rows = whole.size();
+        const QString data = QStringLiteral("select ") + prefix + QStringLiteral("id, ") + columns + from;
+        // Fetched by id, and read through the data statement.
+        for (int fetchByIdLimit : { 1000, 0 }) {
+            ok = false;
+            const QList<ItemRowReader::Row> split =
+                ItemRowReader::readAllInKeyOrder(db, keys, data, values, &ok, fetchByIdLimit, note);
+            QVERIFY(ok);
+            QCOMPARE(split, whole);
+        }
+        if (QByteArray(QTest::currentDataTag()) == "a context, one item linked twice")
+            QCOMPARE(whole.size(), 3);
     }
-    if (QByteArray(QTest::currentDataTag()) == "a context, one item linked twice")
-        QCOMPARE(whole.size(), 3);
+    const QString data =
+        QStringLiteral("select ") + prefix + QStringLiteral("id, ") + ItemColumn::selectList(prefix) + from;
 
     // A statement that fails gives no rows.
     const QString broken = QStringLiteral("select no_such_column") + from;
     ok = true;
     QVERIFY(ItemRowReader::readAllInKeyOrder(db, broken + order, data, values, &ok).isEmpty());
     QVERIFY(!ok);
-    if (!whole.isEmpty()) {
+    if (rows > 0) {
         ok = true;
         QVERIFY(ItemRowReader::readAllInKeyOrder(db, keys, broken, values, &ok, 0).isEmpty());
         QVERIFY(!ok);

@@ -47,21 +47,28 @@ QString heldNote(const ActionModel &model, const QString &uid)
         .toString();
 }
 
-// A length as the database counts it: pairs are one character.
-qint64 characters(const QString &text)
+// The note's size in bytes as stored (UTF-8).
+qint64 bytes(const QString &text)
 {
-    return text.toUcs4().size();
+    return text.toUtf8().size();
 }
 
-QVariant heldLength(const ActionModel &model, const QString &uid)
+QVariant heldSize(const ActionModel &model, const QString &uid)
 {
-    return model.indexForUID(uid).data(ActionModel::NoteLengthRole);
+    return model.indexForUID(uid).data(ActionModel::NoteSizeRole);
+}
+
+// The first count characters (code points) of a text.
+QString firstCharacters(const QString &text, qsizetype count)
+{
+    const QList<uint> all = text.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(all.constData()), qMin(count, all.size()));
 }
 
 } // namespace
 
-// An item list holds a long note as its beginning and knows its whole
-// length; whoever needs the note reads it whole from the database.
+// An item list holds a long note as its beginning and knows its stored
+// size; whoever needs the note reads it whole from the database.
 class TestActionModelNotes : public QObject
 {
     Q_OBJECT
@@ -89,7 +96,7 @@ private Q_SLOTS:
             const QString held = heldNote(model, uid);
             QCOMPARE(held.size(), kShown);
             QVERIFY(kLongNote.startsWith(held));
-            QCOMPARE(heldLength(model, uid).toLongLong(), characters(kLongNote));
+            QCOMPARE(heldSize(model, uid).toLongLong(), bytes(kLongNote));
             QVERIFY(model.wholeNote(uid) == kLongNote);
             QVERIFY(model.wholeNote(model.indexForUID(uid)) == kLongNote);
         }
@@ -99,15 +106,81 @@ private Q_SLOTS:
         QVERIFY(!pairs.isEmpty() && pairs.size() <= kShown);
         QVERIFY(kPairsNote.startsWith(pairs));
         QVERIFY(!pairs.back().isHighSurrogate());
-        QVERIFY(heldLength(model, QStringLiteral("pairs")).isValid());
+        QVERIFY(heldSize(model, QStringLiteral("pairs")).isValid());
         QVERIFY(model.wholeNote(model.indexForUID(QStringLiteral("pairs"))) == kPairsNote);
 
         // Notes up to the bound are held whole, as before.
         for (const auto &[uid, note] : { std::pair{ QStringLiteral("full"), kFullNote },
                                          std::pair{ QStringLiteral("short"), QStringLiteral("Short note") } }) {
             QVERIFY(heldNote(model, uid) == note);
-            QVERIFY(!heldLength(model, uid).isValid());
+            QVERIFY(!heldSize(model, uid).isValid());
             QVERIFY(model.wholeNote(model.indexForUID(uid)) == note);
+        }
+    }
+
+    // The beginning a list holds of each note and its size, read without
+    // the rest of the note, on both backends; and again when a row is read
+    // again.
+    void listReadsTheBeginningAndTheSize_data()
+    {
+        QTest::addColumn<QVariant>("note");
+        const QString pair = QString::fromUcs4(U"\U0001F600");
+        const QString euro = QStringLiteral("\u20AC");
+        const QString nul(1, QChar(0));
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("empty") << QVariant(QStringLiteral(""));
+        QTest::newRow("exactly the beginning") << QVariant(letters(kShown));
+        QTest::newRow("one character more") << QVariant(letters(kShown + 1));
+        QTest::newRow("pair as the last character") << QVariant(letters(kShown - 1) + pair);
+        QTest::newRow("pair across the bound") << QVariant(letters(kShown - 1) + pair + QStringLiteral("z"));
+        QTest::newRow("pair after the bound") << QVariant(letters(kShown) + pair);
+        QTest::newRow("three bytes at the end") << QVariant(letters(kShown - 1) + euro);
+        QTest::newRow("three bytes, one more") << QVariant(letters(kShown - 1) + euro + QStringLiteral("z"));
+        // Characters across every few bytes of the note, wherever its
+        // reads end.
+        QTest::newRow("letters and pairs") << QVariant((QStringLiteral("a") + pair).repeated(kShown / 2 + 3));
+        QTest::newRow("pairs after a letter") << QVariant(QStringLiteral("a") + pair.repeated(kShown + 2));
+        QTest::newRow("two bytes each") << QVariant(QStringLiteral("\u00E9").repeated(kShown + 1));
+        QTest::newRow("three bytes each") << QVariant(letters(2) + euro.repeated(kShown));
+        QTest::newRow("NUL in a short note") << QVariant(letters(10) + nul + letters(20));
+        QTest::newRow("NUL before the bound") << QVariant(letters(10) + nul + letters(kShown));
+        QTest::newRow("NUL after the bound") << QVariant(letters(kShown + 2) + nul + letters(3));
+    }
+    void listReadsTheBeginningAndTheSize()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QVariant, note);
+        const QString text = note.toString();
+        if (backend == TestDatabase::PostgreSQL && text.contains(QChar(0)))
+            QSKIP("PostgreSQL's text holds no NUL character.");
+        QVariantMap fields { { "tlprojects_uid", "N" }, { "name", "noted" } };
+        if (note.isValid())
+            fields.insert(QStringLiteral("comment"), note);
+        QVERIFY(ItemFixture::project(QStringLiteral("N"), QStringLiteral("Notes")));
+        QVERIFY(ItemFixture::item(QStringLiteral("noted"), fields));
+        QVERIFY(ItemFixture::stored(QStringLiteral("noted"), QStringLiteral("comment"))
+                == (note.isValid() ? text : QStringLiteral("<null>")));
+
+        const qsizetype characters = text.toUcs4().size();
+        const QString beginning = firstCharacters(text, kShown);
+        // A beginning of more than kShown UTF-16 units is held shortened
+        // further, pairs kept whole.
+        const bool shortened = characters > kShown || text.size() > kShown;
+        ItemFixture::TestedActionModel model(QStringLiteral("N"));
+        const QModelIndex row = model.indexForUID(QStringLiteral("noted"));
+        QVERIFY(row.isValid());
+        for (int pass = 0; pass < 2; ++pass) {
+            const QString held = heldNote(model, QStringLiteral("noted"));
+            if (beginning.size() <= kShown)
+                QVERIFY2(held == beginning, qPrintable(QString::number(held.size())));
+            else
+                QVERIFY(beginning.startsWith(held) && held.size() >= kShown - 1 && !held.back().isHighSurrogate());
+            const QVariant size = heldSize(model, QStringLiteral("noted"));
+            QCOMPARE(size.isValid(), shortened);
+            if (shortened)
+                QCOMPARE(size.toLongLong(), bytes(text));
+            QVERIFY(model.wholeNote(row) == text);
+            QVERIFY(model.rereadRow(row));
         }
     }
 
@@ -121,14 +194,14 @@ private Q_SLOTS:
         QVERIFY(model.setData(note, edited));
         QVERIFY(ItemFixture::stored(QStringLiteral("long"), QStringLiteral("comment")) == edited);
         QCOMPARE(heldNote(model, QStringLiteral("long")).size(), kShown);
-        QCOMPARE(heldLength(model, QStringLiteral("long")).toLongLong(), characters(edited));
+        QCOMPARE(heldSize(model, QStringLiteral("long")).toLongLong(), bytes(edited));
 
         // Another field of the row leaves the note as stored.
         QVERIFY(model.setData(note.siblingAtColumn(ItemColumn::Location), QStringLiteral("Desk")));
         QVERIFY(ItemFixture::stored(QStringLiteral("long"), QStringLiteral("comment")) == edited);
         QVERIFY(model.rereadRow(note));
         QCOMPARE(heldNote(model, QStringLiteral("long")).size(), kShown);
-        QCOMPARE(heldLength(model, QStringLiteral("long")).toLongLong(), characters(edited));
+        QCOMPARE(heldSize(model, QStringLiteral("long")).toLongLong(), bytes(edited));
 
         // A copy takes the whole note; its row holds the beginning.
         const int before = model.rowCount();
@@ -139,12 +212,12 @@ private Q_SLOTS:
         QVERIFY(copy != QStringLiteral("long"));
         QVERIFY(ItemFixture::stored(copy, QStringLiteral("comment")) == edited);
         QCOMPARE(heldNote(model, copy).size(), kShown);
-        QVERIFY(heldLength(model, copy).isValid());
+        QVERIFY(heldSize(model, copy).isValid());
 
         // Shortened to a note under the bound: held whole again.
         QVERIFY(model.setData(note, QStringLiteral("Now short")));
         QCOMPARE(heldNote(model, QStringLiteral("long")), QStringLiteral("Now short"));
-        QVERIFY(!heldLength(model, QStringLiteral("long")).isValid());
+        QVERIFY(!heldSize(model, QStringLiteral("long")).isValid());
         QCOMPARE(ItemFixture::stored(QStringLiteral("long"), QStringLiteral("comment")), QStringLiteral("Now short"));
     }
 

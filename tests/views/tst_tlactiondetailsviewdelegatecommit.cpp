@@ -325,8 +325,8 @@ private Q_SLOTS:
     void longNoteIsEditedInItsOwnWindow()
     {
         const QString note = letters(1 << 20) + QStringLiteral("\r\n") + kAwkwardNote;
-        // Counted as the database counts: a pair is one character.
-        const qsizetype characters = note.toUcs4().size();
+        // Its size as stored.
+        const qint64 size = note.toUtf8().size();
         QVERIFY(ItemFixture::item(QStringLiteral("big"), { { "tlprojects_uid", "P" }, { "name", "Long note" },
                                                            { "comment", note } }));
         ItemEditorFixture &f = *m_fixture;
@@ -338,8 +338,8 @@ private Q_SLOTS:
         f.open(QStringLiteral("big"));
         QTextEdit *comment = f.comment();
         QVERIFY(comment->isReadOnly());
-        QVERIFY(comment->toPlainText().startsWith(QStringLiteral("This note is too long to edit here (%1 characters).")
-                                                      .arg(QLocale().toString(qlonglong(characters)))));
+        QVERIFY(comment->toPlainText().startsWith(
+            QStringLiteral("This note is too long to edit here (1.0 MB).")));
         QVERIFY(comment->toPlainText().size() < 10000);
 
         // A save of the row writes the other fields and leaves the note.
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(!window->save());
         const auto *reason = window->findChild<QLabel *>(QStringLiteral("largeTextReason"));
         QVERIFY(reason);
-        QVERIFY2(reason->text().contains(QLocale().toString(qlonglong(characters))), qPrintable(reason->text()));
+        QVERIFY2(reason->text().contains(QStringLiteral("(1.0 MB)")), qPrintable(reason->text()));
         QTRY_VERIFY_WITH_TIMEOUT(window->isLoaded(), 20000);
         QVERIFY(window->text() == note);
         window->textEdit()->moveCursor(QTextCursor::End);
@@ -378,8 +378,7 @@ private Q_SLOTS:
         QTRY_VERIFY(window.isNull());
         // The list holds the beginning of the saved note again.
         QCOMPARE(held().size(), ItemColumn::kShownNoteChars);
-        QCOMPARE(f.indexOf(QStringLiteral("big")).data(ActionModel::NoteLengthRole).toLongLong(),
-                 qint64(characters + 1));
+        QCOMPARE(f.indexOf(QStringLiteral("big")).data(ActionModel::NoteSizeRole).toLongLong(), size + 1);
     }
 
     // A title too long for its field (a line edit keeps 32,767 characters)
