@@ -200,14 +200,21 @@ public:
     // Stores note whole as uid's note, with its sync-log row, off this
     // thread (a connection of its own on the thread pool: a note of many
     // megabytes takes SQLite a second to write). done gets whether it was
-    // stored, on this thread, also when this list is gone by then; the
-    // caller then keeps it in the lists that show the row (takeStoredNote).
-    // A database reached by this connection alone is written at once.
-    using NoteWritten = std::function<void(bool stored)>;
+    // stored and the note as a list holds it (ActionTreeItem::heldNote,
+    // counted there too), on this thread, also when this list is gone by
+    // then; the caller then keeps it in the lists that show the row
+    // (takeStoredNote). A database reached by this connection alone is
+    // written at once.
+    struct HeldNote
+    {
+        QString text;
+        qint64 size = -1;
+    };
+    using NoteWritten = std::function<void(bool stored, const HeldNote &held)>;
     void writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done);
-    // Keeps note, just stored as uid's note, in its row where this list
+    // Keeps a note just stored as uid's note in its row where this list
     // shows it.
-    void takeStoredNote(const QString &uid, const QString &note);
+    void takeStoredNote(const QString &uid, const HeldNote &held);
 
     // --- attachments (ActionModelAttachments.cpp) ---
     // New records without parent, ordered by link; the caller owns them.

@@ -1,5 +1,6 @@
 #include "ActionModel.h"
 
+#include "ActionTreeItem.h"
 #include "BWDBHelper.h"
 #include "BackgroundJob.h"
 #include "ClonedConnection.h"
@@ -85,7 +86,9 @@ void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const Not
 void ActionModel::writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done)
 {
     if (!SqliteConnection::reachableFromElsewhere(m_db)) {
-        done(storeNote(m_db, uid, note));
+        HeldNote held;
+        held.text = ActionTreeItem::heldNote(note, &held.size);
+        done(storeNote(m_db, uid, note), held);
         return;
     }
     const QString connection = m_db.connectionName();
@@ -94,6 +97,8 @@ void ActionModel::writeWholeNote(const QString &uid, const QString &note, const 
     BackgroundJob::start(QCoreApplication::instance(),
                          [connection, uid, note, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
                              bool stored = false;
+                             HeldNote held;
+                             held.text = ActionTreeItem::heldNote(note, &held.size);
                              {
                                  ClonedConnection clone(connection, QStringLiteral("NOTE"));
                                  if (clone.isOpen())
@@ -101,17 +106,17 @@ void ActionModel::writeWholeNote(const QString &uid, const QString &note, const 
                                  else
                                      qCWarning(lcModels) << "a note cannot be written:" << clone.error();
                              }
-                             return [stored, done] { done(stored); };
+                             return [stored, held, done] { done(stored, held); };
                          });
 }
 
-void ActionModel::takeStoredNote(const QString &uid, const QString &note)
+void ActionModel::takeStoredNote(const QString &uid, const HeldNote &held)
 {
     const QModelIndex row = indexForUID(uid);
     if (!row.isValid())
         return;
     const QModelIndex cell = row.siblingAtColumn(ItemColumn::Comment);
-    itemForIndex(cell)->setData(ItemColumn::Comment, note);
+    itemForIndex(cell)->setHeldNote(held.text, held.size);
     emit dataChanged(cell, cell);
     notifyRowChanged(cell);
     emitLayoutChange();

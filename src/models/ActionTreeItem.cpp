@@ -65,6 +65,24 @@ void ActionTreeItem::keepShownNote()
     m_itemData[ItemColumn::Comment] = ShownText::line(note, ItemColumn::kShownNoteChars);
 }
 
+QString ActionTreeItem::heldNote(const QString &note, qint64 *size)
+{
+    if (note.size() <= ItemColumn::kShownNoteChars) {
+        *size = -1;
+        return note;
+    }
+    *size = utf8Size(note);
+    return ShownText::line(note, ItemColumn::kShownNoteChars);
+}
+
+void ActionTreeItem::setHeldNote(const QString &held, qint64 size)
+{
+    if (m_itemData.size() <= ItemColumn::Comment)
+        return;
+    m_itemData[ItemColumn::Comment] = held;
+    m_noteSize = size;
+}
+
 ActionTreeItem::~ActionTreeItem()
 {
     deleteSubtrees(std::exchange(m_childItems, {}),

@@ -36,6 +36,12 @@ public:
     bool noteIsShortened() const { return m_noteSize >= 0; }
     // The stored note's size in bytes (UTF-8) when it is shortened, else -1.
     qint64 noteSize() const { return m_noteSize; }
+    // A note as a list holds it: the note itself, or the beginning of a
+    // longer one with *size its stored size (-1 for a note held whole).
+    // Counting a note of many megabytes takes a while: a caller off the
+    // GUI thread can do it there and hand the result to setHeldNote.
+    static QString heldNote(const QString &note, qint64 *size);
+    void setHeldNote(const QString &held, qint64 size);
     ActionTreeItem *parentItem() const;
     // Position in the parent's child list; -1 when the parent does not list
     // it, 0 without parent.

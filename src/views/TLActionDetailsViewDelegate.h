@@ -147,9 +147,6 @@ private:
     // The stored note's size in bytes when the row holds only its
     // beginning, else -1.
     static qint64 noteSize(const QModelIndex &index);
-    // The same under its older name, still called from the long texts'
-    // window code.
-    static qint64 noteLength(const QModelIndex &index) { return noteSize(index); }
     // The comment and one spare line measured inside measuringRect, not
     // capped (a cut comment measures taller than the cap).
     QRect measureComment(const QString &comment, const QRect &measuringRect) const;

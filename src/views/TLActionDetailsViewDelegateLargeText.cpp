@@ -59,8 +59,8 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
         return nullptr;
     const QString uid = rowText(_editedIndex, ItemColumn::Uid);
     // A long note: the row holds its beginning, the window reads it whole.
-    const qint64 wholeLength = longField->column == ItemColumn::Comment ? noteLength(_editedIndex) : -1;
-    const QString text = wholeLength < 0 ? rowText(_editedIndex, longField->column) : QString();
+    const qint64 wholeSize = longField->column == ItemColumn::Comment ? noteSize(_editedIndex) : -1;
+    const QString text = wholeSize < 0 ? rowText(_editedIndex, longField->column) : QString();
     const QString what = tr(longField->what);
     const QString title = ShownText::line(rowText(_editedIndex, ItemColumn::Name), 60);
 
@@ -89,7 +89,7 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
             }
         }
         if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()))
-            ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteLength(row));
+            ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteSize(row));
         else if (auto *line = qobject_cast<QLineEdit *>(shownIn.data()))
             ItemEditorWidgets::showText(line, edited);
         return QString();
@@ -98,8 +98,8 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
     const QString windowTitle = tr("The %1 of “%2”").arg(what, title);
     const QString reason =
         tr("This %1 is too long to edit in the list (%2). It is edited here; Save writes it back whole.")
-            .arg(what, wholeLength < 0 ? ShownText::lengthText(text) : ShownText::sizeText(wholeLength));
-    if (wholeLength < 0)
+            .arg(what, wholeSize < 0 ? ShownText::lengthText(text) : ShownText::sizeText(wholeSize));
+    if (wholeSize < 0)
         return LargeTextEditor::open(field, key, windowTitle, reason, text, write);
 
     // A long note is written off the GUI thread; the lists that show the row
@@ -112,7 +112,8 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
             return;
         }
         const QPointer<ActionModel> writer(model);
-        model->writeWholeNote(uid, edited, [view, opened, uid, delegate, shownIn, done, writer, edited](bool stored) {
+        model->writeWholeNote(uid, edited, [view, opened, uid, delegate, shownIn, done, writer](
+                                               bool stored, const ActionModel::HeldNote &held) {
             if (!stored) {
                 qCWarning(lcViews) << "a long note was not stored for" << uid;
                 done(tr("the database did not take it."));
@@ -124,12 +125,12 @@ LargeTextEditor *TLActionDetailsViewDelegate::openLargeText(QWidget *field) cons
                 bool unused = false;
                 const QScopedValueRollback<bool> holdRefill(delegate ? delegate->_committing : unused, true);
                 if (writer && writer != shownBy)
-                    writer->takeStoredNote(uid, edited);
+                    writer->takeStoredNote(uid, held);
                 if (shownBy)
-                    shownBy->takeStoredNote(uid, edited);
+                    shownBy->takeStoredNote(uid, held);
             }
             if (auto *comment = qobject_cast<QTextEdit *>(shownIn.data()); comment && row.isValid())
-                ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteLength(row));
+                ItemEditorWidgets::showComment(comment, rowText(row, ItemColumn::Comment), noteSize(row));
             done(QString());
         });
     };
