@@ -691,7 +691,10 @@ private Q_SLOTS:
         QFETCH(Reply, reply);
         QFETCH(int, code);
         QFETCH(QString, cause);
-        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
+        // Short only where the time-out is the cause: a busy machine must
+        // not turn a prompt answer into one.
+        CloudEndpoint::setTransferTimeoutMs(
+            TestEnvironment::scaledMs(code == BWCloudSyncController::TimedOut ? 400 : 10000));
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
