@@ -346,6 +346,7 @@ void LargeTextEditor::closeEvent(QCloseEvent *event)
 {
     if (m_saving) {
         // The text is not written yet: the window goes when it is.
+        m_closeHeld = true;
         event->ignore();
         return;
     }
@@ -357,4 +358,8 @@ void LargeTextEditor::closeEvent(QCloseEvent *event)
     }
     m_steps.stop();
     event->accept();
+    // A quit this window held back while it saved goes on once it is gone.
+    const QWidget *owner = parentWidget();
+    if (m_closeHeld && owner && !owner->window()->isVisible() && QGuiApplication::quitOnLastWindowClosed())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }

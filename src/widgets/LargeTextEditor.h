@@ -105,6 +105,8 @@ private:
     bool m_awaiting = false;
     bool m_discardAsked = false;
     bool m_saving = false;
+    // A close asked for while saving, which the window put off.
+    bool m_closeHeld = false;
     QTimer m_steps;
     // A save in steps: the editor's lines read so far, and the next one.
     QTimer m_collectSteps;

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -250,6 +251,40 @@ private Q_SLOTS:
         QVERIFY(written.last() == text + QStringLiteral("?"));
         answer(QString());
         QCOMPARE(saved.count(), 1);
+        QTRY_VERIFY(editor.isNull());
+    }
+
+    // The program quit while a long text was being written: the window
+    // held the quit back until the text was written, then lets it go on.
+    void quitWaitsForTheWrite()
+    {
+        QWidget main;
+        main.show();
+        LargeTextEditor::Done answer;
+        bool awaiting = false;
+        QPointer<LargeTextEditor> editor = LargeTextEditor::openAwaiting(
+            &main, QStringLiteral("q"), QStringLiteral("Note"), QString(),
+            [&answer](const QString &, const LargeTextEditor::Done &done) { answer = done; }, &awaiting);
+        editor->takeText(letters(LargeTextEditor::kAtOnceChars + 1000));
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("?"));
+        QVERIFY(!editor->save());
+        QTRY_VERIFY_WITH_TIMEOUT(answer, 20000);
+
+        bool stillRunning = false;
+        QTimer::singleShot(0, &main, [&main, &editor, &answer] {
+            main.close();
+            QTimer::singleShot(50, [&editor, &answer] {
+                QVERIFY(editor && editor->isVisible());
+                answer(QString());
+            });
+        });
+        QTimer::singleShot(5000, [&stillRunning] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!stillRunning);
         QTRY_VERIFY(editor.isNull());
     }
 
