@@ -60,9 +60,10 @@ void ActionTreeItem::keepShownNote()
     const QString note = m_itemData.at(ItemColumn::Comment).toString();
     if (note.size() <= ItemColumn::kShownNoteChars)
         return;
-    if (m_noteSize < 0)
-        m_noteSize = utf8Size(note);
-    m_itemData[ItemColumn::Comment] = ShownText::line(note, ItemColumn::kShownNoteChars);
+    const qint64 known = m_noteSize;
+    m_itemData[ItemColumn::Comment] = heldNote(note, &m_noteSize);
+    if (known >= 0)
+        m_noteSize = known;
 }
 
 QString ActionTreeItem::heldNote(const QString &note, qint64 *size)
