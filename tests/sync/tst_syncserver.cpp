@@ -895,15 +895,21 @@ private Q_SLOTS:
         QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
         LoopProbe probe;
         QByteArray sent;
+        qint64 longestGap = 0;
+        QString described;
         // Built on the GUI thread, the attachment held it for about its
-        // whole build; the double's own reading shares that thread.
+        // whole build; the double's own reading shares that thread. The
+        // pause is read before the double joins the tens of MiB it took.
         for (int i = 0; i < 3 && !sent.contains("uid=\"a3\""); ++i) {
             phone.sendLine("+GET ATTACHMENTS");
-            sent = phone.takeUntil("-GETNEXT ATTACHMENT\n", 60000);
+            QVERIFY(phone.waitUntil("-GETNEXT ATTACHMENT\n", 60000));
+            longestGap = probe.longestGap();
+            described = probe.describe();
+            sent = phone.takeAll();
         }
         QCOMPARE(sent, expected + "-GETNEXT ATTACHMENT\n");
-        QVERIFY2(probe.longestGap() * 2 < buildMs && probe.longestGap() < 1000,
-                 qPrintable(probe.describe() + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
+        QVERIFY2(longestGap * 2 < buildMs && longestGap < 1000,
+                 qPrintable(described + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
     }
 
     // A partner that repeats its request and reads nothing: one document is
