@@ -1,3 +1,10 @@
+# The tests' own code is built unoptimised: what they test comes optimised
+# from the libraries, and a test's source then compiles in about half the
+# time. The precompiled header the tests share is built the same way.
+function(tessaly_test_code_flags TARGET)
+  target_compile_options(${TARGET} PRIVATE -O0)
+endfunction()
+
 # tessaly_add_test(<name> SOURCES ... LIBS ... [XVFB] [DNSSD] [WEBENGINE] [TIMEOUT s] [ENV VAR=value ...])
 #
 # WEBENGINE marks a test that starts Qt WebEngine (see the sanitized build below).
@@ -9,6 +16,11 @@ function(tessaly_add_test NAME)
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE tessaly_testsupport Qt6::Test ${T_LIBS})
   target_precompile_headers(${NAME} REUSE_FROM tessaly_test_pch)
+  tessaly_test_code_flags(${NAME})
+  # Every test includes its own moc output: the generated file is empty and
+  # need not load the 170 MB precompiled header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${NAME}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_dependencies(${NAME} tessaly_qml)
   set(_root ${CMAKE_BINARY_DIR}/test-env/${NAME})
   set(_env
