@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DbTransaction.h"
 #include "Logging.h"
+#include "WindowWriteQueue.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -47,6 +48,7 @@ QVariant BWDBHelper::selectValue(const QString &statement, const QVariantList &v
 
 bool BWDBHelper::runCommand(const QString &statement, const QVariantList &values)
 {
+    WindowWriteQueue::waitUntilDone();
     QSqlQuery q(masterDatabase());
     return exec(q, statement, values);
 }

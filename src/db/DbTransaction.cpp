@@ -1,6 +1,7 @@
 #include "DbTransaction.h"
 
 #include "Logging.h"
+#include "WindowWriteQueue.h"
 
 #include <QHash>
 #include <QMutex>
@@ -52,6 +53,8 @@ void release(const QString &connection)
 DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
+    // The window's changes stay in the order it made them.
+    WindowWriteQueue::waitUntilDone();
     const int depth = enter(m_db.connectionName());
     if (depth == 0 && takeRefusedBegin(m_db.connectionName())) {
         qCWarning(lcDb) << "could not begin a transaction: refused for a test";
@@ -74,6 +77,12 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     }
     if (!m_active)
         release(m_db.connectionName());
+}
+
+bool DbTransaction::isOpenOn(const QSqlDatabase &db)
+{
+    QMutexLocker locker(&depthLock);
+    return depths().value(db.connectionName()) > 0;
 }
 
 void DbTransaction::refuseNextBegin(const QString &connectionName)

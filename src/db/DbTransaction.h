@@ -18,6 +18,8 @@ public:
     DbTransaction &operator=(const DbTransaction &) = delete;
 
     bool isActive() const { return m_active; }
+    // Whether a unit is open on that connection.
+    static bool isOpenOn(const QSqlDatabase &db);
 
     // Tests: the next outermost unit on that connection does not begin, as
     // when the file stays busy past the wait or the server is gone.

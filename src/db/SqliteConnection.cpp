@@ -79,6 +79,17 @@ int writerCommits(void *)
     return 0;
 }
 
+// Background writers' connections that are open: SQLite lets go of a
+// function's data when its connection closes.
+std::atomic<int> g_openWriters { 0 };
+
+void writerClosed(void *)
+{
+    --g_openWriters;
+}
+
+void noCall(sqlite3_context *, int, sqlite3_value **) {}
+
 int windowLogGrew(void *, sqlite3 *handle, const char *name, int pages)
 {
     if (pages >= SqliteCheckpoint::kWindowPages
@@ -196,6 +207,11 @@ void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
         return;
     sqlite3_busy_handler(handle, waitForWriter, nullptr);
     sqlite3_commit_hook(handle, writerCommits, nullptr);
+    // Counted down by SQLite when the connection closes, or at once when
+    // the function cannot be made.
+    ++g_openWriters;
+    sqlite3_create_function_v2(handle, "tessaly_background_writer", 0, SQLITE_UTF8, nullptr, noCall, nullptr, nullptr,
+                               writerClosed);
     if (useWriteAheadLog(db)) {
         // Synced at checkpoints only: a crash keeps the file sound, and
         // what it loses was not recorded as synced. This writer copies
@@ -210,4 +226,9 @@ void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
 bool SqliteConnection::windowIsWaiting()
 {
     return g_windowWaits.load() && nowUs() - g_windowWaitedAt.load(std::memory_order_relaxed) < kStaleUs;
+}
+
+bool SqliteConnection::backgroundWriterOpen()
+{
+    return g_openWriters.load() > 0;
 }

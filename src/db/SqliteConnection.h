@@ -38,4 +38,7 @@ public:
     // not ended its transaction yet: a writer that has just committed then
     // pauses for it.
     static bool windowIsWaiting();
+    // Whether a background writer's connection is open: it may hold the
+    // file for as long as one large value takes to write.
+    static bool backgroundWriterOpen();
 };

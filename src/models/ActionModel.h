@@ -144,6 +144,15 @@ public:
     // event loop: the caller (a view committing its editor) still holds
     // the row's index.
     bool rereadRow(const QModelIndex &index);
+    // Whether setData on that row shows the change at once and writes it
+    // in the window's write queue (WindowWriteQueue) instead of waiting:
+    // on an SQLite file, outside a unit of work, while the queue holds
+    // writes, while a background writer is open, or when the row holds a
+    // note of kRowRewriteWaitBytes or more (SQLite rewrites the whole row
+    // for any change of it). A refusal found then reads the row again and
+    // is told by changeRefused().
+    bool writesLater(const QModelIndex &index) const;
+    static constexpr qint64 kRowRewriteWaitBytes = 4 * 1024 * 1024;
     // Runs several changes of the model as one: all of them are stored or
     // none. When the work fails after it changed the tree, the list is read
     // again, so that it shows what is stored.
@@ -272,6 +281,11 @@ public:
     // False when a link was refused.
     bool addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
     bool copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
+
+signals:
+    // A change setData showed at once and wrote later was refused (see
+    // writesLater); the row shows what is stored again.
+    void changeRefused();
 
 private:
     enum class ListColumns { Items, Count, UidOnly };

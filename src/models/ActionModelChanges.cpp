@@ -6,6 +6,8 @@
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "SqliteConnection.h"
+#include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
 
@@ -64,8 +66,30 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     }
 
     // The field name comes from the fixed column map.
-    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field),
-                                    { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired)) {
+    const QString statement = QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field);
+    if (writesLater(index)) {
+        itemForIndex(index)->setData(column, shown);
+        emit dataChanged(index, index);
+        notifyRowChanged(index);
+        emitLayoutChange();
+        WindowWriteQueue::post(
+            m_db,
+            [statement, stored, uid](QSqlDatabase &db) {
+                return BWDBHelper::runWithSyncLog(db, statement, { stored, uid }, kUpdate, kItems, uid,
+                                                  Rule::RowRequired);
+            },
+            this,
+            [this, uid](bool written) {
+                // The row as stored: the change, or what a refusal left.
+                const QModelIndex row = indexForUID(uid);
+                if (row.isValid())
+                    rereadRow(row);
+                if (!written)
+                    emit changeRefused();
+            });
+        return true;
+    }
+    if (!BWDBHelper::runWithSyncLog(m_db, statement, { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired)) {
         // The row shows what is stored, not the refused value nor an older copy.
         rereadRow(index);
         return false;
@@ -76,6 +100,17 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     notifyRowChanged(index);
     emitLayoutChange();
     return true;
+}
+
+bool ActionModel::writesLater(const QModelIndex &index) const
+{
+    // PostgreSQL keeps a long note where it is and locks rows, not the
+    // database. A unit of work under way stays one.
+    if (m_db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(m_db)
+        || DbTransaction::isOpenOn(m_db))
+        return false;
+    return WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()
+        || itemForIndex(index)->noteSize() >= kRowRewriteWaitBytes;
 }
 
 bool ActionModel::rereadRow(const QModelIndex &index)

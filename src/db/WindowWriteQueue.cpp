@@ -1,0 +1,81 @@
+#include "WindowWriteQueue.h"
+
+#include "ClonedConnection.h"
+#include "Logging.h"
+#include "SqliteConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_queued { 0 };
+
+// One thread: the writes keep their order. The program waits for what is
+// left of them after its event loop has returned.
+QThreadPool *writer()
+{
+    static QThreadPool *const pool = [] {
+        auto *thread = new QThreadPool;
+        thread->setMaxThreadCount(1);
+        thread->setObjectName(QStringLiteral("window writes"));
+        qAddPostRoutine([] { writer()->waitForDone(); });
+        return thread;
+    }();
+    return pool;
+}
+
+thread_local bool t_onWriter = false;
+
+} // namespace
+
+void WindowWriteQueue::post(const QSqlDatabase &window, const Write &write, QObject *receiver, const Done &done)
+{
+    ++g_queued;
+    const QString like = window.connectionName();
+    const QPointer<QObject> answerTo(receiver); // looked at on its own thread only
+    writer()->start([like, write, answerTo, done] {
+        t_onWriter = true;
+        bool written = false;
+        {
+            ClonedConnection connection(like, QStringLiteral("WINDOW-WRITE"));
+            if (!connection.isOpen()) {
+                qCWarning(lcDb) << "a change of the window cannot be written:" << connection.error();
+            } else {
+                SqliteConnection::useForWindow(connection.database());
+                written = write(connection.database());
+            }
+        }
+        --g_queued;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && done) {
+            QMetaObject::invokeMethod(
+                app,
+                [answerTo, done, written] {
+                    if (answerTo)
+                        done(written);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+bool WindowWriteQueue::isBusy()
+{
+    return g_queued.load() > 0;
+}
+
+void WindowWriteQueue::waitUntilDone()
+{
+    if (t_onWriter || !isBusy() || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    writer()->waitForDone();
+    qCDebug(lcDb) << "waited" << waited.elapsed() << "ms for the window's queued writes";
+}

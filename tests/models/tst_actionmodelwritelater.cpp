@@ -1,0 +1,155 @@
+#include "ActionModel.h"
+#include "BWDBHelper.h"
+#include "DbTransaction.h"
+#include "ItemColumn.h"
+#include "ItemFixture.h"
+#include "ProjectFixture.h"
+#include "RefusedWriteNotice.h"
+#include "SqliteConnection.h"
+#include "TLActionTreeWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "WindowWriteQueue.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+
+namespace {
+
+// Over the size at which SQLite's rewrite of the row would hold the window.
+const QString kBigNote = QString(ActionModel::kRowRewriteWaitBytes + 1024, QLatin1Char('n'));
+
+QString storedName(const QString &uid)
+{
+    const QStringList names = TestDatabase::column(QStringLiteral("select name from tlitems where uid=?"), { uid });
+    return names.value(0);
+}
+
+QString shownName(const ActionModel &model, const QString &uid)
+{
+    return model.indexForUID(uid).siblingAtColumn(ItemColumn::Name).data().toString();
+}
+
+int loggedUpdates(const QString &uid)
+{
+    return TestDatabase::count(QStringLiteral("tlsynclog"),
+                               QStringLiteral("changetype='UPDATE' and tablename='tlitems' and uid='%1'").arg(uid));
+}
+
+bool queueDone()
+{
+    return QTest::qWaitFor([] { return !WindowWriteQueue::isBusy(); }, 30000);
+}
+
+} // namespace
+
+// A change of the window that SQLite would make it wait for is shown at
+// once and written in the window's write queue: a row holding a note of
+// many MB (rewritten whole for any change), or any row while a background
+// writer may hold the file. Written in order, before anything else the
+// window writes; a refusal shows the stored row again and is told.
+class TestActionModelWriteLater : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { TestDatabase::addBackendData(); }
+    void init()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        const auto inP = [](const QString &uid, const QString &note) {
+            return ItemFixture::item(uid, { { "tlprojects_uid", "P" }, { "name", uid }, { "comment", note } });
+        };
+        QVERIFY(ItemFixture::project(QStringLiteral("P"), QStringLiteral("Project")));
+        QVERIFY(inP(QStringLiteral("big"), kBigNote));
+        QVERIFY(inP(QStringLiteral("small"), QStringLiteral("a note")));
+    }
+    void cleanup() { QVERIFY(queueDone()); }
+
+    // Which writes go to the queue.
+    void whenAChangeWritesLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const QModelIndex big = model.indexForUID(QStringLiteral("big"));
+        const QModelIndex small = model.indexForUID(QStringLiteral("small"));
+        QVERIFY(big.isValid() && small.isValid());
+        // PostgreSQL keeps a long note aside and locks rows only.
+        QCOMPARE(model.writesLater(big), sqlite);
+        QVERIFY(!model.writesLater(small));
+
+        // A unit of work under way stays one.
+        QVERIFY(model.changeAtOnce([&] {
+            if (model.writesLater(big))
+                return false;
+            return model.setData(big.siblingAtColumn(ItemColumn::Name), QStringLiteral("in a unit"));
+        }));
+        QCOMPARE(storedName(QStringLiteral("big")), QStringLiteral("in a unit"));
+
+        // While a background writer's connection is open.
+        {
+            QSqlDatabase writer = QSqlDatabase::cloneDatabase(BWDBHelper::masterDatabase(), QStringLiteral("WRITER"));
+            QVERIFY(writer.open());
+            SqliteConnection::useForBackgroundWriter(writer);
+            QCOMPARE(model.writesLater(small), sqlite);
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("WRITER"));
+        QVERIFY(!model.writesLater(small));
+    }
+
+    // Shown at once, stored with its sync-log row, the note untouched; later
+    // changes keep their order, those the window writes directly included.
+    void writtenInOrder()
+    {
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const QString uid = QStringLiteral("big");
+        const QModelIndex name = model.indexForUID(uid).siblingAtColumn(ItemColumn::Name);
+        const int logged = loggedUpdates(uid);
+        for (const QString &text : { QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three") }) {
+            QVERIFY(model.setData(name, text));
+            QCOMPARE(shownName(model, uid), text);
+        }
+        // Written after the queued ones, whoever writes it.
+        QVERIFY(BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(),
+                                           QStringLiteral("update tlitems set flagged=1 where uid=? and name='three'"),
+                                           { uid }, QStringLiteral("UPDATE"), QStringLiteral("tlitems"), uid,
+                                           BWDBHelper::SyncLogRule::RowRequired));
+        QVERIFY(model.setData(name, QStringLiteral("four")));
+        QVERIFY(queueDone());
+        QCOMPARE(storedName(uid), QStringLiteral("four"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='big' and flagged=1")), 1);
+        QCOMPARE(loggedUpdates(uid) - logged, 5);
+        QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0)
+                == kBigNote);
+        QTRY_COMPARE(shownName(model, uid), QStringLiteral("four"));
+        QCOMPARE(model.indexForUID(uid).data(ActionModel::NoteSizeRole).toLongLong(), kBigNote.size());
+    }
+
+    // A change the database refuses once it comes to it: the row shows what
+    // is stored, and the list tells the user.
+    void refusedLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        TLActionTreeWidget tree;
+        tree.setModel(&model);
+        QSignalSpy refused(&model, &ActionModel::changeRefused);
+        QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
+                                     QStringLiteral("new.name = 'refused'")));
+        const QString uid = QStringLiteral("big");
+        QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("refused")));
+        QCOMPARE(shownName(model, uid), QStringLiteral("refused"));
+        QVERIFY(refused.wait(30000));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(shownName(model, uid), uid);
+        QCOMPARE(storedName(uid), uid);
+        QVERIFY(RefusedWriteNotice::shownOver(&tree));
+    }
+};
+
+TESSALY_TEST_MAIN(TestActionModelWriteLater)
+#include "tst_actionmodelwritelater.moc"
