@@ -7,6 +7,7 @@
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -23,6 +24,13 @@ constexpr int kWaitMs = 60000;
 // The write pass commits every three records here, and stops after its
 // first commit until the test lets it go on.
 constexpr int kBatch = 3;
+
+// A change the window made while a background writer is open is written
+// in the window's own queue, in its turn.
+bool windowWritesDone()
+{
+    return QTest::qWaitFor([] { return !WindowWriteQueue::isBusy(); }, kWaitMs);
+}
 
 QDateTime started()
 {
@@ -155,6 +163,7 @@ private Q_SLOTS:
             QVERIFY(ItemFixture::stored(QStringLiteral("n5"), QStringLiteral("completed_dt")) != QLatin1String("<null>"));
         } else if (change == QLatin1String("flag")) {
             QVERIFY(inbox.setData(five.siblingAtColumn(ItemColumn::Flagged), 1, Qt::EditRole));
+            QVERIFY(windowWritesDone());
             QCOMPARE(ItemFixture::stored(QStringLiteral("n5"), QStringLiteral("flagged")), QStringLiteral("1"));
         } else if (change == QLatin1String("link a context")) {
             QVERIFY(inbox.addContextToItem(QStringLiteral("dc"), QStringLiteral("n5"), QStringLiteral("R")));
@@ -167,9 +176,11 @@ private Q_SLOTS:
             QCOMPARE(linesOf(QStringLiteral("tlattachments"), QStringLiteral("itemuid='n5'")), 1);
         } else if (change == QLatin1String("rename")) {
             QVERIFY(plan.setData(x.siblingAtColumn(ItemColumn::Name), QStringLiteral("Edited"), Qt::EditRole));
+            QVERIFY(windowWritesDone());
             QCOMPARE(ItemFixture::stored(QStringLiteral("x"), QStringLiteral("name")), QStringLiteral("Edited"));
         } else if (change == QLatin1String("set the value the document wrote")) {
             QVERIFY(plan.setData(x.siblingAtColumn(ItemColumn::Name), QStringLiteral("Applied"), Qt::EditRole));
+            QVERIFY(windowWritesDone());
             QCOMPARE(ItemFixture::stored(QStringLiteral("x"), QStringLiteral("name")), QStringLiteral("Applied"));
         } else {
             QVERIFY(inbox.markAsDeleted({ QStringLiteral("n5") }));

@@ -70,8 +70,8 @@ private Q_SLOTS:
         QTest::keyClick(title, Qt::Key_Return);
         QTRY_VERIFY(!tree->indexWidget(row(*tree, QStringLiteral("b"))));
         // Stored while the document is still being written: the edit did
-        // not wait for it.
-        QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("name")), QStringLiteral("Bravo renamed"));
+        // not wait for it, and the window's write queue got its turn.
+        QTRY_COMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("name")), QStringLiteral("Bravo renamed"));
         QVERIFY(SyncFixture::itemsNamed(QStringLiteral("r")) < kRecords);
 
         QVERIFY(QTest::qWaitFor([&] { return applied.count() == 1; }, kWaitMs));
