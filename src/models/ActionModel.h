@@ -148,8 +148,8 @@ public:
     // in the window's write queue (WindowWriteQueue) instead of waiting:
     // on an SQLite file, outside a unit of work, while the queue holds
     // writes, while a background writer is open, or when the row holds a
-    // note of kRowRewriteWaitBytes or more (SQLite rewrites the whole row
-    // for any change of it). A refusal found then reads the row again and
+    // note of kRowRewriteWaitBytes or more or a title of as many characters
+    // (SQLite rewrites the whole row for any change of it). A refusal found then reads the row again and
     // is told by changeRefused().
     bool writesLater(const QModelIndex &index) const;
     static constexpr qint64 kRowRewriteWaitBytes = 4 * 1024 * 1024;

@@ -79,10 +79,11 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
                                                   Rule::RowRequired);
             },
             this,
-            [this, uid](bool written) {
-                // The row as stored: the change, or what a refusal left.
+            [this, uid, column, shown](bool written) {
+                // The row as stored: what a refusal left, or the change where
+                // the list was read again before it was written.
                 const QModelIndex row = indexForUID(uid);
-                if (row.isValid())
+                if (row.isValid() && (!written || itemForIndex(row)->data(column) != shown))
                     rereadRow(row);
                 if (!written)
                     emit changeRefused();
@@ -109,8 +110,10 @@ bool ActionModel::writesLater(const QModelIndex &index) const
     if (m_db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(m_db)
         || DbTransaction::isOpenOn(m_db))
         return false;
+    const ActionTreeItem *item = itemForIndex(index);
     return WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()
-        || itemForIndex(index)->noteSize() >= kRowRewriteWaitBytes;
+        || item->noteSize() >= kRowRewriteWaitBytes
+        || item->data(ItemColumn::Name).toString().size() >= kRowRewriteWaitBytes;
 }
 
 bool ActionModel::rereadRow(const QModelIndex &index)

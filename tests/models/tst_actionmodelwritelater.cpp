@@ -117,6 +117,8 @@ private Q_SLOTS:
                                            { uid }, QStringLiteral("UPDATE"), QStringLiteral("tlitems"), uid,
                                            BWDBHelper::SyncLogRule::RowRequired));
         QVERIFY(model.setData(name, QStringLiteral("four")));
+        // Read again before the change is written: it shows once written.
+        model.reloadItems();
         QVERIFY(queueDone());
         QCOMPARE(storedName(uid), QStringLiteral("four"));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='big' and flagged=1")), 1);
