@@ -8,6 +8,8 @@
 #include "MainWindow.h"
 #include "SpoolFolder.h"
 #include "SqliteMemory.h"
+#include "TerminationRequest.h"
+#include "WindowWriteQueue.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -59,6 +61,9 @@ int run(int argc, char *argv[])
     app.addLibraryPath(appDirPath() + QStringLiteral("/plugins"));
     app.addLibraryPath(appDirPath() + QStringLiteral("/plugins/sqldrivers"));
     app.addLibraryPath(appDirPath() + QStringLiteral("/plugins/imageformats"));
+
+    // From here on SIGTERM ends the program as a quit does.
+    TerminationRequest termination;
 
     qCDebug(lcApp) << "Running app from: " << appDirPath();
     qCDebug(lcApp) << "Using default Font: " << QApplication::font().toString();
@@ -122,7 +127,11 @@ int run(int argc, char *argv[])
         if (qEnvironmentVariable("TESSALY_EXIT_AFTER_STARTUP") == QLatin1String("1"))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
 
-        exitCode = app.exec();
+        if (!termination.wasReceived())
+            exitCode = app.exec();
+        // The window's queued changes are written before its connections
+        // close: the window's own then closes last and takes the log along.
+        WindowWriteQueue::waitUntilDone();
     }
     return exitCode;
 }

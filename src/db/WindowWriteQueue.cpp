@@ -34,12 +34,20 @@ thread_local bool t_onWriter = false;
 
 } // namespace
 
-void WindowWriteQueue::post(const QSqlDatabase &window, const Write &write, QObject *receiver, const Done &done)
+WindowWriteQueue *WindowWriteQueue::notifier()
+{
+    static WindowWriteQueue *const one = new WindowWriteQueue;
+    return one;
+}
+
+void WindowWriteQueue::post(const QSqlDatabase &window, const QString &item, const Write &write, QObject *receiver,
+                            const Done &done)
 {
     ++g_queued;
+    notifier(); // made on the application's thread
     const QString like = window.connectionName();
     const QPointer<QObject> answerTo(receiver); // looked at on its own thread only
-    writer()->start([like, write, answerTo, done] {
+    writer()->start([like, item, write, answerTo, done] {
         t_onWriter = true;
         bool written = false;
         {
@@ -52,15 +60,17 @@ void WindowWriteQueue::post(const QSqlDatabase &window, const Write &write, QObj
             }
         }
         --g_queued;
-        if (QCoreApplication *app = QCoreApplication::instance(); app && done) {
-            QMetaObject::invokeMethod(
-                app,
-                [answerTo, done, written] {
-                    if (answerTo)
-                        done(written);
-                },
-                Qt::QueuedConnection);
-        }
+        QMetaObject::invokeMethod(
+            notifier(),
+            [item, answerTo, done, written] {
+                if (answerTo && done)
+                    done(written);
+                if (written)
+                    emit notifier()->written(item);
+                else
+                    emit notifier()->refused(item);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "BWUpdateManager.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "RefusedWriteNotice.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
@@ -17,6 +18,7 @@
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
 #include "UndoRedoObject.h"
+#include "WindowWriteQueue.h"
 
 void MainWindow::createUIConnections()
 {
@@ -25,6 +27,9 @@ void MainWindow::createUIConnections()
     TLActionTreeWidget *itemTree = itemPanel->actionTree();
     TLProjectDashboardWidget *dashboard = itemPanel->dashboard();
 
+    // A change shown at once and written later that the database refused:
+    // the list that showed it may be gone by then.
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, [this] { RefusedWriteNotice::tell(this); });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
     connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);
     connect(detailsInspector, &TLCollectionDetailsInspector::projectStatusChanged, this, &Self::projectDataChanged);

@@ -6,6 +6,7 @@
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "UidSource.h"
+#include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
 
@@ -43,6 +44,17 @@ ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mod
         header << label;
     m_rootItem = new ActionTreeItem(header);
     reloadItems();
+    // A change another list queued: this one may have read the row before
+    // it was written.
+    const auto writtenElsewhere = [this](const QString &uid) {
+        if (m_selfWritten.remove(uid) || m_queuedWrites.contains(uid))
+            return;
+        const QModelIndex row = indexForUID(uid);
+        if (row.isValid())
+            rereadRow(row);
+    };
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::written, this, writtenElsewhere);
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, writtenElsewhere);
 }
 
 ActionModel::~ActionModel()

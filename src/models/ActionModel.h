@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -149,8 +150,9 @@ public:
     // on an SQLite file, outside a unit of work, while the queue holds
     // writes, while a background writer is open, or when the row holds a
     // note of kRowRewriteWaitBytes or more or a title of as many characters
-    // (SQLite rewrites the whole row for any change of it). A refusal found then reads the row again and
-    // is told by changeRefused().
+    // (SQLite rewrites the whole row for any change of it). Once a row's
+    // last queued change is done, a refusal reads it again; the queue's
+    // notifier tells the window (WindowWriteQueue::refused).
     bool writesLater(const QModelIndex &index) const;
     static constexpr qint64 kRowRewriteWaitBytes = 4 * 1024 * 1024;
     // Runs several changes of the model as one: all of them are stored or
@@ -282,11 +284,6 @@ public:
     bool addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
     bool copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
 
-signals:
-    // A change setData showed at once and wrote later was refused (see
-    // writesLater); the row shows what is stored again.
-    void changeRefused();
-
 private:
     enum class ListColumns { Items, Count, UidOnly };
 
@@ -376,4 +373,18 @@ private:
     // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;
     bool m_reloadQueued = false;
+    // Changes of this list's rows in the window's write queue, per uid: how
+    // many, the last one's column and shown value, and whether one was
+    // refused.
+    struct QueuedWrites
+    {
+        int count = 0;
+        int column = 0;
+        QVariant shown;
+        bool refused = false;
+    };
+    QHash<QString, QueuedWrites> m_queuedWrites;
+    // Rows whose queued change this list has just heard of from the queue.
+    QSet<QString> m_selfWritten;
+    void queuedWriteDone(const QString &uid, bool written);
 };

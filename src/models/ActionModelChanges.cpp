@@ -72,22 +72,17 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
         emit dataChanged(index, index);
         notifyRowChanged(index);
         emitLayoutChange();
+        QueuedWrites &queued = m_queuedWrites[uid];
+        ++queued.count;
+        queued.column = column;
+        queued.shown = shown;
         WindowWriteQueue::post(
-            m_db,
+            m_db, uid,
             [statement, stored, uid](QSqlDatabase &db) {
                 return BWDBHelper::runWithSyncLog(db, statement, { stored, uid }, kUpdate, kItems, uid,
                                                   Rule::RowRequired);
             },
-            this,
-            [this, uid, column, shown](bool written) {
-                // The row as stored: what a refusal left, or the change where
-                // the list was read again before it was written.
-                const QModelIndex row = indexForUID(uid);
-                if (row.isValid() && (!written || itemForIndex(row)->data(column) != shown))
-                    rereadRow(row);
-                if (!written)
-                    emit changeRefused();
-            });
+            this, [this, uid](bool written) { queuedWriteDone(uid, written); });
         return true;
     }
     if (!BWDBHelper::runWithSyncLog(m_db, statement, { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired)) {
@@ -101,6 +96,24 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     notifyRowChanged(index);
     emitLayoutChange();
     return true;
+}
+
+void ActionModel::queuedWriteDone(const QString &uid, bool written)
+{
+    m_selfWritten.insert(uid);
+    auto it = m_queuedWrites.find(uid);
+    if (it == m_queuedWrites.end())
+        return;
+    it->refused = it->refused || !written;
+    if (--it->count > 0)
+        return;
+    const QueuedWrites last = *it;
+    m_queuedWrites.erase(it);
+    // The row as stored once its last change is in: what a refusal left, or
+    // the change where the list was read again before it was written.
+    const QModelIndex row = indexForUID(uid);
+    if (row.isValid() && (last.refused || itemForIndex(row)->data(last.column) != last.shown))
+        rereadRow(row);
 }
 
 bool ActionModel::writesLater(const QModelIndex &index) const

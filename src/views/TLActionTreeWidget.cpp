@@ -72,15 +72,6 @@ ActionModel *TLActionTreeWidget::actionModel() const
     return qobject_cast<ActionModel *>(model());
 }
 
-void TLActionTreeWidget::setModel(QAbstractItemModel *model)
-{
-    if (ActionModel *before = actionModel())
-        disconnect(before, &ActionModel::changeRefused, this, nullptr);
-    QTreeView::setModel(model);
-    if (ActionModel *items = actionModel())
-        connect(items, &ActionModel::changeRefused, this, [this] { RefusedWriteNotice::tell(this); });
-}
-
 void TLActionTreeWidget::setDisplayStyle(int style)
 {
     const bool dashboard = style == TLActionTreeDashboardStyle;

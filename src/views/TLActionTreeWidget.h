@@ -51,9 +51,6 @@ public:
     // A row deeper than the tree expands is brought as close as it can be:
     // its deepest shown ancestor (TreeExpansion).
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
-    // An item list also tells the user of a change it showed at once and
-    // could not write later.
-    void setModel(QAbstractItemModel *model) override;
 
     // Completes an open item, reopens a completed one; asks first when
     // completing an item with open subtasks.

@@ -4,15 +4,15 @@
 #include "ItemColumn.h"
 #include "ItemFixture.h"
 #include "ProjectFixture.h"
-#include "RefusedWriteNotice.h"
 #include "SqliteConnection.h"
-#include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -129,27 +129,47 @@ private Q_SLOTS:
         QCOMPARE(model.indexForUID(uid).data(ActionModel::NoteSizeRole).toLongLong(), kBigNote.size());
     }
 
+    // Another list that read the row before the change was written shows
+    // it once written.
+    void otherListsFollow()
+    {
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        ItemFixture::TestedActionModel other(QStringLiteral("P"));
+        const QString uid = QStringLiteral("big");
+        QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("renamed")));
+        other.reloadItems();
+        QVERIFY(queueDone());
+        QTRY_COMPARE(shownName(other, uid), QStringLiteral("renamed"));
+        QCOMPARE(shownName(model, uid), QStringLiteral("renamed"));
+    }
+
     // A change the database refuses once it comes to it: the row shows what
-    // is stored, and the list tells the user.
+    // is stored, and the queue tells the window, whether or not the list
+    // that showed the change is still there.
     void refusedLater()
     {
         QFETCH_GLOBAL(int, backend);
         if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
             QSKIP("PostgreSQL writes at once");
-        ItemFixture::TestedActionModel model(QStringLiteral("P"));
-        TLActionTreeWidget tree;
-        tree.setModel(&model);
-        QSignalSpy refused(&model, &ActionModel::changeRefused);
+        QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
         QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
-                                     QStringLiteral("new.name = 'refused'")));
+                                     QStringLiteral("new.name like 'refused%'")));
         const QString uid = QStringLiteral("big");
-        QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("refused")));
-        QCOMPARE(shownName(model, uid), QStringLiteral("refused"));
-        QVERIFY(refused.wait(30000));
-        QCOMPARE(refused.count(), 1);
-        QCOMPARE(shownName(model, uid), uid);
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const QModelIndex name = model.indexForUID(uid).siblingAtColumn(ItemColumn::Name);
+        QVERIFY(model.setData(name, QStringLiteral("refused")));
+        QVERIFY(model.setData(name, QStringLiteral("refused again")));
+        QCOMPARE(shownName(model, uid), QStringLiteral("refused again"));
+        QTRY_COMPARE(refused.count(), 2);
+        QCOMPARE(refused.at(0).at(0).toString(), uid);
+        QTRY_COMPARE(shownName(model, uid), uid);
         QCOMPARE(storedName(uid), uid);
-        QVERIFY(RefusedWriteNotice::shownOver(&tree));
+
+        auto gone = std::make_unique<ItemFixture::TestedActionModel>(QStringLiteral("P"));
+        QVERIFY(gone->setData(gone->indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("refused")));
+        gone.reset();
+        QTRY_COMPARE(refused.count(), 3);
+        QTRY_COMPARE(shownName(model, uid), uid);
     }
 };
 
