@@ -63,6 +63,5 @@ void TerminationRequest::take()
     }
     qCInfo(lcApp) << "asked to end: the program quits";
     m_received = true;
-    emit received();
     QCoreApplication::quit();
 }

@@ -19,10 +19,6 @@ public:
     // Asked to end (also before the event loop runs: then it should not).
     bool wasReceived() const { return m_received; }
 
-signals:
-    // Before the application is told to quit.
-    void received();
-
 private:
     void take();
 

@@ -67,25 +67,11 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
 
     // The field name comes from the fixed column map.
     const QString statement = QStringLiteral("update tlitems set %1 = ? where uid=?").arg(field);
-    if (writesLater(index)) {
-        itemForIndex(index)->setData(column, shown);
-        emit dataChanged(index, index);
-        notifyRowChanged(index);
-        emitLayoutChange();
-        QueuedWrites &queued = m_queuedWrites[uid];
-        ++queued.count;
-        queued.column = column;
-        queued.shown = shown;
-        WindowWriteQueue::post(
-            m_db, uid,
-            [statement, stored, uid](QSqlDatabase &db) {
-                return BWDBHelper::runWithSyncLog(db, statement, { stored, uid }, kUpdate, kItems, uid,
-                                                  Rule::RowRequired);
-            },
-            this, [this, uid](bool written) { queuedWriteDone(uid, written); });
-        return true;
-    }
-    if (!BWDBHelper::runWithSyncLog(m_db, statement, { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired)) {
+    const auto write = [statement, stored, uid](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(db, statement, { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired);
+    };
+    const bool later = writesLater(index);
+    if (!later && !write(m_db)) {
         // The row shows what is stored, not the refused value nor an older copy.
         rereadRow(index);
         return false;
@@ -95,6 +81,13 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     emit dataChanged(index, index);
     notifyRowChanged(index);
     emitLayoutChange();
+    if (later) {
+        QueuedWrites &queued = m_queuedWrites[uid];
+        ++queued.count;
+        queued.column = column;
+        queued.shown = shown;
+        WindowWriteQueue::post(m_db, uid, write, this, [this, uid](bool written) { queuedWriteDone(uid, written); });
+    }
     return true;
 }
 
