@@ -1,11 +1,14 @@
+#include "ActionModel.h"
 #include "BWClickHereOverlay.h"
 #include "BWDropTargetWindow.h"
 #include "BWImportManager.h"
 #include "CloudServiceDouble.h"
+#include "ItemColumn.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "RefusedWriteNotice.h"
 #include "RibbonBar.h"
 #include "RibbonPage.h"
 #include "RibbonStyle.h"
@@ -19,6 +22,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UpdateCheckFixture.h"
+#include "WindowWriteQueue.h"
 #include "WindowPlacement.h"
 
 #include <QAction>
@@ -29,6 +33,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryFile>
 
@@ -57,6 +62,7 @@ private Q_SLOTS:
     void updateCheckAtStart();
     void destroyingAShownWindow_data();
     void destroyingAShownWindow();
+    void refusedChangeWrittenLaterIsTold();
 };
 
 void tst_MainWindow::init()
@@ -429,3 +435,32 @@ void tst_MainWindow::destroyingAShownWindow()
 
 TESSALY_TEST_MAIN(tst_MainWindow)
 #include "tst_mainwindow.moc"
+
+// A change the list showed at once and the database refused once its turn
+// came (a row SQLite rewrites whole): the window tells the user, and the
+// row shows what is stored.
+void tst_MainWindow::refusedChangeWrittenLaterIsTold()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, comment) values ('big', 'Big', 'GLOBAL INBOX', ?)")));
+    q.addBindValue(QString(ActionModel::kRowRewriteWaitBytes + 1024, QLatin1Char('n')));
+    QVERIFY(q.exec());
+    auto window = build();
+    QVERIFY(show(window.get()));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items);
+    const QModelIndex row = items->indexForUID(QStringLiteral("big"));
+    QVERIFY(row.isValid());
+    QVERIFY(items->writesLater(row));
+    QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems")));
+
+    QVERIFY(items->setData(row.siblingAtColumn(ItemColumn::Flagged), 1, Qt::EditRole));
+    QVERIFY(!RefusedWriteNotice::shownOver(window.get()));
+    QTRY_VERIFY(RefusedWriteNotice::shownOver(window.get()));
+    QVERIFY(QTest::qWaitFor([] { return !WindowWriteQueue::isBusy(); }, 30000));
+    QTRY_COMPARE(items->indexForUID(QStringLiteral("big")).siblingAtColumn(ItemColumn::Flagged).data().toString(),
+                 QStringLiteral("0"));
+    QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
+}
