@@ -133,31 +133,6 @@ private Q_SLOTS:
     // removes them, and never the files of a copy that still runs (this
     // test process holds a folder the same way). A copy that ends removes
     // its own.
-    // SIGTERM (a session that ends, kill) ends the program as a quit does:
-    // normally, and with the database closed whole.
-    void terminationEndsLikeAQuit()
-    {
-        const QString root = QDir::tempPath() + QStringLiteral("/terminated");
-        QProcess p;
-        startApp(p, root, false);
-        QString log;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                log += QString::fromLocal8Bit(p.readAll());
-                return log.contains(QLatin1String("void MainWindow::show()"));
-            },
-            60000));
-        const QString file = root + QStringLiteral("/home/Documents/Tessaly/tessaly.tdb");
-        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
-        p.terminate();
-        QVERIFY(p.waitForFinished(30000));
-        log += QString::fromLocal8Bit(p.readAll());
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(log.right(2000)));
-        QVERIFY(log.contains(QLatin1String("asked to end")));
-        QVERIFY(QFileInfo::exists(file));
-        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
-    }
-
     void spooledFilesOfAKilledCopyGoAtTheNextStart()
     {
         const QString root = QDir::tempPath() + QStringLiteral("/crash");
@@ -268,6 +243,31 @@ private Q_SLOTS:
         QVERIFY(r.log.contains(QLatin1String("DB open error:")));
         QVERIFY(r.log.contains(QLatin1String("db connection failed.")));
         QVERIFY(r.log.contains(QLatin1String("void MainWindow::show()")));
+    }
+
+    // SIGTERM (a session that ends, kill) ends the program as a quit does:
+    // normally, and with the database closed whole.
+    void terminationEndsLikeAQuit()
+    {
+        const QString root = QDir::tempPath() + QStringLiteral("/terminated");
+        QProcess p;
+        startApp(p, root, false);
+        QString log;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                log += QString::fromLocal8Bit(p.readAll());
+                return log.contains(QLatin1String("void MainWindow::show()"));
+            },
+            60000));
+        const QString file = root + QStringLiteral("/home/Documents/Tessaly/tessaly.tdb");
+        QVERIFY(QFileInfo::exists(file + QStringLiteral("-wal")));
+        p.terminate();
+        QVERIFY(p.waitForFinished(30000));
+        log += QString::fromLocal8Bit(p.readAll());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(log.right(2000)));
+        QVERIFY(log.contains(QLatin1String("asked to end")));
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
     }
 };
 
