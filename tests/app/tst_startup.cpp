@@ -144,9 +144,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 const QStringList folders = spoolFolders();
+                // The folder is made before its lock: a copy killed in
+                // between leaves one that a start leaves alone for a while.
                 for (const QString &folder : folders) {
-                    if (QDir::temp().absoluteFilePath(folder) != running)
-                        left = QDir::temp().absoluteFilePath(folder);
+                    const QString path = QDir::temp().absoluteFilePath(folder);
+                    if (path != running && QFileInfo::exists(path + QStringLiteral("/lock")))
+                        left = path;
                 }
                 return !left.isEmpty();
             },
