@@ -5,10 +5,11 @@
 // project tree, opening the row editor on each item, the details window on
 // each project and context; and, where the note or name opens in a window
 // of its own, the longest pause of the event loop (a 5 ms timer) while it
-// loads, a key typed into it and its save; the read of a list of the two
+// loads, a key typed into it and its save; a row's deletion and its undo
+// until written; the read of a list of the two
 // long notes only (and of two short items), and of one such row again.
 // `--runs N` repeats each figure;
-// `--only list|editor|tree|details` runs one part; `--mb N` makes every
+// `--only list|editor|trash|tree|details` runs one part; `--mb N` makes every
 // long text N MB (up to what a received document may carry).
 #include "ActionModel.h"
 #include "AppGlobals.h"
@@ -23,6 +24,7 @@
 #include "TLActionTreeWidget.h"
 #include "TLCollectionDetailsInspector.h"
 #include "TLProjectTreeWidget.h"
+#include "WindowWriteQueue.h"
 
 #if __has_include("LargeTextEditor.h")
 #include "LargeTextEditor.h"
@@ -389,6 +391,44 @@ int main(int argc, char *argv[])
 #endif
         tree.prepareModelChange();
         QCoreApplication::processEvents();
+    }
+
+    // --- into the Trash and out again ---
+    // The row of each long note or title deleted from the list, and the
+    // deletion undone; the longest pause until each is written.
+    for (int k = 0; wanted("trash") && k < uids.size(); ++k) {
+        const QString uid = uids.at(k);
+        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
+        showItems(items.get());
+        QCoreApplication::processEvents();
+        tree.viewport()->repaint();
+        PauseProbe probe;
+        const auto untilWritten = [&](const std::function<bool()> &change) {
+            probe.start();
+            const double call = timed([&] { change(); });
+            QElapsedTimer waited;
+            waited.start();
+            while (WindowWriteQueue::isBusy() && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents();
+            return std::make_pair(call, probe.stop());
+        };
+        const auto [deleteCall, deletePause] = untilWritten([&] {
+            tree.setCurrentIndex(rowOf(tree.model(), uid, ItemColumn::Uid));
+            tree.delSelectedItem();
+            return !rowOf(tree.model(), uid, ItemColumn::Uid).isValid();
+        });
+        const auto [undoCall, undoPause] = untilWritten([&] { return items->undeleteItem(uid); });
+        QSqlQuery back(db);
+        const bool restored = BWDBHelper::exec(back, QStringLiteral("select deleted_flag from tlitems where uid=?"), { uid })
+            && back.next() && back.value(0).isNull();
+        out << qSetFieldWidth(58) << Qt::left << QStringLiteral("item %1 (%2) deleted: the call").arg(uid, kinds.at(k))
+            << qSetFieldWidth(0) << " " << qSetRealNumberPrecision(1) << Qt::fixed << deleteCall
+            << " ms, longest pause until written " << deletePause << " ms\n"
+            << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... undeleted: the call") << qSetFieldWidth(0) << " "
+            << undoCall << " ms, longest pause until written " << undoPause << " ms"
+            << (restored ? "" : " (NOT RESTORED)") << "\n";
+        out.flush();
     }
 
     // --- the project tree ---

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "ActionModel.h"
+#include "DbTransaction.h"
 #include "EditCommandState.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
@@ -75,21 +76,66 @@ QList<UndoRedoObject *> MainWindow::takeNewestStep(QList<UndoRedoObject *> &stac
     return step;
 }
 
+namespace {
+
+struct MoveReplay
+{
+    QString uid;
+    QString target;
+    bool clearSuperUID = false;
+    // Undoing a drop on the Trash or on Completed brings the item back.
+    QString leaving;
+};
+
+// A step of moves (an item with its subtasks) as one unit on db.
+bool replayMoves(const QSqlDatabase &db, const QList<MoveReplay> &moves)
+{
+    DbTransaction unit(db);
+    if (!unit.isActive())
+        return false;
+    for (const MoveReplay &move : moves) {
+        if (!ProjectModel::moveItem(db, move.uid, move.target, move.clearSuperUID, false))
+            return false;
+        if (move.leaving == ProjectTreeUid::Trash && !ActionModel::undeleteIn(db, move.uid))
+            return false;
+        if (move.leaving == ProjectTreeUid::Completed && !ActionModel::uncompleteIn(db, move.uid))
+            return false;
+    }
+    return unit.commit();
+}
+
+} // namespace
+
 void MainWindow::replayStep(QList<UndoRedoObject *> &from, QList<UndoRedoObject *> &to, bool forward)
 {
     const QList<UndoRedoObject *> step = takeNewestStep(from, forward);
-    ProjectModel *projects = projectPanel->projectModel();
-    const auto replayAll = [&] {
-        for (UndoRedoObject *record : step) {
-            if (!replayUndoRecord(record, forward))
-                return false;
+    bool done = false;
+    if (step.first()->type() == UndoRedoObject::MovedToProject) {
+        // A move (with its subtasks) applies whole or not at all, and stays
+        // where it was when the database refused it. One of a row of many
+        // MB is written in the window's write queue.
+        QList<MoveReplay> moves;
+        QStringList uids;
+        for (const UndoRedoObject *record : step) {
+            const QString newValue = record->newValue().toString();
+            const bool bringsBack = !forward && (newValue == ProjectTreeUid::Trash || newValue == ProjectTreeUid::Completed);
+            moves.append({ record->uid(), forward ? newValue : record->oldValue().toString(), !record->movedAlong(),
+                           bringsBack ? newValue : QString() });
+            uids << record->uid();
         }
-        return true;
-    };
-    // A move (with its subtasks) applies whole or not at all, and stays
-    // where it was when the database refused it.
-    const bool moves = step.first()->type() == UndoRedoObject::MovedToProject;
-    const bool done = moves ? projects && projects->changeAtOnce(replayAll) : replayAll();
+        ActionModel *items = itemPanel->itemModel();
+        done = items
+            && items->writeItems(uids, false, [moves](const QSqlDatabase &db) { return replayMoves(db, moves); })
+                != ActionModel::ItemWrite::Refused;
+    } else {
+        done = true;
+        for (UndoRedoObject *record : step) {
+            if (!replayUndoRecord(record, forward)) {
+                done = false;
+                break;
+            }
+        }
+    }
     if (!done) {
         for (auto it = step.crbegin(); it != step.crend(); ++it)
             from.append(*it);
@@ -125,20 +171,6 @@ bool MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
         if (!items)
             return false;
         return complete ? items->checkAndMarkAsCompleted(uid) : items->uncompleteItem(uid);
-    }
-    case UndoRedoObject::MovedToProject: {
-        // Only the item the user moved leaves its parent; its subtasks
-        // stay below it.
-        if (!projectPanel->projectModel()->moveTLItemToTLProject(uid, forward ? newValue : oldValue,
-                                                                 !record->movedAlong(), false))
-            return false;
-        // A drop on the Trash or on Completed deleted or completed the item
-        // and left its project as it was: undoing it brings the item back.
-        if (forward || (newValue != ProjectTreeUid::Trash && newValue != ProjectTreeUid::Completed))
-            return true;
-        if (!items)
-            return false;
-        return newValue == ProjectTreeUid::Trash ? items->undeleteItem(uid) : items->uncompleteItem(uid);
     }
     default:
         qCDebug(lcMainWindow) << "Undo record of unknown type" << record->type() << "left alone";

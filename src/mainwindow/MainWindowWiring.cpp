@@ -9,6 +9,7 @@
 #include "BWUpdateManager.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "QueuedItemChanges.h"
 #include "RefusedWriteNotice.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
@@ -30,6 +31,13 @@ void MainWindow::createUIConnections()
     // A change shown at once and written later that the database refused:
     // the list that showed it may be gone by then.
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, [this] { RefusedWriteNotice::tell(this); });
+    // A move, deletion or completion written there: a list it left is
+    // counted again too (the item list's panel reads its own list again).
+    connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
+        if (ProjectModel *projects = projectPanel->projectModel())
+            projects->recountItemsForAllProjects();
+        rebuildShownDashboard();
+    });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
     connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);
     connect(detailsInspector, &TLCollectionDetailsInspector::projectStatusChanged, this, &Self::projectDataChanged);

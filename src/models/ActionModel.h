@@ -129,16 +129,23 @@ public:
     // the database refused it or the item is no longer stored (a sync
     // deleted it). A refused setData reads the row again (rereadRow), so
     // that it shows what is stored.
+    // The changes by uid below go through writeItems: those it leaves to
+    // the window's write queue return true at once.
+    //
+    // Into the Trash and out (ActionModelTrash.cpp).
     // An item already deleted needs nothing.
     bool checkAndMarkAsDeleted(const QString &uid);
     // The items of uids in the Trash, all of them or none.
     bool markAsDeleted(const QStringList &uids);
     // False also when no such item is stored.
     bool undeleteItem(const QString &uid);
+    // The same on any connection, run as it is.
+    static bool undeleteIn(const QSqlDatabase &db, const QString &uid);
     // An item already completed needs nothing.
     bool checkAndMarkAsCompleted(const QString &uid);
     // False also when no such item is stored.
     bool uncompleteItem(const QString &uid);
+    static bool uncompleteIn(const QSqlDatabase &db, const QString &uid);
     // Replaces the row's values by the stored ones and announces the row;
     // false when it cannot be read. When the item is no longer stored the
     // whole list is read again, without it, once control is back in the
@@ -155,6 +162,21 @@ public:
     // notifier tells the window (WindowWriteQueue::refused).
     bool writesLater(const QModelIndex &index) const;
     static constexpr qint64 kRowRewriteWaitBytes = 4 * 1024 * 1024;
+    // Whether a change of these items is written in the window's write
+    // queue (see writesLater; items not in the list by their stored sizes).
+    bool rowsWriteLater(const QStringList &uids) const;
+    enum class ItemWrite { Refused, Stored, Queued };
+    // Runs work, a unit of its own, on the model's connection; or, when
+    // rowsWriteLater(uids), in the window's write queue, and
+    // QueuedItemChanges tells when it is in (rowsTakenOut: this list has
+    // taken the items' rows out already).
+    ItemWrite writeItems(const QStringList &uids, bool rowsTakenOut,
+                         const std::function<bool(const QSqlDatabase &)> &work);
+    // A conditional change of one stored item with its sync-log row when it
+    // changed the row: true also when the item needed nothing, false when
+    // the database refused it or the item is not stored.
+    static bool changeStoredItem(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                                 const QString &uid);
     // Runs several changes of the model as one: all of them are stored or
     // none. When the work fails after it changed the tree, the list is read
     // again, so that it shows what is stored.
@@ -321,11 +343,10 @@ private:
     // Whether the item is stored; false also when that cannot be read. A
     // sync may have deleted an item the list still shows: a change of it
     // is refused, never stored (nor logged) for no row.
-    bool itemIsStored(const QString &uid) const;
-    // A conditional change of one stored item with its sync-log row when it
-    // changed the row: true also when the item needed nothing, false when
-    // the database refused it or the item is not stored.
-    bool changeStoredItem(const QString &statement, const QVariantList &values, const QString &uid);
+    static bool itemIsStored(const QSqlDatabase &db, const QString &uid);
+    // The items of uids in the Trash; rowsTakenOut: the list has taken
+    // their rows out already.
+    bool markAsDeleted(const QStringList &uids, bool rowsTakenOut);
 
     // Text of the first column of the statement's last row; empty when none.
     QString lastValueText(const QString &statement, const QVariantList &values) const;

@@ -187,7 +187,7 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     values.prepend(attachmentUID);
     // Nothing is attached to an item that is gone (a sync deleted it).
     DbTransaction unit(m_db);
-    if (!unit.isActive() || !itemIsStored(uid)
+    if (!unit.isActive() || !itemIsStored(m_db, uid)
         || !BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID)
         || !unit.commit())
         return false;

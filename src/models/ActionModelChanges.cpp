@@ -183,98 +183,49 @@ bool ActionModel::changeAtOnce(const std::function<bool()> &work)
     return done;
 }
 
-bool ActionModel::itemIsStored(const QString &uid) const
+bool ActionModel::itemIsStored(const QSqlDatabase &db, const QString &uid)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     return BWDBHelper::exec(query, QStringLiteral("select 1 from tlitems where uid=?"), { uid }) && query.next();
 }
 
-bool ActionModel::changeStoredItem(const QString &statement, const QVariantList &values, const QString &uid)
+bool ActionModel::changeStoredItem(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                                   const QString &uid)
 {
-    DbTransaction unit(m_db);
-    if (!unit.isActive()
-        || !BWDBHelper::runWithSyncLog(m_db, statement, values, kUpdate, kItems, uid, Rule::WhenChanged))
+    DbTransaction unit(db);
+    if (!unit.isActive() || !BWDBHelper::runWithSyncLog(db, statement, values, kUpdate, kItems, uid, Rule::WhenChanged))
         return false;
     // Asked after the change, in the same transaction: a row that changed
     // is there, and one that did not may be missing.
-    if (!itemIsStored(uid)) {
+    if (!itemIsStored(db, uid)) {
         qCDebug(lcModels) << "No such item stored:" << uid;
         return false;
     }
     return unit.commit();
 }
 
-bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
-{
-    // One conditional statement: an item already deleted keeps its time
-    // and gets no sync-log row.
-    return changeStoredItem(QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
-                                           " and (deleted_flag is null or deleted_flag=0)"),
-                            { nowStored(), uid }, uid);
-}
-
-bool ActionModel::markAsDeleted(const QStringList &uids)
-{
-    DbTransaction unit(m_db);
-    if (!unit.isActive())
-        return false;
-    for (const QString &uid : uids) {
-        if (!checkAndMarkAsDeleted(uid))
-            return false;
-    }
-    return unit.commit();
-}
-
-bool ActionModel::undeleteItem(const QString &uid)
-{
-    return BWDBHelper::runWithSyncLog(m_db,
-                                      QStringLiteral("update tlitems set deleted_flag=null, deleted_dt=null where uid=?"),
-                                      { uid }, kUpdate, kItems, uid, Rule::RowRequired);
-}
-
 bool ActionModel::checkAndMarkAsCompleted(const QString &uid)
 {
-    return changeStoredItem(QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
-                            { nowStored(), uid }, uid);
+    const QString now = nowStored();
+    const auto complete = [uid, now](const QSqlDatabase &db) {
+        return changeStoredItem(db,
+                                QStringLiteral("update tlitems set completed_dt=? where uid=? and completed_dt is null"),
+                                { now, uid }, uid);
+    };
+    return writeItems({ uid }, false, complete) != ItemWrite::Refused;
+}
+
+bool ActionModel::uncompleteIn(const QSqlDatabase &db, const QString &uid)
+{
+    return BWDBHelper::runWithSyncLog(db, QStringLiteral("update tlitems set completed_dt=null where uid=?"), { uid },
+                                      kUpdate, kItems, uid, Rule::RowRequired);
 }
 
 bool ActionModel::uncompleteItem(const QString &uid)
 {
-    return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set completed_dt=null where uid=?"),
-                                      { uid }, kUpdate, kItems, uid, Rule::RowRequired);
-}
-
-bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
-{
-    if (row < 0 || count < 1 || parent.column() > 0 || row + count > rowCount(parent))
-        return false;
-    ActionTreeItem *parentItem = itemForIndex(parent);
-    QList<ActionTreeItem *> children;
-    {
-        // Taking rows out of the list puts their items in the Trash, all of
-        // them or, when the database refuses one, none: the rows stay.
-        QStringList uids;
-        for (int r = row; r < row + count; ++r) {
-            uids << uidAt(r, parent);
-            children << parentItem->child(r);
-        }
-        if (!markAsDeleted(uids))
-            return false;
-    }
-    count = int(children.size());
-    if (parent.isValid())
-        qCDebug(lcModels) << "removing from item...";
-    else
-        qCDebug(lcModels).nospace() << "removing item " << row << " from rootItem with "
-                                    << m_rootItem->childCount() << " children...";
-    beginRemoveRows(parent, row, row + count - 1);
-    for (ActionTreeItem *child : std::as_const(children)) {
-        parentItem->removeChild(child);
-        retire(child);
-    }
-    endRemoveRows();
-    return true;
+    return writeItems({ uid }, false, [uid](const QSqlDatabase &db) { return uncompleteIn(db, uid); })
+        != ItemWrite::Refused;
 }
 
 namespace {

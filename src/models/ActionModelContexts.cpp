@@ -57,7 +57,7 @@ bool ActionModel::addContextToItem(const QString &contextUID, const QString &ite
     // No link to an item that is gone (a sync deleted it).
     DbTransaction unit(m_db);
     // A plain link is stored as an empty type, never as NULL.
-    if (!unit.isActive() || !itemIsStored(itemUID)
+    if (!unit.isActive() || !itemIsStored(m_db, itemUID)
         || !BWDBHelper::runWithSyncLog(
             m_db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
             { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },

@@ -125,6 +125,9 @@ public:
     // False when the update failed or no item has the uid.
     bool moveTLItemToTLProject(const QString &itemUID, const QString &targetUID, bool clearSuperUID,
                                bool undelete);
+    // The same on any connection.
+    static bool moveItem(const QSqlDatabase &db, const QString &itemUID, const QString &targetUID, bool clearSuperUID,
+                         bool undelete);
     // Runs several changes (of this model or of an item model on the same
     // connection) as one transaction: kept when the work returns true,
     // otherwise rolled back whole.

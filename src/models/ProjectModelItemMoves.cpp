@@ -22,6 +22,12 @@ const QString kTrash = QStringLiteral("super_uid='GLOBAL DELETED' or deleted_fla
 bool ProjectModel::moveTLItemToTLProject(const QString &itemUID, const QString &targetUID, bool clearSuperUID,
                                          bool undelete)
 {
+    return moveItem(m_database, itemUID, targetUID, clearSuperUID, undelete);
+}
+
+bool ProjectModel::moveItem(const QSqlDatabase &db, const QString &itemUID, const QString &targetUID,
+                            bool clearSuperUID, bool undelete)
+{
     if (itemUID.isEmpty() || targetUID.isEmpty()) {
         qCWarning(lcModels) << "An item move needs an item and a target:" << itemUID << targetUID;
         return false;
@@ -42,7 +48,7 @@ bool ProjectModel::moveTLItemToTLProject(const QString &itemUID, const QString &
     if (clearSuperUID)
         assignments += QStringLiteral(", super_uid = null");
     values << itemUID;
-    return BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update tlitems set %1 where uid=?").arg(assignments),
+    return BWDBHelper::runWithSyncLog(db, QStringLiteral("update tlitems set %1 where uid=?").arg(assignments),
                                       values, QStringLiteral("UPDATE"), kItems, itemUID,
                                       BWDBHelper::SyncLogRule::RowRequired);
 }

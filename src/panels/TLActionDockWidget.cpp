@@ -8,6 +8,7 @@
 #include "BWSegmentControl.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "QueuedItemChanges.h"
 #include "RefusedWriteNotice.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardWidget.h"
@@ -53,6 +54,8 @@ TLActionDockWidget::TLActionDockWidget(const QSqlDatabase &database, QWidget *pa
     connect(_actionTree, &TLActionTreeWidget::newItemDropped, this, &TLActionDockWidget::addNewDropItem);
     connect(_actionTree, &TLActionTreeWidget::itemListNeedsReload, this,
             qOverload<>(&TLActionDockWidget::reloadWithFilterApplied));
+    connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this,
+            &TLActionDockWidget::queuedItemChangeDone);
     _actionTree->setStyleSheet(QLatin1String(treeStyleSheet));
 
     _scopeBar = new BWScopeBar(this);

@@ -219,6 +219,9 @@ private:
 
     // --- lists and filters (TLActionDockWidgetLists.cpp) ---
     ItemListRequest currentRequest(bool resetScope) const;
+    // A change of items written in the window's write queue is in: the
+    // list and the counts show what is stored.
+    void queuedItemChangeDone(const QStringList &uids, bool rowsTakenOut, bool written);
     // Shows a new model in the tree and releases the one it replaces.
     void showItemModel(ActionModel *model);
     void refreshViewButtons();

@@ -358,6 +358,19 @@ bool TLActionDockWidget::deleteItemWithUID(QString uid)
     return true;
 }
 
+void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, bool rowsTakenOut, bool written)
+{
+    // Rows a deletion took out are gone already; anything else may show
+    // the state from before the change.
+    bool stale = !written || !rowsTakenOut;
+    for (const QString &uid : uids)
+        stale = stale || (_actionModel && _actionModel->indexForUID(uid).isValid());
+    if (stale)
+        reloadWithFilterApplied(true);
+    for (const QString &uid : uids)
+        emit itemCountInListChanged(uid);
+}
+
 bool TLActionDockWidget::undoDeleteItemWithUID(QString uid)
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::undoDeleteItemWithUID(QString)";

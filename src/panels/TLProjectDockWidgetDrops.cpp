@@ -2,6 +2,7 @@
 
 #include "ActionModel.h"
 #include "BWMessageBox.h"
+#include "DbTransaction.h"
 #include "DroppedLinks.h"
 #include "Logging.h"
 #include "ProjectModel.h"
@@ -91,15 +92,20 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     // Subtasks follow, staying below the moved item and as they were. All
     // of it moves, or nothing.
     const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
-    const bool moved = _projectModel->changeAtOnce([&] {
-        if (!_projectModel->moveTLItemToTLProject(itemUID, targetUID, true, revive))
+    const auto moveAll = [itemUID, subtasks, targetUID, revive](const QSqlDatabase &db) {
+        DbTransaction unit(db);
+        if (!unit.isActive() || !ProjectModel::moveItem(db, itemUID, targetUID, true, revive))
             return false;
         for (const QString &subtask : subtasks) {
-            if (!_projectModel->moveTLItemToTLProject(subtask, targetUID, false, false))
+            if (!ProjectModel::moveItem(db, subtask, targetUID, false, false))
                 return false;
         }
-        return true;
-    });
+        return unit.commit();
+    };
+    // A row of many MB moves in the window's write queue; the lists follow
+    // once it is in.
+    const bool moved = itemModel()->writeItems(QStringList { itemUID } + subtasks, false, moveAll)
+        != ActionModel::ItemWrite::Refused;
     if (!moved) {
         event->ignore();
         RefusedWriteNotice::tell(this, tr("The item could not be moved."));

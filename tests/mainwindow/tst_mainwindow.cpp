@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "QueuedItemChanges.h"
 #include "RefusedWriteNotice.h"
 #include "RibbonBar.h"
 #include "RibbonPage.h"
@@ -32,6 +33,7 @@
 #include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void destroyingAShownWindow_data();
     void destroyingAShownWindow();
     void refusedChangeWrittenLaterIsTold();
+    void deletionOfALargeRowIsWrittenLater();
 };
 
 void tst_MainWindow::init()
@@ -463,4 +466,50 @@ void tst_MainWindow::refusedChangeWrittenLaterIsTold()
     QTRY_COMPARE(items->indexForUID(QStringLiteral("big")).siblingAtColumn(ItemColumn::Flagged).data().toString(),
                  QStringLiteral("0"));
     QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
+}
+
+// Deleting a row holding a note of many MB and undoing it: both go to the
+// window's write queue, and the list shows each once it is stored.
+void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    const QString note(ActionModel::kRowRewriteWaitBytes + 1024, QLatin1Char('n'));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, comment) values ('big', 'Big', 'GLOBAL INBOX', ?)")));
+    q.addBindValue(note);
+    QVERIFY(q.exec());
+    auto window = build();
+    QVERIFY(show(window.get()));
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    const auto shown = [tree] {
+        auto *items = qobject_cast<ActionModel *>(tree->model());
+        return items && items->indexForUID(QStringLiteral("big")).isValid();
+    };
+    const auto stored = [](const QString &condition) {
+        return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='big' and ") + condition) == 1;
+    };
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items && shown());
+    tree->setFocus();
+    tree->setCurrentIndex(items->indexForUID(QStringLiteral("big")));
+
+    tree->delSelectedItem();
+    QVERIFY(!shown());
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(done.at(0).at(0).toStringList(), QStringList { QStringLiteral("big") });
+    QCOMPARE(done.at(0).at(1).toBool(), true);
+    QCOMPARE(done.at(0).at(2).toBool(), true);
+    QVERIFY(stored(QStringLiteral("deleted_flag=1 and deleted_dt is not null")));
+    QVERIFY(!shown());
+
+    // Brought back by the undo once it is stored; the note stays whole.
+    tree->setFocus();
+    window->undo();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(done.at(1).at(1).toBool(), false);
+    QCOMPARE(done.at(1).at(2).toBool(), true);
+    QTRY_VERIFY(shown());
+    QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
+    QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0) == note);
 }

@@ -9,6 +9,7 @@
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "ProjectPanelFixture.h"
+#include "QueuedItemChanges.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimeZone>
 
@@ -66,7 +68,10 @@ bool fill()
         && item(QStringLiteral("tile-1"), QStringLiteral("pb"), { { QStringLiteral("review_dt"), past } })
         && item(QStringLiteral("ref-1"), kInbox) && item(QStringLiteral("ref-2"), kInbox)
         && item(QStringLiteral("ref-3"), kInbox) && item(QStringLiteral("ref-4"), kInbox)
-        && item(QStringLiteral("ref-5"), kInbox) && fillFamilies();
+        && item(QStringLiteral("ref-5"), kInbox) && project(QStringLiteral("pl"), QStringLiteral("Large"))
+        && item(QStringLiteral("move-big"), QStringLiteral("pl"),
+                { { QStringLiteral("comment"), QString(ActionModel::kRowRewriteWaitBytes + 1024, QLatin1Char('n')) } })
+        && fillFamilies();
 }
 
 // Items with subtasks two levels deep in project Tree ("pt"), an item of no
@@ -159,6 +164,7 @@ private Q_SLOTS:
     void undoRedoOfDeletionAndCompletion();
     void undoRedoOfMoves_data();
     void undoRedoOfMoves();
+    void moveOfALargeRowIsWrittenLater();
     void textFieldUndoLeavesTheStacks();
     void recordsOfDashboardTilesOutliveTheTiles();
     void undoRedoKeepsSubtasks_data();
@@ -528,6 +534,42 @@ void tst_MainWindowNavigation::undoRedoOfMoves()
     QCOMPARE(count(QStringLiteral("pa")), inA - 1);
     QCOMPARE(count(QStringLiteral("pb")), toProject ? inB + 1 : inB);
     QCOMPARE(shownUids(window()).contains(item), listedAfterRedo);
+    window().goToInbox();
+}
+
+// A row of many MB moves, and moves back, in the window's write queue on a
+// file; the lists and counts follow once it is stored.
+void tst_MainWindowNavigation::moveOfALargeRowIsWrittenLater()
+{
+    QFETCH_GLOBAL(int, backend);
+    const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    const QString item = QStringLiteral("move-big");
+    window().goToProject(QStringLiteral("pl"));
+    QVERIFY(shownUids(window()).contains(item));
+    ProjectModel *projects = window().projectSidePanel()->projectModel();
+    const auto count = [projects](const QString &uid) {
+        return projects->indexForUID(uid).siblingAtColumn(ProjectColumn::Count).data().toInt();
+    };
+    const int inL = count(QStringLiteral("pl"));
+    const int inB = count(QStringLiteral("pb"));
+
+    QVERIFY(dropItemOn(item, QStringLiteral("pb")));
+    QTRY_COMPARE(stored(item, QStringLiteral("tlprojects_uid")), QStringLiteral("pb"));
+    QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
+    QTRY_COMPARE(count(QStringLiteral("pb")), inB + 1);
+
+    QVERIFY(focusOn(window().projectSidePanel()->projectTree()));
+    window().undo();
+    QTRY_COMPARE(stored(item, QStringLiteral("tlprojects_uid")), QStringLiteral("pl"));
+    QTRY_COMPARE(done.count(), sqlite ? 2 : 0);
+    QTRY_VERIFY(shownUids(window()).contains(item));
+    QTRY_COMPARE(count(QStringLiteral("pb")), inB);
+    QTRY_COMPARE(count(QStringLiteral("pl")), inL);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"),
+                                 QStringLiteral("uid='move-big' and length(comment)=%1")
+                                     .arg(ActionModel::kRowRewriteWaitBytes + 1024)),
+             1);
     window().goToInbox();
 }
 

@@ -4,6 +4,7 @@
 #include "ItemColumn.h"
 #include "ItemFixture.h"
 #include "ProjectFixture.h"
+#include "QueuedItemChanges.h"
 #include "SqliteConnection.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -141,6 +142,69 @@ private Q_SLOTS:
         QVERIFY(queueDone());
         QTRY_COMPARE(shownName(other, uid), QStringLiteral("renamed"));
         QCOMPARE(shownName(model, uid), QStringLiteral("renamed"));
+    }
+
+    // Into the Trash and out again, completed and opened again: a row with
+    // a long note in the queue, by its row in the list or, when the list
+    // does not show it, by the stored size; other rows at once. A refusal
+    // is told.
+    void changesByUidWriteLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        const auto deleted = [](const QString &uid) {
+            return TestDatabase::count(QStringLiteral("tlitems"),
+                                       QStringLiteral("uid='%1' and deleted_flag=1 and deleted_dt is not null").arg(uid));
+        };
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const int logged = loggedUpdates(QStringLiteral("big"));
+        QVERIFY(model.checkAndMarkAsDeleted(QStringLiteral("small")));
+        QCOMPARE(deleted(QStringLiteral("small")), 1);
+        QVERIFY(model.removeRows(model.indexForUID(QStringLiteral("big")).row(), 1));
+        QVERIFY(!model.indexForUID(QStringLiteral("big")).isValid());
+        QVERIFY(queueDone());
+        QCOMPARE(deleted(QStringLiteral("big")), 1);
+        QCOMPARE(loggedUpdates(QStringLiteral("big")) - logged, 1);
+        QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
+
+        ItemFixture::TestedActionModel trashless(QStringLiteral("P"));
+        QVERIFY(!trashless.indexForUID(QStringLiteral("big")).isValid());
+        QCOMPARE(trashless.rowsWriteLater({ QStringLiteral("big") }), sqlite);
+        QVERIFY(!trashless.rowsWriteLater({ QStringLiteral("small") }));
+        QVERIFY(trashless.undeleteItem(QStringLiteral("big")));
+        QVERIFY(queueDone());
+        QCOMPARE(deleted(QStringLiteral("big")), 0);
+        QTRY_COMPARE(done.count(), sqlite ? 2 : 0);
+        if (!sqlite)
+            return;
+        QCOMPARE(done.last().at(0).toStringList(), QStringList { QStringLiteral("big") });
+        QCOMPARE(done.last().at(1).toBool(), false);
+        QCOMPARE(done.last().at(2).toBool(), true);
+        QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0)
+                == kBigNote);
+
+        // Completed and opened again by uid, as an undo does.
+        const auto completed = [] {
+            return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='big' and completed_dt is not null"));
+        };
+        QVERIFY(trashless.checkAndMarkAsCompleted(QStringLiteral("big")));
+        QTRY_COMPARE(done.count(), 3);
+        QCOMPARE(completed(), 1);
+        QVERIFY(trashless.uncompleteItem(QStringLiteral("big")));
+        QTRY_COMPARE(done.count(), 4);
+        QCOMPARE(completed(), 0);
+
+        QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
+        QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
+                                     QStringLiteral("new.deleted_flag=1")));
+        trashless.reloadItems();
+        QVERIFY(trashless.markAsDeleted({ QStringLiteral("big") }));
+        QTRY_COMPARE(done.count(), 5);
+        QCOMPARE(done.last().at(2).toBool(), false);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(deleted(QStringLiteral("big")), 0);
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
     }
 
     // A change the database refuses once it comes to it: the row shows what

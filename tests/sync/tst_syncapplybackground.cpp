@@ -160,6 +160,7 @@ private Q_SLOTS:
         };
         if (change == QLatin1String("complete")) {
             QVERIFY(inbox.checkAndMarkAsCompleted(QStringLiteral("n5")));
+            QVERIFY(windowWritesDone());
             QVERIFY(ItemFixture::stored(QStringLiteral("n5"), QStringLiteral("completed_dt")) != QLatin1String("<null>"));
         } else if (change == QLatin1String("flag")) {
             QVERIFY(inbox.setData(five.siblingAtColumn(ItemColumn::Flagged), 1, Qt::EditRole));
@@ -184,6 +185,7 @@ private Q_SLOTS:
             QCOMPARE(ItemFixture::stored(QStringLiteral("x"), QStringLiteral("name")), QStringLiteral("Applied"));
         } else {
             QVERIFY(inbox.markAsDeleted({ QStringLiteral("n5") }));
+            QVERIFY(windowWritesDone());
             QCOMPARE(ItemFixture::stored(QStringLiteral("n5"), QStringLiteral("deleted_flag")), QStringLiteral("1"));
         }
         const QStringList changed = rows();

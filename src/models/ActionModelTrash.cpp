@@ -1,0 +1,94 @@
+#include "ActionModel.h"
+
+#include "BWDBHelper.h"
+#include "DbTransaction.h"
+#include "Logging.h"
+
+// Putting items in the Trash and taking them out, through writeItems.
+
+namespace {
+
+bool markOneAsDeleted(const QSqlDatabase &db, const QString &uid)
+{
+    // One conditional statement: an item already deleted keeps its time
+    // and gets no sync-log row.
+    return ActionModel::changeStoredItem(db,
+                                         QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
+                                                        " and (deleted_flag is null or deleted_flag=0)"),
+                                         { ActionModel::nowStored(), uid }, uid);
+}
+
+bool markAllAsDeleted(const QSqlDatabase &db, const QStringList &uids)
+{
+    DbTransaction unit(db);
+    if (!unit.isActive())
+        return false;
+    for (const QString &uid : uids) {
+        if (!markOneAsDeleted(db, uid))
+            return false;
+    }
+    return unit.commit();
+}
+
+} // namespace
+
+bool ActionModel::undeleteIn(const QSqlDatabase &db, const QString &uid)
+{
+    return BWDBHelper::runWithSyncLog(db,
+                                      QStringLiteral("update tlitems set deleted_flag=null, deleted_dt=null where uid=?"),
+                                      { uid }, QStringLiteral("UPDATE"), QStringLiteral("tlitems"), uid,
+                                      BWDBHelper::SyncLogRule::RowRequired);
+}
+
+bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
+{
+    return writeItems({ uid }, false, [uid](const QSqlDatabase &db) { return markOneAsDeleted(db, uid); })
+        != ItemWrite::Refused;
+}
+
+bool ActionModel::markAsDeleted(const QStringList &uids)
+{
+    return markAsDeleted(uids, false);
+}
+
+bool ActionModel::markAsDeleted(const QStringList &uids, bool rowsTakenOut)
+{
+    return writeItems(uids, rowsTakenOut, [uids](const QSqlDatabase &db) { return markAllAsDeleted(db, uids); })
+        != ItemWrite::Refused;
+}
+
+bool ActionModel::undeleteItem(const QString &uid)
+{
+    return writeItems({ uid }, false, [uid](const QSqlDatabase &db) { return undeleteIn(db, uid); }) != ItemWrite::Refused;
+}
+
+bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (row < 0 || count < 1 || parent.column() > 0 || row + count > rowCount(parent))
+        return false;
+    ActionTreeItem *parentItem = itemForIndex(parent);
+    QList<ActionTreeItem *> children;
+    // Taking rows out of the list puts their items in the Trash, all of
+    // them or, when the database refuses one, none: the rows stay (or, for
+    // a change written later, come back when it is refused).
+    QStringList uids;
+    for (int r = row; r < row + count; ++r) {
+        uids << uidAt(r, parent);
+        children << parentItem->child(r);
+    }
+    if (!markAsDeleted(uids, true))
+        return false;
+    count = int(children.size());
+    if (parent.isValid())
+        qCDebug(lcModels) << "removing from item...";
+    else
+        qCDebug(lcModels).nospace() << "removing item " << row << " from rootItem with "
+                                    << m_rootItem->childCount() << " children...";
+    beginRemoveRows(parent, row, row + count - 1);
+    for (ActionTreeItem *child : std::as_const(children)) {
+        parentItem->removeChild(child);
+        retire(child);
+    }
+    endRemoveRows();
+    return true;
+}

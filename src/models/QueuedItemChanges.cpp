@@ -1,0 +1,7 @@
+#include "QueuedItemChanges.h"
+
+QueuedItemChanges *QueuedItemChanges::notifier()
+{
+    static QueuedItemChanges *const one = new QueuedItemChanges;
+    return one;
+}
