@@ -11,6 +11,7 @@
 #include "BWPrintManager.h"
 #include "BWTutorialManager.h"
 #include "BWUpdateManager.h"
+#include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
@@ -309,6 +310,17 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     qCDebug(lcMainWindow) << "void MainWindow::closeEvent(QCloseEvent*)";
+    // A text window with unsaved changes, or one still saving, keeps the
+    // program open: its first close only warns, as its own close does.
+    const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
+    for (LargeTextEditor *editor : editors) {
+        if (editor->isVisible() && !editor->close()) {
+            editor->raise();
+            editor->activateWindow();
+            event->ignore();
+            return;
+        }
+    }
     writeSettings();
     attachmentsPreview->close();
     detailsInspector->close();

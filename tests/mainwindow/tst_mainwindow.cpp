@@ -4,6 +4,7 @@
 #include "BWImportManager.h"
 #include "CloudServiceDouble.h"
 #include "ItemColumn.h"
+#include "LargeTextEditor.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
@@ -31,6 +32,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QNetworkProxyFactory>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void destroyingAShownWindow();
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
+    void exitKeepsUnsavedTextWindows();
 };
 
 void tst_MainWindow::init()
@@ -512,4 +515,38 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QTRY_VERIFY(shown());
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
     QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0) == note);
+}
+
+// Exit with a text window holding unsaved changes: the first only warns
+// there and the program stays; the second lets them go, as the text
+// window's own close does. Nothing is written either way.
+void tst_MainWindow::exitKeepsUnsavedTextWindows()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    int writes = 0;
+    QPointer<LargeTextEditor> editor = LargeTextEditor::open(
+        window.get(), QStringLiteral("test/note"), QStringLiteral("Note"), QStringLiteral("It is long."),
+        QStringLiteral("the note"), [&writes](const QString &) {
+            ++writes;
+            return QString();
+        });
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->isLoaded());
+    QTRY_VERIFY(editor->isVisible());
+    editor->textEdit()->moveCursor(QTextCursor::End);
+    editor->textEdit()->insertPlainText(QStringLiteral(" changed"));
+    QVERIFY(editor->isModified());
+
+    QAction *exit = window->command(QLatin1String("&Exit Tessaly"));
+    QVERIFY(exit);
+    exit->trigger();
+    QVERIFY(window->isVisible());
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY2(editor->status().contains(QLatin1String("not saved")), qPrintable(editor->status()));
+    exit->trigger();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!editor || !editor->isVisible());
+    QCOMPARE(writes, 0);
 }
