@@ -4,6 +4,7 @@
 #include "BWHelper.h"
 #include "BWMessageBox.h"
 #include "Clock.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
@@ -114,15 +115,17 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
     const QDateTime review = reviewDateForTarget(target);
     // Subtasks follow, staying below the moved item: left behind they
     // would show in neither list. All of it happens, or none.
-    const bool moved = projects->changeAtOnce([&] {
-        if (!projects->moveTLItemToTLProject(itemUID, listUID, true, false))
+    const auto move = [itemUID, subtasks, listUID, dated, review](const QSqlDatabase &db) {
+        DbTransaction unit(db);
+        if (!unit.isActive() || !ProjectModel::moveItem(db, itemUID, listUID, true, false))
             return false;
         for (const QString &subtask : subtasks) {
-            if (!projects->moveTLItemToTLProject(subtask, listUID, false, false))
+            if (!ProjectModel::moveItem(db, subtask, listUID, false, false))
                 return false;
         }
-        return !dated || items->setReviewDateForUID(review, itemUID);
-    });
+        return (!dated || ActionModel::setReviewDateIn(db, review, itemUID)) && unit.commit();
+    };
+    const bool moved = items->writeItems(QStringList { itemUID } + subtasks, false, move) != ActionModel::ItemWrite::Refused;
     if (!moved) {
         qCWarning(lcMainWindow) << "The quick drop of item" << itemUID << "failed";
         event->setDropAction(Qt::IgnoreAction);

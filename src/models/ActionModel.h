@@ -129,8 +129,9 @@ public:
     // the database refused it or the item is no longer stored (a sync
     // deleted it). A refused setData reads the row again (rereadRow), so
     // that it shows what is stored.
-    // The changes by uid below go through writeItems: those it leaves to
-    // the window's write queue return true at once.
+    // The changes by uid below (and the new parent and review date) go
+    // through writeItems: those it leaves to the window's write queue
+    // return true at once.
     //
     // Into the Trash and out (ActionModelTrash.cpp).
     // An item already deleted needs nothing.
@@ -189,6 +190,7 @@ public:
     bool setSuperUIDForUID(const QString &superUID, const QString &uid);
     bool setSuperUIDForUID(const QModelIndex &superIndex, const QString &uid);
     bool setReviewDateForUID(const QDateTime &nextReview, const QString &uid);
+    static bool setReviewDateIn(const QSqlDatabase &db, const QDateTime &nextReview, const QString &uid);
     bool moveTLItemToTLProject(const QString &uid, const QString &targetUID);
 
     // --- lookups (ActionModelLookups.cpp); each reads the database when asked ---

@@ -267,17 +267,23 @@ bool ActionModel::setSuperUIDForUID(const QString &superUID, const QString &uid)
         return false;
     }
     // Neither the item nor a new parent may be gone.
-    const bool ok = superUID.isEmpty()
-        ? BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set super_uid=NULL where uid=?"), { uid },
-                                     kUpdate, kItems, uid, Rule::RowRequired)
-        : BWDBHelper::runWithSyncLog(m_db,
-                                     QStringLiteral("update tlitems set super_uid=? where uid=?"
-                                                    " and exists (select 1 from tlitems p where p.uid=?)"),
-                                     { superUID, uid, superUID }, kUpdate, kItems, uid, Rule::RowRequired);
-    if (!ok)
+    const auto move = [superUID, uid](const QSqlDatabase &db) {
+        return superUID.isEmpty()
+            ? BWDBHelper::runWithSyncLog(db, QStringLiteral("update tlitems set super_uid=NULL where uid=?"), { uid },
+                                         kUpdate, kItems, uid, Rule::RowRequired)
+            : BWDBHelper::runWithSyncLog(db,
+                                         QStringLiteral("update tlitems set super_uid=? where uid=?"
+                                                        " and exists (select 1 from tlitems p where p.uid=?)"),
+                                         { superUID, uid, superUID }, kUpdate, kItems, uid, Rule::RowRequired);
+    };
+    const ItemWrite written = writeItems({ uid }, false, move);
+    if (written == ItemWrite::Refused)
         return false;
-    reloadItems();
-    emitLayoutChange();
+    // One written later: the list is read again once it is in.
+    if (written == ItemWrite::Stored) {
+        reloadItems();
+        emitLayoutChange();
+    }
     return true;
 }
 
@@ -287,7 +293,7 @@ bool ActionModel::setSuperUIDForUID(const QModelIndex &superIndex, const QString
     return setSuperUIDForUID(superUID, uid);
 }
 
-bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString &uid)
+bool ActionModel::setReviewDateIn(const QSqlDatabase &db, const QDateTime &nextReview, const QString &uid)
 {
     QVariant stored; // NULL clears the review date
     if (!nextReview.isNull() && nextReview.isValid()) {
@@ -295,8 +301,14 @@ bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString
         if (stored.toString().isEmpty())
             return false;
     }
-    return BWDBHelper::runWithSyncLog(m_db, QStringLiteral("update tlitems set review_dt=? where uid=?"),
+    return BWDBHelper::runWithSyncLog(db, QStringLiteral("update tlitems set review_dt=? where uid=?"),
                                       { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired);
+}
+
+bool ActionModel::setReviewDateForUID(const QDateTime &nextReview, const QString &uid)
+{
+    const auto write = [nextReview, uid](const QSqlDatabase &db) { return setReviewDateIn(db, nextReview, uid); };
+    return writeItems({ uid }, false, write) != ItemWrite::Refused;
 }
 
 bool ActionModel::moveTLItemToTLProject(const QString &uid, const QString &targetUID)

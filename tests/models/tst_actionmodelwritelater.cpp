@@ -144,10 +144,10 @@ private Q_SLOTS:
         QCOMPARE(shownName(model, uid), QStringLiteral("renamed"));
     }
 
-    // Into the Trash and out again, completed and opened again: a row with
-    // a long note in the queue, by its row in the list or, when the list
-    // does not show it, by the stored size; other rows at once. A refusal
-    // is told.
+    // Into the Trash and out again, completed and opened again, given a
+    // review date and a parent: a row with a long note in the queue, by its
+    // row in the list or, when the list does not show it, by the stored
+    // size; other rows at once. A refusal is told.
     void changesByUidWriteLater()
     {
         QFETCH_GLOBAL(int, backend);
@@ -194,13 +194,20 @@ private Q_SLOTS:
         QVERIFY(trashless.uncompleteItem(QStringLiteral("big")));
         QTRY_COMPARE(done.count(), 4);
         QCOMPARE(completed(), 0);
+        // A review date and a new parent, as the drops give them.
+        QVERIFY(trashless.setReviewDateForUID(QDateTime(QDate(2026, 3, 4), QTime(9, 0), Qt::UTC), QStringLiteral("big")));
+        QVERIFY(trashless.setSuperUIDForUID(QStringLiteral("small"), QStringLiteral("big")));
+        QTRY_COMPARE(done.count(), 6);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"),
+                                     QStringLiteral("uid='big' and super_uid='small' and review_dt like '2026-03-04%'")),
+                 1);
 
         QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
         QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
                                      QStringLiteral("new.deleted_flag=1")));
         trashless.reloadItems();
         QVERIFY(trashless.markAsDeleted({ QStringLiteral("big") }));
-        QTRY_COMPARE(done.count(), 5);
+        QTRY_COMPARE(done.count(), 7);
         QCOMPARE(done.last().at(2).toBool(), false);
         QCOMPARE(refused.count(), 1);
         QCOMPARE(deleted(QStringLiteral("big")), 0);
