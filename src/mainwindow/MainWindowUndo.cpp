@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
+#include "QueuedItemChanges.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDockWidget.h"
@@ -147,7 +148,12 @@ void MainWindow::replayStep(QList<UndoRedoObject *> &from, QList<UndoRedoObject 
     }
     to.append(step);
 
-    // What the lists show follows the change.
+    // What the lists show follows the change; one written later, once it
+    // is in.
+    if (QueuedItemChanges::pending() > 0) {
+        itemPanel->reloadOnceQueuedChangesAreIn();
+        return;
+    }
     UndoRedoObject *head = forward ? step.first() : step.last();
     if (head->type() == UndoRedoObject::MovedToProject)
         recountAfterMove(head->oldValue().toString(), head->newValue().toString());

@@ -34,6 +34,8 @@ void MainWindow::createUIConnections()
     // A move, deletion or completion written there: a list it left is
     // counted again too (the item list's panel reads its own list again).
     connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
+        if (QueuedItemChanges::pending() > 0)
+            return;
         if (ProjectModel *projects = projectPanel->projectModel())
             projects->recountItemsForAllProjects();
         rebuildShownDashboard();

@@ -66,9 +66,10 @@ ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool row
     if (!rowsWriteLater(uids))
         return work(m_db) ? ItemWrite::Stored : ItemWrite::Refused;
     const QString told = uids.isEmpty() ? QString() : uids.last();
+    QueuedItemChanges::posted();
     WindowWriteQueue::post(m_db, told, [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
                            [uids, rowsTakenOut](bool written) {
-                               emit QueuedItemChanges::notifier()->done(uids, rowsTakenOut, written);
+                               QueuedItemChanges::finished(uids, rowsTakenOut, written);
                            });
     return ItemWrite::Queued;
 }

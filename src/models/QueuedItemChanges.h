@@ -12,6 +12,13 @@ class QueuedItemChanges : public QObject
 public:
     // Made on the application's thread at its first use.
     static QueuedItemChanges *notifier();
+    // Changes asked for whose done has not come yet: what the lists show
+    // follows once it is none, not at each intermediate state.
+    static int pending();
+
+    // For writeItems: a change goes to the queue, and it is in.
+    static void posted();
+    static void finished(const QStringList &uids, bool rowsTakenOut, bool written);
 
 signals:
     // rowsTakenOut: the list took the items' rows out when it asked (a

@@ -157,6 +157,9 @@ public Q_SLOTS:
     // False, with nothing changed, when the database refused it.
     bool deleteItemWithUID(QString uid);
     bool undoDeleteItemWithUID(QString uid);
+    // Reads the list again once the changes of items in the window's write
+    // queue are in (QueuedItemChanges::pending), instead of now.
+    void reloadOnceQueuedChangesAreIn();
     void startSearch();
     void resetSearch(bool reload);
     void resetSearch();
@@ -308,6 +311,10 @@ private:
     bool _filterCompletedMenuStatus = false;
     bool _filterTaskStructureMenuStatus = false;
     bool _filterShareMenuStatus = false;
+    // Queued changes of items done while others are still pending: the
+    // list follows once the last is in.
+    bool _staleAfterQueue = false;
+    QStringList _countsAfterQueue;
     int _rescheduleDisplayBarType = 2;
     BWActionBarButton *_showCompletedButton = nullptr;
     BWActionBarButton *_showStructureButton = nullptr;

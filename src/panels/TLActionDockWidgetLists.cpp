@@ -8,11 +8,14 @@
 #include "BWSearchField.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
+#include "QueuedItemChanges.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDashboardWidget.h"
 
 #include <QHash>
 #include <QSettings>
+
+#include <utility>
 
 namespace {
 
@@ -352,22 +355,34 @@ bool TLActionDockWidget::deleteItemWithUID(QString uid)
     qCDebug(lcPanels) << "void TLActionDockWidget::deleteItemWithUID(QString)";
     if (!_actionModel || !_actionModel->checkAndMarkAsDeleted(uid))
         return false;
-    if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
+    // One written later is read once it is in.
+    if (QueuedItemChanges::pending() > 0)
+        reloadOnceQueuedChangesAreIn();
+    else if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
         reloadWithFilterApplied(true);
     emit itemCountInListChanged(uid);
     return true;
+}
+
+void TLActionDockWidget::reloadOnceQueuedChangesAreIn()
+{
+    _staleAfterQueue = true;
 }
 
 void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, bool rowsTakenOut, bool written)
 {
     // Rows a deletion took out are gone already; anything else may show
     // the state from before the change.
-    bool stale = !written || !rowsTakenOut;
+    _staleAfterQueue = _staleAfterQueue || !written || !rowsTakenOut;
     for (const QString &uid : uids)
-        stale = stale || (_actionModel && _actionModel->indexForUID(uid).isValid());
-    if (stale)
+        _staleAfterQueue = _staleAfterQueue || (_actionModel && _actionModel->indexForUID(uid).isValid());
+    _countsAfterQueue << uids;
+    if (QueuedItemChanges::pending() > 0)
+        return;
+    if (std::exchange(_staleAfterQueue, false))
         reloadWithFilterApplied(true);
-    for (const QString &uid : uids)
+    const QStringList counted = std::exchange(_countsAfterQueue, QStringList());
+    for (const QString &uid : counted)
         emit itemCountInListChanged(uid);
 }
 
@@ -376,7 +391,9 @@ bool TLActionDockWidget::undoDeleteItemWithUID(QString uid)
     qCDebug(lcPanels) << "void TLActionDockWidget::undoDeleteItemWithUID(QString)";
     if (!_actionModel || !_actionModel->undeleteItem(uid))
         return false;
-    if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
+    if (QueuedItemChanges::pending() > 0)
+        reloadOnceQueuedChangesAreIn();
+    else if (_actionModel->getProjectUIDForUID(uid) == _currentListUID)
         reloadWithFilterApplied(true);
     emit itemCountInListChanged(uid);
     return true;

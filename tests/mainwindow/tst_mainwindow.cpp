@@ -515,6 +515,19 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QTRY_VERIFY(shown());
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
     QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0) == note);
+
+    // Deleted and brought back at once: the list is read once, when both
+    // are in, and shows neither step on the way.
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    tree->setFocus();
+    tree->setCurrentIndex(qobject_cast<ActionModel *>(tree->model())->indexForUID(QStringLiteral("big")));
+    tree->delSelectedItem();
+    QVERIFY(!shown());
+    window->undo();
+    QTRY_COMPARE(done.count(), 4);
+    QTRY_VERIFY(shown());
+    QCOMPARE(lists.count(), 1);
+    QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
 }
 
 // Exit with a text window holding unsaved changes: the first only warns
