@@ -144,6 +144,14 @@ void TLActionTreeWidget::dragEnterEvent(QDragEnterEvent *event)
     _checkedDragUIDKnown = false;
     _checkedDragSubtasks.clear();
     checkEvent(event);
+    // Qt sends no moves after a refused enter, and a drag started on a row
+    // enters over that row: it may not land there, but the rows around may
+    // take it. The moves still decide where it can be dropped.
+    const QMimeData *data = event->mimeData();
+    if (!event->isAccepted() && _displayStyle != TLActionTreeDashboardStyle && data
+        && data->hasFormat(UidDragPayload::ItemsFormat)
+        && isKnownItem(UidDragPayload::read(data, UidDragPayload::ItemsFormat).trimmed()))
+        event->accept();
     viewport()->repaint();
 }
 

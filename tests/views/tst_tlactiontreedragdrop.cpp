@@ -394,6 +394,29 @@ private Q_SLOTS:
         QCOMPARE(tree->isInDragOperation(), highlight);
     }
 
+    // Qt sends no moves to a list that refused the enter, and a drag started
+    // on a row enters over that very row: the rows around must still take it.
+    void dragStartedOnARowReachesTheOtherRows()
+    {
+        QVERIFY(show(QStringLiteral("p")));
+        std::unique_ptr<QMimeData> data(mimeData(QStringLiteral("items"), "a"));
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+        const QPoint own(100, tree->visualRect(row(*tree, QStringLiteral("a"))).center().y());
+        QDragEnterEvent enter(own, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        tree->enter(&enter);
+        QVERIFY(enter.isAccepted());
+        // Not onto itself, though.
+        QDragMoveEvent stay(own, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        tree->move(&stay);
+        QVERIFY(!stay.isAccepted());
+        const QPoint other(100, tree->visualRect(row(*tree, QStringLiteral("b"))).center().y());
+        QDragMoveEvent onto(other, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        tree->move(&onto);
+        QVERIFY(onto.isAccepted());
+        QCOMPARE(onto.dropAction(), Qt::MoveAction);
+        QCOMPARE(tree->currentDragTarget().siblingAtColumn(2).data().toString(), QStringLiteral("b"));
+    }
+
     void dashboardTakesNoDrops()
     {
         QVERIFY(show(QStringLiteral("p")));
