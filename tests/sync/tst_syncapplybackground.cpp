@@ -270,6 +270,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return applied.count() == 1; }, kWaitMs));
         QCOMPARE(int(resultOf(applied).outcome), int(SyncApplyResult::DatabaseFailure));
         QVERIFY(resultOf(applied).error.contains(QLatin1String("come again with the next sync")));
+        // The edit is written in its turn, after the apply let go of the file.
+        QVERIFY(windowWritesDone());
         QCOMPARE(ItemFixture::stored(QStringLiteral("x"), QStringLiteral("comment")), QStringLiteral("my note"));
         QCOMPARE(itemsNamed(QStringLiteral("f")), kFillers);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
@@ -281,6 +283,7 @@ private Q_SLOTS:
 
         QVERIFY(startAgain());
         QVERIFY(edit());
+        QVERIFY(windowWritesDone());
         engine = SyncFixture::engine(Partner);
         QVERIFY(engine->applyChangesFromSyncPartner(document(), kKey, started()).isApplied());
         QCOMPARE(again, rows());
