@@ -224,6 +224,11 @@ QModelIndex ActionModel::indexForUID(const QString &uid) const
     return found;
 }
 
+void ActionModel::walkItems(const std::function<bool(const ActionTreeItem *)> &visit) const
+{
+    walkPreOrder(m_rootItem, [&visit](const ActionTreeItem *item, int) { return visit(item); });
+}
+
 QStringList ActionModel::getUIDList() const
 {
     return distinctColumnTexts(m_rootItem, ItemColumn::Uid);

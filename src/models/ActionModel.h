@@ -365,6 +365,14 @@ private:
     QModelIndex indexForItem(ActionTreeItem *item) const;
     // The uid of every row in pre-order, repeats and empty ones included.
     QStringList uidsInTreeOrder() const;
+    // Every row in pre-order until visit answers true.
+    void walkItems(const std::function<bool(const ActionTreeItem *)> &visit) const;
+    // On an SQLite file, outside a unit of work: a write may be left to
+    // the window's write queue (writesLater, rowsWriteLater).
+    bool mayWriteLater() const;
+    // A note or title long enough that SQLite's rewrite of the row would
+    // hold the window.
+    static bool holdsLargeText(const ActionTreeItem *item);
     // The painter's values of a loaded row from the cache; false for a uid
     // the cache cannot answer.
     bool cachedPaintValues(const QString &uid, QList<QStringList> *tokens, int *attachments) const;

@@ -6,7 +6,6 @@
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
-#include "SqliteConnection.h"
 #include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
@@ -107,19 +106,6 @@ void ActionModel::queuedWriteDone(const QString &uid, bool written)
     const QModelIndex row = indexForUID(uid);
     if (row.isValid() && (last.refused || itemForIndex(row)->data(last.column) != last.shown))
         rereadRow(row);
-}
-
-bool ActionModel::writesLater(const QModelIndex &index) const
-{
-    // PostgreSQL keeps a long note where it is and locks rows, not the
-    // database. A unit of work under way stays one.
-    if (m_db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(m_db)
-        || DbTransaction::isOpenOn(m_db))
-        return false;
-    const ActionTreeItem *item = itemForIndex(index);
-    return WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()
-        || item->noteSize() >= kRowRewriteWaitBytes
-        || item->data(ItemColumn::Name).toString().size() >= kRowRewriteWaitBytes;
 }
 
 bool ActionModel::rereadRow(const QModelIndex &index)

@@ -2,10 +2,12 @@
 
 #include "BWDBHelper.h"
 #include "DbTransaction.h"
+#include "ItemColumn.h"
 #include "QueuedItemChanges.h"
 #include "SqliteConnection.h"
 #include "WindowWriteQueue.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -31,21 +33,49 @@ qint64 storedBytes(sqlite3 *handle, const char *column, qint64 rowid)
 
 } // namespace
 
+bool ActionModel::mayWriteLater() const
+{
+    // PostgreSQL keeps a long note where it is and locks rows, not the
+    // database. A unit of work under way stays one.
+    return m_db.driverName() == QLatin1String("QSQLITE") && SqliteConnection::reachableFromElsewhere(m_db)
+        && !DbTransaction::isOpenOn(m_db);
+}
+
+bool ActionModel::holdsLargeText(const ActionTreeItem *item)
+{
+    return item->noteSize() >= kRowRewriteWaitBytes
+        || item->data(ItemColumn::Name).toString().size() >= kRowRewriteWaitBytes;
+}
+
+bool ActionModel::writesLater(const QModelIndex &index) const
+{
+    return mayWriteLater()
+        && (WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()
+            || holdsLargeText(itemForIndex(index)));
+}
+
 bool ActionModel::rowsWriteLater(const QStringList &uids) const
 {
-    if (m_db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(m_db)
-        || DbTransaction::isOpenOn(m_db))
+    if (!mayWriteLater())
         return false;
     if (WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen())
         return true;
+    // The rows this list shows, in one walk.
+    QSet<QString> unseen(uids.cbegin(), uids.cend());
+    bool large = false;
+    walkItems([&](const ActionTreeItem *item) {
+        if (unseen.remove(item->data(ItemColumn::Uid).toString()))
+            large = holdsLargeText(item);
+        return large || unseen.isEmpty();
+    });
+    if (large || unseen.isEmpty())
+        return large;
+    // Items the list does not show (an undo brings one back): their stored
+    // sizes.
     sqlite3 *handle = SqliteConnection::handleOf(m_db);
-    for (const QString &uid : uids) {
-        const QModelIndex row = indexForUID(uid);
-        if (row.isValid() && writesLater(row))
-            return true;
-        // Not in this list (an undo brings it back): the stored sizes.
-        if (row.isValid() || !handle)
-            continue;
+    if (!handle)
+        return false;
+    for (const QString &uid : std::as_const(unseen)) {
         QSqlQuery query(m_db);
         query.setForwardOnly(true);
         if (!BWDBHelper::exec(query, QStringLiteral("select rowid from tlitems where uid=?"), { uid }))

@@ -8,23 +8,24 @@
 
 namespace {
 
-bool markOneAsDeleted(const QSqlDatabase &db, const QString &uid)
+// The moment is the one the user deleted at, taken before the write waits.
+bool markOneAsDeleted(const QSqlDatabase &db, const QString &uid, const QString &now)
 {
     // One conditional statement: an item already deleted keeps its time
     // and gets no sync-log row.
     return ActionModel::changeStoredItem(db,
                                          QStringLiteral("update tlitems set deleted_flag=1, deleted_dt=? where uid=?"
                                                         " and (deleted_flag is null or deleted_flag=0)"),
-                                         { ActionModel::nowStored(), uid }, uid);
+                                         { now, uid }, uid);
 }
 
-bool markAllAsDeleted(const QSqlDatabase &db, const QStringList &uids)
+bool markAllAsDeleted(const QSqlDatabase &db, const QStringList &uids, const QString &now)
 {
     DbTransaction unit(db);
     if (!unit.isActive())
         return false;
     for (const QString &uid : uids) {
-        if (!markOneAsDeleted(db, uid))
+        if (!markOneAsDeleted(db, uid, now))
             return false;
     }
     return unit.commit();
@@ -42,7 +43,8 @@ bool ActionModel::undeleteIn(const QSqlDatabase &db, const QString &uid)
 
 bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
-    return writeItems({ uid }, false, [uid](const QSqlDatabase &db) { return markOneAsDeleted(db, uid); })
+    const QString now = nowStored();
+    return writeItems({ uid }, false, [uid, now](const QSqlDatabase &db) { return markOneAsDeleted(db, uid, now); })
         != ItemWrite::Refused;
 }
 
@@ -53,8 +55,9 @@ bool ActionModel::markAsDeleted(const QStringList &uids)
 
 bool ActionModel::markAsDeleted(const QStringList &uids, bool rowsTakenOut)
 {
-    return writeItems(uids, rowsTakenOut, [uids](const QSqlDatabase &db) { return markAllAsDeleted(db, uids); })
-        != ItemWrite::Refused;
+    const QString now = nowStored();
+    const auto mark = [uids, now](const QSqlDatabase &db) { return markAllAsDeleted(db, uids, now); };
+    return writeItems(uids, rowsTakenOut, mark) != ItemWrite::Refused;
 }
 
 bool ActionModel::undeleteItem(const QString &uid)
