@@ -3,8 +3,11 @@
 #include "Clock.h"
 
 #include <QHostInfo>
+#include <QMutex>
 
 namespace {
+// Uids are also made on the threads that write in the background.
+QMutex g_lock;
 QDateTime g_lastMs;
 QDateTime g_lastSec;
 QString g_hostOverride;
@@ -25,12 +28,14 @@ void UidSource::setHostNameForTesting(const QString &name)
 
 void UidSource::resetForTesting()
 {
+    QMutexLocker locker(&g_lock);
     g_lastMs = QDateTime();
     g_lastSec = QDateTime();
 }
 
 QString UidSource::next(Form form)
 {
+    QMutexLocker locker(&g_lock);
     QDateTime t = Clock::nowUtc();
     if (form == Milliseconds) {
         if (g_lastMs.isValid() && t <= g_lastMs)

@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class QSqlQuery;
 
@@ -74,7 +75,7 @@ public:
     // missing positions read as empty texts.
     static QList<QVariant> readItemRow(const QSqlQuery &query);
 
-    QString createNewUID();
+    static QString createNewUID();
     static QString escapeSQLQuotes(QString text);
     // The clock's current moment as a stored date-time text.
     static QString nowStored();
@@ -182,6 +183,14 @@ public:
     // none. When the work fails after it changed the tree, the list is read
     // again, so that it shows what is stored.
     bool changeAtOnce(const std::function<bool()> &work);
+    // The same for work that adds items and ties them to their lists, and
+    // only writes through insertNewItem (the append functions),
+    // addAttachment, addContextToItem and setData. Where changeAtOnce would
+    // wait for the file (writes in the window's write queue, a background
+    // writer open, on SQLite) the list shows the new rows at once, and the
+    // unit's writes run in order in the queue as one transaction;
+    // QueuedItemChanges tells when they are in.
+    bool addAtOnce(const std::function<bool()> &work);
     // Whether uid may become a subtask of superUID: not of itself nor of
     // one of its own subtasks (empty superUID: the top level).
     bool mayBeParentOf(const QString &superUID, const QString &uid) const;
@@ -358,6 +367,7 @@ private:
     ActionTreeItem *receivingParent(const QModelIndex &index, QString *superUID) const;
     // The insert of a new item with its sync-log row, the link as an
     // attachment and the project's default contexts, as one unit.
+    // In a unit addAtOnce leaves to the queue, it is written there.
     bool insertNewItem(const ItemListStatement &insert, const QString &uid, const QString &url,
                        const QString &projectUID);
     // Appends a row of the given values to parentItem, told to the views.
@@ -370,6 +380,26 @@ private:
     // On an SQLite file, outside a unit of work: a write may be left to
     // the window's write queue (writesLater, rowsWriteLater).
     bool mayWriteLater() const;
+    using Write = std::function<bool(const QSqlDatabase &)>;
+    // Runs write on the model's connection now, or, in a unit addAtOnce
+    // leaves to the queue, keeps it for that unit (true); uid names the
+    // item it writes.
+    bool runOrKeep(const QString &uid, const Write &write);
+    struct KeptUnit
+    {
+        QStringList uids;
+        QList<Write> writes;
+    };
+    std::unique_ptr<KeptUnit> m_keptUnit;
+    // Runs work; when it fails after it changed the tree, the list is read
+    // again.
+    bool runWatched(const std::function<bool()> &work);
+    // The link of a context to an item unless it has one (the project's
+    // default contexts: all of them), an attachment's insert.
+    static bool addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
+                             const QString &type);
+    static bool addProjectContextsIn(const QSqlDatabase &db, const QString &projectUID, const QString &itemUID);
+    bool attachmentWrite(const QString &link, const QString &uid, Write *write);
     // A note or title long enough that SQLite's rewrite of the row would
     // hold the window.
     static bool holdsLargeText(const ActionTreeItem *item);

@@ -169,10 +169,20 @@ QString ActionModel::saveAttachmentToTempForUID(const QString &attachmentUID) co
 bool ActionModel::addAttachment(const QString &link, const QString &uid)
 {
     qCDebug(lcModels) << "addAttachment:" << link << "toUID:" << uid;
+    Write write;
+    if (!attachmentWrite(link, uid, &write) || !runOrKeep(uid, write))
+        return false;
+    m_paintCache.forget(uid);
+    return true;
+}
+
+bool ActionModel::attachmentWrite(const QString &link, const QString &uid, Write *write)
+{
     QString statement;
     QVariantList values;
     if (link.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         // QUrl decodes percent-encoded names; the link is stored as given.
+        // The file is read now, as it is when the user attaches it.
         QByteArray content;
         if (!readAttachableFile(QUrl(link).toLocalFile(), &content))
             return false;
@@ -185,13 +195,13 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
     }
     const QString attachmentUID = createNewUID();
     values.prepend(attachmentUID);
-    // Nothing is attached to an item that is gone (a sync deleted it).
-    DbTransaction unit(m_db);
-    if (!unit.isActive() || !itemIsStored(m_db, uid)
-        || !BWDBHelper::runWithSyncLog(m_db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID)
-        || !unit.commit())
-        return false;
-    m_paintCache.forget(uid);
+    *write = [statement, values, attachmentUID, uid](const QSqlDatabase &db) {
+        // Nothing is attached to an item that is gone (a sync deleted it).
+        DbTransaction unit(db);
+        return unit.isActive() && itemIsStored(db, uid)
+            && BWDBHelper::runWithSyncLog(db, statement, values, QStringLiteral("INSERT"), kAttachments, attachmentUID)
+            && unit.commit();
+    };
     return true;
 }
 

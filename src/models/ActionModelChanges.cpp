@@ -69,8 +69,11 @@ bool ActionModel::setData(const QModelIndex &index, const QVariant &value, int /
     const auto write = [statement, stored, uid](const QSqlDatabase &db) {
         return BWDBHelper::runWithSyncLog(db, statement, { stored, uid }, kUpdate, kItems, uid, Rule::RowRequired);
     };
-    const bool later = writesLater(index);
-    if (!later && !write(m_db)) {
+    // In a unit left to the queue the change goes with it.
+    const bool later = !m_keptUnit && writesLater(index);
+    if (m_keptUnit)
+        runOrKeep(uid, write);
+    else if (!later && !write(m_db)) {
         // The row shows what is stored, not the refused value nor an older copy.
         rereadRow(index);
         return false;
@@ -145,7 +148,7 @@ bool ActionModel::rereadRow(const QModelIndex &index)
     return true;
 }
 
-bool ActionModel::changeAtOnce(const std::function<bool()> &work)
+bool ActionModel::runWatched(const std::function<bool()> &work)
 {
     // Whether the work changed the tree, which then may show what was
     // rolled back.
@@ -157,16 +160,20 @@ bool ActionModel::changeAtOnce(const std::function<bool()> &work)
         connect(this, &QAbstractItemModel::rowsRemoved, this, touch),
         connect(this, &QAbstractItemModel::modelReset, this, touch),
     };
-    bool done = false;
-    {
-        DbTransaction unit(m_db);
-        done = unit.isActive() && work() && unit.commit();
-    }
+    const bool done = work();
     for (const QMetaObject::Connection &watch : watches)
         disconnect(watch);
     if (!done && touched)
         reloadItems();
     return done;
+}
+
+bool ActionModel::changeAtOnce(const std::function<bool()> &work)
+{
+    return runWatched([&] {
+        DbTransaction unit(m_db);
+        return unit.isActive() && work() && unit.commit();
+    });
 }
 
 bool ActionModel::itemIsStored(const QSqlDatabase &db, const QString &uid)

@@ -47,25 +47,40 @@ QStringList ActionModel::getContextUIDListForUID(const QString &uid, const QStri
     return columnTexts(statement, values);
 }
 
-bool ActionModel::addContextToItem(const QString &contextUID, const QString &itemUID, const QString &type)
+bool ActionModel::addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
+                               const QString &type)
 {
-    if (!columnTexts(QStringLiteral("select uid from tlitemcontext where itemuid=? and contextuid=?"),
-                     { itemUID, contextUID })
-             .isEmpty())
+    // Asked in the unit: an item added in it has no links before.
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!BWDBHelper::exec(query, QStringLiteral("select 1 from tlitemcontext where itemuid=? and contextuid=?"),
+                          { itemUID, contextUID }))
+        return false;
+    if (query.next())
         return true;
+    query.finish();
     const QString linkUID = createNewUID();
     // No link to an item that is gone (a sync deleted it).
-    DbTransaction unit(m_db);
+    DbTransaction unit(db);
     // A plain link is stored as an empty type, never as NULL.
-    if (!unit.isActive() || !itemIsStored(m_db, itemUID)
+    if (!unit.isActive() || !itemIsStored(db, itemUID)
         || !BWDBHelper::runWithSyncLog(
-            m_db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
+            db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
             { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },
             QStringLiteral("INSERT"), kItemContext, linkUID)
         || !unit.commit()) {
         qCWarning(lcModels) << "addContextToItem: link not written for" << itemUID << contextUID;
         return false;
     }
+    return true;
+}
+
+bool ActionModel::addContextToItem(const QString &contextUID, const QString &itemUID, const QString &type)
+{
+    if (!runOrKeep(itemUID, [contextUID, itemUID, type](const QSqlDatabase &db) {
+            return addContextIn(db, contextUID, itemUID, type);
+        }))
+        return false;
     m_paintCache.forget(itemUID);
     return true;
 }

@@ -100,9 +100,9 @@ QString ActionModel::getProtectionLevelForProjectUID(const QString &projectUID) 
     return value.size() == 1 ? value : QStringLiteral("0");
 }
 
-bool ActionModel::addProjectContextsToItem(const QString &projectUID, const QString &itemUID)
+bool ActionModel::addProjectContextsIn(const QSqlDatabase &db, const QString &projectUID, const QString &itemUID)
 {
-    QSqlQuery query(m_db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!BWDBHelper::exec(query, QStringLiteral("select contextuid, type from tlprojectcontext where projectuid=? "
                                                 "order by id"),
@@ -113,9 +113,19 @@ bool ActionModel::addProjectContextsToItem(const QString &projectUID, const QStr
         links.append({ query.value(0).toString(), query.value(1).toString() });
     query.finish();
     for (const auto &link : std::as_const(links)) {
-        if (!addContextToItem(link.first, itemUID, link.second))
+        if (!addContextIn(db, link.first, itemUID, link.second))
             return false;
     }
+    return true;
+}
+
+bool ActionModel::addProjectContextsToItem(const QString &projectUID, const QString &itemUID)
+{
+    if (!runOrKeep(itemUID, [projectUID, itemUID](const QSqlDatabase &db) {
+            return addProjectContextsIn(db, projectUID, itemUID);
+        }))
+        return false;
+    m_paintCache.forget(itemUID);
     return true;
 }
 
@@ -156,14 +166,19 @@ void ActionModel::appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant
 bool ActionModel::insertNewItem(const ItemListStatement &insert, const QString &uid, const QString &url,
                                 const QString &projectUID)
 {
-    DbTransaction unit(m_db);
-    if (!unit.isActive() || !BWDBHelper::runWithSyncLog(m_db, insert.sql, insert.values, kInsert, kItems, uid))
-        return false;
     // A link that cannot be attached (a file that cannot be read) is no
     // reason to refuse the item.
-    if (!url.isEmpty())
-        addAttachment(url, uid);
-    return addProjectContextsToItem(projectUID, uid) && unit.commit();
+    Write attach;
+    if (!url.isEmpty() && !attachmentWrite(url, uid, &attach))
+        attach = nullptr;
+    return runOrKeep(uid, [insert, uid, attach, projectUID](const QSqlDatabase &db) {
+        DbTransaction unit(db);
+        if (!unit.isActive() || !BWDBHelper::runWithSyncLog(db, insert.sql, insert.values, kInsert, kItems, uid))
+            return false;
+        if (attach)
+            attach(db);
+        return addProjectContextsIn(db, projectUID, uid) && unit.commit();
+    });
 }
 
 QString ActionModel::appendRowAsSibling(int /*row*/, const QModelIndex &index, int kind, const QString &name,

@@ -99,7 +99,49 @@ ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool row
     QueuedItemChanges::posted();
     WindowWriteQueue::post(m_db, told, [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
                            [uids, rowsTakenOut](bool written) {
-                               QueuedItemChanges::finished(uids, rowsTakenOut, written);
+                               QueuedItemChanges::finished(uids,
+                                                           rowsTakenOut ? QueuedItemChanges::Shown::RowsTakenOut
+                                                                        : QueuedItemChanges::Shown::Nothing,
+                                                           written);
                            });
     return ItemWrite::Queued;
+}
+
+bool ActionModel::runOrKeep(const QString &uid, const Write &write)
+{
+    if (!m_keptUnit)
+        return write(m_db);
+    if (!m_keptUnit->uids.contains(uid))
+        m_keptUnit->uids << uid;
+    m_keptUnit->writes << write;
+    return true;
+}
+
+bool ActionModel::addAtOnce(const std::function<bool()> &work)
+{
+    if (m_keptUnit || !mayWriteLater() || !(WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()))
+        return changeAtOnce(work);
+    m_keptUnit = std::make_unique<KeptUnit>();
+    const bool done = runWatched(work);
+    const std::unique_ptr<KeptUnit> unit = std::move(m_keptUnit);
+    if (!done || unit->writes.isEmpty())
+        return done;
+    const QList<Write> writes = unit->writes;
+    const QStringList uids = unit->uids;
+    QueuedItemChanges::posted();
+    WindowWriteQueue::post(
+        m_db, uids.last(),
+        [writes](QSqlDatabase &db) {
+            DbTransaction whole(db);
+            if (!whole.isActive())
+                return false;
+            for (const Write &write : writes) {
+                if (!write(db))
+                    return false;
+            }
+            return whole.commit();
+        },
+        QueuedItemChanges::notifier(),
+        [uids](bool written) { QueuedItemChanges::finished(uids, QueuedItemChanges::Shown::RowsPutIn, written); });
+    return true;
 }

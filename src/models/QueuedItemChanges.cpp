@@ -24,8 +24,8 @@ void QueuedItemChanges::posted()
     ++g_pending;
 }
 
-void QueuedItemChanges::finished(const QStringList &uids, bool rowsTakenOut, bool written)
+void QueuedItemChanges::finished(const QStringList &uids, Shown shown, bool written)
 {
     --g_pending;
-    emit notifier()->done(uids, rowsTakenOut, written);
+    emit notifier()->done(uids, shown, written);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueuedItemChanges.h"
+
 #include <QDateTime>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
@@ -224,7 +226,7 @@ private:
     ItemListRequest currentRequest(bool resetScope) const;
     // A change of items written in the window's write queue is in: the
     // list and the counts show what is stored.
-    void queuedItemChangeDone(const QStringList &uids, bool rowsTakenOut, bool written);
+    void queuedItemChangeDone(const QStringList &uids, QueuedItemChanges::Shown shown, bool written);
     // Shows a new model in the tree and releases the one it replaces.
     void showItemModel(ActionModel *model);
     void refreshViewButtons();

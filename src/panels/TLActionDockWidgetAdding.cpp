@@ -104,7 +104,7 @@ QPersistentModelIndex TLActionDockWidget::makeFiledItem(const std::function<QStr
     QString uid;
     // The item and its tie, or nothing: an item without its tie would show
     // in no list.
-    const bool made = _actionModel->changeAtOnce([&] {
+    const bool made = _actionModel->addAtOnce([&] {
         uid = create();
         // Found by its uid: after a failed insert the last row is an existing item.
         const QPersistentModelIndex row = uid.isEmpty() ? QModelIndex() : _actionModel->indexForUID(uid);

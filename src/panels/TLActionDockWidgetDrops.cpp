@@ -177,7 +177,7 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     const bool context = _isContextList == 1;
     QString uid;
     // The item with its tie, or nothing.
-    const bool stored = _actionModel->changeAtOnce([&] {
+    const bool stored = _actionModel->addAtOnce([&] {
         if (_currentListUID == ProjectTreeUid::ReviewNextSteps)
             uid = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, reviewDate,
                                                    ProjectTreeUid::Inbox);
@@ -264,7 +264,11 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
             if (uid == _currentListUID) {
                 // The list is shown: the new row joins it, the selection stays.
                 const QPersistentModelIndex current(_actionTree->currentIndex());
-                const QString made = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
+                QString made;
+                _actionModel->addAtOnce([&] {
+                    made = _actionModel->appendRowAsSibling(1, QModelIndex(), -1, title, link, nextReview, uid);
+                    return !made.isEmpty();
+                });
                 if (made.isEmpty()) {
                     refused = true;
                     continue;
@@ -277,7 +281,7 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
             }
             // The item with its context link, or nothing to count or link.
             QString made;
-            const bool stored = _actionModel->changeAtOnce([&] {
+            const bool stored = _actionModel->addAtOnce([&] {
                 made = _actionModel->appendRowToCollection(uid, title, link, nextReview);
                 return !made.isEmpty()
                     && (contextUID.isEmpty() || _actionModel->addContextToItem(contextUID, made, QString()));

@@ -369,14 +369,25 @@ void TLActionDockWidget::reloadOnceQueuedChangesAreIn()
     _staleAfterQueue = true;
 }
 
-void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, bool rowsTakenOut, bool written)
+void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedItemChanges::Shown shown, bool written)
 {
-    // Rows a deletion took out are gone already; anything else may show
-    // the state from before the change.
-    _staleAfterQueue = _staleAfterQueue || !written || !rowsTakenOut;
-    for (const QString &uid : uids)
-        _staleAfterQueue = _staleAfterQueue || (_actionModel && _actionModel->indexForUID(uid).isValid());
+    using Shown = QueuedItemChanges::Shown;
+    // Rows a deletion took out are gone already, and new rows are in; a
+    // list read meanwhile, and anything else, may show the state from
+    // before the change.
+    _staleAfterQueue = _staleAfterQueue || !written || shown == Shown::Nothing;
+    bool current = false;
+    for (const QString &uid : uids) {
+        const QModelIndex row = _actionModel ? _actionModel->indexForUID(uid) : QModelIndex();
+        _staleAfterQueue = _staleAfterQueue || row.isValid() != (shown == Shown::RowsPutIn);
+        current = current || (row.isValid() && row.row() == _actionTree->currentIndex().row()
+                              && row.parent() == _actionTree->currentIndex().parent());
+    }
     _countsAfterQueue << uids;
+    // What the window shows of a new item selected before it was stored
+    // (its attachments) is read again.
+    if (written && current && shown == Shown::RowsPutIn)
+        emit itemSelectionChanged(_actionTree->currentIndex());
     if (QueuedItemChanges::pending() > 0)
         return;
     if (std::exchange(_staleAfterQueue, false))

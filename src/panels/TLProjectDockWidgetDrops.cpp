@@ -204,7 +204,7 @@ void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
         const QString title = DroppedLinks::title(url, event->mimeData());
         for (const QString &link : DroppedLinks::links(url)) {
             // The item with its context link, or nothing to link or show.
-            const bool made = items->changeAtOnce([&] {
+            const bool made = items->addAtOnce([&] {
                 const QString uid =
                     items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
                 return !uid.isEmpty() && (!onContext || items->addContextToItem(targetUID, uid, QString()));

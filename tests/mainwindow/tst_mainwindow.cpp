@@ -34,6 +34,7 @@
 #include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSemaphore>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSettings>
@@ -68,6 +69,7 @@ private Q_SLOTS:
     void destroyingAShownWindow();
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
+    void addTaskWhileWritesAreQueued();
     void exitKeepsUnsavedTextWindows();
 };
 
@@ -501,7 +503,7 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QVERIFY(!shown());
     QTRY_COMPARE(done.count(), 1);
     QCOMPARE(done.at(0).at(0).toStringList(), QStringList { QStringLiteral("big") });
-    QCOMPARE(done.at(0).at(1).toBool(), true);
+    QCOMPARE(done.at(0).at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::RowsTakenOut);
     QCOMPARE(done.at(0).at(2).toBool(), true);
     QVERIFY(stored(QStringLiteral("deleted_flag=1 and deleted_dt is not null")));
     QVERIFY(!shown());
@@ -510,7 +512,7 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     tree->setFocus();
     window->undo();
     QTRY_COMPARE(done.count(), 2);
-    QCOMPARE(done.at(1).at(1).toBool(), false);
+    QCOMPARE(done.at(1).at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::Nothing);
     QCOMPARE(done.at(1).at(2).toBool(), true);
     QTRY_VERIFY(shown());
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
@@ -528,6 +530,67 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QTRY_VERIFY(shown());
     QCOMPARE(lists.count(), 1);
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
+}
+
+// Add Task while the window's queue still writes (a row of many MB): the
+// new row and its editor come at once, the name typed goes after it, and
+// the list is not read again under the editor once the item is in. In
+// Flagged the new item is stored flagged in the Inbox.
+void tst_MainWindow::addTaskWhileWritesAreQueued()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    QSemaphore release;
+    const auto holdQueue = [&release] {
+        WindowWriteQueue::post(
+            QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
+            [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+    };
+    const auto added = [](const QString &condition) {
+        return TestDatabase::count(QStringLiteral("tlitems"), condition);
+    };
+    // The row editor sits on the list's viewport.
+    const auto editing = [tree] {
+        const QList<QWidget *> editors = tree->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        return std::any_of(editors.cbegin(), editors.cend(), [](QWidget *editor) { return editor->isVisible(); });
+    };
+
+    holdQueue();
+    QAction *add = window->command(QLatin1String("&Add Task"));
+    QVERIFY(add);
+    add->trigger();
+    // Shown and edited before anything is written: the held write is still there.
+    QVERIFY(WindowWriteQueue::isBusy());
+    QVERIFY(editing());
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items);
+    const QString uid = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(items->setData(tree->currentIndex().siblingAtColumn(ItemColumn::Name), QStringLiteral("typed")));
+    QCOMPARE(added(QStringLiteral("uid='%1'").arg(uid)), 0);
+    release.release();
+    QTRY_COMPARE(done.count(), 1);
+    QTRY_VERIFY(!WindowWriteQueue::isBusy());
+    QCOMPARE(added(QStringLiteral("uid='%1' and name='typed' and tlprojects_uid='GLOBAL INBOX'").arg(uid)), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(lists.count(), 0);
+    QVERIFY(editing());
+    QCOMPARE(tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString(), uid);
+
+    window->goToReviewFlagged();
+    QTRY_COMPARE(window->actionPanel()->currentListUID(), QStringLiteral("INTERNAL REVIEW FLAGGED"));
+    holdQueue();
+    add->trigger();
+    QVERIFY(WindowWriteQueue::isBusy());
+    const QString flagged = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    QVERIFY(!flagged.isEmpty() && flagged != uid);
+    release.release();
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(added(QStringLiteral("uid='%1' and flagged=1 and tlprojects_uid='GLOBAL INBOX'").arg(flagged)), 1);
 }
 
 // Exit with a text window holding unsaved changes: the first only warns

@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -179,7 +180,7 @@ private Q_SLOTS:
         if (!sqlite)
             return;
         QCOMPARE(done.last().at(0).toStringList(), QStringList { QStringLiteral("big") });
-        QCOMPARE(done.last().at(1).toBool(), false);
+        QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::Nothing);
         QCOMPARE(done.last().at(2).toBool(), true);
         QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0)
                 == kBigNote);
@@ -212,6 +213,86 @@ private Q_SLOTS:
         QCOMPARE(refused.count(), 1);
         QCOMPARE(deleted(QStringLiteral("big")), 0);
         QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
+    }
+
+    // New items with their ties while the queue holds a write: the rows
+    // show at once and the window does not wait; the item, its default and
+    // given contexts, its attachment and its changes are stored after what
+    // was queued before, as one unit. A refused unit leaves nothing.
+    void additionsWriteLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        QVERIFY(ItemFixture::context(QStringLiteral("C1"), QStringLiteral("Home")));
+        QVERIFY(ItemFixture::context(QStringLiteral("C2"), QStringLiteral("Phone")));
+        QSqlQuery defaults(BWDBHelper::masterDatabase());
+        QVERIFY(defaults.exec(QStringLiteral("insert into tlprojectcontext (uid, projectuid, contextuid, type) "
+                                             "values ('PC', 'P', 'C1', '')")));
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        // The queue holds a write of its own until released (PostgreSQL
+        // writes at once, and so waits for the queue).
+        QSemaphore release;
+        const auto holdQueue = [&release] {
+            WindowWriteQueue::post(
+                BWDBHelper::masterDatabase(), QString(),
+                [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+        };
+        if (sqlite)
+            holdQueue();
+
+        QString uid;
+        const bool added = model.addAtOnce([&] {
+            uid = model.appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("new"), QStringLiteral("https://a.example/"));
+            const QModelIndex row = model.indexForUID(uid);
+            return row.isValid() && model.setData(row.siblingAtColumn(ItemColumn::Flagged), 1)
+                && model.addContextToItem(QStringLiteral("C1"), uid, QString())
+                && model.addContextToItem(QStringLiteral("C2"), uid, QStringLiteral("R"));
+        });
+        QVERIFY(added);
+        QVERIFY(model.indexForUID(uid).isValid());
+        // Not waited for on SQLite: the queue's own write is still held.
+        QCOMPARE(WindowWriteQueue::isBusy(), sqlite);
+        QCOMPARE(QueuedItemChanges::pending(), sqlite ? 1 : 0);
+        // Typed into the new row while its unit waits: written after it.
+        QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("named")));
+        if (sqlite)
+            release.release();
+        QVERIFY(queueDone());
+        QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
+        QCOMPARE(storedName(uid), QStringLiteral("named"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1' and flagged=1").arg(uid)), 1);
+        // The project's default context once, the role link beside it.
+        QCOMPARE(TestDatabase::column(QStringLiteral("select contextuid || ':' || type from tlitemcontext "
+                                                     "where itemuid=? order by contextuid"),
+                                      { uid }),
+                 (QStringList { QStringLiteral("C1:"), QStringLiteral("C2:R") }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("itemuid='%1'").arg(uid)), 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsynclog"),
+                                     QStringLiteral("changetype='INSERT' and tablename='tlitems' and uid='%1'").arg(uid)),
+                 1);
+        if (!sqlite)
+            return;
+        QCOMPARE(done.last().at(0).toStringList(), QStringList { uid });
+        QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::RowsPutIn);
+        QCOMPARE(done.last().at(2).toBool(), true);
+
+        // Refused when the queue comes to it: neither the item nor its link.
+        QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
+        QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlitemcontext")));
+        holdQueue();
+        QString lost;
+        QVERIFY(model.addAtOnce([&] {
+            lost = model.appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("lost"), QString());
+            return !lost.isEmpty() && model.addContextToItem(QStringLiteral("C2"), lost, QString());
+        }));
+        QVERIFY(model.indexForUID(lost).isValid());
+        release.release();
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(done.last().at(2).toBool(), false);
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(lost)), 0);
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), QStringLiteral("tlitemcontext")));
     }
 
     // A change the database refuses once it comes to it: the row shows what
