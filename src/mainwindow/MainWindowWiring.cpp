@@ -31,13 +31,15 @@ void MainWindow::createUIConnections()
     // A change shown at once and written later that the database refused:
     // the list that showed it may be gone by then.
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, [this] { RefusedWriteNotice::tell(this); });
-    // A move, deletion or completion written there: a list it left is
-    // counted again too (the item list's panel reads its own list again).
+    // A move, deletion, completion, new item or link written there: a list
+    // it left is counted again too (the item list's panel reads its own list again).
     connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
         if (QueuedItemChanges::pending() > 0)
             return;
-        if (ProjectModel *projects = projectPanel->projectModel())
+        if (ProjectModel *projects = projectPanel->projectModel()) {
             projects->recountItemsForAllProjects();
+            projects->recountItemsForAllContexts();
+        }
         rebuildShownDashboard();
     });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);

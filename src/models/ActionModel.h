@@ -3,6 +3,7 @@
 #include "ActionTreeItem.h"
 #include "ItemColumn.h"
 #include "ItemPaintCache.h"
+#include "QueuedItemChanges.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -381,10 +382,18 @@ private:
     // the window's write queue (writesLater, rowsWriteLater).
     bool mayWriteLater() const;
     using Write = std::function<bool(const QSqlDatabase &)>;
+    // On an SQLite file, outside a unit of work, while the window's queue
+    // holds writes or a background writer is open.
+    bool writeWouldWait() const;
     // Runs write on the model's connection now, or, in a unit addAtOnce
     // leaves to the queue, keeps it for that unit (true); uid names the
-    // item it writes.
-    bool runOrKeep(const QString &uid, const Write &write);
+    // item it writes. mayGoAlone: a write that would wait goes to the queue
+    // as a unit of its own (true).
+    bool runOrKeep(const QString &uid, const Write &write, bool mayGoAlone = false);
+    // Writes in the queue as one transaction; once in, the rows of uids are
+    // painted again and QueuedItemChanges tells (shown: what the list shows
+    // of it already).
+    void postItemUnit(const QStringList &uids, const QList<Write> &writes, QueuedItemChanges::Shown shown);
     struct KeptUnit
     {
         QStringList uids;
@@ -398,6 +407,8 @@ private:
     // default contexts: all of them), an attachment's insert.
     static bool addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
                              const QString &type);
+    static bool removeContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
+                                const QString &type);
     static bool addProjectContextsIn(const QSqlDatabase &db, const QString &projectUID, const QString &itemUID);
     bool attachmentWrite(const QString &link, const QString &uid, Write *write);
     // A note or title long enough that SQLite's rewrite of the row would

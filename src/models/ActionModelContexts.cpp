@@ -77,20 +77,22 @@ bool ActionModel::addContextIn(const QSqlDatabase &db, const QString &contextUID
 
 bool ActionModel::addContextToItem(const QString &contextUID, const QString &itemUID, const QString &type)
 {
-    if (!runOrKeep(itemUID, [contextUID, itemUID, type](const QSqlDatabase &db) {
-            return addContextIn(db, contextUID, itemUID, type);
-        }))
+    if (!runOrKeep(
+            itemUID,
+            [contextUID, itemUID, type](const QSqlDatabase &db) { return addContextIn(db, contextUID, itemUID, type); },
+            true))
         return false;
     m_paintCache.forget(itemUID);
     return true;
 }
 
-bool ActionModel::removeContextFromItem(const QString &contextUID, const QString &itemUID, const QString &type)
+bool ActionModel::removeContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
+                                  const QString &type)
 {
     // The type is matched here, exactly (an empty type is not a null one):
     // in the statement SQLite would look the links up by type.
     QString linkUID;
-    QSqlQuery query(m_db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (BWDBHelper::exec(query,
                          QStringLiteral("select uid, type from tlitemcontext where itemuid=? and contextuid=? "
@@ -101,13 +103,26 @@ bool ActionModel::removeContextFromItem(const QString &contextUID, const QString
                 linkUID = query.value(0).toString();
         }
     }
+    query.finish();
     if (linkUID.isEmpty())
         return true;
-    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("delete from tlitemcontext where uid=?"), { linkUID },
+    if (!BWDBHelper::runWithSyncLog(db, QStringLiteral("delete from tlitemcontext where uid=?"), { linkUID },
                                     QStringLiteral("DELETE"), kItemContext, linkUID)) {
         qCWarning(lcModels) << "removeContextFromItem: link not removed for" << itemUID << contextUID;
         return false;
     }
+    return true;
+}
+
+bool ActionModel::removeContextFromItem(const QString &contextUID, const QString &itemUID, const QString &type)
+{
+    if (!runOrKeep(
+            itemUID,
+            [contextUID, itemUID, type](const QSqlDatabase &db) {
+                return removeContextIn(db, contextUID, itemUID, type);
+            },
+            true))
+        return false;
     m_paintCache.forget(itemUID);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "SqliteConnection.h"
 #include "WindowWriteQueue.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -107,28 +108,30 @@ ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool row
     return ItemWrite::Queued;
 }
 
-bool ActionModel::runOrKeep(const QString &uid, const Write &write)
+bool ActionModel::writeWouldWait() const
 {
-    if (!m_keptUnit)
-        return write(m_db);
+    return mayWriteLater() && (WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen());
+}
+
+bool ActionModel::runOrKeep(const QString &uid, const Write &write, bool mayGoAlone)
+{
+    if (!m_keptUnit) {
+        if (!mayGoAlone || !writeWouldWait())
+            return write(m_db);
+        // Whether the list still shows the item is read again once it is in.
+        postItemUnit({ uid }, { write }, QueuedItemChanges::Shown::Nothing);
+        return true;
+    }
     if (!m_keptUnit->uids.contains(uid))
         m_keptUnit->uids << uid;
     m_keptUnit->writes << write;
     return true;
 }
 
-bool ActionModel::addAtOnce(const std::function<bool()> &work)
+void ActionModel::postItemUnit(const QStringList &uids, const QList<Write> &writes, QueuedItemChanges::Shown shown)
 {
-    if (m_keptUnit || !mayWriteLater() || !(WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen()))
-        return changeAtOnce(work);
-    m_keptUnit = std::make_unique<KeptUnit>();
-    const bool done = runWatched(work);
-    const std::unique_ptr<KeptUnit> unit = std::move(m_keptUnit);
-    if (!done || unit->writes.isEmpty())
-        return done;
-    const QList<Write> writes = unit->writes;
-    const QStringList uids = unit->uids;
     QueuedItemChanges::posted();
+    const QPointer<ActionModel> self(this);
     WindowWriteQueue::post(
         m_db, uids.last(),
         [writes](QSqlDatabase &db) {
@@ -142,6 +145,28 @@ bool ActionModel::addAtOnce(const std::function<bool()> &work)
             return whole.commit();
         },
         QueuedItemChanges::notifier(),
-        [uids](bool written) { QueuedItemChanges::finished(uids, QueuedItemChanges::Shown::RowsPutIn, written); });
-    return true;
+        [self, uids, shown](bool written) {
+            // The painter may have read the links before they were stored.
+            if (self) {
+                for (const QString &uid : uids) {
+                    self->m_paintCache.forget(uid);
+                    const QModelIndex row = self->indexForUID(uid);
+                    if (row.isValid())
+                        self->notifyRowChanged(row);
+                }
+            }
+            QueuedItemChanges::finished(uids, shown, written);
+        });
+}
+
+bool ActionModel::addAtOnce(const std::function<bool()> &work)
+{
+    if (m_keptUnit || !writeWouldWait())
+        return changeAtOnce(work);
+    m_keptUnit = std::make_unique<KeptUnit>();
+    const bool done = runWatched(work);
+    const std::unique_ptr<KeptUnit> unit = std::move(m_keptUnit);
+    if (done && !unit->writes.isEmpty())
+        postItemUnit(unit->uids, unit->writes, QueuedItemChanges::Shown::RowsShowIt);
+    return done;
 }

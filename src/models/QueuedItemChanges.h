@@ -15,7 +15,7 @@ public:
     enum class Shown {
         Nothing,
         RowsTakenOut, // a deletion
-        RowsPutIn, // new items
+        RowsShowIt, // new items, changed links of items
     };
     Q_ENUM(Shown)
 

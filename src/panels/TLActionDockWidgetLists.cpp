@@ -379,14 +379,14 @@ void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedIte
     bool current = false;
     for (const QString &uid : uids) {
         const QModelIndex row = _actionModel ? _actionModel->indexForUID(uid) : QModelIndex();
-        _staleAfterQueue = _staleAfterQueue || row.isValid() != (shown == Shown::RowsPutIn);
+        _staleAfterQueue = _staleAfterQueue || row.isValid() != (shown == Shown::RowsShowIt);
         current = current || (row.isValid() && row.row() == _actionTree->currentIndex().row()
                               && row.parent() == _actionTree->currentIndex().parent());
     }
     _countsAfterQueue << uids;
     // What the window shows of a new item selected before it was stored
     // (its attachments) is read again.
-    if (written && current && shown == Shown::RowsPutIn)
+    if (written && current && shown == Shown::RowsShowIt)
         emit itemSelectionChanged(_actionTree->currentIndex());
     if (QueuedItemChanges::pending() > 0)
         return;

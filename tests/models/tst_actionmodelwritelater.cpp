@@ -274,8 +274,21 @@ private Q_SLOTS:
         if (!sqlite)
             return;
         QCOMPARE(done.last().at(0).toStringList(), QStringList { uid });
-        QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::RowsPutIn);
+        QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::RowsShowIt);
         QCOMPARE(done.last().at(2).toBool(), true);
+
+        // A link changed on its own while the queue holds a write: not
+        // waited for either, and the row's tokens follow once it is in.
+        holdQueue();
+        QVERIFY(model.removeContextFromItem(QStringLiteral("C2"), uid, QStringLiteral("R")));
+        QVERIFY(model.addContextToItem(QStringLiteral("C2"), QStringLiteral("small"), QString()));
+        QVERIFY(WindowWriteQueue::isBusy());
+        QCOMPARE(model.getContextTokenListForUID(QStringLiteral("small")).size(), 0);
+        release.release();
+        QTRY_COMPARE(done.count(), 3);
+        QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::Nothing);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='%1'").arg(uid)), 1);
+        QCOMPARE(model.getContextTokenListForUID(QStringLiteral("small")).size(), 1);
 
         // Refused when the queue comes to it: neither the item nor its link.
         QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
@@ -288,7 +301,7 @@ private Q_SLOTS:
         }));
         QVERIFY(model.indexForUID(lost).isValid());
         release.release();
-        QTRY_COMPARE(done.count(), 2);
+        QTRY_COMPARE(done.count(), 4);
         QCOMPARE(done.last().at(2).toBool(), false);
         QCOMPARE(refused.count(), 1);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(lost)), 0);
