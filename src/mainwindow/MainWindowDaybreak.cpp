@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
+#include "QueuedItemChanges.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
 
@@ -95,5 +96,10 @@ void MainWindow::itemCountInCurrentListChanged(QString uid)
 void MainWindow::itemCountForContextUIDChanged(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO << uid;
+    if (QueuedItemChanges::pending() > 0) {
+        if (!contextsToCount.contains(uid))
+            contextsToCount << uid;
+        return;
+    }
     recountProjectRow(uid);
 }

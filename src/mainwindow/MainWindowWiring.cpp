@@ -36,10 +36,10 @@ void MainWindow::createUIConnections()
     connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
         if (QueuedItemChanges::pending() > 0)
             return;
-        if (ProjectModel *projects = projectPanel->projectModel()) {
+        if (ProjectModel *projects = projectPanel->projectModel())
             projects->recountItemsForAllProjects();
-            projects->recountItemsForAllContexts();
-        }
+        for (const QString &context : std::exchange(contextsToCount, QStringList()))
+            recountProjectRow(context);
         rebuildShownDashboard();
     });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
