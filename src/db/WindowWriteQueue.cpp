@@ -1,6 +1,7 @@
 #include "WindowWriteQueue.h"
 
 #include "ClonedConnection.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 
@@ -77,6 +78,13 @@ void WindowWriteQueue::post(const QSqlDatabase &window, const QString &item, con
 bool WindowWriteQueue::isBusy()
 {
     return g_queued.load() > 0;
+}
+
+bool WindowWriteQueue::wouldWait(const QSqlDatabase &window)
+{
+    // PostgreSQL locks rows, not the database.
+    return window.driverName() == QLatin1String("QSQLITE") && SqliteConnection::reachableFromElsewhere(window)
+        && !DbTransaction::isOpenOn(window) && (isBusy() || SqliteConnection::backgroundWriterOpen());
 }
 
 void WindowWriteQueue::waitUntilDone()

@@ -34,6 +34,10 @@ public:
 
     // A write is queued or under way.
     static bool isBusy();
+    // Whether a write of the window on that connection now would wait for
+    // the file: an SQLite file, outside a unit of work, while writes are
+    // queued or a background writer is open.
+    static bool wouldWait(const QSqlDatabase &window);
     // On the application's thread: waits until every queued write is done
     // (their done calls come later, through the event loop).
     static void waitUntilDone();

@@ -110,7 +110,7 @@ ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool row
 
 bool ActionModel::writeWouldWait() const
 {
-    return mayWriteLater() && (WindowWriteQueue::isBusy() || SqliteConnection::backgroundWriterOpen());
+    return WindowWriteQueue::wouldWait(m_db);
 }
 
 bool ActionModel::runOrKeep(const QString &uid, const Write &write, bool mayGoAlone)

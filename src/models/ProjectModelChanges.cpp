@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "ModelSql.h"
 #include "ProjectTreeItem.h"
+#include "WindowWriteQueue.h"
 
 // One line per row of the tree; off by default
 // (QT_LOGGING_RULES="tessaly.models.tree.debug=true").
@@ -73,9 +74,25 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
     } else {
         return false;
     }
-    if (!BWDBHelper::runWithSyncLog(m_database, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid,
-                                    BWDBHelper::SyncLogRule::RowRequired))
+    const auto write = [statement, bound, uid, table](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(db, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid,
+                                          BWDBHelper::SyncLogRule::RowRequired);
+    };
+    if (WindowWriteQueue::wouldWait(m_database)) {
+        // Shown at once; a refusal shows the stored tree again (the queue's
+        // notifier tells the window).
+        const bool project = type == ProjectNodeType::Project;
+        WindowWriteQueue::post(m_database, uid, write, this, [this, project](bool written) {
+            if (written)
+                return;
+            if (project)
+                reloadProjects();
+            else
+                reloadContexts();
+        });
+    } else if (!write(m_database)) {
         return false;
+    }
 
     item->setData(nodeColumn, value);
     emit dataChanged(index, index);

@@ -4,7 +4,9 @@
 #include "ProjectModel.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 using namespace ProjectFixture;
@@ -122,6 +124,42 @@ private Q_SLOTS:
         QVERIFY(!model.setData(row, QStringLiteral("Ghost")));
         QCOMPARE(row.data().toString(), QStringLiteral("Quest"));
         QCOMPARE(syncLog(), QStringList());
+    }
+
+    // While the window's queue writes, a rename on an SQLite file is shown
+    // at once and written after it; a refused one shows the stored name
+    // again.
+    void renameWhileTheQueueWrites()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once: it locks rows, not the database");
+        TestedProjectModel model;
+        QSemaphore release;
+        const auto holdQueue = [&release] {
+            WindowWriteQueue::post(
+                BWDBHelper::masterDatabase(), QString(),
+                [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+        };
+        holdQueue();
+        QVERIFY(model.setData(model.indexForUID(QStringLiteral("p1")), QStringLiteral("Phase")));
+        QVERIFY(model.setData(model.indexForUID(QStringLiteral("x1")), QStringLiteral("Bench")));
+        QVERIFY(WindowWriteQueue::isBusy());
+        QCOMPARE(model.indexForUID(QStringLiteral("p1")).data().toString(), QStringLiteral("Phase"));
+        QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Part"));
+        release.release();
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Phase"));
+        QCOMPARE(stored(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("x1")), QStringLiteral("Bench"));
+        QCOMPARE(syncLog(), (QStringList { QStringLiteral("UPDATE tlprojects p1"), QStringLiteral("UPDATE tlcontexts x1") }));
+
+        QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlprojects")));
+        holdQueue();
+        QVERIFY(model.setData(model.indexForUID(QStringLiteral("q")), QStringLiteral("Quiz")));
+        QCOMPARE(model.indexForUID(QStringLiteral("q")).data().toString(), QStringLiteral("Quiz"));
+        release.release();
+        QTRY_COMPARE(model.indexForUID(QStringLiteral("q")).data().toString(), QStringLiteral("Quest"));
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlprojects")));
     }
 
     void removeRowsMarksOnlyTheRowAndDropsItsSubtree()
