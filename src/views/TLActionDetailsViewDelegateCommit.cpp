@@ -135,6 +135,9 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
         const QScopedValueRollback<bool> holdRefill(_committing, true);
         refused = !writeEditorValues(v, model, index);
     }
+    // What the user typed is written (or refused): the row may fill it again.
+    if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit")))
+        title->setModified(false);
     if (!refused)
         return;
     // The model read every refused row again: the open editor shows what

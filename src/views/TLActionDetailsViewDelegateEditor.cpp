@@ -187,7 +187,9 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
     const auto field = [editor](const char *name) { return editor->findChild<QLineEdit *>(QLatin1String(name)); };
     const auto label = [editor](const char *name) { return editor->findChild<QLabel *>(QLatin1String(name)); };
 
-    if (QLineEdit *title = field("titleLineEdit"))
+    // A row filled again while it is edited (a new item the window's queue
+    // has just stored, a sync) keeps the title the user is typing.
+    if (QLineEdit *title = field("titleLineEdit"); title && !title->isModified())
         showText(title, rowText(index, ItemColumn::Name));
     if (auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"))) {
         auto *model = qobject_cast<ActionModel *>(const_cast<QAbstractItemModel *>(index.model()));

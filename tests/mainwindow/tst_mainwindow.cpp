@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QLineEdit>
 #include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
     void addTaskWhileWritesAreQueued();
+    void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
 
@@ -591,6 +593,47 @@ void tst_MainWindow::addTaskWhileWritesAreQueued()
     release.release();
     QTRY_COMPARE(done.count(), 2);
     QCOMPARE(added(QStringLiteral("uid='%1' and flagged=1 and tlprojects_uid='GLOBAL INBOX'").arg(flagged)), 1);
+}
+
+// The name typed into the new row's editor while the window's queue has
+// not stored the item yet: the row filled again once it is in keeps it in
+// the editor, and Enter stores it.
+void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    QSemaphore release;
+    WindowWriteQueue::post(
+        QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
+        [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+    QAction *add = window->command(QLatin1String("&Add Task"));
+    QVERIFY(add);
+    add->trigger();
+    QVERIFY(WindowWriteQueue::isBusy());
+    const QPersistentModelIndex row = tree->currentIndex();
+    const QString uid = QModelIndex(row).siblingAtColumn(ItemColumn::Uid).data().toString();
+    QVERIFY(!uid.isEmpty());
+    QWidget *editor = tree->indexWidget(row);
+    QVERIFY(editor);
+    auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"));
+    QVERIFY(title);
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Call the bank"));
+
+    release.release();
+    QTRY_COMPARE(done.count(), 1);
+    QTRY_VERIFY(!WindowWriteQueue::isBusy());
+    QCoreApplication::processEvents();
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 1);
+    QCOMPARE(tree->indexWidget(row), editor);
+    QCOMPARE(title->text(), QStringLiteral("Call the bank"));
+    QTest::keyClick(title, Qt::Key_Return);
+    QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"),
+                                     QStringLiteral("uid='%1' and name='Call the bank'").arg(uid)),
+                 1);
 }
 
 // Exit with a text window holding unsaved changes: the first only warns
