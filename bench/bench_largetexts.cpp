@@ -428,6 +428,25 @@ int main(int argc, char *argv[])
             << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... undeleted: the call") << qSetFieldWidth(0) << " "
             << undoCall << " ms, longest pause until written " << undoPause << " ms"
             << (restored ? "" : " (NOT RESTORED)") << "\n";
+        // A new item right after the deletion, as Add Task makes it: before,
+        // it waited for the deletion's write.
+        double addCall = 0;
+        const double againPause = untilWritten([&] {
+            tree.setCurrentIndex(rowOf(tree.model(), uid, ItemColumn::Uid));
+            tree.delSelectedItem();
+            addCall = timed([&] {
+                items->addAtOnce([&] {
+                    return !items->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("new"), QString(), QString(),
+                                                      QString(), true)
+                                .isEmpty();
+                });
+            });
+            return true;
+        }).second;
+        untilWritten([&] { return items->undeleteItem(uid); });
+        out << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... deleted, then a new item: the new item's call")
+            << qSetFieldWidth(0) << " " << addCall << " ms, longest pause until both written " << againPause
+            << " ms\n";
         out.flush();
     }
 

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
+#include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "QueuedItemChanges.h"
 #include "RefusedWriteNotice.h"
@@ -485,9 +486,17 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QVERIFY(q.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, comment) values ('big', 'Big', 'GLOBAL INBOX', ?)")));
     q.addBindValue(note);
     QVERIFY(q.exec());
+    QVERIFY(q.exec(QStringLiteral("insert into tlcontexts (uid, subject) values ('C', 'Phone')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values ('L', 'big', 'C', '')")));
     auto window = build();
     QVERIFY(show(window.get()));
     QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    // The context's count in the sidebar follows once each change is in.
+    ProjectModel *projects = window->projectSidePanel()->projectModel();
+    const auto contextCount = [projects] {
+        return projects->indexForUID(QStringLiteral("C")).siblingAtColumn(ProjectColumn::Count).data().toInt();
+    };
+    QCOMPARE(contextCount(), 1);
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
     const auto shown = [tree] {
         auto *items = qobject_cast<ActionModel *>(tree->model());
@@ -509,6 +518,7 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QCOMPARE(done.at(0).at(2).toBool(), true);
     QVERIFY(stored(QStringLiteral("deleted_flag=1 and deleted_dt is not null")));
     QVERIFY(!shown());
+    QCOMPARE(contextCount(), 0);
 
     // Brought back by the undo once it is stored; the note stays whole.
     tree->setFocus();
@@ -519,6 +529,7 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QTRY_VERIFY(shown());
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
     QVERIFY(TestDatabase::column(QStringLiteral("select comment from tlitems where uid='big'")).value(0) == note);
+    QCOMPARE(contextCount(), 1);
 
     // Deleted and brought back at once: the list is read once, when both
     // are in, and shows neither step on the way.
@@ -532,6 +543,7 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QTRY_VERIFY(shown());
     QCOMPARE(lists.count(), 1);
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
+    QCOMPARE(contextCount(), 1);
 }
 
 // Add Task while the window's queue still writes (a row of many MB): the
