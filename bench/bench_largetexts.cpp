@@ -422,6 +422,8 @@ int main(int argc, char *argv[])
         QSqlQuery back(db);
         const bool restored = BWDBHelper::exec(back, QStringLiteral("select deleted_flag from tlitems where uid=?"), { uid })
             && back.next() && back.value(0).isNull();
+        // A query left open keeps the connection reading the file as it was.
+        back.finish();
         out << qSetFieldWidth(58) << Qt::left << QStringLiteral("item %1 (%2) deleted: the call").arg(uid, kinds.at(k))
             << qSetFieldWidth(0) << " " << qSetRealNumberPrecision(1) << Qt::fixed << deleteCall
             << " ms, longest pause until written " << deletePause << " ms\n"
@@ -429,11 +431,18 @@ int main(int argc, char *argv[])
             << undoCall << " ms, longest pause until written " << undoPause << " ms"
             << (restored ? "" : " (NOT RESTORED)") << "\n";
         // A new item right after the deletion, as Add Task makes it: before,
-        // it waited for the deletion's write.
+        // it waited for the deletion's write. The list is read again first:
+        // the undeleted row is not in it.
+        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
+        showItems(items.get());
+        QCoreApplication::processEvents();
+        tree.viewport()->repaint();
         double addCall = 0;
+        bool deletedAgain = false;
         const double againPause = untilWritten([&] {
             tree.setCurrentIndex(rowOf(tree.model(), uid, ItemColumn::Uid));
             tree.delSelectedItem();
+            deletedAgain = !rowOf(tree.model(), uid, ItemColumn::Uid).isValid();
             addCall = timed([&] {
                 items->addAtOnce([&] {
                     return !items->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("new"), QString(), QString(),
@@ -446,7 +455,7 @@ int main(int argc, char *argv[])
         untilWritten([&] { return items->undeleteItem(uid); });
         out << qSetFieldWidth(58) << Qt::left << QStringLiteral("  ... deleted, then a new item: the new item's call")
             << qSetFieldWidth(0) << " " << addCall << " ms, longest pause until both written " << againPause
-            << " ms\n";
+            << " ms" << (deletedAgain ? "" : " (NOT DELETED)") << "\n";
         out.flush();
     }
 

@@ -147,7 +147,10 @@ void ActionModel::postItemUnit(const QStringList &uids, const QList<Write> &writ
         QueuedItemChanges::notifier(),
         [self, uids, shown](bool written) {
             // The painter may have read the links before they were stored.
+            // The row shows what was written: the queue's word of the write
+            // (which names the last uid) needs no reading of it.
             if (self) {
+                self->m_selfWritten.insert(uids.last());
                 for (const QString &uid : uids) {
                     self->m_paintCache.forget(uid);
                     const QModelIndex row = self->indexForUID(uid);
