@@ -168,6 +168,7 @@ private Q_SLOTS:
             QCOMPARE(ItemFixture::stored(QStringLiteral("n5"), QStringLiteral("flagged")), QStringLiteral("1"));
         } else if (change == QLatin1String("link a context")) {
             QVERIFY(inbox.addContextToItem(QStringLiteral("dc"), QStringLiteral("n5"), QStringLiteral("R")));
+            QVERIFY(windowWritesDone());
             QCOMPARE(linesOf(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='n5' and contextuid='dc'")), 1);
         } else if (change == QLatin1String("add a subtask")) {
             QVERIFY(inbox.appendRowAsChild(0, five));
