@@ -164,7 +164,10 @@ void ActionModel::postItemUnit(const QStringList &uids, const QList<Write> &writ
 
 bool ActionModel::addAtOnce(const std::function<bool()> &work)
 {
-    if (m_keptUnit || !writeWouldWait())
+    // Inside a unit left to the queue, the work is part of it.
+    if (m_keptUnit)
+        return work();
+    if (!writeWouldWait())
         return changeAtOnce(work);
     m_keptUnit = std::make_unique<KeptUnit>();
     const bool done = runWatched(work);
