@@ -56,6 +56,11 @@ TLActionDockWidget::TLActionDockWidget(const QSqlDatabase &database, QWidget *pa
             qOverload<>(&TLActionDockWidget::reloadWithFilterApplied));
     connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this,
             &TLActionDockWidget::queuedItemChangeDone);
+    // Once out of the editor's close, which may still be on the stack.
+    connect(_actionTree, &TLActionTreeWidget::itemEditorClosed, this, [this] {
+        if (std::exchange(_staleAfterEditor, false))
+            QMetaObject::invokeMethod(this, &TLActionDockWidget::reloadAfterQueuedChanges, Qt::QueuedConnection);
+    });
     _actionTree->setStyleSheet(QLatin1String(treeStyleSheet));
 
     _scopeBar = new BWScopeBar(this);

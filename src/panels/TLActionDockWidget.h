@@ -317,6 +317,11 @@ private:
     // list follows once the last is in.
     bool _staleAfterQueue = false;
     QStringList _countsAfterQueue;
+    // Read once the row editor the user has open closes.
+    bool _staleAfterEditor = false;
+    // The list read again after queued changes, unless more are pending or
+    // a row is being edited; the current row stays current.
+    void reloadAfterQueuedChanges();
     int _rescheduleDisplayBarType = 2;
     BWActionBarButton *_showCompletedButton = nullptr;
     BWActionBarButton *_showStructureButton = nullptr;

@@ -391,10 +391,28 @@ void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedIte
     if (QueuedItemChanges::pending() > 0)
         return;
     if (std::exchange(_staleAfterQueue, false))
-        reloadWithFilterApplied(true);
+        reloadAfterQueuedChanges();
     const QStringList counted = std::exchange(_countsAfterQueue, QStringList());
     for (const QString &uid : counted)
         emit itemCountInListChanged(uid);
+}
+
+void TLActionDockWidget::reloadAfterQueuedChanges()
+{
+    if (QueuedItemChanges::pending() > 0) {
+        _staleAfterQueue = true;
+        return;
+    }
+    // Not under the user's typing: the editor's commit may queue more.
+    if (_actionTree->isEditingRow()) {
+        _staleAfterEditor = true;
+        return;
+    }
+    const QString current = _actionTree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    reloadWithFilterApplied(true);
+    const QModelIndex again = current.isEmpty() || !_actionModel ? QModelIndex() : _actionModel->indexForUID(current);
+    if (again.isValid())
+        _actionTree->setCurrentIndex(again);
 }
 
 bool TLActionDockWidget::undoDeleteItemWithUID(QString uid)

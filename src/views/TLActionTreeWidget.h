@@ -142,6 +142,10 @@ private Q_SLOTS:
     void editorUpdateCalculations();
     void editorUpdateSaveState();
 
+public:
+    // Whether a row editor is open: a new model would close it.
+    bool isEditingRow() const { return state() == QAbstractItemView::EditingState; }
+
 private:
     ActionModel *actionModel() const;
     // The editor standing on the current row, if any.

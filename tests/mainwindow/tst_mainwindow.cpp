@@ -72,6 +72,7 @@ private Q_SLOTS:
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
     void addTaskWhileWritesAreQueued();
+    void queuedUndoWaitsForTheOpenEditor();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
@@ -646,6 +647,49 @@ void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
     QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"),
                                      QStringLiteral("uid='%1' and name='Call the bank'").arg(uid)),
                  1);
+}
+
+// An undo written in the window's queue while the user edits another row:
+// the list is read again only once the editor closes, and the row edited
+// stays current.
+void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('b', 'B', 'GLOBAL INBOX')")));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    const auto rowOf = [tree](const QString &uid) {
+        auto *items = qobject_cast<ActionModel *>(tree->model());
+        return items ? items->indexForUID(uid) : QModelIndex();
+    };
+    QSemaphore release;
+    WindowWriteQueue::post(
+        QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
+        [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+
+    tree->setFocus();
+    tree->setCurrentIndex(rowOf(QStringLiteral("a")));
+    tree->delSelectedItem();
+    QVERIFY(!rowOf(QStringLiteral("a")).isValid());
+    window->undo();
+    tree->setCurrentIndex(rowOf(QStringLiteral("b")));
+    tree->edit(rowOf(QStringLiteral("b")));
+    QVERIFY(tree->isEditingRow());
+    release.release();
+    QTRY_COMPARE(done.count(), 2);
+    QCoreApplication::processEvents();
+    QVERIFY(tree->isEditingRow());
+    QCOMPARE(lists.count(), 0);
+
+    tree->prepareModelChange();
+    QTRY_COMPARE(lists.count(), 1);
+    QVERIFY(rowOf(QStringLiteral("a")).isValid());
+    QCOMPARE(tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString(), QStringLiteral("b"));
 }
 
 // Exit with a text window holding unsaved changes: the first only warns
