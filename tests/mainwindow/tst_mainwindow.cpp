@@ -3,6 +3,7 @@
 #include "BWDropTargetWindow.h"
 #include "BWImportManager.h"
 #include "CloudServiceDouble.h"
+#include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "LargeTextEditor.h"
 #include "LogCapture.h"
@@ -36,7 +37,6 @@
 #include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSemaphore>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSettings>
@@ -559,12 +559,8 @@ void tst_MainWindow::addTaskWhileWritesAreQueued()
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
     QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
     QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
-    QSemaphore release;
-    const auto holdQueue = [&release] {
-        WindowWriteQueue::post(
-            QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
-            [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
-    };
+    HeldWriteQueue queue;
+    const auto holdQueue = [&queue] { queue.hold(QSqlDatabase::database(QStringLiteral("MASTER"))); };
     const auto added = [](const QString &condition) {
         return TestDatabase::count(QStringLiteral("tlitems"), condition);
     };
@@ -587,7 +583,7 @@ void tst_MainWindow::addTaskWhileWritesAreQueued()
     QVERIFY(!uid.isEmpty());
     QVERIFY(items->setData(tree->currentIndex().siblingAtColumn(ItemColumn::Name), QStringLiteral("typed")));
     QCOMPARE(added(QStringLiteral("uid='%1'").arg(uid)), 0);
-    release.release();
+    queue.release();
     QTRY_COMPARE(done.count(), 1);
     QTRY_VERIFY(!WindowWriteQueue::isBusy());
     QCOMPARE(added(QStringLiteral("uid='%1' and name='typed' and tlprojects_uid='GLOBAL INBOX'").arg(uid)), 1);
@@ -603,7 +599,7 @@ void tst_MainWindow::addTaskWhileWritesAreQueued()
     QVERIFY(WindowWriteQueue::isBusy());
     const QString flagged = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
     QVERIFY(!flagged.isEmpty() && flagged != uid);
-    release.release();
+    queue.release();
     QTRY_COMPARE(done.count(), 2);
     QCOMPARE(added(QStringLiteral("uid='%1' and flagged=1 and tlprojects_uid='GLOBAL INBOX'").arg(flagged)), 1);
 }
@@ -618,10 +614,8 @@ void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
     QVERIFY(show(window.get()));
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
     QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
-    QSemaphore release;
-    WindowWriteQueue::post(
-        QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
-        [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+    HeldWriteQueue queue;
+    queue.hold(QSqlDatabase::database(QStringLiteral("MASTER")));
     QAction *add = window->command(QLatin1String("&Add Task"));
     QVERIFY(add);
     add->trigger();
@@ -636,7 +630,7 @@ void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("Call the bank"));
 
-    release.release();
+    queue.release();
     QTRY_COMPARE(done.count(), 1);
     QTRY_VERIFY(!WindowWriteQueue::isBusy());
     QCoreApplication::processEvents();
@@ -667,10 +661,8 @@ void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
         auto *items = qobject_cast<ActionModel *>(tree->model());
         return items ? items->indexForUID(uid) : QModelIndex();
     };
-    QSemaphore release;
-    WindowWriteQueue::post(
-        QSqlDatabase::database(QStringLiteral("MASTER")), QString(),
-        [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
+    HeldWriteQueue queue;
+    queue.hold(QSqlDatabase::database(QStringLiteral("MASTER")));
 
     tree->setFocus();
     tree->setCurrentIndex(rowOf(QStringLiteral("a")));
@@ -680,7 +672,7 @@ void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
     tree->setCurrentIndex(rowOf(QStringLiteral("b")));
     tree->edit(rowOf(QStringLiteral("b")));
     QVERIFY(tree->isEditingRow());
-    release.release();
+    queue.release();
     QTRY_COMPARE(done.count(), 2);
     QCoreApplication::processEvents();
     QVERIFY(tree->isEditingRow());

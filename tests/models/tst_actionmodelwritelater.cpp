@@ -1,6 +1,7 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
 #include "DbTransaction.h"
+#include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "ItemFixture.h"
 #include "ProjectFixture.h"
@@ -10,7 +11,6 @@
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -232,12 +232,8 @@ private Q_SLOTS:
         ItemFixture::TestedActionModel model(QStringLiteral("P"));
         // The queue holds a write of its own until released (PostgreSQL
         // writes at once, and so waits for the queue).
-        QSemaphore release;
-        const auto holdQueue = [&release] {
-            WindowWriteQueue::post(
-                BWDBHelper::masterDatabase(), QString(),
-                [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
-        };
+        HeldWriteQueue queue;
+        const auto holdQueue = [&queue] { queue.hold(BWDBHelper::masterDatabase()); };
         if (sqlite)
             holdQueue();
 
@@ -257,7 +253,7 @@ private Q_SLOTS:
         // Typed into the new row while its unit waits: written after it.
         QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Name), QStringLiteral("named")));
         if (sqlite)
-            release.release();
+            queue.release();
         QVERIFY(queueDone());
         QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
         QCOMPARE(storedName(uid), QStringLiteral("named"));
@@ -284,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(model.addContextToItem(QStringLiteral("C2"), QStringLiteral("small"), QString()));
         QVERIFY(WindowWriteQueue::isBusy());
         QCOMPARE(model.getContextTokenListForUID(QStringLiteral("small")).size(), 0);
-        release.release();
+        queue.release();
         QTRY_COMPARE(done.count(), 3);
         QCOMPARE(done.last().at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::Nothing);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='%1'").arg(uid)), 1);
@@ -300,7 +296,7 @@ private Q_SLOTS:
             return !lost.isEmpty() && model.addContextToItem(QStringLiteral("C2"), lost, QString());
         }));
         QVERIFY(model.indexForUID(lost).isValid());
-        release.release();
+        queue.release();
         QTRY_COMPARE(done.count(), 4);
         QCOMPARE(done.last().at(2).toBool(), false);
         QCOMPARE(refused.count(), 1);

@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "HeldWriteQueue.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
@@ -6,7 +7,6 @@
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
-#include <QSemaphore>
 #include <QSignalSpy>
 
 using namespace ProjectFixture;
@@ -135,19 +135,15 @@ private Q_SLOTS:
         if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
             QSKIP("PostgreSQL writes at once: it locks rows, not the database");
         TestedProjectModel model;
-        QSemaphore release;
-        const auto holdQueue = [&release] {
-            WindowWriteQueue::post(
-                BWDBHelper::masterDatabase(), QString(),
-                [&release](QSqlDatabase &) { return release.tryAcquire(1, 20000); }, nullptr, nullptr);
-        };
+        HeldWriteQueue queue;
+        const auto holdQueue = [&queue] { queue.hold(BWDBHelper::masterDatabase()); };
         holdQueue();
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("p1")), QStringLiteral("Phase")));
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("x1")), QStringLiteral("Bench")));
         QVERIFY(WindowWriteQueue::isBusy());
         QCOMPARE(model.indexForUID(QStringLiteral("p1")).data().toString(), QStringLiteral("Phase"));
         QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Part"));
-        release.release();
+        queue.release();
         QTRY_VERIFY(!WindowWriteQueue::isBusy());
         QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Phase"));
         QCOMPARE(stored(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("x1")), QStringLiteral("Bench"));
@@ -157,7 +153,7 @@ private Q_SLOTS:
         holdQueue();
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("q")), QStringLiteral("Quiz")));
         QCOMPARE(model.indexForUID(QStringLiteral("q")).data().toString(), QStringLiteral("Quiz"));
-        release.release();
+        queue.release();
         QTRY_COMPARE(model.indexForUID(QStringLiteral("q")).data().toString(), QStringLiteral("Quest"));
         QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlprojects")));
     }
