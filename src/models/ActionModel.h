@@ -407,6 +407,7 @@ private:
     // default contexts: all of them), an attachment's insert.
     static bool addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
                              const QString &type);
+    static bool contextIsStored(const QSqlDatabase &db, const QString &contextUID);
     static bool removeContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
                                 const QString &type);
     static bool addProjectContextsIn(const QSqlDatabase &db, const QString &projectUID, const QString &itemUID);

@@ -47,6 +47,14 @@ QStringList ActionModel::getContextUIDListForUID(const QString &uid, const QStri
     return columnTexts(statement, values);
 }
 
+bool ActionModel::contextIsStored(const QSqlDatabase &db, const QString &contextUID)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    return BWDBHelper::exec(query, QStringLiteral("select 1 from tlcontexts where uid=?"), { contextUID })
+        && query.next();
+}
+
 bool ActionModel::addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
                                const QString &type)
 {
@@ -60,10 +68,11 @@ bool ActionModel::addContextIn(const QSqlDatabase &db, const QString &contextUID
         return true;
     query.finish();
     const QString linkUID = createNewUID();
-    // No link to an item that is gone (a sync deleted it).
+    // No link to an item or a context that is gone (a sync deleted it, its
+    // own write was refused).
     DbTransaction unit(db);
     // A plain link is stored as an empty type, never as NULL.
-    if (!unit.isActive() || !itemIsStored(db, itemUID)
+    if (!unit.isActive() || !itemIsStored(db, itemUID) || !contextIsStored(db, contextUID)
         || !BWDBHelper::runWithSyncLog(
             db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
             { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },

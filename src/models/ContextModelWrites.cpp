@@ -4,6 +4,7 @@
 #include "ContextTreeItem.h"
 #include "Logging.h"
 #include "ModelSql.h"
+#include "WindowWriteQueue.h"
 
 namespace {
 
@@ -113,11 +114,19 @@ QString ContextModel::insertContext(ContextTreeItem *parentItem, const QString &
                                     int depth)
 {
     const QString uid = createNewUID();
-    if (!BWDBHelper::runWithSyncLog(m_database,
-                                    QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"),
-                                    { uid, ModelSql::nonNull(subject),
-                                      superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID) },
-                                    QStringLiteral("INSERT"), kContexts, uid))
+    const QVariantList values { uid, ModelSql::nonNull(subject),
+                                superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID) };
+    const auto write = [uid, values](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(
+            db, QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)"), values,
+            QStringLiteral("INSERT"), kContexts, uid);
+    };
+    // While a write now would wait, written after what is queued (a link
+    // to it asked for next comes after it); a refusal is told by the
+    // queue's notifier, and no link is made to a context that is not there.
+    if (WindowWriteQueue::wouldWait(m_database))
+        WindowWriteQueue::post(m_database, uid, write, this, nullptr);
+    else if (!write(m_database))
         return QString();
     // A new row has a depth and an empty link like a loaded one, so that it
     // can be shown and switched the same way.

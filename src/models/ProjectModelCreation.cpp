@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "ModelSql.h"
 #include "ProjectTreeItem.h"
+#include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
 
@@ -58,8 +59,22 @@ QString ProjectModel::createRow(const QModelIndex &index, bool sibling, const QS
         ? QStringLiteral("insert into tlprojects (uid, name, super_uid) values (?, ?, ?)")
         : QStringLiteral("insert into tlcontexts (uid, subject, super_uid) values (?, ?, ?)");
     const QVariant superValue = superUID.isEmpty() ? ModelSql::nullText() : QVariant(superUID);
-    if (!BWDBHelper::runWithSyncLog(m_database, statement, { uid, ModelSql::nonNull(name), superValue },
-                                    QStringLiteral("INSERT"), table, uid)) {
+    const auto write = [statement, uid, name, superValue, table](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(db, statement, { uid, ModelSql::nonNull(name), superValue },
+                                          QStringLiteral("INSERT"), table, uid);
+    };
+    if (WindowWriteQueue::wouldWait(m_database)) {
+        // Shown at once and written after what is queued; a refusal shows
+        // the stored tree again (the queue's notifier tells the window).
+        WindowWriteQueue::post(m_database, uid, write, this, [this, isProject](bool written) {
+            if (written)
+                return;
+            if (isProject)
+                reloadProjects();
+            else
+                reloadContexts();
+        });
+    } else if (!write(m_database)) {
         Q_EMIT newRowRefused();
         return QString();
     }

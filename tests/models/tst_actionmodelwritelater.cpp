@@ -1,5 +1,6 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
+#include "ContextModel.h"
 #include "DbTransaction.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
@@ -286,6 +287,31 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='%1'").arg(uid)), 1);
         QCOMPARE(model.getContextTokenListForUID(QStringLiteral("small")).size(), 1);
 
+        // A context made in the row editor's picker, then linked: both after
+        // what is queued, in that order; one whose own write is refused gets
+        // no link.
+        ContextModel picker(BWDBHelper::masterDatabase(), uid, QString());
+        holdQueue();
+        const QString shed = picker.appendRowAsChild(0, QModelIndex(), QStringLiteral("Shed"));
+        QVERIFY(!shed.isEmpty());
+        QVERIFY(model.addContextToItem(shed, uid, QString()));
+        QVERIFY(WindowWriteQueue::isBusy());
+        queue.release();
+        QTRY_COMPARE(done.count(), 4);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"),
+                                     QStringLiteral("itemuid='%1' and contextuid='%2'").arg(uid, shed)),
+                 1);
+        QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlcontexts")));
+        holdQueue();
+        const QString refusedContext = picker.appendRowAsChild(0, QModelIndex(), QStringLiteral("Barn"));
+        QVERIFY(model.addContextToItem(refusedContext, uid, QString()));
+        queue.release();
+        QTRY_COMPARE(done.count(), 5);
+        QVERIFY(queueDone());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("contextuid='%1'").arg(refusedContext)),
+                 0);
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), QStringLiteral("tlcontexts")));
+
         // Refused when the queue comes to it: neither the item nor its link.
         QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
         QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlitemcontext")));
@@ -297,7 +323,7 @@ private Q_SLOTS:
         }));
         QVERIFY(model.indexForUID(lost).isValid());
         queue.release();
-        QTRY_COMPARE(done.count(), 4);
+        QTRY_COMPARE(done.count(), 6);
         QCOMPARE(done.last().at(2).toBool(), false);
         QCOMPARE(refused.count(), 1);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(lost)), 0);

@@ -126,9 +126,9 @@ private Q_SLOTS:
         QCOMPARE(syncLog(), QStringList());
     }
 
-    // While the window's queue writes, a rename on an SQLite file is shown
-    // at once and written after it; a refused one shows the stored name
-    // again.
+    // While the window's queue writes, a rename or a new project or context
+    // on an SQLite file is shown at once and written after it; a refused
+    // rename shows the stored name again.
     void renameWhileTheQueueWrites()
     {
         QFETCH_GLOBAL(int, backend);
@@ -140,6 +140,12 @@ private Q_SLOTS:
         holdQueue();
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("p1")), QStringLiteral("Phase")));
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("x1")), QStringLiteral("Bench")));
+        const QString newProject = model.appendRowAsChild(1, model.indexForUID(QStringLiteral("p")), QStringLiteral("New"),
+                                                       QString(), QStringLiteral("P"));
+        const QString newContext = model.appendRowAsChild(1, QModelIndex(), QStringLiteral("Shed"), QString(),
+                                                       QStringLiteral("C"));
+        QVERIFY(!newProject.isEmpty() && !newContext.isEmpty());
+        QVERIFY(model.indexForUID(newProject).isValid() && model.indexForUID(newContext).isValid());
         QVERIFY(WindowWriteQueue::isBusy());
         QCOMPARE(model.indexForUID(QStringLiteral("p1")).data().toString(), QStringLiteral("Phase"));
         QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Part"));
@@ -147,7 +153,14 @@ private Q_SLOTS:
         QTRY_VERIFY(!WindowWriteQueue::isBusy());
         QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("name"), QStringLiteral("p1")), QStringLiteral("Phase"));
         QCOMPARE(stored(QStringLiteral("tlcontexts"), QStringLiteral("subject"), QStringLiteral("x1")), QStringLiteral("Bench"));
-        QCOMPARE(syncLog(), (QStringList { QStringLiteral("UPDATE tlprojects p1"), QStringLiteral("UPDATE tlcontexts x1") }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojects"),
+                                     QStringLiteral("uid='%1' and name='New' and super_uid='p'").arg(newProject)),
+                 1);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlcontexts"), QStringLiteral("uid='%1' and subject='Shed'").arg(newContext)),
+                 1);
+        QCOMPARE(syncLog(), (QStringList { QStringLiteral("UPDATE tlprojects p1"), QStringLiteral("UPDATE tlcontexts x1"),
+                                           QStringLiteral("INSERT tlprojects %1").arg(newProject),
+                                           QStringLiteral("INSERT tlcontexts %1").arg(newContext) }));
 
         QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlprojects")));
         holdQueue();
