@@ -320,6 +320,9 @@ private:
     // --- MainWindowDaybreak.cpp ---
     // Recounts the project tree's row of the uid, when there is one.
     void recountProjectRow(const QString &uid);
+    // What the window shows of the project model's changes (MainWindowWiring.cpp).
+    void joinProjectModel(ProjectModel *model);
+    void listNameStored();
     // Contexts to count once the changes pending in the window's write
     // queue are in: counted now, they would show the state before.
     QStringList contextsToCount;

@@ -97,6 +97,7 @@ void MainWindow::createUIConnections()
     // Every model the project panel shows from now on goes to the details
     // window too (after a sync or a change of database).
     connect(projectPanel, &TLProjectDockWidget::projectModelChanged, this, &Self::followProjectModel);
+    joinProjectModel(projectPanel->projectModel());
 }
 
 void MainWindow::joinItemModel(ActionModel *model)
@@ -109,6 +110,23 @@ void MainWindow::joinItemModel(ActionModel *model)
 void MainWindow::followProjectModel(ProjectModel *model)
 {
     detailsInspector->setModel(model);
+    joinProjectModel(model);
+}
+
+void MainWindow::joinProjectModel(ProjectModel *model)
+{
+    if (!model)
+        return;
+    connect(model, &ProjectModel::nameStored, this, &MainWindow::listNameStored, Qt::UniqueConnection);
+}
+
+void MainWindow::listNameStored()
+{
+    // The rows and tiles show lists and contexts by name.
+    if (ActionModel *items = itemPanel->itemModel())
+        items->forgetPaintValues();
+    itemPanel->actionTree()->viewport()->update();
+    rebuildShownDashboard();
 }
 
 // The quick drop window at the screen edge; it shows itself unless the

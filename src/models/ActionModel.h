@@ -126,6 +126,10 @@ public:
     // none. False when the row was not written.
     bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
 
+    // The names of lists and contexts the rows show are read again (one
+    // was renamed).
+    void forgetPaintValues() { m_paintCache.reset(); }
+
     // --- changing items (ActionModelChanges.cpp) ---
     // Each change is stored with its sync-log row or not at all; false when
     // the database refused it or the item is no longer stored (a sync

@@ -147,6 +147,9 @@ Q_SIGNALS:
     void projectListDidReload();
     // The database refused a new project or context.
     void newRowRefused();
+    // A project's name or a context's subject is stored: lists that show
+    // it by name read it again.
+    void nameStored(const QString &uid);
 
 protected:
     // The loaders append rows under a node without telling the views; they

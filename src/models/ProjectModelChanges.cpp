@@ -82,7 +82,10 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
         // Shown at once; a refusal shows the stored tree again (the queue's
         // notifier tells the window).
         const bool project = type == ProjectNodeType::Project;
-        WindowWriteQueue::post(m_database, uid, write, this, [this, project](bool written) {
+        const bool name = nodeColumn == ProjectColumn::Name;
+        WindowWriteQueue::post(m_database, uid, write, this, [this, project, name, uid](bool written) {
+            if (written && name)
+                emit nameStored(uid);
             if (written)
                 return;
             if (project)
@@ -92,6 +95,8 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
         });
     } else if (!write(m_database)) {
         return false;
+    } else if (nodeColumn == ProjectColumn::Name) {
+        emit nameStored(uid);
     }
 
     item->setData(nodeColumn, value);

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void deletionOfALargeRowIsWrittenLater();
     void addTaskWhileWritesAreQueued();
     void queuedUndoWaitsForTheOpenEditor();
+    void renamedContextShowsInTheRows();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
@@ -682,6 +683,31 @@ void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
     QTRY_COMPARE(lists.count(), 1);
     QVERIFY(rowOf(QStringLiteral("a")).isValid());
     QCOMPARE(tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString(), QStringLiteral("b"));
+}
+
+// A context renamed in the sidebar: the rows linked to it show the new
+// name, without reading the list again.
+void tst_MainWindow::renamedContextShowsInTheRows()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlcontexts (uid, subject) values ('C', 'Phone')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values ('L', 'a', 'C', '')")));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    const auto subjects = [&window] {
+        QStringList shown;
+        for (const QStringList &token : window->actionPanel()->itemModel()->getContextTokenListForUID(QStringLiteral("a")))
+            shown << token;
+        return shown;
+    };
+    QVERIFY(subjects().contains(QStringLiteral("Phone")));
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    ProjectModel *projects = window->projectSidePanel()->projectModel();
+    QVERIFY(projects->setData(projects->indexForUID(QStringLiteral("C")), QStringLiteral("Mobile")));
+    QVERIFY(subjects().contains(QStringLiteral("Mobile")));
+    QCOMPARE(lists.count(), 0);
 }
 
 // Exit with a text window holding unsaved changes: the first only warns
