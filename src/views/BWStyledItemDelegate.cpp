@@ -85,7 +85,13 @@ void BWStyledItemDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
         QStyledItemDelegate::setEditorData(editor, index);
         return;
     }
-    lineEdit->setText(index.data(Qt::EditRole).toString());
+    // A row filled again while it is edited (its count changed, a queued
+    // write came in) keeps what the user typed, and the selection of a
+    // name not typed over yet.
+    const QString stored = index.data(Qt::EditRole).toString();
+    if (lineEdit->isModified() || lineEdit->text() == stored)
+        return;
+    lineEdit->setText(stored);
 }
 
 void BWStyledItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 namespace {
 
@@ -205,6 +206,35 @@ private Q_SLOTS:
         QCOMPARE(model.writes.at(0).second, QVariant(QStringLiteral("Desk")));
         QCOMPARE(model.writes.at(1).second, QVariant(QString()));
         QCOMPARE(index.data().toString(), QString());
+    }
+
+    // The row filled again while its name is edited (its count changed, a
+    // queued write came in): what the user typed stays, and so does the
+    // selection of a name not typed over; a new name from elsewhere shows.
+    void editorKeepsTypingWhenTheRowIsFilledAgain()
+    {
+        RowModel model;
+        const QModelIndex index = model.addRow(QStringLiteral("P"), QStringLiteral("0"), QStringLiteral("0"),
+                                               QStringLiteral("0"), QStringLiteral("untitled"));
+        BWStyledItemDelegate delegate;
+        QTreeView view;
+        view.setModel(&model);
+        view.setItemDelegate(&delegate);
+        view.show();
+        view.edit(index);
+        auto *lineEdit = qobject_cast<QLineEdit *>(view.indexWidget(index));
+        QVERIFY(lineEdit);
+        QCOMPARE(lineEdit->selectedText(), QStringLiteral("untitled"));
+        const auto rowChanged = [&] { emit model.dataChanged(model.index(0, 0), model.index(0, 9)); };
+
+        rowChanged();
+        QCOMPARE(lineEdit->selectedText(), QStringLiteral("untitled"));
+        model.QStandardItemModel::setData(index, QStringLiteral("Renamed elsewhere"), Qt::EditRole);
+        QCOMPARE(lineEdit->text(), QStringLiteral("Renamed elsewhere"));
+        lineEdit->selectAll();
+        QTest::keyClicks(lineEdit, QStringLiteral("Shed"));
+        rowChanged();
+        QCOMPARE(lineEdit->text(), QStringLiteral("Shed"));
     }
 
     void commitAndCloseEditorCommitsFirst()
