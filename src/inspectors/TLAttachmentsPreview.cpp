@@ -3,8 +3,10 @@
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDeclarativeView.h"
+#include "DataObject.h"
 #include "ItemColumn.h"
 #include "Logging.h"
+#include "QueuedItemChanges.h"
 #include "ScreenPlacement.h"
 
 #include <QCloseEvent>
@@ -15,6 +17,8 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 const QString kGeometryKey = QStringLiteral("AttachmentsPreviewWindow/geometry");
@@ -37,6 +41,8 @@ TLAttachmentsPreview::TLAttachmentsPreview(QWidget *parent)
     createPropertiesView();
     setMinimumSize(minimumWindowSize());
     readSettings();
+    connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this,
+            [this](const QStringList &uids) { queuedChangeDone(uids); });
 }
 
 TLAttachmentsPreview::~TLAttachmentsPreview()
@@ -146,7 +152,19 @@ void TLAttachmentsPreview::displayItemFromUID(const QString &uid)
 {
     if (!uid.isEmpty() && m_actionModel) {
         setURLFromString(QString(), m_actionModel->getItemNameForUID(uid));
-        setAttachmentModel(m_actionModel->getAttachmentNameListForUID(uid));
+        QList<QObject *> records = m_actionModel->getAttachmentNameListForUID(uid);
+        if (!m_removing.isEmpty()) {
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [this](QObject *record) {
+                                             const auto *attachment = qobject_cast<DataObject *>(record);
+                                             if (!attachment || !m_removing.contains(attachment->uid()))
+                                                 return false;
+                                             delete record;
+                                             return true;
+                                         }),
+                          records.end());
+        }
+        setAttachmentModel(records);
     } else {
         setURLFromString(QString(), tr("No item selected"));
         setAttachmentModel({});
@@ -200,9 +218,22 @@ QVariant TLAttachmentsPreview::attachmentTempFileForUID(QString uid)
 void TLAttachmentsPreview::removeAttachment(QString uid)
 {
     qCDebug(lcInspectors) << "void TLAttachmentsPreview::removeAttachment(QString)" << uid;
-    if (m_actionModel)
-        m_actionModel->removeAttachmentOfItem(uid, m_currentItemUID);
+    if (m_actionModel && m_actionModel->removeAttachmentOfItem(uid, m_currentItemUID)
+        && QueuedItemChanges::pending() > 0)
+        m_removing.insert(uid);
     displayItemFromUID(m_currentItemUID);
+    Q_EMIT attachmentsChangedForUID(m_currentItemUID);
+}
+
+void TLAttachmentsPreview::queuedChangeDone(const QStringList &uids)
+{
+    // A refused removal shows its attachment again.
+    if (QueuedItemChanges::pending() == 0)
+        m_removing.clear();
+    if (m_currentItemUID.isEmpty() || !uids.contains(m_currentItemUID))
+        return;
+    if (isVisible())
+        displayItemFromUID(m_currentItemUID);
     Q_EMIT attachmentsChangedForUID(m_currentItemUID);
 }
 

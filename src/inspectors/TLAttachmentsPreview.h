@@ -6,6 +6,7 @@
 #include <QModelIndex>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 #include <QVariant>
@@ -76,6 +77,9 @@ private:
     // Removes the first count copies of the list (all for -1); those that
     // are gone are forgotten, the others are tried again next time.
     void removeTempFiles(qsizetype count = -1);
+    // A change of items the window's queue has written: the item on show
+    // is read again when it is one of them.
+    void queuedChangeDone(const QStringList &uids);
 
     BWDeclarativeView *m_view = nullptr;
     QString m_currentItemUID;
@@ -85,4 +89,7 @@ private:
     QStringList m_tempFiles;
     // The records the view shows; released once a new list replaces them.
     QList<QObject *> m_records;
+    // Attachments removed here whose removal the window's queue may not
+    // have written yet: not shown again meanwhile.
+    QSet<QString> m_removing;
 };

@@ -96,10 +96,14 @@ private:
     // found again by uid when the kept index went with a reload.
     QModelIndex currentRow();
     // Writes one field of the project or context uid (of node type `type`)
-    // with the tree's copy; false when the database refused it.
+    // with the tree's copy; false when the database refused it. Where the
+    // write would wait for the file, both go to the window's write queue
+    // and are shown at once; a refusal there shows the stored values again.
     bool storeField(const QString &type, const QString &uid, const QString &fieldId, const QString &value);
-    bool writeField(const QString &table, const TLCollectionDetailsField &field, const QVariant &bound,
-                    const QString &uid);
+    static bool writeField(const QSqlDatabase &db, const QString &table, const TLCollectionDetailsField &field,
+                           const QVariant &bound, const QString &uid);
+    // Shows what is stored of uid again after a refused write.
+    void showStoredAgain(const QString &type, const QString &uid, bool treeWritten);
     // Publishes a field's value, shortened when it is too long to edit in
     // the view (the field is then edited in a window of its own).
     void publishField(const QString &property, const QString &fieldId, const QString &value);

@@ -10,7 +10,9 @@
 #include "LargeTextEditor.h"
 #include "ShownText.h"
 #include "TLCollectionDetailsInspectorFields.h"
+#include "WindowWriteQueue.h"
 
+#include <QPointer>
 #include <QSqlQuery>
 
 
@@ -77,30 +79,34 @@ bool TLCollectionDetailsInspector::storeField(const QString &type, const QString
     const QString text = field.integer ? (bound.isNull() ? QStringLiteral("") : QString::number(bound.toInt())) : value;
     const bool shown = uid == m_uid && uid == m_shownUid && type == m_itemType;
 
-    // The tree's copy and the field (written last: its value is the one
-    // kept), or neither.
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
     bool treeWritten = false;
-    const bool stored = m_model->changeAtOnce([&] {
-        if (field.treeColumn >= 0) {
-            if (!m_model->setData(row.siblingAtColumn(field.treeColumn), text, Qt::EditRole))
-                return false;
-            treeWritten = true;
+    if (WindowWriteQueue::wouldWait(db)) {
+        // The tree's copy goes to the queue itself, the field after it.
+        if (field.treeColumn >= 0 && !m_model->setData(row.siblingAtColumn(field.treeColumn), text, Qt::EditRole))
+            return false;
+        const QPointer<TLCollectionDetailsInspector> self(this);
+        WindowWriteQueue::post(
+            db, uid, [table, field, bound, uid](QSqlDatabase &queued) { return writeField(queued, table, field, bound, uid); },
+            this, [self, type, uid](bool written) {
+                if (!written && self)
+                    self->showStoredAgain(type, uid, true);
+            });
+    } else {
+        // The tree's copy and the field (written last: its value is the one
+        // kept), or neither.
+        const bool stored = m_model->changeAtOnce([&] {
+            if (field.treeColumn >= 0) {
+                if (!m_model->setData(row.siblingAtColumn(field.treeColumn), text, Qt::EditRole))
+                    return false;
+                treeWritten = true;
+            }
+            return writeField(db, table, field, bound, uid);
+        });
+        if (!stored) {
+            showStoredAgain(type, uid, treeWritten);
+            return false;
         }
-        return writeField(table, field, bound, uid);
-    });
-    if (!stored) {
-        // The tree may hold the value that was rolled back; the window shows
-        // what is stored again, not the refused text.
-        if (treeWritten) {
-            if (type == ProjectNodeType::Project)
-                m_model->reloadProjects();
-            else
-                m_model->reloadContexts();
-        }
-        const QModelIndex again = currentRow();
-        if (shown && again.isValid())
-            displayItemFromIndex(again);
-        return false;
     }
     if (shown && type == ProjectNodeType::Project) {
         refreshProjectField(field, text);
@@ -113,17 +119,32 @@ bool TLCollectionDetailsInspector::storeField(const QString &type, const QString
     return true;
 }
 
-bool TLCollectionDetailsInspector::writeField(const QString &table, const TLCollectionDetailsField &field,
-                                              const QVariant &bound, const QString &uid)
+bool TLCollectionDetailsInspector::writeField(const QSqlDatabase &db, const QString &table,
+                                              const TLCollectionDetailsField &field, const QVariant &bound,
+                                              const QString &uid)
 {
     // Table and column come from the fixed field lists, never from the view.
     const QString statement = QStringLiteral("update %1 set %2=? where uid=?").arg(table, field.column);
-    if (!BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(), statement, { bound, uid },
-                                    QStringLiteral("UPDATE"), table, uid)) {
+    if (!BWDBHelper::runWithSyncLog(db, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid)) {
         qCWarning(lcInspectors) << "Details window: could not store" << field.column << "of" << uid;
         return false;
     }
     return true;
+}
+
+void TLCollectionDetailsInspector::showStoredAgain(const QString &type, const QString &uid, bool treeWritten)
+{
+    // The tree may hold the value that was rolled back; the window shows
+    // what is stored again, not the refused text.
+    if (treeWritten && m_model) {
+        if (type == ProjectNodeType::Project)
+            m_model->reloadProjects();
+        else
+            m_model->reloadContexts();
+    }
+    const QModelIndex again = currentRow();
+    if (uid == m_uid && uid == m_shownUid && type == m_itemType && again.isValid())
+        displayItemFromIndex(again);
 }
 
 void TLCollectionDetailsInspector::refreshProjectField(const TLCollectionDetailsField &field, const QString &text)

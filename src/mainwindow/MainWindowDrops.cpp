@@ -212,6 +212,9 @@ void MainWindow::openViewerForAttachment(QString uid)
 void MainWindow::attachmentsChangedForUID(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    Q_UNUSED(uid)
+    // The preview wrote through a model of its own: the row's paper clip
+    // is read again.
+    if (ActionModel *items = itemPanel->itemModel())
+        items->forgetPaintValuesOf(uid);
     itemPanel->actionTree()->viewport()->repaint();
 }

@@ -129,6 +129,9 @@ public:
     // The names of lists and contexts the rows show are read again (one
     // was renamed).
     void forgetPaintValues() { m_paintCache.reset(); }
+    // The links and attachments of uid's row are read again (another model
+    // changed them).
+    void forgetPaintValuesOf(const QString &uid) { m_paintCache.forget(uid); }
 
     // --- changing items (ActionModelChanges.cpp) ---
     // Each change is stored with its sync-log row or not at all; false when
@@ -144,6 +147,8 @@ public:
     bool checkAndMarkAsDeleted(const QString &uid);
     // The items of uids in the Trash, all of them or none.
     bool markAsDeleted(const QStringList &uids);
+    // The same on any connection at the moment now (nowStored), as one unit.
+    static bool markAsDeletedIn(const QSqlDatabase &db, const QStringList &uids, const QString &now);
     // False also when no such item is stored.
     bool undeleteItem(const QString &uid);
     // The same on any connection, run as it is.
@@ -176,9 +181,11 @@ public:
     // Runs work, a unit of its own, on the model's connection; or, when
     // rowsWriteLater(uids), in the window's write queue, and
     // QueuedItemChanges tells when it is in (rowsTakenOut: this list has
-    // taken the items' rows out already).
+    // taken the items' rows out already); refusedLater runs first when the
+    // queue's write was refused.
     ItemWrite writeItems(const QStringList &uids, bool rowsTakenOut,
-                         const std::function<bool(const QSqlDatabase &)> &work);
+                         const std::function<bool(const QSqlDatabase &)> &work,
+                         const std::function<void()> &refusedLater = {});
     // A conditional change of one stored item with its sync-log row when it
     // changed the row: true also when the item needed nothing, false when
     // the database refused it or the item is not stored.
@@ -195,7 +202,9 @@ public:
     // writer open, on SQLite) the list shows the new rows at once, and the
     // unit's writes run in order in the queue as one transaction;
     // QueuedItemChanges tells when they are in.
-    bool addAtOnce(const std::function<bool()> &work);
+    // large: the unit writes a value of kRowRewriteWaitBytes or more, and
+    // goes to the queue on SQLite whether or not a write now would wait.
+    bool addAtOnce(const std::function<bool()> &work, bool large = false);
     // Whether uid may become a subtask of superUID: not of itself nor of
     // one of its own subtasks (empty superUID: the top level).
     bool mayBeParentOf(const QString &superUID, const QString &uid) const;
@@ -275,7 +284,9 @@ public:
     // the file cannot be made.
     QString saveAttachmentToTempForUID(const QString &attachmentUID) const;
     // A "file://" link stores the file's content, anything else the link
-    // itself; false when nothing was stored.
+    // itself; false when nothing was stored. Both, when a write would wait
+    // for the file, go to the window's write queue and return true at once
+    // (QueuedItemChanges tells when they are in).
     bool addAttachment(const QString &link, const QString &uid);
     // False when the delete failed.
     bool removeAttachment(const QString &attachmentUID);

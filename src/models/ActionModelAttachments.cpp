@@ -170,7 +170,7 @@ bool ActionModel::addAttachment(const QString &link, const QString &uid)
 {
     qCDebug(lcModels) << "addAttachment:" << link << "toUID:" << uid;
     Write write;
-    if (!attachmentWrite(link, uid, &write) || !runOrKeep(uid, write))
+    if (!attachmentWrite(link, uid, &write) || !runOrKeep(uid, write, true))
         return false;
     m_paintCache.forget(uid);
     return true;
@@ -211,8 +211,11 @@ bool ActionModel::removeAttachment(const QString &attachmentUID)
     const QStringList owners = columnTexts(QStringLiteral("select itemuid from tlattachments where uid=?"),
                                            { attachmentUID });
     // A uid without a row is logged all the same: a peer may still hold it.
-    if (!BWDBHelper::runWithSyncLog(m_db, QStringLiteral("delete from tlattachments where uid=?"), { attachmentUID },
-                                    QStringLiteral("DELETE"), kAttachments, attachmentUID))
+    const Write write = [attachmentUID](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(db, QStringLiteral("delete from tlattachments where uid=?"), { attachmentUID },
+                                          QStringLiteral("DELETE"), kAttachments, attachmentUID);
+    };
+    if (!runOrKeep(owners.value(0), write, !owners.isEmpty()))
         return false;
     for (const QString &owner : owners)
         m_paintCache.forget(owner);

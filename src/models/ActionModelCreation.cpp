@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString kInsert = QStringLiteral("INSERT");
@@ -292,19 +294,26 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
     for (const QString &field : fields)
         columns.append({ field, nullIfEmpty(row.at(ItemColumn::columnForFieldName(field)).toString()) });
     const ItemListStatement insert = itemInsert(columns);
+    // A note or title of many MB is written in the window's queue, as is
+    // anything while a write now would wait there.
+    const bool large = std::any_of(columns.cbegin(), columns.cend(), [](const QPair<QString, QVariant> &column) {
+        return column.second.toString().size() >= kRowRewriteWaitBytes;
+    });
     // The copy with its contexts, or nothing.
-    DbTransaction unit(m_db);
-    if (!unit.isActive() || !BWDBHelper::runWithSyncLog(m_db, insert.sql, insert.values, kInsert, kItems, uid))
-        return false;
-    for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C"),
-                                 QStringLiteral("I") }) {
-        if (!copyContextsFromTemplate(templateUID, uid, type))
-            return false;
-    }
-    if (!unit.commit())
-        return false;
-
-    QString superUID;
-    appendTreeRow(receivingParent(index, &superUID), row);
-    return true;
+    return addAtOnce(
+        [&] {
+            if (!runOrKeep(uid, [insert, uid](const QSqlDatabase &db) {
+                    return BWDBHelper::runWithSyncLog(db, insert.sql, insert.values, kInsert, kItems, uid);
+                }))
+                return false;
+            for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"),
+                                         QStringLiteral("C"), QStringLiteral("I") }) {
+                if (!copyContextsFromTemplate(templateUID, uid, type))
+                    return false;
+            }
+            QString superUID;
+            appendTreeRow(receivingParent(index, &superUID), row);
+            return true;
+        },
+        large);
 }

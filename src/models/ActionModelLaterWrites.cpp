@@ -5,6 +5,7 @@
 #include "ItemColumn.h"
 #include "QueuedItemChanges.h"
 #include "SqliteConnection.h"
+#include "UidChunks.h"
 #include "WindowWriteQueue.h"
 
 #include <QPointer>
@@ -71,35 +72,33 @@ bool ActionModel::rowsWriteLater(const QStringList &uids) const
     });
     if (large || unseen.isEmpty())
         return large;
-    // Items the list does not show (an undo brings one back): their stored
-    // sizes.
+    // Items the list does not show (an undo brings one back, a project's
+    // deletion takes its items along): their stored sizes.
     sqlite3 *handle = SqliteConnection::handleOf(m_db);
     if (!handle)
         return false;
-    for (const QString &uid : std::as_const(unseen)) {
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!BWDBHelper::exec(query, QStringLiteral("select rowid from tlitems where uid=?"), { uid }))
-            continue;
-        while (query.next()) {
-            const qint64 rowid = query.value(0).toLongLong();
-            if (storedBytes(handle, "comment", rowid) >= kRowRewriteWaitBytes
-                || storedBytes(handle, "name", rowid) >= kRowRewriteWaitBytes)
-                return true;
-        }
-    }
-    return false;
+    const QStringList unseenUIDs(unseen.cbegin(), unseen.cend());
+    UidChunks::forEachRow(m_db, QStringLiteral("select rowid from tlitems where uid in (%1)"), unseenUIDs, 0,
+                          [&](const QList<QString> &row) {
+                              const qint64 rowid = row.value(0).toLongLong();
+                              large = large || storedBytes(handle, "comment", rowid) >= kRowRewriteWaitBytes
+                                  || storedBytes(handle, "name", rowid) >= kRowRewriteWaitBytes;
+                          });
+    return large;
 }
 
 ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool rowsTakenOut,
-                                               const std::function<bool(const QSqlDatabase &)> &work)
+                                               const std::function<bool(const QSqlDatabase &)> &work,
+                                               const std::function<void()> &refusedLater)
 {
     if (!rowsWriteLater(uids))
         return work(m_db) ? ItemWrite::Stored : ItemWrite::Refused;
     const QString told = uids.isEmpty() ? QString() : uids.last();
     QueuedItemChanges::posted();
     WindowWriteQueue::post(m_db, told, [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
-                           [uids, rowsTakenOut](bool written) {
+                           [uids, rowsTakenOut, refusedLater](bool written) {
+                               if (!written && refusedLater)
+                                   refusedLater();
                                QueuedItemChanges::finished(uids,
                                                            rowsTakenOut ? QueuedItemChanges::Shown::RowsTakenOut
                                                                         : QueuedItemChanges::Shown::Nothing,
@@ -162,12 +161,12 @@ void ActionModel::postItemUnit(const QStringList &uids, const QList<Write> &writ
         });
 }
 
-bool ActionModel::addAtOnce(const std::function<bool()> &work)
+bool ActionModel::addAtOnce(const std::function<bool()> &work, bool large)
 {
     // Inside a unit left to the queue, the work is part of it.
     if (m_keptUnit)
         return work();
-    if (!writeWouldWait())
+    if (!writeWouldWait() && !(large && mayWriteLater()))
         return changeAtOnce(work);
     m_keptUnit = std::make_unique<KeptUnit>();
     const bool done = runWatched(work);

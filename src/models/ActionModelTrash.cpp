@@ -33,6 +33,11 @@ bool markAllAsDeleted(const QSqlDatabase &db, const QStringList &uids, const QSt
 
 } // namespace
 
+bool ActionModel::markAsDeletedIn(const QSqlDatabase &db, const QStringList &uids, const QString &now)
+{
+    return markAllAsDeleted(db, uids, now);
+}
+
 bool ActionModel::undeleteIn(const QSqlDatabase &db, const QString &uid)
 {
     return BWDBHelper::runWithSyncLog(db,

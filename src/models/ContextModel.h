@@ -70,7 +70,9 @@ public:
 public Q_SLOTS:
     // Links the context of row numIndex when it is not linked, unlinks it
     // when it is; true when it wrote. Rows outside the list, and a list
-    // built for no item or project, are ignored.
+    // built for no item or project, are ignored. Where the write would wait
+    // for the file, it is shown at once and written in the window's write
+    // queue; a refusal there shows the link as it was.
     bool switchSelectionOnItem(int numIndex);
     void switchSelectionOnIndex(const QModelIndex &index);
     // Tells the views that every row may have changed; reads nothing.
@@ -87,6 +89,8 @@ private:
     ContextTreeItem *itemForIndex(const QModelIndex &index) const;
     QModelIndex indexForItem(const ContextTreeItem *item) const;
     QString linkTable() const;
+    // The row of the context shows that link (empty: none).
+    void showLink(const QString &contextUID, const QString &link);
     QString insertContext(ContextTreeItem *parentItem, const QString &subject, const QString &superUID,
                           int depth);
 

@@ -6,6 +6,10 @@
 #include "ModelSql.h"
 #include "WindowWriteQueue.h"
 
+#include <QPointer>
+
+#include <functional>
+
 namespace {
 
 const QString kContexts = QStringLiteral("tlcontexts");
@@ -19,41 +23,66 @@ bool ContextModel::switchSelectionOnItem(int numIndex)
     // A list built for no item or project has nothing to link to.
     if (!item || _thisModelSelectedItemUID.isEmpty())
         return false;
-    bool written = false;
     const QString contextUID = item->text(Uid);
     const QString link = item->text(LinkUid);
     const QString table = linkTable();
     // Table and column names come from the two fixed choices of linkTable.
     const QString owner = forProject ? QStringLiteral("projectuid") : QStringLiteral("itemuid");
+    const QVariant ownerUID = ModelSql::nonNull(_thisModelSelectedItemUID);
+    QString shownLink;
+    std::function<bool(const QSqlDatabase &)> write;
     if (link.isEmpty()) {
-        const QString newLink = createNewUID();
+        shownLink = createNewUID();
         // A plain link keeps an empty text as its type, not NULL.
-        if (BWDBHelper::runWithSyncLog(m_database,
-                                       QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)")
-                                           .arg(table, owner),
-                                       { ModelSql::nonNull(_thisModelSelectedItemUID), contextUID, newLink,
-                                         ModelSql::nonNull(contextType) },
-                                       QStringLiteral("INSERT"), table, newLink)) {
-            item->setData(LinkUid, newLink);
-            written = true;
-        }
+        const QVariantList values { ownerUID, contextUID, shownLink, ModelSql::nonNull(contextType) };
+        write = [table, owner, values, shownLink](const QSqlDatabase &db) {
+            return BWDBHelper::runWithSyncLog(
+                db, QStringLiteral("insert into %1 (%2, contextuid, uid, type) values (?, ?, ?, ?)").arg(table, owner),
+                values, QStringLiteral("INSERT"), table, shownLink);
+        };
     } else {
+        shownLink = QStringLiteral("");
         // Owner and context narrow the delete to this row even where an
         // older link uid was made twice.
         // A link removed elsewhere meanwhile is gone all the same, but only
         // a deleted row is logged.
-        if (BWDBHelper::runWithSyncLog(m_database,
-                                       QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?")
-                                           .arg(table, owner),
-                                       { link, ModelSql::nonNull(_thisModelSelectedItemUID), contextUID },
-                                       QStringLiteral("DELETE"), table, link, BWDBHelper::SyncLogRule::WhenChanged)) {
-            item->setData(LinkUid, QStringLiteral(""));
-            written = true;
-        }
+        write = [table, owner, link, ownerUID, contextUID](const QSqlDatabase &db) {
+            return BWDBHelper::runWithSyncLog(
+                db, QStringLiteral("delete from %1 where uid=? and %2=? and contextuid=?").arg(table, owner),
+                { link, ownerUID, contextUID }, QStringLiteral("DELETE"), table, link,
+                BWDBHelper::SyncLogRule::WhenChanged);
+        };
     }
+    bool written = true;
+    if (WindowWriteQueue::wouldWait(m_database)) {
+        // Shown at once; a refusal shows the link as it was (the queue's
+        // notifier tells the window).
+        const QPointer<ContextModel> self(this);
+        WindowWriteQueue::post(m_database, contextUID, [write](QSqlDatabase &db) { return write(db); }, this,
+                               [self, contextUID, link](bool stored) {
+                                   if (!stored && self)
+                                       self->showLink(contextUID, link);
+                               });
+    } else {
+        written = write(m_database);
+    }
+    if (written)
+        item->setData(LinkUid, shownLink);
     const QModelIndex changed = index(numIndex, 0);
     emit dataChanged(changed, changed);
     return written;
+}
+
+void ContextModel::showLink(const QString &contextUID, const QString &link)
+{
+    for (int row = 0; row < rootItem->childCount(); ++row) {
+        ContextTreeItem *item = rootItem->child(row);
+        if (item->text(Uid) != contextUID)
+            continue;
+        item->setData(LinkUid, link);
+        const QModelIndex changed = index(row, 0);
+        emit dataChanged(changed, changed);
+    }
 }
 
 void ContextModel::switchSelectionOnIndex(const QModelIndex &index)

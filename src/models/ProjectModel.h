@@ -102,13 +102,19 @@ public:
     // when no row changed or its sync-log row was not written.
     bool markProjectAsDeleted(const QString &uid);
     bool markContextAsDeleted(const QString &uid);
+    // The same on any connection.
+    static bool markProjectAsDeletedIn(const QSqlDatabase &db, const QString &uid);
+    static bool markContextAsDeletedIn(const QSqlDatabase &db, const QString &uid);
     // Deletes every item and project link of the context; true when all
     // deletes and their sync-log rows succeeded.
     bool removeContextAssignments(const QString &contextUID);
+    static bool removeContextAssignmentsIn(const QSqlDatabase &db, const QString &contextUID);
     // Files the dropped project (context) under the target row, or at the
     // top level for the PROJECTS (CONTEXTS) section row, and reloads that
     // section. Refused for the row itself, one of its descendants and a
-    // target of another kind. The first two arguments are not used.
+    // target of another kind. The first two arguments are not used. Where
+    // the write would wait for the file it goes to the window's write
+    // queue, and the section is read again once it is in.
     bool setSuperUIDForProjectUID(const QModelIndex &target, const QString &text, const QString &projectUID,
                                   const QString &targetUID);
     bool setSuperUIDForContextUID(const QModelIndex &target, const QString &text, const QString &contextUID,

@@ -107,12 +107,30 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
     return true;
 }
 
-bool ProjectModel::markDeleted(const QString &table, const QString &uid)
+namespace {
+
+bool markDeletedIn(const QSqlDatabase &db, const QString &table, const QString &uid)
 {
     // The table is one of the two names above.
-    return BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table),
-                                      { uid }, QStringLiteral("UPDATE"), table, uid,
-                                      BWDBHelper::SyncLogRule::RowRequired);
+    return BWDBHelper::runWithSyncLog(db, QStringLiteral("update %1 set deleted_flag=1 where uid=?").arg(table), { uid },
+                                      QStringLiteral("UPDATE"), table, uid, BWDBHelper::SyncLogRule::RowRequired);
+}
+
+} // namespace
+
+bool ProjectModel::markDeleted(const QString &table, const QString &uid)
+{
+    return markDeletedIn(m_database, table, uid);
+}
+
+bool ProjectModel::markProjectAsDeletedIn(const QSqlDatabase &db, const QString &uid)
+{
+    return markDeletedIn(db, kProjects, uid);
+}
+
+bool ProjectModel::markContextAsDeletedIn(const QSqlDatabase &db, const QString &uid)
+{
+    return markDeletedIn(db, kContexts, uid);
 }
 
 bool ProjectModel::markProjectAsDeleted(const QString &uid)
@@ -150,17 +168,21 @@ bool ProjectModel::removeRows(int position, int count, const QModelIndex &parent
 
 bool ProjectModel::removeContextAssignments(const QString &contextUID)
 {
+    return removeContextAssignmentsIn(m_database, contextUID);
+}
+
+bool ProjectModel::removeContextAssignmentsIn(const QSqlDatabase &db, const QString &contextUID)
+{
     bool allDeleted = true;
     // Item links first, then project links; table names from this list.
     for (const QString &table : { QStringLiteral("tlitemcontext"), QStringLiteral("tlprojectcontext") }) {
         const QStringList links =
-            ModelSql::texts(m_database, QStringLiteral("select uid from %1 where contextuid=?").arg(table),
-                            { contextUID });
+            ModelSql::texts(db, QStringLiteral("select uid from %1 where contextuid=?").arg(table), { contextUID });
         for (const QString &link : links) {
             if (link.isEmpty())
                 continue;
-            if (!BWDBHelper::runWithSyncLog(m_database, QStringLiteral("delete from %1 where uid=?").arg(table),
-                                            { link }, QStringLiteral("DELETE"), table, link))
+            if (!BWDBHelper::runWithSyncLog(db, QStringLiteral("delete from %1 where uid=?").arg(table), { link },
+                                            QStringLiteral("DELETE"), table, link))
                 allDeleted = false;
         }
     }
@@ -185,14 +207,26 @@ bool ProjectModel::setSuperUID(bool contexts, const QString &uid, const QString 
         }
     }
     const QVariant superValue = toTopLevel ? ModelSql::nullText() : QVariant(targetUID);
-    if (!BWDBHelper::runWithSyncLog(m_database, QStringLiteral("update %1 set super_uid=? where uid=?").arg(table),
-                                    { superValue, uid }, QStringLiteral("UPDATE"), table, uid,
-                                    BWDBHelper::SyncLogRule::RowRequired))
+    const auto write = [table, superValue, uid](const QSqlDatabase &db) {
+        return BWDBHelper::runWithSyncLog(db, QStringLiteral("update %1 set super_uid=? where uid=?").arg(table),
+                                          { superValue, uid }, QStringLiteral("UPDATE"), table, uid,
+                                          BWDBHelper::SyncLogRule::RowRequired);
+    };
+    const auto showStored = [this, contexts] {
+        if (contexts)
+            reloadContexts();
+        else
+            reloadProjects();
+    };
+    if (WindowWriteQueue::wouldWait(m_database)) {
+        // The section is read again once the move is in (or refused: the
+        // queue's notifier tells the window).
+        WindowWriteQueue::post(m_database, uid, write, this, [showStored](bool) { showStored(); });
+        return true;
+    }
+    if (!write(m_database))
         return false;
-    if (contexts)
-        reloadContexts();
-    else
-        reloadProjects();
+    showStored();
     return true;
 }
 

@@ -98,6 +98,11 @@ private:
                       const std::function<bool()> &work, const QString &shownUID);
     void deleteProjectSteps(const QModelIndex &index, const QString &uid, const QStringList &itemUIDs);
     void deleteContextSteps(const QModelIndex &index, const QString &uid);
+    // Runs the steps as one unit, at once or in the window's write queue
+    // (ActionModel::writeItems, for the items trashed with the node), and
+    // takes the node's row out; a refusal shows the stored section again.
+    void deleteNode(const QModelIndex &index, const QString &uid, bool context, const QStringList &itemUIDs,
+                    const std::function<bool(const QSqlDatabase &)> &steps);
 
     // --- drops (TLProjectDockWidgetDrops.cpp) ---
     void dropItem(QDropEvent *event, const QModelIndex &target);

@@ -9,6 +9,8 @@
 #include "RefusedWriteNotice.h"
 #include "TLProjectTreeWidget.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -29,25 +31,6 @@ QString consequences(bool context, int openItems, int children)
                                     "accessed through their Project.")
                    : QStringLiteral("This Project still has items and Sub-Projects. All items in this project and "
                                     "all Sub-Projects will also be deleted.");
-}
-
-// Keeps the deletion when every step held; otherwise undoes all of it,
-// reads the section again, so that the tree shows what is stored, and
-// tells the user. A transaction that never began (the file stayed busy)
-// ran no step: each would have been stored on its own.
-void finishDeletion(DbTransaction &transaction, bool done, ProjectModel *projects, bool context, const QString &uid,
-                    QWidget *near)
-{
-    if (done && transaction.commit())
-        return;
-    transaction.rollback();
-    qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
-    if (context)
-        projects->reloadContexts();
-    else
-        projects->reloadProjects();
-    RefusedWriteNotice::tell(near, context ? QObject::tr("The context could not be deleted.")
-                                           : QObject::tr("The project could not be deleted."));
 }
 
 } // namespace
@@ -79,10 +62,11 @@ void TLProjectDockWidget::delSelectedProject()
     const QStringList itemUIDs = context ? QStringList() : _projectModel->getTasksUIDListForProjectUID(uid);
 
     if (openItems == 0 && children == 0) {
-        DbTransaction transaction(_database);
-        finishDeletion(transaction,
-                       transaction.isActive() && _projectModel->removeRows(current.row(), 1, current.parent()),
-                       _projectModel, context, uid, this);
+        // Nothing to ask: the node alone goes.
+        const auto markNode = [context, uid](const QSqlDatabase &db) {
+            return context ? ProjectModel::markContextAsDeletedIn(db, uid) : ProjectModel::markProjectAsDeletedIn(db, uid);
+        };
+        deleteNode(current, uid, context, {}, markNode);
         emit selectionNeedsRefresh(_projectTree->currentIndex());
         return;
     }
@@ -107,42 +91,65 @@ void TLProjectDockWidget::delSelectedProject()
 void TLProjectDockWidget::deleteProjectSteps(const QModelIndex &index, const QString &uid,
                                              const QStringList &itemUIDs)
 {
-    ActionModel *items = itemModel();
-    DbTransaction transaction(_database);
-    // The first step that fails ends the work: the whole deletion is undone.
-    const auto trashAll = [items](const QStringList &uids) {
-        return std::all_of(uids.cbegin(), uids.cend(),
-                           [items](const QString &item) { return items->checkAndMarkAsDeleted(item); });
-    };
-    bool done = transaction.isActive() && trashAll(itemUIDs)
-        && _projectModel->removeRows(index.row(), 1, index.parent());
-    if (done) {
-        const QStringList subprojects = _projectModel->getSubprojectsUIDListForProjectUID(uid);
-        for (const QString &subproject : subprojects) {
-            done = trashAll(_projectModel->getTasksUIDListForProjectUID(subproject))
-                && _projectModel->markProjectAsDeleted(subproject);
-            if (!done)
-                break;
-        }
-    }
-    finishDeletion(transaction, done, _projectModel, false, uid, this);
+    // Read before anything changes: the subprojects and every item below.
+    const QStringList subprojects = _projectModel->getSubprojectsUIDListForProjectUID(uid);
+    QStringList trashed = itemUIDs;
+    for (const QString &subproject : subprojects)
+        trashed << _projectModel->getTasksUIDListForProjectUID(subproject);
+    const QString now = ActionModel::nowStored();
+    deleteNode(index, uid, false, trashed, [uid, subprojects, trashed, now](const QSqlDatabase &db) {
+        if (!ActionModel::markAsDeletedIn(db, trashed, now) || !ProjectModel::markProjectAsDeletedIn(db, uid))
+            return false;
+        return std::all_of(subprojects.cbegin(), subprojects.cend(), [&db](const QString &subproject) {
+            return ProjectModel::markProjectAsDeletedIn(db, subproject);
+        });
+    });
 }
 
 void TLProjectDockWidget::deleteContextSteps(const QModelIndex &index, const QString &uid)
 {
-    DbTransaction transaction(_database);
-    bool done = transaction.isActive() && _projectModel->removeRows(index.row(), 1, index.parent())
-        && _projectModel->removeContextAssignments(uid);
-    if (done) {
-        const QStringList subcontexts = _projectModel->getSubcontextsUIDListForContextUID(uid);
-        for (const QString &subcontext : subcontexts) {
-            done = _projectModel->removeContextAssignments(subcontext)
-                && _projectModel->markContextAsDeleted(subcontext);
-            if (!done)
-                break;
-        }
+    const QStringList subcontexts = _projectModel->getSubcontextsUIDListForContextUID(uid);
+    deleteNode(index, uid, true, {}, [uid, subcontexts](const QSqlDatabase &db) {
+        if (!ProjectModel::markContextAsDeletedIn(db, uid) || !ProjectModel::removeContextAssignmentsIn(db, uid))
+            return false;
+        return std::all_of(subcontexts.cbegin(), subcontexts.cend(), [&db](const QString &subcontext) {
+            return ProjectModel::removeContextAssignmentsIn(db, subcontext)
+                && ProjectModel::markContextAsDeletedIn(db, subcontext);
+        });
+    });
+}
+
+void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &uid, bool context,
+                                     const QStringList &itemUIDs, const std::function<bool(const QSqlDatabase &)> &steps)
+{
+    // One unit: the first step that fails undoes the whole deletion.
+    const auto work = [steps](const QSqlDatabase &db) {
+        DbTransaction unit(db);
+        return unit.isActive() && steps(db) && unit.commit();
+    };
+    // Items of many MB, or a file the window's queue or another writer
+    // holds, leave it to the window's queue: the row goes at once and comes
+    // back if the database refuses it there (the queue tells the user).
+    const QPointer<ProjectModel> projects(_projectModel);
+    const auto showStored = [projects, context] {
+        if (!projects)
+            return;
+        if (context)
+            projects->reloadContexts();
+        else
+            projects->reloadProjects();
+    };
+    ActionModel *items = itemModel();
+    const bool refused = items ? items->writeItems(itemUIDs, false, work, showStored) == ActionModel::ItemWrite::Refused
+                               : !work(_database);
+    if (refused) {
+        qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
+        showStored();
+        RefusedWriteNotice::tell(this, context ? tr("The context could not be deleted.")
+                                               : tr("The project could not be deleted."));
+        return;
     }
-    finishDeletion(transaction, done, _projectModel, true, uid, this);
+    _projectModel->removeRowFromView(index.row(), index.parent());
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,

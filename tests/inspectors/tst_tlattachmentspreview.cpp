@@ -1,13 +1,16 @@
 #include "AppGlobals.h"
 #include "BWDeclarativeView.h"
 #include "DataObject.h"
+#include "HeldWriteQueue.h"
 #include "ItemFixture.h"
 #include "LogCapture.h"
+#include "QueuedItemChanges.h"
 #include "QuickViewTestSupport.h"
 #include "TLAttachmentsPreview.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
+#include "WindowWriteQueue.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -324,6 +327,57 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.at(0).first().toString(), QStringLiteral("i1"));
         QCOMPARE(changed.at(1).first().toString(), QString());
+    }
+
+    // A removal while the window's queue writes: gone from the preview at
+    // once, written after what is queued, and back when it is refused.
+    void removalWrittenByTheQueue_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("written") << false;
+        QTest::newRow("refused") << true;
+    }
+    void removalWrittenByTheQueue()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, refused);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        if (refused)
+            QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlattachments")));
+        ProbedPreview probed;
+        TLAttachmentsPreview &preview = probed.preview;
+        QSignalSpy changed(&preview, &TLAttachmentsPreview::attachmentsChangedForUID);
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        preview.loadItemFromUID(QStringLiteral("i1"));
+        preview.show();
+        takeProbeLog(preview.view());
+        HeldWriteQueue queue;
+        queue.hold(QSqlDatabase::database(QStringLiteral("MASTER")));
+
+        preview.removeAttachment(QStringLiteral("a-web"));
+        QVERIFY(WindowWriteQueue::isBusy());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("uid=?"), { "a-web" }), 1);
+        QCOMPARE(takeProbeLog(preview.view()), displayLog(QStringLiteral("Trip photos"), QStringLiteral("a-file,a-pic")));
+        // Shown again meanwhile (the item selected anew): still without it.
+        preview.loadItemFromUID(QStringLiteral("i1"));
+        QCOMPARE(takeProbeLog(preview.view()), displayLog(QStringLiteral("Trip photos"), QStringLiteral("a-file,a-pic")));
+
+        queue.release();
+        QTRY_COMPARE(done.count(), 1);
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("uid=?"), { "a-web" }),
+                 refused ? 1 : 0);
+        // The window may have been given the focus meanwhile.
+        QStringList afterDone = takeProbeLog(preview.view());
+        afterDone.removeAll(QStringLiteral("qtWindowGotFocus=string:1"));
+        QCOMPARE(afterDone,
+                 displayLog(QStringLiteral("Trip photos"),
+                            refused ? QStringLiteral("a-file,a-web,a-pic") : QStringLiteral("a-file,a-pic")));
+        // Told when asked and again once written, so the row's paper clip follows.
+        QCOMPARE(changed.count(), 2);
+        if (refused)
+            QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlattachments")));
     }
 
     void hidingResetsTheFileAndActivatesTheMainWindow()

@@ -1,6 +1,7 @@
 #include "BWDBHelper.h"
 #include "ContextModel.h"
 #include "DetailsTestSupport.h"
+#include "HeldWriteQueue.h"
 #include "LogCapture.h"
 #include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
@@ -8,6 +9,7 @@
 #include "TLCollectionDetailsInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QSignalSpy>
 
@@ -325,6 +327,64 @@ private Q_SLOTS:
                  QStringList({ "qtInputDefaultContext=string:", "qtInputRACIResponsible=string:",
                                "qtInputRACIAccountible=string:", "qtInputRACIConsulted=string:",
                                "qtInputRACIInformed=string:" }));
+    }
+
+    // A field and a default context changed while the window's queue
+    // writes: shown at once and written after what is queued; a refusal
+    // shows what is stored again.
+    void writesWhileTheQueueWrites_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("written") << false;
+        QTest::newRow("refused") << true;
+    }
+    void writesWhileTheQueueWrites()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, refused);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        Shown shown("p1");
+        shown.window.setContextModelNeedsRefreshWithType("R");
+        ContextModel *links = shown.window.contextModel();
+        // Rows by subject: Alice, Bob, Work.
+        QCOMPARE(links->index(1, 0).data().toString(), QStringLiteral("Bob"));
+        shown.takeEvents();
+        if (refused) {
+            QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlprojects")));
+            QVERIFY(TestDatabase::refuse(QStringLiteral("insert"), QStringLiteral("tlprojectcontext")));
+        }
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+
+        shown.window.ReviewDataChangedForField("category", "2");
+        QVERIFY(links->switchSelectionOnItem(1));
+        QVERIFY(WindowWriteQueue::isBusy());
+        QCOMPARE(shown.takeEvents(), QStringList({ "qtInputFolderType=string:2", "projectStatusChanged" }));
+        QCOMPARE(shown.tree("p1", 4), QStringLiteral("2"));
+        QCOMPARE(links->index(1, 0).data(ContextModel::IsSelectedRole).toBool(), true);
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), QStringLiteral("1"));
+        QCOMPARE(TestDatabase::count("tlprojectcontext", "contextuid='c4'"), 0);
+
+        queue.release();
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCoreApplication::processEvents();
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), refused ? QStringLiteral("1") : QStringLiteral("2"));
+        QCOMPARE(TestDatabase::count("tlprojectcontext", "contextuid='c4' and projectuid='p1' and type='R'"), refused ? 0 : 1);
+        QCOMPARE(shown.tree("p1", 4), refused ? QStringLiteral("1") : QStringLiteral("2"));
+        // A refusal shows the stored project again, with a list of links
+        // read anew.
+        ContextModel *shownLinks = shown.window.contextModel();
+        QCOMPARE(shownLinks->index(1, 0).data().toString(), QStringLiteral("Bob"));
+        QCOMPARE(shownLinks->index(1, 0).data(ContextModel::IsSelectedRole).toBool(),
+                 !refused && shown.window.contextType() == QLatin1String("R"));
+        const QStringList events = shown.takeEvents();
+        QCOMPARE(events.contains(QStringLiteral("qtInputFolderType=string:1")), refused);
+        QCOMPARE(syncLog().size(), refused ? 0 : 3);
+        if (refused) {
+            QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlprojects")));
+            QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), QStringLiteral("tlprojectcontext")));
+        }
     }
 };
 

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void addTaskWhileWritesAreQueued();
     void queuedUndoWaitsForTheOpenEditor();
     void renamedContextShowsInTheRows();
+    void paperClipFollowsThePreview();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
@@ -708,6 +709,26 @@ void tst_MainWindow::renamedContextShowsInTheRows()
     QVERIFY(projects->setData(projects->indexForUID(QStringLiteral("C")), QStringLiteral("Mobile")));
     QVERIFY(subjects().contains(QStringLiteral("Mobile")));
     QCOMPARE(lists.count(), 0);
+}
+
+// An attachment removed in the preview, which writes through a model of
+// its own: the row in the list counts it no more.
+void tst_MainWindow::paperClipFollowsThePreview()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) "
+                                  "values ('w', 'a', 'https://a.example/', 'URL')")));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    ActionModel *items = window->actionPanel()->itemModel();
+    QCOMPARE(items->getAttachmentCountForUID(QStringLiteral("a")), 1);
+    TLAttachmentsPreview *preview = window->previewWindow();
+    preview->loadItemFromUID(QStringLiteral("a"));
+    preview->removeAttachment(QStringLiteral("w"));
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("uid='w'")), 0);
+    QCOMPARE(items->getAttachmentCountForUID(QStringLiteral("a")), 0);
 }
 
 // Exit with a text window holding unsaved changes: the first only warns

@@ -330,6 +330,90 @@ private Q_SLOTS:
         QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), QStringLiteral("tlitemcontext")));
     }
 
+    // A copy of a row (Duplicate): one of a note of many MB is written in
+    // the queue even while it is free, any other while the queue writes;
+    // the copy shows at once with the template's contexts once in.
+    void copiesWriteLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        QVERIFY(ItemFixture::context(QStringLiteral("C1"), QStringLiteral("Home")));
+        QSqlQuery link(BWDBHelper::masterDatabase());
+        QVERIFY(link.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) "
+                                         "values ('L1', 'small', 'C1', 'R')")));
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const int rows = model.rowCount();
+        const auto copies = [](const QString &condition) {
+            return TestDatabase::count(QStringLiteral("tlitems"), condition);
+        };
+
+        QVERIFY(model.appendRowAsSiblingUsingTemplate(1, QModelIndex(), QStringLiteral("big")));
+        QCOMPARE(model.rowCount(), rows + 1);
+        QVERIFY(queueDone());
+        QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
+        QCOMPARE(copies(QStringLiteral("name='big' and length(comment)=%1").arg(kBigNote.size())), 2);
+
+        HeldWriteQueue queue;
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
+        QVERIFY(model.appendRowAsSiblingUsingTemplate(1, QModelIndex(), QStringLiteral("small")));
+        QCOMPARE(model.rowCount(), rows + 2);
+        QCOMPARE(copies(QStringLiteral("name='small'")), sqlite ? 1 : 2);
+        if (sqlite)
+            queue.release();
+        QVERIFY(queueDone());
+        QTRY_COMPARE(done.count(), sqlite ? 2 : 0);
+        QCOMPARE(copies(QStringLiteral("name='small' and comment='a note'")), 2);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("contextuid='C1' and type='R'")), 2);
+    }
+
+    // An attachment added to a row or removed while the queue writes: not
+    // waited for on SQLite, stored with its sync-log row once it is in.
+    void attachmentsWriteLater()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        HeldWriteQueue queue;
+        const auto attached = [] {
+            return TestDatabase::column(QStringLiteral("select uid from tlattachments where itemuid='small'"), {});
+        };
+        const auto logged = [](const QString &change) {
+            return TestDatabase::count(QStringLiteral("tlsynclog"),
+                                       QStringLiteral("changetype='%1' and tablename='tlattachments'").arg(change));
+        };
+
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
+        QVERIFY(model.addAttachment(QStringLiteral("https://a.example/"), QStringLiteral("small")));
+        QCOMPARE(attached().size(), sqlite ? 0 : 1);
+        QCOMPARE(QueuedItemChanges::pending(), sqlite ? 1 : 0);
+        if (sqlite)
+            queue.release();
+        QVERIFY(queueDone());
+        QTRY_COMPARE(done.count(), sqlite ? 1 : 0);
+        QCOMPARE(attached().size(), 1);
+        QCOMPARE(logged(QStringLiteral("INSERT")), 1);
+        QCOMPARE(model.getAttachmentCountForUID(QStringLiteral("small")), 1);
+
+        const QString attachment = attached().value(0);
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
+        QVERIFY(model.removeAttachmentOfItem(attachment, QStringLiteral("small")));
+        QCOMPARE(attached().size(), sqlite ? 1 : 0);
+        if (sqlite)
+            queue.release();
+        QVERIFY(queueDone());
+        QTRY_COMPARE(done.count(), sqlite ? 2 : 0);
+        if (sqlite)
+            QCOMPARE(done.last().at(0).toStringList(), QStringList { QStringLiteral("small") });
+        QCOMPARE(attached().size(), 0);
+        QCOMPARE(logged(QStringLiteral("DELETE")), 1);
+        QCOMPARE(model.getAttachmentCountForUID(QStringLiteral("small")), 0);
+    }
+
     // A change the database refuses once it comes to it: the row shows what
     // is stored, and the queue tells the window, whether or not the list
     // that showed the change is still there.

@@ -162,6 +162,16 @@ private Q_SLOTS:
                                            QStringLiteral("INSERT tlprojects %1").arg(newProject),
                                            QStringLiteral("INSERT tlcontexts %1").arg(newContext) }));
 
+        // A project filed under another: the section is read again once in.
+        QSignalSpy reloaded(&model, &ProjectModel::projectListDidReload);
+        holdQueue();
+        QVERIFY(model.setSuperUIDForProjectUID(QModelIndex(), QString(), QStringLiteral("q"), QStringLiteral("p")));
+        QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("super_uid"), QStringLiteral("q")), QStringLiteral("<null>"));
+        queue.release();
+        QTRY_COMPARE(reloaded.count(), 1);
+        QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("super_uid"), QStringLiteral("q")), QStringLiteral("p"));
+        QCOMPARE(model.indexForUID(QStringLiteral("q")).parent(), model.indexForUID(QStringLiteral("p")));
+
         QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlprojects")));
         holdQueue();
         QVERIFY(model.setData(model.indexForUID(QStringLiteral("q")), QStringLiteral("Quiz")));

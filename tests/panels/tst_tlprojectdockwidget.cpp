@@ -1,5 +1,6 @@
 #include "ActionTreeFixture.h"
 #include "BWDBHelper.h"
+#include "HeldWriteQueue.h"
 #include "ItemFixture.h"
 #include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
@@ -12,6 +13,7 @@
 #include "TLProjectTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -48,6 +50,35 @@ QString deletedFlag(const QString &table, const QString &uid)
     return stored(table, QStringLiteral("deleted_flag"), uid);
 }
 
+// A deletion asks unless the node holds nothing (Zone): the question is
+// answered with "Delete"; for Zone, any question is noticed.
+class DeletionPrompt
+{
+public:
+    explicit DeletionPrompt(const QString &node)
+        : m_asks(node != QLatin1String("z"))
+    {
+        if (m_asks)
+            m_answered = answerPrompt(true, &m_seen);
+        else
+            m_watching = watchForPrompts(&m_prompted);
+    }
+    // Once the deletion ran: whether it asked exactly when it should.
+    bool asExpected()
+    {
+        if (m_watching)
+            *m_watching = false;
+        return m_asks ? *m_answered : !m_prompted;
+    }
+
+private:
+    bool m_asks;
+    QString m_seen;
+    bool m_prompted = false;
+    std::shared_ptr<bool> m_answered;
+    std::shared_ptr<bool> m_watching;
+};
+
 } // namespace
 
 class TestTLProjectDockWidget : public QObject
@@ -80,6 +111,21 @@ class TestTLProjectDockWidget : public QObject
     {
         const QList<QLineEdit *> editors = panel->projectTree()->viewport()->findChildren<QLineEdit *>();
         return std::any_of(editors.begin(), editors.end(), [](const QLineEdit *e) { return e->isVisible(); });
+    }
+
+    // The item panel shows Quest's list and the node is selected; the
+    // sync-log row of failing (unless empty) will be refused. log: the
+    // sync log before.
+    bool prepareDeletion(const QString &node, const QString &failing,
+                         std::unique_ptr<ActionTreeFixture::TreeModel> &itemModel, QStringList *log)
+    {
+        if (!ActionTreeFixture::showList(items, itemModel, ActionTreeFixture::ListOptions(QStringLiteral("q"))))
+            return false;
+        panel->setActionTree(items);
+        select(*panel, node);
+        *log = ModelWriteChecks::syncLog();
+        database.markChanged();
+        return failing.isEmpty() || ItemFixture::refuseInserts(QStringLiteral("tlsynclog"), failing);
     }
 
 private Q_SLOTS:
@@ -444,32 +490,15 @@ private Q_SLOTS:
         QFETCH(QStringList, keptItems);
         QFETCH(QStringList, keptLinks);
         std::unique_ptr<ActionTreeFixture::TreeModel> itemModel;
-        QVERIFY(ActionTreeFixture::showList(items, itemModel, ActionTreeFixture::ListOptions(QStringLiteral("q"))));
-        panel->setActionTree(items);
-        select(*panel, node);
-        const QStringList log = ModelWriteChecks::syncLog();
-        database.markChanged();
-        if (!failing.isEmpty())
-            QVERIFY(ItemFixture::refuseInserts(QStringLiteral("tlsynclog"), failing));
-        // Deleted at once without items or sub-projects, else after "Delete".
-        const bool asks = node != QLatin1String("z");
-        QString seen;
-        bool prompted = false;
-        std::shared_ptr<bool> answered;
-        std::shared_ptr<bool> watching;
-        if (asks)
-            answered = answerPrompt(true, &seen);
-        else
-            watching = watchForPrompts(&prompted);
-
+        QStringList log;
+        QVERIFY(prepareDeletion(node, failing, itemModel, &log));
+        DeletionPrompt prompt(node);
         if (beginRefused)
             TestDatabase::refuseNextTransaction();
         panel->delSelectedProject();
-
-        if (watching)
-            *watching = false;
+        const bool asked = prompt.asExpected();
         items->setModel(nullptr);
-        QVERIFY(asks ? *answered : !prompted);
+        QVERIFY(asked);
         QVERIFY(RefusedWriteNotice::shownOver(panel));
         QCOMPARE(ModelWriteChecks::syncLog(), log);
         for (const QString &entry : keptNodes) {
@@ -483,6 +512,60 @@ private Q_SLOTS:
             QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid=? and contextuid=?"),
                                          { entry.section(QLatin1Char('>'), 0, 0), entry.section(QLatin1Char('>'), 1) }),
                      1);
+    }
+
+    // A deletion while the window's queue writes: the row goes at once, the
+    // whole deletion is written after what is queued, and a refusal there
+    // brings the row back.
+    void deletingWhileTheQueueWrites_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("failing"); // the uid whose sync-log row is refused
+        QTest::newRow("project with items") << "p11" << "tlprojects" << "";
+        QTest::newRow("project, refused") << "p11" << "tlprojects" << "o3";
+        QTest::newRow("project without items") << "z" << "tlprojects" << "";
+        QTest::newRow("context with a sub-context, refused") << "x" << "tlcontexts" << "x1";
+    }
+    void deletingWhileTheQueueWrites()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, node);
+        QFETCH(QString, table);
+        QFETCH(QString, failing);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        std::unique_ptr<ActionTreeFixture::TreeModel> itemModel;
+        QStringList log;
+        QVERIFY(prepareDeletion(node, failing, itemModel, &log));
+        DeletionPrompt prompt(node);
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        panel->delSelectedProject();
+        const bool asked = prompt.asExpected();
+        items->setModel(nullptr);
+        QVERIFY(asked);
+        QVERIFY(WindowWriteQueue::isBusy());
+        QVERIFY(!row(*panel, node).isValid());
+        QCOMPARE(deletedFlag(table, node), QStringLiteral("<null>"));
+
+        queue.release();
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCoreApplication::processEvents();
+        if (failing.isEmpty()) {
+            QCOMPARE(deletedFlag(table, node), QStringLiteral("1"));
+            QVERIFY(!row(*panel, node).isValid());
+            if (node == QLatin1String("p11")) {
+                for (const char *uid : { "o1", "o2", "o3" })
+                    QCOMPARE(deletedFlag(QStringLiteral("tlitems"), QString::fromLatin1(uid)), QStringLiteral("1"));
+            }
+            return;
+        }
+        QCOMPARE(ModelWriteChecks::syncLog(), log);
+        QCOMPARE(deletedFlag(table, node), QStringLiteral("<null>"));
+        QVERIFY(row(*panel, node).isValid());
+        QCOMPARE(deletedFlag(QStringLiteral("tlitems"), QStringLiteral("o1")), QStringLiteral("<null>"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='o2' and contextuid='x1'")), 1);
     }
 
     void deletingWithoutAnItemPanelStillTrashesTheItems()

@@ -175,6 +175,7 @@ private Q_SLOTS:
             QCOMPARE(linesOf(QStringLiteral("tlitems"), QStringLiteral("super_uid='n5'")), 1);
         } else if (change == QLatin1String("add an attachment")) {
             QVERIFY(inbox.addAttachment(QStringLiteral("https://example.org/a"), QStringLiteral("n5")));
+            QVERIFY(windowWritesDone());
             QCOMPARE(linesOf(QStringLiteral("tlattachments"), QStringLiteral("itemuid='n5'")), 1);
         } else if (change == QLatin1String("rename")) {
             QVERIFY(plan.setData(x.siblingAtColumn(ItemColumn::Name), QStringLiteral("Edited"), Qt::EditRole));
