@@ -1,13 +1,19 @@
 // Empties a Trash of 10,000 items, each with two context links and one
 // attachment: once where the Trash is the whole database, once where it is
-// every fourth item of a database of 40,000 such items.
+// every fourth item of a database of 40,000 such items. Then the same as
+// the window runs it (SQLite: in its write queue), with the longest pause
+// of the event loop until it is written.
 #include "BenchDatabase.h"
+#include "ActionModel.h"
 #include "BenchEnvironment.h"
+#include "BenchPauseProbe.h"
 #include "BenchTimer.h"
 #include "BWDBHelper.h"
 #include "ProjectModel.h"
+#include "WindowWriteQueue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTextStream>
 
@@ -71,5 +77,28 @@ int main(int argc, char *argv[])
     run(QStringLiteral("emptyTrash, the whole database (10,000 items, 20,000 links, 10,000 attachments)"), 10000, 1);
     run(QStringLiteral("emptyTrash, a quarter of 40,000 items (10,000 items, 20,000 links, 10,000 attachments)"),
         40000, 4);
+
+    // As Empty Trash in the window runs it.
+    for (int round = 0; round < 3; ++round) {
+        model.reset();
+        prepared = prepareTrash(40000, 4) && prepared;
+        ActionModel items(BWDBHelper::masterDatabase(), QString(), ActionModelListMode, QString(), QDateTime(),
+                          QDateTime(), 7, 1, 0, QString(), QString(), 0, 0, nullptr);
+        PauseProbe probe;
+        probe.start();
+        QElapsedTimer clock;
+        clock.start();
+        const bool asked = items.writeManyItems(ProjectModel::emptyTrashIn) != ActionModel::ItemWrite::Refused;
+        const qint64 call = clock.elapsed();
+        while (WindowWriteQueue::isBusy() && clock.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents();
+        const qint64 pause = probe.stop();
+        const int left = BWDBHelper::selectValue(QStringLiteral("select count(*) from tlitems")).toInt();
+        prepared = prepared && asked && left == 30000;
+        QTextStream(stdout) << "Empty Trash in the window, a quarter of 40,000 items: call " << call
+                            << " ms, written in " << clock.elapsed() << " ms, longest pause " << pause << " ms ("
+                            << left << " items left)\n";
+    }
     return prepared ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "BWDeclarativeView.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
+#include "BenchPauseProbe.h"
 #include "ItemColumn.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
@@ -91,32 +92,6 @@ bool run(const QString &sql, const QVariantList &values)
     }
     return true;
 }
-
-// The longest gap of a 5 ms timer while work runs the event loop.
-struct PauseProbe
-{
-    QTimer timer;
-    QElapsedTimer since;
-    qint64 longest = 0;
-    PauseProbe()
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            longest = qMax(longest, since.restart());
-        });
-    }
-    void start()
-    {
-        longest = 0;
-        since.start();
-        timer.start();
-    }
-    qint64 stop()
-    {
-        timer.stop();
-        return qMax(longest, since.elapsed());
-    }
-};
 
 double timed(const std::function<void()> &work)
 {

@@ -181,11 +181,17 @@ public:
     // Runs work, a unit of its own, on the model's connection; or, when
     // rowsWriteLater(uids), in the window's write queue, and
     // QueuedItemChanges tells when it is in (rowsTakenOut: this list has
-    // taken the items' rows out already); refusedLater runs first when the
-    // queue's write was refused.
+    // taken the items' rows out already; of many items, none are named and
+    // the lists are read again whole); afterwards runs first then, with
+    // whether it was written.
     ItemWrite writeItems(const QStringList &uids, bool rowsTakenOut,
                          const std::function<bool(const QSqlDatabase &)> &work,
-                         const std::function<void()> &refusedLater = {});
+                         const std::function<void(bool written)> &afterwards = {});
+    // The same for a change of any number of items at once (the Trash
+    // commands): on an SQLite file outside a unit of work always in the
+    // queue, so that the window never waits for it.
+    ItemWrite writeManyItems(const std::function<bool(const QSqlDatabase &)> &work,
+                             const std::function<void(bool written)> &afterwards = {});
     // A conditional change of one stored item with its sync-log row when it
     // changed the row: true also when the item needed nothing, false when
     // the database refused it or the item is not stored.
@@ -409,6 +415,12 @@ private:
     // painted again and QueuedItemChanges tells (shown: what the list shows
     // of it already).
     void postItemUnit(const QStringList &uids, const QList<Write> &writes, QueuedItemChanges::Shown shown);
+    // Posts work to the queue; QueuedItemChanges tells when it is in.
+    void postItems(const QStringList &uids, bool rowsTakenOut, const std::function<bool(const QSqlDatabase &)> &work,
+                   const std::function<void(bool written)> &afterwards);
+    // Items a queued change names at most when it tells it is in: the
+    // lists look each one up and count its lists again.
+    static constexpr int kToldItems = 100;
     struct KeptUnit
     {
         QStringList uids;

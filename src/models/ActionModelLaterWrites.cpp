@@ -89,22 +89,39 @@ bool ActionModel::rowsWriteLater(const QStringList &uids) const
 
 ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool rowsTakenOut,
                                                const std::function<bool(const QSqlDatabase &)> &work,
-                                               const std::function<void()> &refusedLater)
+                                               const std::function<void(bool written)> &afterwards)
 {
     if (!rowsWriteLater(uids))
         return work(m_db) ? ItemWrite::Stored : ItemWrite::Refused;
-    const QString told = uids.isEmpty() ? QString() : uids.last();
-    QueuedItemChanges::posted();
-    WindowWriteQueue::post(m_db, told, [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
-                           [uids, rowsTakenOut, refusedLater](bool written) {
-                               if (!written && refusedLater)
-                                   refusedLater();
-                               QueuedItemChanges::finished(uids,
-                                                           rowsTakenOut ? QueuedItemChanges::Shown::RowsTakenOut
-                                                                        : QueuedItemChanges::Shown::Nothing,
-                                                           written);
-                           });
+    postItems(uids, rowsTakenOut, work, afterwards);
     return ItemWrite::Queued;
+}
+
+ActionModel::ItemWrite ActionModel::writeManyItems(const std::function<bool(const QSqlDatabase &)> &work,
+                                                   const std::function<void(bool written)> &afterwards)
+{
+    if (!mayWriteLater())
+        return work(m_db) ? ItemWrite::Stored : ItemWrite::Refused;
+    postItems({}, false, work, afterwards);
+    return ItemWrite::Queued;
+}
+
+void ActionModel::postItems(const QStringList &uids, bool rowsTakenOut,
+                            const std::function<bool(const QSqlDatabase &)> &work,
+                            const std::function<void(bool written)> &afterwards)
+{
+    const QStringList told = uids.size() > kToldItems ? QStringList() : uids;
+    // Without names the lists cannot tell which rows went: they read anew.
+    const QueuedItemChanges::Shown shown = rowsTakenOut && !told.isEmpty() ? QueuedItemChanges::Shown::RowsTakenOut
+                                                                           : QueuedItemChanges::Shown::Nothing;
+    QueuedItemChanges::posted();
+    WindowWriteQueue::post(m_db, told.isEmpty() ? QString() : told.last(),
+                           [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
+                           [told, shown, afterwards](bool written) {
+                               if (afterwards)
+                                   afterwards(written);
+                               QueuedItemChanges::finished(told, shown, written);
+                           });
 }
 
 bool ActionModel::writeWouldWait() const

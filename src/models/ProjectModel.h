@@ -140,10 +140,12 @@ public:
     bool changeAtOnce(const std::function<bool()> &work);
     // Trashes every completed item, in one transaction.
     bool moveAllCompletedToTrash();
+    static bool moveAllCompletedToTrashIn(const QSqlDatabase &db);
     // Removes every item of the Trash list, whatever its protection level,
     // with its context links, attachments and predecessor rows, in one
     // transaction; then compacts the database.
     bool emptyTrash();
+    static bool emptyTrashIn(const QSqlDatabase &db);
 
 public Q_SLOTS:
     void recountItemsForAllProjects();

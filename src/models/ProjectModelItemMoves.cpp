@@ -7,6 +7,8 @@
 #include "Logging.h"
 #include "ModelSql.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kItems = QStringLiteral("tlitems");
@@ -61,45 +63,64 @@ bool ProjectModel::changeAtOnce(const std::function<bool()> &work)
     return work() && transaction.commit();
 }
 
+namespace {
+
+bool run(const QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    return BWDBHelper::exec(query, statement);
+}
+
+} // namespace
+
 bool ProjectModel::moveAllCompletedToTrash()
 {
-    DbTransaction transaction(m_database);
+    return moveAllCompletedToTrashIn(m_database);
+}
+
+bool ProjectModel::moveAllCompletedToTrashIn(const QSqlDatabase &db)
+{
+    DbTransaction transaction(db);
     if (!transaction.isActive())
         return false;
-    const QStringList uids = ModelSql::texts(m_database, QStringLiteral("select uid from tlitems where ") + kCompleted);
+    const QStringList uids = ModelSql::texts(db, QStringLiteral("select uid from tlitems where ") + kCompleted);
     if (uids.isEmpty())
         return true;
     qCDebug(lcModels) << "Moving" << uids.size() << "completed items to the Trash";
-    if (!runCommand(QStringLiteral("update tlitems set deleted_flag=1 where ") + kCompleted)
-        || !ModelSql::writeSyncLogRows(m_database, QStringLiteral("UPDATE"), kItems, uids))
+    if (!run(db, QStringLiteral("update tlitems set deleted_flag=1 where ") + kCompleted)
+        || !ModelSql::writeSyncLogRows(db, QStringLiteral("UPDATE"), kItems, uids))
         return false;
     return transaction.commit();
 }
 
 bool ProjectModel::emptyTrash()
 {
+    return emptyTrashIn(m_database);
+}
+
+bool ProjectModel::emptyTrashIn(const QSqlDatabase &db)
+{
     bool emptied = true;
     {
-        DbTransaction transaction(m_database);
+        DbTransaction transaction(db);
         if (!transaction.isActive())
             return false;
         const QString select = QStringLiteral("select uid from tlitems where ") + kTrash;
-        const QStringList uids = ModelSql::texts(m_database, select);
+        const QStringList uids = ModelSql::texts(db, select);
         if (!uids.isEmpty()) {
             qCDebug(lcModels) << "Deleting" << uids.size() << "items from the Trash";
             const QString trashed = QStringLiteral(" in (") + select + QLatin1Char(')');
             // The item rows go last: the other statements find them by it.
-            emptied = runCommand(QStringLiteral("delete from tlitemcontext where itemuid") + trashed)
-                && runCommand(QStringLiteral("delete from tlattachments where itemuid") + trashed)
-                && runCommand(QStringLiteral("delete from tlitempredecessors where itemuid") + trashed
-                              + QStringLiteral(" or predecessoruid") + trashed)
-                && runCommand(QStringLiteral("delete from tlitems where ") + kTrash)
-                && ModelSql::writeSyncLogRows(m_database, QStringLiteral("DELETE"), kItems, uids)
-                && transaction.commit();
+            emptied = run(db, QStringLiteral("delete from tlitemcontext where itemuid") + trashed)
+                && run(db, QStringLiteral("delete from tlattachments where itemuid") + trashed)
+                && run(db, QStringLiteral("delete from tlitempredecessors where itemuid") + trashed
+                           + QStringLiteral(" or predecessoruid") + trashed)
+                && run(db, QStringLiteral("delete from tlitems where ") + kTrash)
+                && ModelSql::writeSyncLogRows(db, QStringLiteral("DELETE"), kItems, uids) && transaction.commit();
         }
     }
     // Outside the transaction: neither backend compacts inside one.
-    if (!runCommand(QStringLiteral("vacuum")))
+    if (!run(db, QStringLiteral("vacuum")))
         qCWarning(lcModels) << "The database could not be compacted after emptying the Trash";
     return emptied;
 }

@@ -95,7 +95,7 @@ private:
     // A Trash command: the work runs when the user accepts; the shown list
     // is refreshed whatever the answer when it is the one of the uid.
     void trashCommand(const QString &title, const QString &text, const QString &acceptText,
-                      const std::function<bool()> &work, const QString &shownUID);
+                      const std::function<bool(const QSqlDatabase &)> &work, const QString &shownUID);
     void deleteProjectSteps(const QModelIndex &index, const QString &uid, const QStringList &itemUIDs);
     void deleteContextSteps(const QModelIndex &index, const QString &uid);
     // Runs the steps as one unit, at once or in the window's write queue

@@ -139,8 +139,15 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
         else
             projects->reloadProjects();
     };
+    // The contexts lose the items (or links) once the deletion is in.
+    const auto written = [projects, showStored](bool stored) {
+        if (!stored)
+            showStored();
+        else if (projects)
+            projects->recountItemsForAllContexts();
+    };
     ActionModel *items = itemModel();
-    const bool refused = items ? items->writeItems(itemUIDs, false, work, showStored) == ActionModel::ItemWrite::Refused
+    const bool refused = items ? items->writeItems(itemUIDs, false, work, written) == ActionModel::ItemWrite::Refused
                                : !work(_database);
     if (refused) {
         qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
@@ -153,10 +160,24 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,
-                                       const std::function<bool()> &work, const QString &shownUID)
+                                       const std::function<bool(const QSqlDatabase &)> &work, const QString &shownUID)
 {
-    if (confirm(title, text, acceptText) && !work())
-        RefusedWriteNotice::tell(this, tr("The items could not be changed."));
+    if (confirm(title, text, acceptText)) {
+        // Many items, and a compaction: on SQLite the window's queue writes
+        // it, and the lists follow once it is in (a refusal is told then).
+        const QPointer<TLProjectDockWidget> self(this);
+        const auto tellRefused = [self] {
+            if (self)
+                RefusedWriteNotice::tell(self, tr("The items could not be changed."));
+        };
+        ActionModel *model = itemModel();
+        const auto written = [tellRefused](bool stored) {
+            if (!stored)
+                tellRefused();
+        };
+        if (model ? model->writeManyItems(work, written) == ActionModel::ItemWrite::Refused : !work(_database))
+            tellRefused();
+    }
     if (currentIndexDBID() == shownUID)
         emit selectionNeedsRefresh(_projectTree->currentIndex());
 }
@@ -167,8 +188,7 @@ void TLProjectDockWidget::moveAllCompletedToTrash()
     trashCommand(QStringLiteral("Move all Completed items to Trash"),
                  QStringLiteral("Do you really want to move all Completed items to the Trash? This action cannot be "
                                 "undone."),
-                 QStringLiteral("Move to Trash"), [this] { return _projectModel->moveAllCompletedToTrash(); },
-                 ProjectTreeUid::Completed);
+                 QStringLiteral("Move to Trash"), ProjectModel::moveAllCompletedToTrashIn, ProjectTreeUid::Completed);
 }
 
 void TLProjectDockWidget::emptyTrash()
@@ -177,5 +197,5 @@ void TLProjectDockWidget::emptyTrash()
     trashCommand(QStringLiteral("Empty Trash"),
                  QStringLiteral("Do you really want to permanently delete all items from the Trash? This action "
                                 "cannot be undone."),
-                 QStringLiteral("Empty Trash"), [this] { return _projectModel->emptyTrash(); }, ProjectTreeUid::Trash);
+                 QStringLiteral("Empty Trash"), ProjectModel::emptyTrashIn, ProjectTreeUid::Trash);
 }

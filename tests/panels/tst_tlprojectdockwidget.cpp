@@ -602,23 +602,35 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, accept);
         QFETCH(bool, refresh);
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
         select(*panel, shown);
         QString seen;
         auto answered = answerPrompt(accept, &seen);
+        // On SQLite the command leaves the work to the window's queue and
+        // never waits for it.
+        HeldWriteQueue queue;
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
         QVERIFY(QMetaObject::invokeMethod(panel, command.toLatin1().constData()));
         QVERIFY(*answered);
         const bool moving = command == QLatin1String("moveAllCompletedToTrash");
+        const auto unchanged = [moving] {
+            return moving ? deletedFlag(QStringLiteral("tlitems"), QStringLiteral("zc")) == QLatin1String("<null>")
+                          : TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("tr") })
+                    == 1;
+        };
+        if (sqlite) {
+            QVERIFY(unchanged());
+            queue.release();
+        }
         QCOMPARE(seen, moving ? QStringLiteral("Move all Completed items to Trash|Do you really want to move all "
                                                "Completed items to the Trash? This action cannot be undone.|Move to "
                                                "Trash|Cancel")
                               : QStringLiteral("Empty Trash|Do you really want to permanently delete all items from "
                                                "the Trash? This action cannot be undone.|Empty Trash|Cancel"));
-        if (moving)
-            QCOMPARE(deletedFlag(QStringLiteral("tlitems"), QStringLiteral("zc")),
-                     accept ? QStringLiteral("1") : QStringLiteral("<null>"));
-        else
-            QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"), { QStringLiteral("tr") }),
-                     accept ? 0 : 1);
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCOMPARE(unchanged(), !accept);
         QCOMPARE(refreshes->size(), refresh ? 1 : 0);
         if (refresh)
             QCOMPARE(refreshedUid(), shown);
