@@ -9,7 +9,7 @@
 // until written; the read of a list of the two
 // long notes only (and of two short items), and of one such row again.
 // `--runs N` repeats each figure;
-// `--only list|editor|trash|tree|details` runs one part; `--mb N` makes every
+// `--only list|editor|trash|copy|tree|details` runs one part; `--mb N` makes every
 // long text N MB (up to what a received document may carry).
 #include "ActionModel.h"
 #include "AppGlobals.h"
@@ -432,6 +432,35 @@ int main(int argc, char *argv[])
             << qSetFieldWidth(0) << " " << addCall << " ms, longest pause until both written " << againPause
             << " ms" << (deletedAgain ? "" : " (NOT DELETED)") << "\n";
         out.flush();
+    }
+
+    // --- Duplicate ---
+    // A copy of the row of each long note or title, as Duplicate makes it;
+    // the copy is taken out again after each run.
+    for (int k = 0; wanted("copy") && k < uids.size(); ++k) {
+        const QString uid = uids.at(k);
+        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
+        showItems(items.get());
+        QCoreApplication::processEvents();
+        tree.viewport()->repaint();
+        PauseProbe probe;
+        probe.start();
+        const int before = BWDBHelper::selectValue(QStringLiteral("select count(*) from tlitems")).toInt();
+        bool copied = false;
+        const double call = timed([&] { copied = items->appendRowAsSiblingUsingTemplate(1, QModelIndex(), uid); });
+        QElapsedTimer waited;
+        waited.start();
+        while (WindowWriteQueue::isBusy() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents();
+        const qint64 pause = probe.stop();
+        const int after = BWDBHelper::selectValue(QStringLiteral("select count(*) from tlitems")).toInt();
+        out << qSetFieldWidth(58) << Qt::left << QStringLiteral("item %1 (%2) duplicated: the call").arg(uid, kinds.at(k))
+            << qSetFieldWidth(0) << " " << qSetRealNumberPrecision(1) << Qt::fixed << call
+            << " ms, longest pause until written " << pause << " ms, written in " << waited.elapsed() << " ms"
+            << (copied && after == before + 1 ? "" : " (NOT COPIED)") << "\n";
+        out.flush();
+        BWDBHelper::runCommand(QStringLiteral("delete from tlitems where id=(select max(id) from tlitems)"));
     }
 
     // --- the project tree ---

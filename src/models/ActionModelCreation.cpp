@@ -6,7 +6,6 @@
 
 #include <QSqlQuery>
 
-#include <algorithm>
 
 namespace {
 
@@ -133,7 +132,13 @@ bool ActionModel::addProjectContextsToItem(const QString &projectUID, const QStr
 
 bool ActionModel::copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type)
 {
-    for (const QString &contextUID : getContextUIDListForUID(templateUID, type)) {
+    // In the order they were linked: sorting by subject would read every
+    // subject whole, and a context's name may be many MB.
+    const QStringList contexts = columnTexts(
+        QStringLiteral("select ic.contextuid from tlitemcontext ic where ic.itemuid=? and coalesce(ic.type, '') = ? "
+                       "and exists (select 1 from tlcontexts cs where cs.uid = ic.contextuid) order by ic.id"),
+        { templateUID, type.isNull() ? QString::fromLatin1("") : type });
+    for (const QString &contextUID : contexts) {
         if (!addContextToItem(contextUID, itemUID, type))
             return false;
     }
@@ -279,31 +284,56 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
 {
     if (templateUID.isEmpty())
         return false;
-    const QStringList fields = copiedFields();
-    const QList<QList<QVariant>> found = ItemRowReader::readAll(
-        m_db, QStringLiteral("select %1 from tlitems where uid=?").arg(fields.join(QStringLiteral(", "))),
-        { templateUID });
-    if (found.isEmpty())
-        return false;
-    QList<QVariant> row = found.first();
+    // The row as a list holds it (a long note only begun), from the list
+    // when it shows the template: the database copies the values itself,
+    // so that a note or title of many MB never passes through the window.
+    QList<QVariant> row;
+    walkItems([&](const ActionTreeItem *item) {
+        if (item->data(ItemColumn::Uid).toString() != templateUID)
+            return false;
+        for (int column = 0; column < ItemColumn::Count; ++column)
+            row << item->data(column);
+        row << (item->noteIsShortened() ? QString::number(item->noteSize()) : QString());
+        return true;
+    });
+    if (row.isEmpty()) {
+        const QList<QList<QVariant>> found = ItemRowReader::readAll(
+            m_db,
+            QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))
+                + QStringLiteral(" from tlitems where uid=?"),
+            { templateUID });
+        if (found.isEmpty())
+            return false;
+        row = found.first();
+    }
     const QString uid = createNewUID();
     row[ItemColumn::Uid] = uid;
-
-    // Every copied value as stored; an empty one as NULL.
-    QList<QPair<QString, QVariant>> columns;
-    for (const QString &field : fields)
-        columns.append({ field, nullIfEmpty(row.at(ItemColumn::columnForFieldName(field)).toString()) });
-    const ItemListStatement insert = itemInsert(columns);
-    // A note or title of many MB is written in the window's queue, as is
-    // anything while a write now would wait there.
-    const bool large = std::any_of(columns.cbegin(), columns.cend(), [](const QPair<QString, QVariant> &column) {
-        return column.second.toString().size() >= kRowRewriteWaitBytes;
-    });
+    // Every copied value as stored; an empty one as NULL (the cast keeps
+    // the comparison valid for every column type on PostgreSQL). What is
+    // not copied starts empty (the progress takes the column's default).
+    const QStringList fields = copiedFields();
+    for (int column = 0; column < ItemColumn::Count; ++column) {
+        if (!fields.contains(ItemColumn::fieldName(column)))
+            row[column] = QString();
+    }
+    QStringList copied;
+    for (const QString &field : fields) {
+        copied << (field == QLatin1String("uid")
+                       ? QStringLiteral("?")
+                       : QStringLiteral("case when cast(%1 as text) = '' then null else %1 end").arg(field));
+    }
+    const QString statement = QStringLiteral("insert into tlitems (%1, created_dt) select %2, ? from tlitems where uid=?")
+                                  .arg(fields.join(QStringLiteral(", ")), copied.join(QStringLiteral(", ")));
+    const QVariantList values { uid, nowStored(), templateUID };
+    // A copy of a note or title of many MB is written in the window's
+    // queue, as is anything while a write now would wait there.
+    const bool large = rowsWriteLater({ templateUID });
     // The copy with its contexts, or nothing.
     return addAtOnce(
         [&] {
-            if (!runOrKeep(uid, [insert, uid](const QSqlDatabase &db) {
-                    return BWDBHelper::runWithSyncLog(db, insert.sql, insert.values, kInsert, kItems, uid);
+            if (!runOrKeep(uid, [statement, values, uid](const QSqlDatabase &db) {
+                    return BWDBHelper::runWithSyncLog(db, statement, values, kInsert, kItems, uid,
+                                                      BWDBHelper::SyncLogRule::RowRequired);
                 }))
                 return false;
             for (const QString &type : { QStringLiteral(""), QStringLiteral("R"), QStringLiteral("A"),
