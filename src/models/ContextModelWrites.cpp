@@ -4,6 +4,7 @@
 #include "ContextTreeItem.h"
 #include "Logging.h"
 #include "ModelSql.h"
+#include "QueuedItemChanges.h"
 #include "WindowWriteQueue.h"
 
 #include <QPointer>
@@ -56,12 +57,18 @@ bool ContextModel::switchSelectionOnItem(int numIndex)
     bool written = true;
     if (WindowWriteQueue::wouldWait(m_database)) {
         // Shown at once; a refusal shows the link as it was (the queue's
-        // notifier tells the window).
+        // notifier tells the window). An item's link: the lists that show
+        // the item and the contexts' counts follow once it is in.
         const QPointer<ContextModel> self(this);
-        WindowWriteQueue::post(m_database, contextUID, [write](QSqlDatabase &db) { return write(db); }, this,
-                               [self, contextUID, link](bool stored) {
+        const QString item = forProject ? QString() : _thisModelSelectedItemUID;
+        if (!item.isEmpty())
+            QueuedItemChanges::posted();
+        WindowWriteQueue::post(m_database, contextUID, [write](QSqlDatabase &db) { return write(db); },
+                               QueuedItemChanges::notifier(), [self, contextUID, link, item](bool stored) {
                                    if (!stored && self)
                                        self->showLink(contextUID, link);
+                                   if (!item.isEmpty())
+                                       QueuedItemChanges::finished({ item }, QueuedItemChanges::Shown::Nothing, stored);
                                });
     } else {
         written = write(m_database);

@@ -1,10 +1,13 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "ContextModel.h"
+#include "HeldWriteQueue.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "QueuedItemChanges.h"
+#include "WindowWriteQueue.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
@@ -237,6 +240,45 @@ private Q_SLOTS:
         QCOMPARE(stored(table, QStringLiteral("uid"), link), QStringLiteral("<no row>"));
         QCOMPARE(syncLog(), (QStringList { QStringLiteral("INSERT %1 %2").arg(table, link),
                                            QStringLiteral("DELETE %1 %2").arg(table, link) }));
+    }
+
+    // An item's link switched while the window's queue writes: shown at
+    // once, written after it, and the lists told once it is in.
+    void switchingWhileTheQueueWrites()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        TestedContextModel model(QStringLiteral("i"));
+        const int row = rowOf(model, QStringLiteral("h"));
+        QVERIFY(row >= 0);
+        QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+        const auto links = [] {
+            return TestDatabase::count(QStringLiteral("tlitemcontext"),
+                                       QStringLiteral("itemuid='i' and contextuid='h' and coalesce(type, '')=''"));
+        };
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        QVERIFY(model.switchSelectionOnItem(row));
+        QCOMPARE(model.index(row, 0).data(ContextModel::IsSelectedRole).toBool(), true);
+        QCOMPARE(QueuedItemChanges::pending(), 1);
+        QCOMPARE(links(), 0);
+        queue.release();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(done.first().at(0).toStringList(), QStringList { QStringLiteral("i") });
+        QCOMPARE(links(), 1);
+
+        // Refused there: the row shows the link it had.
+        QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlitemcontext")));
+        queue.hold(BWDBHelper::masterDatabase());
+        QVERIFY(model.switchSelectionOnItem(row));
+        QCOMPARE(model.index(row, 0).data(ContextModel::IsSelectedRole).toBool(), false);
+        queue.release();
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(done.last().at(2).toBool(), false);
+        QCOMPARE(model.index(row, 0).data(ContextModel::IsSelectedRole).toBool(), true);
+        QCOMPARE(links(), 1);
+        QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlitemcontext")));
     }
 
     void switchingALinkRemovedElsewhere()
