@@ -2,6 +2,9 @@
 
 #include "BWHelper.h"
 #include "ProjectTreeItem.h"
+#include "WindowWriteQueue.h"
+
+#include <utility>
 
 namespace {
 
@@ -27,6 +30,24 @@ ProjectModel::ProjectModel(const QSqlDatabase &database, const QString &selected
     m_rootItem = new ProjectTreeItem(header);
     setupModelDataFromDatabase(m_database, m_rootItem, QString(), m_selectedProjectUID, m_flatFilter,
                                m_protectionLevel);
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::written, this, &ProjectModel::reloadStaleSections);
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, &ProjectModel::reloadStaleSections);
+}
+
+void ProjectModel::reloadOnceWritten(bool contexts)
+{
+    (contexts ? m_contextsStale : m_projectsStale) = true;
+    reloadStaleSections();
+}
+
+void ProjectModel::reloadStaleSections()
+{
+    if (WindowWriteQueue::isBusy())
+        return;
+    if (std::exchange(m_projectsStale, false))
+        reloadProjects();
+    if (std::exchange(m_contextsStale, false))
+        reloadContexts();
 }
 
 ProjectModel::~ProjectModel()

@@ -39,6 +39,10 @@ public:
     // protection level; projectListDidReload follows.
     void reloadProjects();
     void reloadContexts();
+    // The same once the window's write queue holds nothing more: a section
+    // read while later queued changes are on their way would show the
+    // rows they took out again.
+    void reloadOnceWritten(bool contexts);
 
     // Rows and columns by key.
     QModelIndex indexForUID(const QString &uid) const;
@@ -189,6 +193,7 @@ private:
     // Replaces a section's rows, with the removal and insertion told to
     // the views, and emits projectListDidReload.
     void replaceSectionRows(ProjectTreeItem *section, ProjectTreeItem *newRows);
+    void reloadStaleSections();
     bool isSameOrSuper(const QString &table, const QString &candidateUID, const QString &uid) const;
     QString createRow(const QModelIndex &index, bool sibling, const QString &name, const QString &type);
     bool setSuperUID(bool contexts, const QString &uid, const QString &targetUID);
@@ -203,4 +208,7 @@ private:
     ProjectTreeItem *m_projectsItem = nullptr;
     ProjectTreeItem *m_contextsItem = nullptr;
     ProjectRowStyle m_style;
+    // Sections to read again once the window's queue is empty.
+    bool m_projectsStale = false;
+    bool m_contextsStale = false;
 };

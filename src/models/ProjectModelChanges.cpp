@@ -221,7 +221,7 @@ bool ProjectModel::setSuperUID(bool contexts, const QString &uid, const QString 
     if (WindowWriteQueue::wouldWait(m_database)) {
         // The section is read again once the move is in (or refused: the
         // queue's notifier tells the window).
-        WindowWriteQueue::post(m_database, uid, write, this, [showStored](bool) { showStored(); });
+        WindowWriteQueue::post(m_database, uid, write, this, [this, contexts](bool) { reloadOnceWritten(contexts); });
         return true;
     }
     if (!write(m_database))

@@ -132,12 +132,8 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
     // back if the database refuses it there (the queue tells the user).
     const QPointer<ProjectModel> projects(_projectModel);
     const auto showStored = [projects, context] {
-        if (!projects)
-            return;
-        if (context)
-            projects->reloadContexts();
-        else
-            projects->reloadProjects();
+        if (projects)
+            projects->reloadOnceWritten(context);
     };
     // The contexts lose the items (or links) once the deletion is in.
     const auto written = [projects, showStored](bool stored) {

@@ -137,6 +137,9 @@ void TLActionTreeWidget::delSelectedItem()
         announceUndo(UndoRedoObject::Deleted, uid, QStringLiteral("deleted_flag"), QString(),
                      QStringLiteral("1"));
         emit itemCountInListChanged(uid);
+        // The row that took its place is current now: the window shows it
+        // (the attachment preview would show the deleted item otherwise).
+        emit clicked(currentIndex());
         return;
     }
     const bool autoDelete = askAboutSubtasks(

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void queuedUndoWaitsForTheOpenEditor();
     void renamedContextShowsInTheRows();
     void paperClipFollowsThePreview();
+    void previewFollowsTheRowAfterADeletion();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
@@ -729,6 +730,29 @@ void tst_MainWindow::paperClipFollowsThePreview()
     preview->removeAttachment(QStringLiteral("w"));
     QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("uid='w'")), 0);
     QCOMPARE(items->getAttachmentCountForUID(QStringLiteral("a")), 0);
+}
+
+// The row deleted was the one the preview showed: it shows the row that
+// took its place.
+void tst_MainWindow::previewFollowsTheRowAfterADeletion()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('b', 'B', 'GLOBAL INBOX')")));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items);
+    const QModelIndex first = items->indexForUID(QStringLiteral("a"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(first).center());
+    QCOMPARE(window->previewWindow()->currentItemUID(), QStringLiteral("a"));
+    tree->delSelectedItem();
+    QTRY_VERIFY(!WindowWriteQueue::isBusy());
+    const QString current = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    QCOMPARE(current, QStringLiteral("b"));
+    QCOMPARE(window->previewWindow()->currentItemUID(), current);
 }
 
 // Exit with a text window holding unsaved changes: the first only warns

@@ -568,6 +568,40 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='o2' and contextuid='x1'")), 1);
     }
 
+    // A project filed under another while the queue writes, then a
+    // deletion queued behind it: the tree is read again only once both are
+    // in, so the deleted row does not come back meanwhile.
+    void aMoveReadsTheTreeOnceLaterChangesAreIn()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        ProjectModel *projects = panel->projectModel();
+        HeldWriteQueue first;
+        first.hold(BWDBHelper::masterDatabase());
+        QVERIFY(projects->setSuperUIDForProjectUID(QModelIndex(), QString(), QStringLiteral("s"), QStringLiteral("z")));
+        HeldWriteQueue second;
+        second.hold(BWDBHelper::masterDatabase());
+        select(*panel, QStringLiteral("p11"));
+        DeletionPrompt prompt(QStringLiteral("p11"));
+        panel->delSelectedProject();
+        QVERIFY(prompt.asExpected());
+        QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
+
+        // The move is in, the deletion is not.
+        first.release();
+        QTRY_COMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("super_uid"), QStringLiteral("s")),
+                     QStringLiteral("z"));
+        QTest::qWait(50);
+        QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
+        second.release();
+        QTRY_VERIFY(!WindowWriteQueue::isBusy());
+        QCoreApplication::processEvents();
+        QCOMPARE(deletedFlag(QStringLiteral("tlprojects"), QStringLiteral("p11")), QStringLiteral("1"));
+        QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
+        QTRY_COMPARE(row(*panel, QStringLiteral("s")).parent(), row(*panel, QStringLiteral("z")));
+    }
+
     void deletingWithoutAnItemPanelStillTrashesTheItems()
     {
         select(*panel, QStringLiteral("p11"));
