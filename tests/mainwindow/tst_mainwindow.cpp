@@ -44,7 +44,25 @@
 #include <QStatusBar>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 using namespace MainWindowFixture;
+
+namespace {
+
+const QString kItemA = QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')");
+const QString kItemB = QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('b', 'B', 'GLOBAL INBOX')");
+
+// A fresh SQLite database holding the rows of the statements.
+bool openWithRows(const QStringList &statements)
+{
+    if (!openDatabase(TestDatabase::SQLite))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    return std::all_of(statements.cbegin(), statements.cend(), [&q](const QString &statement) { return q.exec(statement); });
+}
+
+} // namespace
 
 class tst_MainWindow : public QObject
 {
@@ -651,10 +669,7 @@ void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
 // stays current.
 void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
 {
-    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('b', 'B', 'GLOBAL INBOX')")));
+    QVERIFY2(openWithRows({ kItemA, kItemB }), qPrintable(TestDatabase::lastError()));
     auto window = build();
     QVERIFY(show(window.get()));
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
@@ -691,11 +706,10 @@ void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
 // name, without reading the list again.
 void tst_MainWindow::renamedContextShowsInTheRows()
 {
-    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlcontexts (uid, subject) values ('C', 'Phone')")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values ('L', 'a', 'C', '')")));
+    QVERIFY2(openWithRows({ kItemA, QStringLiteral("insert into tlcontexts (uid, subject) values ('C', 'Phone')"),
+                            QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) "
+                                           "values ('L', 'a', 'C', '')") }),
+             qPrintable(TestDatabase::lastError()));
     auto window = build();
     QVERIFY(show(window.get()));
     const auto subjects = [&window] {
@@ -716,11 +730,9 @@ void tst_MainWindow::renamedContextShowsInTheRows()
 // its own: the row in the list counts it no more.
 void tst_MainWindow::paperClipFollowsThePreview()
 {
-    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) "
-                                  "values ('w', 'a', 'https://a.example/', 'URL')")));
+    QVERIFY2(openWithRows({ kItemA, QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type) "
+                                                   "values ('w', 'a', 'https://a.example/', 'URL')") }),
+             qPrintable(TestDatabase::lastError()));
     auto window = build();
     QVERIFY(show(window.get()));
     ActionModel *items = window->actionPanel()->itemModel();
@@ -736,10 +748,7 @@ void tst_MainWindow::paperClipFollowsThePreview()
 // took its place.
 void tst_MainWindow::previewFollowsTheRowAfterADeletion()
 {
-    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('a', 'A', 'GLOBAL INBOX')")));
-    QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('b', 'B', 'GLOBAL INBOX')")));
+    QVERIFY2(openWithRows({ kItemA, kItemB }), qPrintable(TestDatabase::lastError()));
     auto window = build();
     QVERIFY(show(window.get()));
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
