@@ -368,15 +368,20 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
     }
 
+    // List P read and painted anew.
+    const auto showListP = [&] {
+        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
+        showItems(items.get());
+        QCoreApplication::processEvents();
+        tree.viewport()->repaint();
+    };
+
     // --- into the Trash and out again ---
     // The row of each long note or title deleted from the list, and the
     // deletion undone; the longest pause until each is written.
     for (int k = 0; wanted("trash") && k < uids.size(); ++k) {
         const QString uid = uids.at(k);
-        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
-        showItems(items.get());
-        QCoreApplication::processEvents();
-        tree.viewport()->repaint();
+        showListP();
         PauseProbe probe;
         const auto untilWritten = [&](const std::function<bool()> &change) {
             probe.start();
@@ -408,10 +413,7 @@ int main(int argc, char *argv[])
         // A new item right after the deletion, as Add Task makes it: before,
         // it waited for the deletion's write. The list is read again first:
         // the undeleted row is not in it.
-        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
-        showItems(items.get());
-        QCoreApplication::processEvents();
-        tree.viewport()->repaint();
+        showListP();
         double addCall = 0;
         bool deletedAgain = false;
         const double againPause = untilWritten([&] {
@@ -439,10 +441,7 @@ int main(int argc, char *argv[])
     // the copy is taken out again after each run.
     for (int k = 0; wanted("copy") && k < uids.size(); ++k) {
         const QString uid = uids.at(k);
-        items.reset(listModel(QStringLiteral("P"), ActionModelListMode));
-        showItems(items.get());
-        QCoreApplication::processEvents();
-        tree.viewport()->repaint();
+        showListP();
         PauseProbe probe;
         probe.start();
         const int before = BWDBHelper::selectValue(QStringLiteral("select count(*) from tlitems")).toInt();

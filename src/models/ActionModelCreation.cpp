@@ -288,15 +288,12 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
     // when it shows the template: the database copies the values itself,
     // so that a note or title of many MB never passes through the window.
     QList<QVariant> row;
-    walkItems([&](const ActionTreeItem *item) {
-        if (item->data(ItemColumn::Uid).toString() != templateUID)
-            return false;
+    if (const QModelIndex shown = indexForUID(templateUID); shown.isValid()) {
+        const ActionTreeItem *item = itemForIndex(shown);
         for (int column = 0; column < ItemColumn::Count; ++column)
             row << item->data(column);
         row << (item->noteIsShortened() ? QString::number(item->noteSize()) : QString());
-        return true;
-    });
-    if (row.isEmpty()) {
+    } else {
         const QList<QList<QVariant>> found = ItemRowReader::readAll(
             m_db,
             QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))

@@ -102,16 +102,13 @@ public:
     // Marks the one project or context at position deleted and takes its
     // row (with the rows below it) out of the tree; count must be 1.
     bool removeRows(int position, int count, const QModelIndex &parent = QModelIndex()) override;
-    // Mark deleted without touching the tree. Here and in removeRows, false
-    // when no row changed or its sync-log row was not written.
-    bool markProjectAsDeleted(const QString &uid);
-    bool markContextAsDeleted(const QString &uid);
-    // The same on any connection.
+    // Mark deleted on the connection, without touching any tree. Here and
+    // in removeRows, false when no row changed or its sync-log row was not
+    // written.
     static bool markProjectAsDeletedIn(const QSqlDatabase &db, const QString &uid);
     static bool markContextAsDeletedIn(const QSqlDatabase &db, const QString &uid);
     // Deletes every item and project link of the context; true when all
     // deletes and their sync-log rows succeeded.
-    bool removeContextAssignments(const QString &contextUID);
     static bool removeContextAssignmentsIn(const QSqlDatabase &db, const QString &contextUID);
     // Files the dropped project (context) under the target row, or at the
     // top level for the PROJECTS (CONTEXTS) section row, and reloads that
@@ -197,7 +194,6 @@ private:
     bool isSameOrSuper(const QString &table, const QString &candidateUID, const QString &uid) const;
     QString createRow(const QModelIndex &index, bool sibling, const QString &name, const QString &type);
     bool setSuperUID(bool contexts, const QString &uid, const QString &targetUID);
-    bool markDeleted(const QString &table, const QString &uid);
 
     QSqlDatabase m_database;
     QString m_selectedProjectUID;

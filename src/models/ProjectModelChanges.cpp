@@ -118,11 +118,6 @@ bool markDeletedIn(const QSqlDatabase &db, const QString &table, const QString &
 
 } // namespace
 
-bool ProjectModel::markDeleted(const QString &table, const QString &uid)
-{
-    return markDeletedIn(m_database, table, uid);
-}
-
 bool ProjectModel::markProjectAsDeletedIn(const QSqlDatabase &db, const QString &uid)
 {
     return markDeletedIn(db, kProjects, uid);
@@ -131,16 +126,6 @@ bool ProjectModel::markProjectAsDeletedIn(const QSqlDatabase &db, const QString 
 bool ProjectModel::markContextAsDeletedIn(const QSqlDatabase &db, const QString &uid)
 {
     return markDeletedIn(db, kContexts, uid);
-}
-
-bool ProjectModel::markProjectAsDeleted(const QString &uid)
-{
-    return markDeleted(kProjects, uid);
-}
-
-bool ProjectModel::markContextAsDeleted(const QString &uid)
-{
-    return markDeleted(kContexts, uid);
 }
 
 bool ProjectModel::removeRows(int position, int count, const QModelIndex &parent)
@@ -163,12 +148,7 @@ bool ProjectModel::removeRows(int position, int count, const QModelIndex &parent
         table = kContexts;
     else
         return false;
-    return markDeleted(table, uid) && removeRowFromView(position, parent);
-}
-
-bool ProjectModel::removeContextAssignments(const QString &contextUID)
-{
-    return removeContextAssignmentsIn(m_database, contextUID);
+    return markDeletedIn(m_database, table, uid) && removeRowFromView(position, parent);
 }
 
 bool ProjectModel::removeContextAssignmentsIn(const QSqlDatabase &db, const QString &contextUID)

@@ -142,10 +142,7 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
         else if (projects)
             projects->recountItemsForAllContexts();
     };
-    ActionModel *items = itemModel();
-    const bool refused = items ? items->writeItems(itemUIDs, false, work, written) == ActionModel::ItemWrite::Refused
-                               : !work(_database);
-    if (refused) {
+    if (itemModel()->writeItems(itemUIDs, false, work, written) == ActionModel::ItemWrite::Refused) {
         qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
         showStored();
         RefusedWriteNotice::tell(this, context ? tr("The context could not be deleted.")
@@ -166,12 +163,11 @@ void TLProjectDockWidget::trashCommand(const QString &title, const QString &text
             if (self)
                 RefusedWriteNotice::tell(self, tr("The items could not be changed."));
         };
-        ActionModel *model = itemModel();
         const auto written = [tellRefused](bool stored) {
             if (!stored)
                 tellRefused();
         };
-        if (model ? model->writeManyItems(work, written) == ActionModel::ItemWrite::Refused : !work(_database))
+        if (itemModel()->writeManyItems(work, written) == ActionModel::ItemWrite::Refused)
             tellRefused();
     }
     if (currentIndexDBID() == shownUID)

@@ -231,9 +231,9 @@ private Q_SLOTS:
     {
         TestedProjectModel model;
         const QStringList before = dump(model);
-        QVERIFY(model.markProjectAsDeleted(QStringLiteral("p1")));
-        QVERIFY(model.markContextAsDeleted(QStringLiteral("x1")));
-        QVERIFY(!model.markContextAsDeleted(QStringLiteral("nobody")));
+        QVERIFY(ProjectModel::markProjectAsDeletedIn(BWDBHelper::masterDatabase(), QStringLiteral("p1")));
+        QVERIFY(ProjectModel::markContextAsDeletedIn(BWDBHelper::masterDatabase(), QStringLiteral("x1")));
+        QVERIFY(!ProjectModel::markContextAsDeletedIn(BWDBHelper::masterDatabase(), QStringLiteral("nobody")));
         QCOMPARE(dump(model), before);
         QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("deleted_flag"), QStringLiteral("p1")), QStringLiteral("1"));
         QCOMPARE(stored(QStringLiteral("tlcontexts"), QStringLiteral("deleted_flag"), QStringLiteral("x1")), QStringLiteral("1"));
@@ -250,7 +250,7 @@ private Q_SLOTS:
                 && projectLink(QStringLiteral("PL2"), QStringLiteral("q"), QStringLiteral("y")));
         TestedProjectModel model;
         const QStringList before = dump(model);
-        QVERIFY(model.removeContextAssignments(QStringLiteral("x")));
+        QVERIFY(ProjectModel::removeContextAssignmentsIn(BWDBHelper::masterDatabase(), QStringLiteral("x")));
         QStringList log = syncLog();
         QCOMPARE(log.size(), 3);
         // Item links first, in any order among themselves.
