@@ -112,6 +112,8 @@ BWPrintManager::~BWPrintManager()
 void BWPrintManager::setModel(QAbstractItemModel *model)
 {
     m_model = model;
+    if (isVisible())
+        updatePreview();
 }
 
 void BWPrintManager::setPageLayout(const QPageLayout &layout)

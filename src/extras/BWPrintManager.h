@@ -29,7 +29,7 @@ public:
     explicit BWPrintManager(QWidget *parent = nullptr);
     ~BWPrintManager() override;
 
-    // The list to print; not owned.
+    // The list to print; not owned. An open preview shows the new list.
     void setModel(QAbstractItemModel *model);
     // Opens the dialog for a new print job, without blocking.
     void showPrintPreview();

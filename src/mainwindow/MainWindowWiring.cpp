@@ -5,6 +5,7 @@
 #include "BWDropTargetWindow.h"
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWImportManager.h"
+#include "BWPrintManager.h"
 #include "BWTutorialManager.h"
 #include "BWUpdateManager.h"
 #include "Logging.h"
@@ -102,6 +103,10 @@ void MainWindow::createUIConnections()
 
 void MainWindow::joinItemModel(ActionModel *model)
 {
+    // An open print window prints the list as it is read now (a queued
+    // change read it again), not the one it was opened on, which is gone.
+    if (printManager && printManager->isVisible())
+        printManager->setModel(model);
     if (model)
         connect(model, &QAbstractItemModel::layoutChanged, itemPanel->actionTree(),
                 &TLActionTreeWidget::forceRefreshOfCurrentIndex, Qt::UniqueConnection);

@@ -26,6 +26,7 @@
 #include "TestMain.h"
 #include "UidDragPayload.h"
 #include "UrlCatcher.h"
+#include "WindowWriteQueue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -546,7 +547,9 @@ void tst_DaysWork::trashAnItemAndEmptyTheTrash()
     QCOMPARE(watch.seen().first().text, QStringLiteral("Empty Trash"));
     QVERIFY2(watch.seen().first().informativeText.contains(QLatin1String("permanently delete all items from the Trash")),
              qPrintable(watch.seen().first().informativeText));
+    // Written in the window's queue: the list follows once it is in.
     QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name=?"), { kShed }), 0);
+    QTRY_VERIFY(!WindowWriteQueue::isBusy());
     QTRY_VERIFY(shownTitles().isEmpty());
     screenshot(QStringLiteral("trash-emptied"));
 }

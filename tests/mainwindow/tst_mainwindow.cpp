@@ -2,6 +2,7 @@
 #include "BWClickHereOverlay.h"
 #include "BWDropTargetWindow.h"
 #include "BWImportManager.h"
+#include "BWPrintManager.h"
 #include "CloudServiceDouble.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
@@ -9,6 +10,7 @@
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDialog.h"
+#include "PrintTestSupport.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "QueuedItemChanges.h"
@@ -37,11 +39,14 @@
 #include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -94,6 +99,7 @@ private Q_SLOTS:
     void renamedContextShowsInTheRows();
     void paperClipFollowsThePreview();
     void previewFollowsTheRowAfterADeletion();
+    void openPrintWindowFollowsTheListReadAgain();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
 };
@@ -762,6 +768,37 @@ void tst_MainWindow::previewFollowsTheRowAfterADeletion()
     const QString current = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
     QCOMPARE(current, QStringLiteral("b"));
     QCOMPARE(window->previewWindow()->currentItemUID(), current);
+}
+
+// The list is read again while the print window is open (a queued change
+// came in): the window prints the list as it stands, not an empty page.
+void tst_MainWindow::openPrintWindowFollowsTheListReadAgain()
+{
+    QVERIFY2(openWithRows({ QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) "
+                                           "values ('s', 'Sow the beans', 'GLOBAL INBOX')") }),
+             qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    window->print();
+    BWPrintManager *manager = window->printer();
+    QTRY_VERIFY(manager->isVisible());
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    window->actionPanel()->reloadWithFilterApplied(true);
+    QCOMPARE(lists.count(), 1);
+    // The list it was opened on is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QVERIFY(manager->printCurrentList(&printer));
+    PrintTestSupport::PrintedPdf printed;
+    QVERIFY2(printed.load(path), qPrintable(printed.error()));
+    const QString text = printed.text(0).remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(text.contains(QStringLiteral("Sowthebeans")), qPrintable(text));
+    manager->reject();
 }
 
 // Exit with a text window holding unsaved changes: the first only warns
