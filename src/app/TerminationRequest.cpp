@@ -42,6 +42,7 @@ TerminationRequest::TerminationRequest(QObject *parent)
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationRequest::take);
     handle(SIGTERM, onSignal);
     handle(SIGHUP, onSignal);
+    handle(SIGINT, onSignal);
 }
 
 TerminationRequest::~TerminationRequest()
@@ -50,6 +51,7 @@ TerminationRequest::~TerminationRequest()
         return;
     handle(SIGTERM, SIG_DFL);
     handle(SIGHUP, SIG_DFL);
+    handle(SIGINT, SIG_DFL);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
@@ -63,5 +65,8 @@ void TerminationRequest::take()
     }
     qCInfo(lcApp) << "asked to end: the program quits";
     m_received = true;
-    QCoreApplication::quit();
+    if (m_respond)
+        m_respond();
+    else
+        QCoreApplication::quit();
 }

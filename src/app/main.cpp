@@ -2,6 +2,7 @@
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
 #include "DBHandler.h"
+#include "DisplayLoss.h"
 #include "FileDialogs.h"
 #include "FirstPaint.h"
 #include "Logging.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QSessionManager>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -52,6 +54,15 @@ int run(int argc, char *argv[])
     app.setOrganizationName(QStringLiteral("brindleworks"));
     app.setOrganizationDomain(QStringLiteral("brindleworks.net"));
     app.setApplicationName(QStringLiteral("Tessaly"));
+    // The platform ends the program by itself when its display goes away
+    // (a logout without a session manager): the window's queued changes
+    // are written before it does.
+    DisplayLoss::install([] { WindowWriteQueue::finishBeforeExit(); });
+    // A session manager asks for what is unsaved before the session ends.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager &) {
+        qCInfo(lcApp) << "the session ends: the window's queued changes are written";
+        WindowWriteQueue::waitUntilDone();
+    });
 
     setAppDirPath(QCoreApplication::applicationDirPath());
     // No file dialog, ours or one of Qt's own windows, reads the files it
@@ -99,6 +110,9 @@ int run(int argc, char *argv[])
 
         showSplashMessage(splash, "Setting up the main window...");
         MainWindow mainWindow(nullptr);
+        // A termination signal ends the program once what the window shows
+        // is stored.
+        termination.setResponse([&mainWindow] { mainWindow.quitWhenWritten(); });
 
         showSplashMessage(splash, "Loading Modules...");
 
@@ -129,6 +143,7 @@ int run(int argc, char *argv[])
 
         if (!termination.wasReceived())
             exitCode = app.exec();
+        termination.setResponse(nullptr);
         // The window's queued changes are written before its connections
         // close: the window's own then closes last and takes the log along.
         WindowWriteQueue::waitUntilDone();

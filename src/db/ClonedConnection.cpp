@@ -3,11 +3,11 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
-ClonedConnection::ClonedConnection(const QString &like, const QString &prefix)
+ClonedConnection::ClonedConnection(const ConnectionSettings &like, const QString &prefix)
 {
     static QAtomicInt serial;
     m_name = QStringLiteral("%1-%2").arg(prefix).arg(serial.fetchAndAddRelaxed(1) + 1);
-    m_db = QSqlDatabase::cloneDatabase(like, m_name);
+    m_db = like.addAs(m_name);
     m_db.open();
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "ConnectionSettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
-// A connection of its own to the database of a named connection, for work
-// on another thread (a connection is used only on the thread that opened
-// it). Opened when made; closed and removed when it goes.
+// A connection of its own to a database, for work on another thread (a
+// connection is used only on the thread that opened it). Opened when made;
+// closed and removed when it goes.
 class ClonedConnection
 {
 public:
     // prefix names the connection ("RESET" gives "RESET-1", "RESET-2", ...).
-    ClonedConnection(const QString &like, const QString &prefix);
+    ClonedConnection(const ConnectionSettings &like, const QString &prefix);
     ~ClonedConnection();
     ClonedConnection(const ClonedConnection &) = delete;
     ClonedConnection &operator=(const ClonedConnection &) = delete;

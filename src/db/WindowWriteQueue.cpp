@@ -1,31 +1,54 @@
 #include "WindowWriteQueue.h"
 
 #include "ClonedConnection.h"
+#include "ConnectionSettings.h"
 #include "DbTransaction.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
 std::atomic<int> g_queued { 0 };
+std::atomic<QThreadPool *> g_writer { nullptr };
+
+// On the application's thread only: writes posted whose answer has not
+// come back through the event loop yet, and who waits for none to be left.
+int g_unanswered = 0;
+struct Waiter
+{
+    QPointer<QObject> receiver;
+    std::function<void()> then;
+};
+QList<Waiter> g_waiters;
+
+void finishAtExit()
+{
+    WindowWriteQueue::finishBeforeExit();
+}
 
 // One thread: the writes keep their order. The program waits for what is
-// left of them after its event loop has returned.
+// left of them after its event loop has returned, and on exit() from
+// anywhere (the display gone): registered on the first write, that wait
+// comes before the statics made up to then are destroyed.
 QThreadPool *writer()
 {
     static QThreadPool *const pool = [] {
         auto *thread = new QThreadPool;
         thread->setMaxThreadCount(1);
         thread->setObjectName(QStringLiteral("window writes"));
-        qAddPostRoutine([] { writer()->waitForDone(); });
+        qAddPostRoutine([] { WindowWriteQueue::finishBeforeExit(); });
+        std::atexit(finishAtExit);
+        g_writer = thread;
         return thread;
     }();
     return pool;
@@ -44,11 +67,26 @@ WindowWriteQueue *WindowWriteQueue::notifier()
 void WindowWriteQueue::post(const QSqlDatabase &window, const QString &item, const Write &write, QObject *receiver,
                             const Done &done)
 {
+    enqueue(window, item, true, write, receiver, done);
+}
+
+void WindowWriteQueue::run(const QSqlDatabase &window, const Write &work, QObject *receiver, const Done &done)
+{
+    enqueue(window, QString(), false, work, receiver, done);
+}
+
+void WindowWriteQueue::enqueue(const QSqlDatabase &window, const QString &item, bool toldToAll, const Write &write,
+                               QObject *receiver, const Done &done)
+{
     ++g_queued;
-    notifier(); // made on the application's thread
-    const QString like = window.connectionName();
+    WindowWriteQueue *const queue = notifier(); // made on the application's thread
+    if (++g_unanswered == 1)
+        emit queue->busyChanged(true);
+    // The database as the window names it now: a switch to another one
+    // while this waits does not move it there.
+    const ConnectionSettings like = ConnectionSettings::of(window);
     const QPointer<QObject> answerTo(receiver); // looked at on its own thread only
-    writer()->start([like, item, write, answerTo, done] {
+    writer()->start([like, item, toldToAll, write, answerTo, done, queue] {
         t_onWriter = true;
         bool written = false;
         {
@@ -62,22 +100,53 @@ void WindowWriteQueue::post(const QSqlDatabase &window, const QString &item, con
         }
         --g_queued;
         QMetaObject::invokeMethod(
-            notifier(),
-            [item, answerTo, done, written] {
+            queue,
+            [item, toldToAll, answerTo, done, written, queue] {
                 if (answerTo && done)
                     done(written);
-                if (written)
-                    emit notifier()->written(item);
-                else
-                    emit notifier()->refused(item);
+                if (toldToAll && written)
+                    emit queue->written(item);
+                else if (toldToAll)
+                    emit queue->refused(item);
+                queue->answered();
             },
             Qt::QueuedConnection);
     });
 }
 
+void WindowWriteQueue::answered()
+{
+    if (--g_unanswered > 0)
+        return;
+    emit busyChanged(false);
+    callWaiters();
+}
+
+void WindowWriteQueue::callWaiters()
+{
+    // A waiter may queue writes of its own: the others then wait for them.
+    while (g_unanswered == 0 && !g_waiters.isEmpty()) {
+        const Waiter waiter = g_waiters.takeFirst();
+        if (waiter.receiver)
+            waiter.then();
+    }
+}
+
+void WindowWriteQueue::whenDone(QObject *receiver, const std::function<void()> &then)
+{
+    g_waiters.append({ receiver, then });
+    if (g_unanswered == 0)
+        QMetaObject::invokeMethod(notifier(), &WindowWriteQueue::callWaiters, Qt::QueuedConnection);
+}
+
 bool WindowWriteQueue::isBusy()
 {
     return g_queued.load() > 0;
+}
+
+bool WindowWriteQueue::isIdle()
+{
+    return g_unanswered == 0;
 }
 
 bool WindowWriteQueue::wouldWait(const QSqlDatabase &window)
@@ -96,4 +165,13 @@ void WindowWriteQueue::waitUntilDone()
     waited.start();
     writer()->waitForDone();
     qCDebug(lcDb) << "waited" << waited.elapsed() << "ms for the window's queued writes";
+}
+
+void WindowWriteQueue::finishBeforeExit()
+{
+    QThreadPool *const pool = g_writer.load();
+    if (t_onWriter || !pool || g_queued.load() == 0)
+        return;
+    qCInfo(lcDb) << "the program ends: the window's queued changes are written first";
+    pool->waitForDone();
 }

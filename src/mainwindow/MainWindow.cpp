@@ -11,10 +11,10 @@
 #include "BWPrintManager.h"
 #include "BWTutorialManager.h"
 #include "BWUpdateManager.h"
-#include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "QueuedWritesStatus.h"
 #include "RibbonBar.h"
 #include "RibbonStyle.h"
 #include "TLActionDetailsViewDelegate.h"
@@ -26,7 +26,6 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -237,6 +236,8 @@ void MainWindow::createStatusBar()
     spacer->setMinimumWidth(8);
     spacer->setMinimumHeight(19);
     statusBar()->addWidget(spacer, 0);
+    savingStatus = new QueuedWritesStatus(statusBar());
+    statusBar()->addPermanentWidget(savingStatus);
 }
 
 void MainWindow::readSettings()
@@ -304,32 +305,5 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     Ribbon::RibbonMainWindow::resizeEvent(event);
     clickHereOverlay->resize(event->size());
-    event->accept();
-}
-
-void MainWindow::closeEvent(QCloseEvent *event)
-{
-    qCDebug(lcMainWindow) << "void MainWindow::closeEvent(QCloseEvent*)";
-    // A text window with unsaved changes, or one still saving, keeps the
-    // program open: its first close only warns, as its own close does.
-    const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
-    for (LargeTextEditor *editor : editors) {
-        if (editor->isVisible() && !editor->close()) {
-            editor->raise();
-            editor->activateWindow();
-            event->ignore();
-            return;
-        }
-    }
-    writeSettings();
-    attachmentsPreview->close();
-    detailsInspector->close();
-    if (preferencesDialog)
-        preferencesDialog->close();
-    for (const QString &path : std::as_const(tempFiles)) {
-        if (QFile::exists(path))
-            QFile::remove(path);
-    }
-    QApplication::closeAllWindows();
     event->accept();
 }

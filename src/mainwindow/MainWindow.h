@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ActionModel;
@@ -24,7 +25,9 @@ class BWPrintManager;
 class BWTutorialManager;
 class BWUpdateManager;
 class DatabaseReset;
+class DatabaseStandstill;
 class PreferencesDialog;
+class QueuedWritesStatus;
 class ProjectModel;
 class QAction;
 class QDockWidget;
@@ -111,6 +114,16 @@ public:
     // --- MainWindow.cpp ---
     // Settings group of the window's own keys.
     static QString settingsKey(const char *name);
+
+    // --- MainWindowClosing.cpp ---
+    // Ends the program once the changes on their way are written (a text
+    // window's save, the window's queue), without asking about anything:
+    // a session that ends, a termination signal.
+    void quitWhenWritten();
+    // The status bar's word that changes are still being written.
+    QueuedWritesStatus *queuedWritesStatus() const { return savingStatus; }
+    // A switch of the database waits for the window's queue.
+    bool isSwitchingDatabase() const { return !databaseSwitch.isNull(); }
 
 public Q_SLOTS:
     // --- MainWindow.cpp ---
@@ -221,6 +234,7 @@ private Q_SLOTS:
 
     // --- MainWindowSyncHooks.cpp ---
     void databasePreferencesChanged();
+    void switchDatabase();
 
     // --- MainWindowCommandState.cpp ---
     void updateMenuProject();
@@ -386,4 +400,16 @@ private:
     QString pairingPartner;
     // A full reset under way (it runs in the background).
     QPointer<DatabaseReset> tableReset;
+    // A switch to the database the settings name, once the window's queue
+    // has written what it holds to the current one.
+    QPointer<DatabaseStandstill> databaseSwitch;
+    QueuedWritesStatus *savingStatus = nullptr;
+    // The window closes once its changes are written (a close put off).
+    bool closeWhenWritten = false;
+
+    // --- MainWindowClosing.cpp ---
+    // then comes once no text window is saving and the window's queue has
+    // written everything; the window goes on meanwhile. With refused, a
+    // text window's save that was refused ends the wait there instead.
+    void whenChangesWritten(const std::function<void()> &then, const std::function<void()> &refused = {});
 };

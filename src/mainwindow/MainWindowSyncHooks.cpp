@@ -8,9 +8,11 @@
 #include "CloudPage.h"
 #include "DBHandler.h"
 #include "DatabaseReset.h"
+#include "DatabaseStandstill.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "QueuedWritesStatus.h"
 #include "SyncServer.h"
 #include "TLActionDockWidget.h"
 #include "TLAttachmentsPreview.h"
@@ -168,6 +170,10 @@ void MainWindow::resetAllTablesRequested()
     }
     statusBar()->showMessage(tr("Resetting the database: stopping every sync..."));
     tableReset = new DatabaseReset(BWDBHelper::masterDatabase(), this);
+    connect(tableReset, &DatabaseReset::savingChanges, this, [this] {
+        statusBar()->showMessage(tr("Resetting the database: saving the changes made before..."));
+        savingStatus->showNow();
+    });
     connect(tableReset, &DatabaseReset::emptying, this,
             [this] { statusBar()->showMessage(tr("Resetting the database: emptying every list...")); });
     connect(tableReset, &DatabaseReset::finished, this, &MainWindow::tablesReset);
@@ -191,9 +197,32 @@ void MainWindow::tablesReset(bool emptied)
         preferencesDialog->cloudPage()->localResetFinished(emptied);
 }
 
+// The settings name the new database already. The window goes on with the
+// current one until every sync has stopped and its queue has written what it
+// holds there; only then is "MASTER" opened on the new one, and the partner
+// server and the cloud client (stopped meanwhile) take it.
 void MainWindow::databasePreferencesChanged()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
+    // One switch on its way opens whatever the settings name when it runs.
+    if (databaseSwitch)
+        return;
+    databaseSwitch = new DatabaseStandstill(this);
+    connect(databaseSwitch, &DatabaseStandstill::savingChanges, this, [this] {
+        statusBar()->showMessage(tr("Saving your changes before the database is switched..."));
+        savingStatus->showNow();
+    });
+    connect(databaseSwitch, &DatabaseStandstill::reached, this, &MainWindow::switchDatabase);
+}
+
+void MainWindow::switchDatabase()
+{
+    // A reset under way empties the database it was asked for first: the
+    // cloud's replacement that follows it must not land in the new one.
+    if (tableReset && !tableReset->isFinished()) {
+        connect(tableReset, &DatabaseReset::finished, this, &MainWindow::switchDatabase, Qt::SingleShotConnection);
+        return;
+    }
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
@@ -203,6 +232,11 @@ void MainWindow::databasePreferencesChanged()
     projectPanel->dbConnectionDidChange();
     attachmentsPreview->setupModel();
     showFirstList();
+    statusBar()->clearMessage();
+    // Syncs may start again, on the new database.
+    if (databaseSwitch)
+        databaseSwitch->deleteLater();
+    databaseSwitch = nullptr;
 }
 
 void MainWindow::preferences(int page)

@@ -256,14 +256,16 @@ public:
     // The row's note: the one it holds, or the stored one when it holds
     // only the beginning.
     QString wholeNote(const QModelIndex &index, bool *ok = nullptr) const;
-    // Reads the stored note of uid off this thread (a connection of its
-    // own on the thread pool) and hands it to done on receiver's thread;
-    // nothing is handed over once receiver is gone.
+    // Reads the stored note of uid off this thread (in the window's write
+    // queue, so that the changes asked for before are in) and hands it to
+    // done on receiver's thread; nothing is handed over once receiver is
+    // gone.
     using NoteReceiver = std::function<void(bool ok, const QString &note)>;
     void readWholeNote(QObject *receiver, const QString &uid, const NoteReceiver &done) const;
     // Stores note whole as uid's note, with its sync-log row, off this
-    // thread (a connection of its own on the thread pool: a note of many
-    // megabytes takes SQLite a second to write). done gets whether it was
+    // thread (in the window's write queue, in order with the window's other
+    // changes: a note of many megabytes takes SQLite a second to write),
+    // on either backend. done gets whether it was
     // stored and the note as a list holds it (ActionTreeItem::heldNote,
     // counted there too), on this thread, also when this list is gone by
     // then; the caller then keeps it in the lists that show the row

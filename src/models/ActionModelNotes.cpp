@@ -2,13 +2,15 @@
 
 #include "ActionTreeItem.h"
 #include "BWDBHelper.h"
-#include "BackgroundJob.h"
-#include "ClonedConnection.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
+#include "WindowWriteQueue.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+
+#include <memory>
+#include <utility>
 
 // Whole notes: a list holds only the beginning of a long note, and whoever
 // needs all of it reads it here.
@@ -22,18 +24,6 @@ QString readNote(const QSqlDatabase &db, const QString &uid, bool *ok)
     *ok = BWDBHelper::exec(query, QStringLiteral("select comment from tlitems where uid=?"), { uid })
         && query.next();
     return *ok ? query.value(0).toString() : QString();
-}
-
-// On a connection of its own to the database of the named one.
-QString readNoteElsewhere(const QString &like, const QString &uid, bool *ok)
-{
-    ClonedConnection connection(like, QStringLiteral("NOTE"));
-    if (!connection.isOpen()) {
-        qCWarning(lcModels) << "a note cannot be read:" << connection.error();
-        *ok = false;
-        return QString();
-    }
-    return readNote(connection.database(), uid, ok);
 }
 
 bool storeNote(const QSqlDatabase &db, const QString &uid, const QString &note)
@@ -75,12 +65,17 @@ void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const Not
         QMetaObject::invokeMethod(receiver, [done, ok, note] { done(ok, note); }, Qt::QueuedConnection);
         return;
     }
-    const QString connection = m_db.connectionName();
-    BackgroundJob::start(receiver, [connection, uid, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
-        bool ok = false;
-        const QString note = readNoteElsewhere(connection, uid, &ok);
-        return [done, ok, note] { done(ok, note); };
-    });
+    // In the window's queue: the note as the changes asked for before it
+    // left it, not as it was before they were written.
+    const auto note = std::make_shared<QString>();
+    WindowWriteQueue::run(
+        m_db,
+        [uid, note](QSqlDatabase &db) {
+            bool ok = false;
+            *note = readNote(db, uid, &ok);
+            return ok;
+        },
+        receiver, [done, note](bool ok) { done(ok, std::exchange(*note, QString())); });
 }
 
 void ActionModel::writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done)
@@ -91,23 +86,18 @@ void ActionModel::writeWholeNote(const QString &uid, const QString &note, const 
         done(storeNote(m_db, uid, note), held);
         return;
     }
-    const QString connection = m_db.connectionName();
-    // The application owns the job: whoever waits for done hears of it even
-    // when a reload has replaced this list meanwhile.
-    BackgroundJob::start(QCoreApplication::instance(),
-                         [connection, uid, note, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
-                             bool stored = false;
-                             HeldNote held;
-                             held.text = ActionTreeItem::heldNote(note, &held.size);
-                             {
-                                 ClonedConnection clone(connection, QStringLiteral("NOTE"));
-                                 if (clone.isOpen())
-                                     stored = storeNote(clone.database(), uid, note);
-                                 else
-                                     qCWarning(lcModels) << "a note cannot be written:" << clone.error();
-                             }
-                             return [stored, held, done] { done(stored, held); };
-                         });
+    // In the window's queue, after every change asked for before it and
+    // before any asked for later. The application hears of it: whoever
+    // waits for done hears of it even when a reload has replaced this list
+    // meanwhile.
+    const auto held = std::make_shared<HeldNote>();
+    WindowWriteQueue::run(
+        m_db,
+        [uid, note, held](QSqlDatabase &db) {
+            held->text = ActionTreeItem::heldNote(note, &held->size);
+            return storeNote(db, uid, note);
+        },
+        QCoreApplication::instance(), [held, done](bool stored) { done(stored, *held); });
 }
 
 void ActionModel::takeStoredNote(const QString &uid, const HeldNote &held)

@@ -3,18 +3,17 @@
 #include "BackgroundJob.h"
 #include "ClonedConnection.h"
 #include "DBHandler.h"
+#include "DatabaseStandstill.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 #include "SyncPartnerApprovals.h"
-#include "SyncStop.h"
 
 #include <QPointer>
 
 namespace {
 
-// Empties the tables on a connection of its own to the database of the
-// named one.
-bool emptyTables(const QString &like)
+// Empties the tables on a connection of its own to that database.
+bool emptyTables(const ConnectionSettings &like)
 {
     ClonedConnection connection(like, QStringLiteral("RESET"));
     if (!connection.isOpen()) {
@@ -31,9 +30,11 @@ bool emptyTables(const QString &like)
 DatabaseReset::DatabaseReset(const QSqlDatabase &db, QObject *parent)
     : QObject(parent)
     , m_db(db)
-    , m_stop(std::make_unique<SyncStop>())
+    , m_database(ConnectionSettings::of(db))
+    , m_stop(std::make_unique<DatabaseStandstill>())
 {
-    connect(m_stop.get(), &SyncStop::complete, this, &DatabaseReset::empty);
+    connect(m_stop.get(), &DatabaseStandstill::savingChanges, this, &DatabaseReset::savingChanges);
+    connect(m_stop.get(), &DatabaseStandstill::reached, this, &DatabaseReset::empty);
 }
 
 DatabaseReset::~DatabaseReset() = default;
@@ -46,9 +47,9 @@ void DatabaseReset::empty()
         emptied(DBHandler().emptyAllTables(m_db));
         return;
     }
-    const QString connection = m_db.connectionName();
-    m_job = BackgroundJob::start(this, [this, connection](const std::atomic<bool> &) -> BackgroundJob::Outcome {
-        const bool ok = emptyTables(connection);
+    const ConnectionSettings database = m_database;
+    m_job = BackgroundJob::start(this, [this, database](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        const bool ok = emptyTables(database);
         return [this, ok] { emptied(ok); };
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionSettings.h"
 #include "SyncApplyResult.h"
 #include "SyncDocumentSource.h"
 #include "SyncPolicy.h"
@@ -126,21 +127,7 @@ public:
 
     // What another thread needs to open a connection of its own to an
     // engine's database; taken on the engine's thread.
-    struct DatabaseSettings
-    {
-        QString driver;
-        QString database;
-        QString host;
-        int port = -1;
-        QString user;
-        QString password;
-        QString options;
-
-        static DatabaseSettings of(const QSqlDatabase &db);
-        // A connection named name with these settings, not yet open; it
-        // belongs to the calling thread.
-        QSqlDatabase addAs(const QString &name) const;
-    };
+    using DatabaseSettings = ConnectionSettings;
     // Whether an apply would take these documents: everything it checks
     // before it writes (the reader's limits, tables, columns, widths,
     // types, loops and depth as the records would leave the trees), read

@@ -75,24 +75,6 @@ SyncApplyResult check(const QSqlDatabase &db, const SyncPolicy &policy, const QL
 
 } // namespace
 
-FL1SyncController::DatabaseSettings FL1SyncController::DatabaseSettings::of(const QSqlDatabase &db)
-{
-    return { db.driverName(), db.databaseName(), db.hostName(), db.port(),
-             db.userName(), db.password(), db.connectOptions() };
-}
-
-QSqlDatabase FL1SyncController::DatabaseSettings::addAs(const QString &name) const
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-    db.setDatabaseName(database);
-    db.setHostName(host);
-    db.setPort(port);
-    db.setUserName(user);
-    db.setPassword(password);
-    db.setConnectOptions(options);
-    return db;
-}
-
 SyncApplyResult FL1SyncController::checkDocumentsFromSyncPartner(const QList<SyncDocumentSource> &documents,
                                                                  const std::atomic<bool> *cancel,
                                                                  int *refusedDocument) const

@@ -321,14 +321,17 @@ void LargeTextEditor::saveEnded(const QString &refusal)
         m_edit->setReadOnly(false);
         m_save->setEnabled(true);
         m_status->setText(tr("Not saved: %1 Your text is still here.").arg(refusal));
+        Q_EMIT savingEnded();
         return;
     }
     m_edit->document()->setModified(false);
-    Q_EMIT saved();
     m_discardAsked = true;
+    Q_EMIT saved();
+    Q_EMIT savingEnded();
     // Taking a long text apart costs the event loop a turn of its own.
     QTimer::singleShot(0, this, &QWidget::close);
 }
+
 void LargeTextEditor::cancel()
 {
     if (m_saving)

@@ -82,6 +82,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void loaded();
     void saved();
+    // A save under way has ended, written or not (saved() comes first when
+    // it was written).
+    void savingEnded();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

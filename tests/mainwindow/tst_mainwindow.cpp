@@ -14,6 +14,7 @@
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "QueuedItemChanges.h"
+#include "QueuedWritesStatus.h"
 #include "RefusedWriteNotice.h"
 #include "RibbonBar.h"
 #include "RibbonPage.h"
@@ -102,6 +103,9 @@ private Q_SLOTS:
     void openPrintWindowFollowsTheListReadAgain();
     void nameTypedBeforeTheNewItemIsStoredStays();
     void exitKeepsUnsavedTextWindows();
+    void exitWaitsForQueuedChanges();
+    void exitWhileANoteIsSavedEndsOnceItIsWritten_data();
+    void exitWhileANoteIsSavedEndsOnceItIsWritten();
 };
 
 void tst_MainWindow::init()
@@ -470,6 +474,93 @@ void tst_MainWindow::destroyingAShownWindow()
     QVERIFY(!panel);
     QVERIFY(!dropWindow);
     QCOMPARE(goneWhileShown, QStringList());
+}
+
+// Exit while changes wait in the window's queue: the window stays, says
+// that it is saving them, and closes by itself once they are written.
+void tst_MainWindow::exitWaitsForQueuedChanges()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    HeldWriteQueue queue;
+    queue.hold(QSqlDatabase::database(QStringLiteral("MASTER")));
+    window->command(QLatin1String("&Add Task"))->trigger();
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    const QString uid = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    QVERIFY(!uid.isEmpty());
+
+    window->command(QLatin1String("&Exit Tessaly"))->trigger();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saving your changes before Tessaly closes..."));
+    QVERIFY(window->queuedWritesStatus()->isVisible());
+    // A second Exit meanwhile changes nothing.
+    window->command(QLatin1String("&Exit Tessaly"))->trigger();
+    QTest::qWait(50);
+    QVERIFY(window->isVisible());
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 0);
+
+    queue.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
+    QVERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 1);
+    QVERIFY(QSettings().contains(QStringLiteral("MainWindow/geometry")));
+}
+
+void tst_MainWindow::exitWhileANoteIsSavedEndsOnceItIsWritten_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("written") << QString();
+    QTest::newRow("refused") << QStringLiteral("the disk is full.");
+}
+
+// Exit while a long text is being saved in its own window: the program
+// ends once the text is written, without a second Exit; a text the
+// database refused keeps the window open with the text, as its own close
+// does.
+void tst_MainWindow::exitWhileANoteIsSavedEndsOnceItIsWritten()
+{
+    QFETCH(QString, answer);
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    LargeTextEditor::Done done;
+    QString written;
+    bool awaiting = false;
+    QPointer<LargeTextEditor> editor = LargeTextEditor::openAwaiting(
+        window.get(), QStringLiteral("test/saving"), QStringLiteral("Note"), QStringLiteral("It is long."),
+        [&](const QString &text, const LargeTextEditor::Done &whenWritten) {
+            written = text;
+            done = whenWritten;
+        },
+        &awaiting);
+    QVERIFY(awaiting);
+    editor->takeText(QString(LargeTextEditor::kAtOnceChars + 10, QLatin1Char('n')));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+    editor->textEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textEdit(), QStringLiteral("!"));
+    QVERIFY(!editor->save());
+    QVERIFY(editor->isSaving());
+
+    window->command(QLatin1String("&Exit Tessaly"))->trigger();
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Saving your changes before Tessaly closes..."));
+    // The text is put together in steps, then handed to its writer.
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QVERIFY(written.endsWith(QLatin1String("n!")));
+    QVERIFY(window->isVisible());
+    done(answer);
+    if (answer.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
+        QTRY_VERIFY(!editor);
+        return;
+    }
+    QTest::qWait(100);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Tessaly stays open: a text could not be saved."));
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY(editor->isModified());
+    QVERIFY2(editor->status().contains(answer), qPrintable(editor->status()));
 }
 
 TESSALY_TEST_MAIN(tst_MainWindow)

@@ -10,21 +10,27 @@
 #include "CloudSyncRun.h"
 #include "DatabaseSettingsKeys.h"
 #include "DialogDriver.h"
+#include "HeldWriteQueue.h"
+#include "ItemColumn.h"
 #include "LevelPasswords.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxWatch.h"
 #include "PartnerAppDouble.h"
 #include "PasswordDigest.h"
+#include "PreferencesDBHandlerLocal.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
+#include "QueuedWritesStatus.h"
 #include "SyncServer.h"
 #include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
 #include "TLBonjourBrowser.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -35,6 +41,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -92,6 +99,7 @@ private Q_SLOTS:
     void forgettingAPartner();
     void resetAllTables();
     void databaseChangeRebuildsAndReconnects();
+    void databaseSwitchWritesQueuedChangesFirst();
     void failedServerAndCloudSyncAtStart();
 
 private:
@@ -563,7 +571,9 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     Q_EMIT m_window->preferencesWindow()->databasePreferencesChanged();
     m_window->preferencesWindow()->close();
 
-    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), path);
+    // Once every sync has stopped, from the event loop.
+    QTRY_COMPARE(BWDBHelper::masterDatabase().databaseName(), path);
+    QVERIFY(!m_window->isSwitchingDatabase());
     QVERIFY(m_window->projectSidePanel()->projectModel() != before);
     QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
     QVERIFY(!shown(QStringLiteral("old1")));
@@ -576,6 +586,93 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     QCOMPARE(value(QStringLiteral("select name from tlitems where uid=?"), { QStringLiteral("phone2") }),
              QStringLiteral("Into the new file"));
     QVERIFY(shown(QStringLiteral("phone2")));
+}
+
+// The Storage page's Select... while the window's queue still writes
+// changes made in the current database: they are all written there, with
+// their sync-log rows, and only then does the window switch; nothing of
+// them reaches the new one. The window goes on and says so meanwhile.
+void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
+{
+    const QString first = BWDBHelper::masterDatabase().databaseName();
+    const QString second = m_folder.filePath(QStringLiteral("second.tdb"));
+    PreferencesDBHandlerLocal().createDatabaseWithPath(second);
+    QVERIFY(addItem(QStringLiteral("renamed"), QStringLiteral("Rename me")));
+    QVERIFY(addItem(QStringLiteral("deleted"), QStringLiteral("Delete me")));
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlcontexts (uid, subject) values (?, ?)"),
+                                   { QStringLiteral("desk"), QStringLiteral("Desk") }));
+    m_window->goToInbox();
+    QTRY_VERIFY(shown(QStringLiteral("renamed")) && shown(QStringLiteral("deleted")));
+    const int logRows = value(QStringLiteral("select count(*) from tlsynclog")).toInt();
+
+    HeldWriteQueue queue;
+    queue.hold(BWDBHelper::masterDatabase());
+    // A new task, a rename, a context link and a deletion, as the window
+    // makes them while its queue writes.
+    m_window->command(QLatin1String("&Add Task"))->trigger();
+    TLActionTreeWidget *tree = m_window->actionPanel()->actionTree();
+    const QString added = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
+    QVERIFY(!added.isEmpty());
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items);
+    const QModelIndex renamed = items->indexForUID(QStringLiteral("renamed"));
+    QVERIFY(items->setData(renamed.siblingAtColumn(ItemColumn::Name), QStringLiteral("Renamed")));
+    QVERIFY(items->addContextToItem(QStringLiteral("desk"), QStringLiteral("renamed"), QString()));
+    // The Delete key on the row.
+    tree->setCurrentIndex(items->indexForUID(QStringLiteral("deleted")));
+    tree->delSelectedItem();
+    QVERIFY(!items->indexForUID(QStringLiteral("deleted")).isValid());
+    QVERIFY(WindowWriteQueue::isBusy());
+
+    m_window->preferences(PreferencesDialog::StoragePageIndex);
+    auto answered = DialogDriver::answerNextFileDialog(second);
+    QPushButton *select = nullptr;
+    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Select..."))
+            select = button;
+    QVERIFY(select);
+    select->click();
+    QVERIFY(*answered);
+    m_window->preferencesWindow()->close();
+    // Nothing switches while the queue holds changes of the first.
+    QTest::qWait(200);
+    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), first);
+    QVERIFY(m_window->isSwitchingDatabase());
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Saving your changes before the database is switched..."));
+    QVERIFY(m_window->queuedWritesStatus()->isVisible());
+
+    queue.release();
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), second, 20000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QCOMPARE(m_window->partnerSyncServer()->database().databaseName(), second);
+    QVERIFY(!m_window->queuedWritesStatus()->isVisible());
+
+    const auto countIn = [](const QString &file, const QString &statement) {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("LOOK"));
+            db.setDatabaseName(file);
+            QSqlQuery query(db);
+            if (db.open() && query.exec(statement) && query.next())
+                count = query.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("LOOK"));
+        return count;
+    };
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='%1'").arg(added)), 1);
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='renamed' and name='Renamed'")), 1);
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitemcontext where itemuid='renamed' "
+                                           "and contextuid='desk'")),
+             1);
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='deleted' and deleted_flag=1")),
+             1);
+    // Each change with its sync-log row: the item, its name, the link and
+    // the deletion at least.
+    QVERIFY(countIn(first, QStringLiteral("select count(*) from tlsynclog")) >= logRows + 4);
+    QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitems")), 0);
+    QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitemcontext")), 0);
+    QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlsynclog")), 0);
 }
 
 // A server that cannot listen leaves a trace and no announcement; a

@@ -1,10 +1,13 @@
 #include "ActionModel.h"
+#include "BWDBHelper.h"
+#include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "ItemFixture.h"
 #include "ProjectColumn.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QPointer>
 
@@ -246,6 +249,49 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(calls, 2, 10000);
         QVERIFY(!read);
         QVERIFY(note.isEmpty());
+    }
+
+    // A note read or saved in its own window keeps its place among the
+    // window's other changes: one queued before it is in before the note
+    // is read, and is not written over the note saved after it.
+    void wholeNoteKeepsItsPlaceAmongQueuedChanges()
+    {
+        QFETCH_GLOBAL(int, backend);
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        const QString uid = QStringLiteral("long");
+        const QString earlier = kLongNote + QStringLiteral(" (earlier)");
+        const QString later = kLongNote + QStringLiteral(" (later)");
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        // The change asked for first waits behind the held write: a row
+        // edit on SQLite; on the server, where only notes use the queue,
+        // a note saved in its window.
+        QString savedFirst = QStringLiteral("not told");
+        if (backend == TestDatabase::SQLite)
+            QVERIFY(model.setData(model.indexForUID(uid).siblingAtColumn(ItemColumn::Comment), earlier));
+        else
+            model.writeWholeNote(uid, earlier, [&](bool stored, const ActionModel::HeldNote &) {
+                savedFirst = stored ? QStringLiteral("stored") : QStringLiteral("refused");
+            });
+        QObject receiver;
+        QString read = QStringLiteral("not read");
+        model.readWholeNote(&receiver, uid, [&](bool ok, const QString &text) { read = ok ? text : QString(); });
+        bool stored = false;
+        qint64 heldSize = 0;
+        model.writeWholeNote(uid, later, [&](bool ok, const ActionModel::HeldNote &held) {
+            stored = ok;
+            heldSize = held.size;
+        });
+        QVERIFY(WindowWriteQueue::isBusy());
+        QCOMPARE(read, QStringLiteral("not read"));
+        queue.release();
+        QTRY_VERIFY_WITH_TIMEOUT(WindowWriteQueue::isIdle(), 20000);
+        QVERIFY(read == earlier);
+        QVERIFY(stored);
+        QCOMPARE(heldSize, bytes(later));
+        if (backend != TestDatabase::SQLite)
+            QCOMPARE(savedFirst, QStringLiteral("stored"));
+        QVERIFY(ItemFixture::stored(uid, QStringLiteral("comment")) == later);
     }
 };
 

@@ -1,14 +1,19 @@
+#include "ActionModel.h"
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
 #include "CloudEndpoint.h"
 #include "CloudSyncRun.h"
 #include "DatabaseReset.h"
 #include "FL1SyncController.h"
+#include "HeldWriteQueue.h"
+#include "ItemColumn.h"
+#include "ProjectColumn.h"
 #include "SyncActivity.h"
 #include "SyncFixture.h"
 #include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 #include "WritePassHold.h"
 
 #include <QSettings>
@@ -148,6 +153,56 @@ private Q_SLOTS:
         if (moment != kWriting && moment < 40)
             QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
         QVERIFY(cloud.requestsTo(kPullPath).size() <= 1);
+    }
+
+    // Changes the window queued before the reset are written first and go
+    // with everything else: the reset does not begin to empty the tables
+    // while they wait, and nothing of them (a row, a sync-log row that the
+    // next sync would send) is left after it.
+    void resetWritesTheWindowsQueueFirst()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY(SyncFixture::row(QStringLiteral("tlprojects"), { { "uid", "P" }, { "name", "Project" } }));
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        ActionModel project(BWDBHelper::masterDatabase(), QStringLiteral("P"), ActionModelListMode, QString(),
+                            QDateTime(), QDateTime(), 7, 1, 0, QString(), QString(), 4, 0);
+        // A task and its subtask as the window adds them while its queue
+        // writes (on SQLite; the server's writes never wait in it), and an
+        // Inbox item written in the queue.
+        if (backend == TestDatabase::SQLite) {
+            QVERIFY(project.addAtOnce([&] {
+                const QString task =
+                    project.appendRowAsSibling(0, QModelIndex(), 1, QStringLiteral("task"), QString());
+                return !task.isEmpty() && project.appendRowAsChild(0, project.indexForUID(task));
+            }));
+            QCOMPARE(project.rowCount(), 1);
+        }
+        WindowWriteQueue::post(
+            BWDBHelper::masterDatabase(), QStringLiteral("queued"),
+            [](QSqlDatabase &db) {
+                return BWDBHelper::runWithSyncLog(
+                    db, QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
+                    { QStringLiteral("queued"), QStringLiteral("Queued item"), ProjectTreeUid::Inbox },
+                    QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("queued"));
+            },
+            nullptr, nullptr);
+
+        DatabaseReset reset(BWDBHelper::masterDatabase());
+        QSignalSpy saving(&reset, &DatabaseReset::savingChanges);
+        QSignalSpy emptying(&reset, &DatabaseReset::emptying);
+        QSignalSpy finished(&reset, &DatabaseReset::finished);
+        QVERIFY(saving.wait(10000));
+        QTest::qWait(200);
+        QCOMPARE(emptying.count(), 0);
+        QVERIFY(SyncActivity::isHeld());
+        queue.release();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(emptying.count(), 1);
+        QVERIFY(WindowWriteQueue::isIdle());
+        QCOMPARE(projectUids(), kFixedLists);
+        QCOMPARE(rowsLeft(), 0);
     }
 
     // Once the reset is done syncs run again, and a full push asked for

@@ -1,0 +1,19 @@
+#include "ConnectionSettings.h"
+
+ConnectionSettings ConnectionSettings::of(const QSqlDatabase &db)
+{
+    return { db.driverName(), db.databaseName(), db.hostName(), db.port(),
+             db.userName(), db.password(), db.connectOptions() };
+}
+
+QSqlDatabase ConnectionSettings::addAs(const QString &name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    db.setDatabaseName(database);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(options);
+    return db;
+}
