@@ -3,6 +3,7 @@
 #include "BWMessageBox.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
@@ -47,4 +48,12 @@ void UnopenedUrlNotice::tell(QWidget *near, const QUrl &url)
     }
     box->setAcceptButtonText(tr("OK"));
     box->open();
+}
+
+bool UnopenedUrlNotice::openOrTell(QWidget *near, const QUrl &url)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    tell(near, url);
+    return false;
 }

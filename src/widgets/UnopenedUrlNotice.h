@@ -9,5 +9,8 @@ class QWidget;
 namespace UnopenedUrlNotice {
 
 void tell(QWidget *near, const QUrl &url);
+// Hands the URL to the system (QDesktopServices::openUrl) and tells when
+// nothing took it; true when it was opened.
+bool openOrTell(QWidget *near, const QUrl &url);
 
 } // namespace UnopenedUrlNotice
