@@ -13,6 +13,7 @@
 #include "TLDesktopInfoViewer.h"
 #include "TLProjectDockWidget.h"
 #include "UidDragPayload.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -183,7 +184,7 @@ void MainWindow::openViewerForAttachment(QString uid)
     const QString link = model->getAttachmentLinkForUID(uid);
     if (link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+        UnopenedUrlNotice::openOrTell(this, QUrl(link, QUrl::TolerantMode));
         return;
     }
 
