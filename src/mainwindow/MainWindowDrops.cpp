@@ -15,7 +15,6 @@
 #include "UidDragPayload.h"
 #include "UnopenedUrlNotice.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -207,7 +206,7 @@ void MainWindow::openViewerForAttachment(QString uid)
         QFile::remove(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    UnopenedUrlNotice::openOrTell(this, QUrl::fromLocalFile(path));
 }
 
 void MainWindow::attachmentsChangedForUID(QString uid)

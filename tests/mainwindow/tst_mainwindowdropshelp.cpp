@@ -426,6 +426,7 @@ void tst_MainWindowDropsHelp::attachmentsNothingOpensAreTold_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("text");
     QTest::newRow("web link") << "https://example.com/page?q=1" << "URL" << "The page could not be opened";
+    QTest::newRow("file") << "/home/u/report.pdf" << "FILE" << "The file could not be opened";
 }
 
 // No handler: the platform here starts no browser nor any program for the

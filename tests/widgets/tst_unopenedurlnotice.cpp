@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QWidget>
 
-// What the user is told when nothing on this computer takes a page or a
-// mail. No URL handler is set unless a case says so: the offscreen
-// platform of the tests then opens nothing, as a desktop without a browser
-// or mail program does.
+// What the user is told when nothing on this computer takes a page, a mail
+// or a file. No URL handler is set unless a case says so: the offscreen
+// platform of the tests then opens nothing, as a desktop without a browser,
+// mail program or file viewer does.
 class TestUnopenedUrlNotice : public QObject
 {
     Q_OBJECT
@@ -29,10 +29,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("named"); // what the explanation names
         const QUrl page(QStringLiteral("https://www.brindleworks.com/support/"));
+        const QString file = QDir::temp().filePath(QStringLiteral("Task List.pdf"));
         QTest::newRow("web page") << page << false << "No Web Browser" << "The page could not be opened"
                                   << "https://www.brindleworks.com/support/";
         QTest::newRow("mail") << QUrl(QStringLiteral("mailto:help@brindleworks.com")) << false << "No Mail Program"
                               << "The mail could not be opened" << "mail program";
+        QTest::newRow("file") << QUrl::fromLocalFile(file) << false << "No Program for the File"
+                              << "The file could not be opened" << QDir::toNativeSeparators(file);
         QTest::newRow("web page taken") << page << true << "" << "" << "";
     }
     void tellsWhatWasNotOpened()
