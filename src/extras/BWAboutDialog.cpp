@@ -3,10 +3,10 @@
 #include "FontWeight.h"
 #include "Logging.h"
 #include "MakerSite.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
@@ -67,5 +67,5 @@ BWAboutDialog::~BWAboutDialog() = default;
 void BWAboutDialog::showWebSite(const QString &link)
 {
     qCDebug(lcExtras) << "void BWAboutDialog::showWebSite(QString link)" << link;
-    QDesktopServices::openUrl(QUrl(link));
+    UnopenedUrlNotice::openOrTell(this, QUrl(link));
 }

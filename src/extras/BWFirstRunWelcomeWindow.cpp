@@ -3,10 +3,10 @@
 #include "FontWeight.h"
 #include "Logging.h"
 #include "MakerSite.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -214,7 +214,7 @@ QUrl BWFirstRunWelcomeWindow::webPageUrl(WebPage page)
 
 void BWFirstRunWelcomeWindow::openWebPage(WebPage page)
 {
-    QDesktopServices::openUrl(webPageUrl(page));
+    UnopenedUrlNotice::openOrTell(this, webPageUrl(page));
 }
 
 void BWFirstRunWelcomeWindow::welcomePageInfoTessaly1Pressed()

@@ -83,7 +83,8 @@ private:
     void buildSetupPage();
     void buildSyncPage();
     void animateSlideLabel(const QRect &from, const QRect &to, void (BWFirstRunWelcomeWindow::*finished)());
-    static void openWebPage(WebPage page);
+    // Without a browser the button says so over the window.
+    void openWebPage(WebPage page);
 
     QCheckBox *m_showOnOpen = nullptr;
     QPushButton *m_close = nullptr;

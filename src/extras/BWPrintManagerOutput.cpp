@@ -5,9 +5,9 @@
 #include "DatabaseFiles.h"
 #include "FileDialogs.h"
 #include "Logging.h"
+#include "UnopenedUrlNotice.h"
 
 #include <QAbstractItemModel>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -142,5 +142,6 @@ void BWPrintManager::saveAsPDF()
     }
     takePreviewOut();
     hide();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    // Saved either way; without a viewer the user learns where it went.
+    UnopenedUrlNotice::openOrTell(this, QUrl::fromLocalFile(fileName));
 }

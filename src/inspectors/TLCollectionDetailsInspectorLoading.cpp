@@ -65,51 +65,60 @@ void TLCollectionDetailsInspector::loadItemFromIndex(const QModelIndex &index)
 
 void TLCollectionDetailsInspector::displayItemFromIndex(const QModelIndex &index)
 {
+    display(index, index.siblingAtColumn(ProjectColumn::Type).data(Qt::DisplayRole).toString(),
+            index.siblingAtColumn(ProjectColumn::Uid).data(Qt::DisplayRole).toString(), Unread::KeepFields);
+}
+
+void TLCollectionDetailsInspector::display(const QModelIndex &index, const QString &type, const QString &uid,
+                                           Unread unread)
+{
     m_loading = true;
     Q_EMIT loadItemStarting();
-    m_itemType = index.siblingAtColumn(ProjectColumn::Type).data(Qt::DisplayRole).toString();
-    const QString uid = index.siblingAtColumn(ProjectColumn::Uid).data(Qt::DisplayRole).toString();
+    m_itemType = type;
     m_shownUid = uid;
     m_view->publish(QStringLiteral("qtItemType"), m_itemType);
     m_view->publish(QStringLiteral("qtItemUID"), uid);
     Q_EMIT itemTypeChanged();
     if (m_itemType == ProjectNodeType::Project)
-        loadProject(index, uid);
+        loadProject(index, uid, unread);
     else if (m_itemType == ProjectNodeType::Context)
-        loadContext(index, uid);
+        loadContext(index, uid, unread);
     m_loading = false;
     Q_EMIT activateFirstInputOnPanel();
 }
 
-void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const QString &uid)
+void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const QString &uid, Unread unread)
 {
     QSqlQuery q(BWDBHelper::masterDatabase());
     q.setForwardOnly(true);
-    if (!BWDBHelper::exec(q,
-                          QStringLiteral("select name, category, flagged, status, runstatus, start_dt, end_dt, "
-                                         "task_priority, task_type, protectionlevel from tlprojects where uid=?"),
-                          { uid })
-        || !q.next()) {
+    const bool read = BWDBHelper::exec(q,
+                                       QStringLiteral("select name, category, flagged, status, runstatus, start_dt, "
+                                                      "end_dt, task_priority, task_type, protectionlevel from "
+                                                      "tlprojects where uid=?"),
+                                       { uid })
+        && q.next();
+    if (!read && unread == Unread::KeepFields) {
         qCDebug(lcInspectors) << "No project to show for" << uid;
         return;
     }
+    const auto value = [&q, read](int column) { return read ? q.value(column) : QVariant(); };
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("");
-    const QString start = textOr(q.value(5), empty);
-    const QString due = textOr(q.value(6), empty);
+    const QString start = textOr(value(5), empty);
+    const QString due = textOr(value(6), empty);
     const QVariantList values = {
-        textOr(q.value(0), empty),
-        textOr(q.value(1), zero),
-        textOr(q.value(2), empty),
-        textOr(q.value(3), zero),
-        textOr(q.value(4), empty),
+        textOr(value(0), empty),
+        textOr(value(1), zero),
+        textOr(value(2), empty),
+        textOr(value(3), zero),
+        textOr(value(4), empty),
         BWHelper::storedToDisplayString(start),
         BWHelper::storedToLocalString(start),
         BWHelper::storedToDisplayString(due),
         BWHelper::storedToLocalString(due),
-        textOr(q.value(7), zero),
-        textOr(q.value(8), zero),
-        q.value(9).toInt(),
+        textOr(value(7), zero),
+        textOr(value(8), zero),
+        value(9).toInt(),
     };
     for (const char *name : kProjectProperties)
         m_view->publish(QLatin1String(name), kDummy);
@@ -130,7 +139,7 @@ void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const Q
     setContextModelNeedsRefreshWithType(QStringLiteral(""));
 }
 
-void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const QString &uid)
+void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const QString &uid, Unread unread)
 {
     QStringList columns;
     for (const auto &pair : kContextColumns)
@@ -138,10 +147,12 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
     QSqlQuery q(BWDBHelper::masterDatabase());
     q.setForwardOnly(true);
     // The column names come from the fixed list above.
-    if (!BWDBHelper::exec(q,
-                          QStringLiteral("select %1 from tlcontexts where uid=?").arg(columns.join(QLatin1String(", "))),
-                          { uid })
-        || !q.next()) {
+    const bool read =
+        BWDBHelper::exec(q,
+                         QStringLiteral("select %1 from tlcontexts where uid=?").arg(columns.join(QLatin1String(", "))),
+                         { uid })
+        && q.next();
+    if (!read && unread == Unread::KeepFields) {
         qCDebug(lcInspectors) << "No context to show for" << uid;
         return;
     }
@@ -151,7 +162,7 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
     // Each column is the id of the field that shows it.
     for (const auto &pair : kContextColumns)
         publishField(QLatin1String(pair[1]), QLatin1String(pair[0]),
-                     textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
+                     textOr(read ? q.value(QLatin1String(pair[0])) : QVariant(), QStringLiteral("")));
     m_view->publish(QStringLiteral("qtShortenedFields"), m_shortenedFields);
     m_currentIndex = index;
     m_uid = uid;

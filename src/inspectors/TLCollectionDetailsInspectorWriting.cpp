@@ -8,6 +8,7 @@
 #include "ProjectModel.h"
 #include "RefusedWriteNotice.h"
 #include "LargeTextEditor.h"
+#include "ModelSql.h"
 #include "ShownText.h"
 #include "TLCollectionDetailsInspectorFields.h"
 #include "WindowWriteQueue.h"
@@ -125,7 +126,10 @@ bool TLCollectionDetailsInspector::writeField(const QSqlDatabase &db, const QStr
 {
     // Table and column come from the fixed field lists, never from the view.
     const QString statement = QStringLiteral("update %1 set %2=? where uid=?").arg(table, field.column);
-    if (!BWDBHelper::runWithSyncLog(db, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid)) {
+    // A row deleted behind the window's back (a partner's sync) is refused:
+    // an UPDATE logged for it would reach the partners.
+    if (!BWDBHelper::runWithSyncLog(db, statement, { bound, uid }, QStringLiteral("UPDATE"), table, uid,
+                                    BWDBHelper::SyncLogRule::RowRequired)) {
         qCWarning(lcInspectors) << "Details window: could not store" << field.column << "of" << uid;
         return false;
     }
@@ -134,16 +138,25 @@ bool TLCollectionDetailsInspector::writeField(const QSqlDatabase &db, const QStr
 
 void TLCollectionDetailsInspector::showStoredAgain(const QString &type, const QString &uid, bool treeWritten)
 {
-    // The tree may hold the value that was rolled back; the window shows
-    // what is stored again, not the refused text.
-    if (treeWritten && m_model) {
-        if (type == ProjectNodeType::Project)
+    const bool project = type == ProjectNodeType::Project;
+    const QString table =
+        project ? TLCollectionDetailsInspectorFields::ProjectTable : TLCollectionDetailsInspectorFields::ContextTable;
+    const bool gone = !ModelSql::storedUids(BWDBHelper::masterDatabase(), table, { uid }).contains(uid);
+    const bool onShow = uid == m_uid && uid == m_shownUid && type == m_itemType;
+    // Nothing is stored of it any more: the window says so while the tree,
+    // read again below, may already have let the row go.
+    if (gone && onShow)
+        display(QModelIndex(), type, uid, Unread::ShowEmpty);
+    // The tree may hold the value that was rolled back, or a row that is
+    // gone; the window shows what is stored again, not the refused text.
+    if ((treeWritten || gone) && m_model) {
+        if (project)
             m_model->reloadProjects();
         else
             m_model->reloadContexts();
     }
     const QModelIndex again = currentRow();
-    if (uid == m_uid && uid == m_shownUid && type == m_itemType && again.isValid())
+    if (!gone && onShow && again.isValid())
         displayItemFromIndex(again);
 }
 

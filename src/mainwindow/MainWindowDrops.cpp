@@ -13,8 +13,8 @@
 #include "TLDesktopInfoViewer.h"
 #include "TLProjectDockWidget.h"
 #include "UidDragPayload.h"
+#include "UnopenedUrlNotice.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -183,7 +183,7 @@ void MainWindow::openViewerForAttachment(QString uid)
     const QString link = model->getAttachmentLinkForUID(uid);
     if (link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         || link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+        UnopenedUrlNotice::openOrTell(this, QUrl(link, QUrl::TolerantMode));
         return;
     }
 
@@ -206,7 +206,7 @@ void MainWindow::openViewerForAttachment(QString uid)
         QFile::remove(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    UnopenedUrlNotice::openOrTell(this, QUrl::fromLocalFile(path));
 }
 
 void MainWindow::attachmentsChangedForUID(QString uid)

@@ -13,7 +13,6 @@
 #include "TLActionDockWidget.h"
 #include "UnopenedUrlNotice.h"
 
-#include <QDesktopServices>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -25,13 +24,7 @@ namespace {
 
 const QString kFirstRunDisabled = QStringLiteral("firstRunDialogDisabled");
 
-// Without a browser or mail program the command would do nothing visible.
-void openOrTell(QWidget *window, const QUrl &url)
-{
-    if (!QDesktopServices::openUrl(url))
-        UnopenedUrlNotice::tell(window, url);
-}
-
+// Without a mail program the command would do nothing visible.
 void sendOrTell(QWidget *window, const BWSendMessage &message)
 {
     if (!message.send())
@@ -43,13 +36,13 @@ void sendOrTell(QWidget *window, const BWSendMessage &message)
 void MainWindow::showOnlineSupportSystem()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    openOrTell(this, MakerSite::page(QStringLiteral("/support/")));
+    UnopenedUrlNotice::openOrTell(this, MakerSite::page(QStringLiteral("/support/")));
 }
 
 void MainWindow::showOnlineManual()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    openOrTell(this, MakerSite::page(QStringLiteral("/support.html")));
+    UnopenedUrlNotice::openOrTell(this, MakerSite::page(QStringLiteral("/support.html")));
 }
 
 void MainWindow::openEmailToRecommendUs()

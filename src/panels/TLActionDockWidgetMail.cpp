@@ -14,7 +14,6 @@
 #include "TLActionTreeWidget.h"
 #include "UnopenedUrlNotice.h"
 
-#include <QDesktopServices>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -240,5 +239,6 @@ void TLActionDockWidget::exportCurrentList()
         tellExportFailed(tr("\"%1\" could not be written: %2").arg(fileName, file.errorString()));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    // Written either way; without a program for it the user learns where.
+    UnopenedUrlNotice::openOrTell(this, QUrl::fromLocalFile(fileName));
 }

@@ -6,8 +6,8 @@
 #include "CloudRequest.h"
 #include "Logging.h"
 #include "MakerSite.h"
+#include "UnopenedUrlNotice.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -78,19 +78,19 @@ void CloudPage::advancedSettingsPressed()
 void CloudPage::infoPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::infoPressed()";
-    QDesktopServices::openUrl(supportPageUrl());
+    UnopenedUrlNotice::openOrTell(this, supportPageUrl());
 }
 
 void CloudPage::manageAccountPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::manageAccountPressed()";
-    QDesktopServices::openUrl(accountPageUrl(m_emailEdit->text()));
+    UnopenedUrlNotice::openOrTell(this, accountPageUrl(m_emailEdit->text()));
 }
 
 void CloudPage::forgotPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::forgotPressed()";
-    QDesktopServices::openUrl(forgotPageUrl(m_emailEdit->text()));
+    UnopenedUrlNotice::openOrTell(this, forgotPageUrl(m_emailEdit->text()));
 }
 
 QString CloudPage::whyNoAnswer(const CloudRequest::Answer &answer)

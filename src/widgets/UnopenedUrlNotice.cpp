@@ -3,6 +3,8 @@
 #include "BWMessageBox.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QTextDocument>
 #include <QUrl>
 #include <QWidget>
@@ -36,6 +38,14 @@ void UnopenedUrlNotice::tell(QWidget *near, const QUrl &url)
             tr("No mail program could be started on this computer. Set one up as the system's mail program "
                "and try again."),
             Qt::WhiteSpaceNormal));
+    } else if (url.isLocalFile()) {
+        box->setWindowTitle(tr("No Program for the File"));
+        box->setText(tr("The file could not be opened"));
+        box->setInformativeText(Qt::convertFromPlainText(
+            tr("No program could be started on this computer to open %1. Set one up for files of this "
+               "kind, or open the file yourself.")
+                .arg(QDir::toNativeSeparators(url.toLocalFile())),
+            Qt::WhiteSpaceNormal));
     } else {
         box->setWindowTitle(tr("No Web Browser"));
         box->setText(tr("The page could not be opened"));
@@ -47,4 +57,12 @@ void UnopenedUrlNotice::tell(QWidget *near, const QUrl &url)
     }
     box->setAcceptButtonText(tr("OK"));
     box->open();
+}
+
+bool UnopenedUrlNotice::openOrTell(QWidget *near, const QUrl &url)
+{
+    if (QDesktopServices::openUrl(url))
+        return true;
+    tell(near, url);
+    return false;
 }

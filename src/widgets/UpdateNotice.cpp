@@ -3,10 +3,10 @@
 #include "BWMessageBox.h"
 #include "Logging.h"
 #include "MakerSite.h"
+#include "UnopenedUrlNotice.h"
 #include "UpdateCheckReply.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPointer>
 
 namespace {
@@ -37,6 +37,7 @@ bool UpdateNotice::tell(QWidget *parent, const UpdateCheckReply &reply, bool tel
     if (!newer && !tellWhenCurrent)
         return false;
 
+    const QPointer<QWidget> near(parent);
     QPointer<BWMessageBox> box = new BWMessageBox(parent);
     box->setWindowTitle(tr("Tessaly Update Check"));
     if (newer) {
@@ -59,10 +60,11 @@ bool UpdateNotice::tell(QWidget *parent, const UpdateCheckReply &reply, bool tel
     // The parent may have gone while the box was open.
     delete box.data();
 
+    // Without a browser the choice would do nothing visible.
     if (newer && result == 1)
-        QDesktopServices::openUrl(productPage());
+        UnopenedUrlNotice::openOrTell(near, productPage());
     else if (newer && result == 2)
-        QDesktopServices::openUrl(productInfoPage());
+        UnopenedUrlNotice::openOrTell(near, productInfoPage());
     qCDebug(lcWidgets) << "Update check box closed with" << result;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "BWAboutDialog.h"
+#include "MessageBoxWatch.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
 #include "WidgetTestSupport.h"
@@ -62,6 +63,23 @@ private Q_SLOTS:
 
         emit dialog.webLinkLabel()->linkActivated(site);
         QCOMPARE(urls.urls(), QList<QUrl>({ QUrl(site) }));
+    }
+
+    // No catcher: the offscreen platform opens no page, as a desktop
+    // without a browser; the box says so over itself.
+    void theLinkWithoutABrowserIsTold()
+    {
+        BWAboutDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        emit dialog.webLinkLabel()->linkActivated(QStringLiteral("https://www.brindleworks.com"));
+        QVERIFY(boxes.waitForBoxes(1, 3000));
+        const MessageBoxWatch::Seen notice = boxes.seen().first();
+        QCOMPARE(notice.windowTitle, QStringLiteral("No Web Browser"));
+        QVERIFY2(notice.shownInformativeText.contains(QStringLiteral("https://www.brindleworks.com")),
+                 qPrintable(notice.shownInformativeText));
+        QCOMPARE(notice.parent.data(), &dialog);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "AppGlobals.h"
 #include "BWFirstRunWelcomeWindow.h"
+#include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
@@ -280,6 +281,27 @@ private Q_SLOTS:
         QTest::mouseClick(button(name), Qt::LeftButton);
         QCOMPARE(catcher.opened,
                  QList<QUrl> { BWFirstRunWelcomeWindow::webPageUrl(BWFirstRunWelcomeWindow::WebPage(page)) });
+    }
+
+    // No catcher: the offscreen platform opens no page, as a desktop
+    // without a browser; each button says so over the window.
+    void buttonsWithoutABrowserTellSo_data() { buttonsOpenTheirWebPages_data(); }
+    void buttonsWithoutABrowserTellSo()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, name);
+        QFETCH(int, page);
+        if (!next.isEmpty())
+            slideTo(next, next == QLatin1String("nextSetupButton") ? kSetupPage : kSyncPage);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        QVERIFY(boxes.waitForBoxes(1, 3000));
+        const MessageBoxWatch::Seen notice = boxes.seen().first();
+        QCOMPARE(notice.windowTitle, QStringLiteral("No Web Browser"));
+        const QUrl url = BWFirstRunWelcomeWindow::webPageUrl(BWFirstRunWelcomeWindow::WebPage(page));
+        QVERIFY2(notice.shownInformativeText.contains(url.toDisplayString()), qPrintable(notice.shownInformativeText));
+        QCOMPARE(notice.parent.data(), m_window);
+        QVERIFY(m_window->isVisible());
     }
 
     // Seven pages, each its own address on the maker's site.

@@ -3,6 +3,7 @@
 #include "BWPrintManager.h"
 #include "DialogDriver.h"
 #include "ItemFixture.h"
+#include "MessageBoxWatch.h"
 #include "PrintTestSupport.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(openList(backend));
         m_temp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_temp->isValid());
-        m_urls.opened.clear();
+        m_urls = std::make_unique<UrlCatcher>(QStringList { QStringLiteral("file") });
         m_model = std::make_unique<ListModel>();
         m_manager = std::make_unique<BWPrintManager>();
         m_manager->setModel(m_model.get());
@@ -97,6 +98,7 @@ private Q_SLOTS:
     {
         m_manager.reset();
         m_model.reset();
+        m_urls.reset();
     }
 
     void builtHidden()
@@ -197,7 +199,7 @@ private Q_SLOTS:
         button(manager, "Save as PDF...")->click();
         QVERIFY(*answered);
         QVERIFY(!manager.isVisible());
-        QCOMPARE(m_urls.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+        QCOMPARE(m_urls->opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
 
         PrintedPdf pdf;
         QVERIFY2(pdf.load(path), qPrintable(pdf.error()));
@@ -241,7 +243,30 @@ private Q_SLOTS:
         button(*m_manager, "Save as PDF...")->click();
         QVERIFY(*answered);
         const QString path = m_temp->filePath(written);
-        QCOMPARE(m_urls.opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+        QCOMPARE(m_urls->opened, QList<QUrl>({ QUrl::fromLocalFile(path) }));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    // No catcher: the offscreen platform opens no file, as a desktop
+    // without a PDF viewer. The PDF is saved and the user told so.
+    void aPdfNothingOpensIsTold()
+    {
+        m_urls.reset();
+        BWPrintManager &manager = *m_manager;
+        manager.showPrintPreview();
+        const QString path = m_temp->filePath(QStringLiteral("Task List.pdf"));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        const auto answered = chooseFile(path);
+        button(manager, "Save as PDF...")->click();
+        QVERIFY(*answered);
+        QVERIFY(boxes.waitForBoxes(1, 3000));
+        const MessageBoxWatch::Seen notice = boxes.seen().first();
+        QCOMPARE(notice.text, QStringLiteral("The file could not be opened"));
+        QVERIFY2(notice.shownInformativeText.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(notice.shownInformativeText));
+        QVERIFY(!manager.isVisible());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
@@ -263,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(*chosen);
         QVERIFY(*told);
         QVERIFY2(notice.startsWith("PDF Not Saved|") && notice.contains("list.pdf"), qPrintable(notice));
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_urls->opened.isEmpty());
         QVERIFY(!QFile::exists(path));
         // Still open for another try.
         QVERIFY(manager.isVisible());
@@ -286,7 +311,7 @@ private Q_SLOTS:
                  qPrintable(proposed));
         QVERIFY(manager.isVisible());
         QVERIFY(shownPreview(manager));
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_urls->opened.isEmpty());
     }
 
     // Printing goes through the system print dialog; cancelling it keeps
@@ -313,7 +338,7 @@ private Q_SLOTS:
         dialog->printer()->setOutputFileName(path);
         dialog->done(QDialog::Accepted);
         QVERIFY(!manager.isVisible());
-        QVERIFY(m_urls.opened.isEmpty());
+        QVERIFY(m_urls->opened.isEmpty());
         PrintedPdf pdf;
         QVERIFY2(pdf.load(path), qPrintable(pdf.error()));
         QCOMPARE(pdf.pageCount(), 1);
@@ -390,7 +415,7 @@ private:
     static QStringList all() { return kTitles; }
 
     // What the program hands to the system's viewer.
-    UrlCatcher m_urls { { QStringLiteral("file") } };
+    std::unique_ptr<UrlCatcher> m_urls;
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<ListModel> m_model;
     std::unique_ptr<BWPrintManager> m_manager;

@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "BWMessageBox.h"
 #include "ContextModel.h"
 #include "DetailsTestSupport.h"
 #include "HeldWriteQueue.h"
@@ -6,6 +7,7 @@
 #include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
+#include "RefusedWriteNotice.h"
 #include "TLCollectionDetailsInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -59,6 +61,22 @@ struct Shown : WindowOnModel
     QStringList events;
     QList<QModelIndex> signalled;
 };
+
+// The last publication of a property among the probe's lines; empty when
+// there is none.
+QString lastOf(const QStringList &events, const QString &property)
+{
+    for (auto it = events.crbegin(); it != events.crend(); ++it) {
+        if (it->startsWith(property + QLatin1Char('=')))
+            return *it;
+    }
+    return QString();
+}
+
+int noticesOver(QWidget *window)
+{
+    return window->findChildren<BWMessageBox *>(QString(), Qt::FindDirectChildrenOnly).size();
+}
 
 } // namespace
 
@@ -327,6 +345,105 @@ private Q_SLOTS:
                  QStringList({ "qtInputDefaultContext=string:", "qtInputRACIResponsible=string:",
                                "qtInputRACIAccountible=string:", "qtInputRACIConsulted=string:",
                                "qtInputRACIInformed=string:" }));
+    }
+
+    // A partner's sync deleted the project or context on show: every field
+    // the window writes is refused, at once or from the queue, logs
+    // nothing for partners, is told once, and the window shows what is
+    // stored (nothing) again.
+    void aFieldOfARowThatIsGoneIsRefused_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("treeCopy"); // the tree's copy is written with it
+        QTest::addColumn<QString>("shown");  // the field as published again
+        QTest::addColumn<bool>("queued");
+
+        struct Case
+        {
+            const char *uid;
+            const char *field;
+            const char *value;
+            bool treeCopy;
+            const char *shown;
+        };
+        const Case cases[] = {
+            { "p1", "name", "Yard", true, "qtInputTitle=string:" },
+            { "p1", "category", "2", true, "qtInputFolderType=string:0" },
+            { "p1", "flagged", "0", true, "qtInputFolderFlagged=string:" },
+            { "p1", "status", "1", true, "qtInputTrafficLight=string:0" },
+            { "p1", "runstatus", "3", true, "qtInputDTSActivity=string:" },
+            { "p1", "task_priority", "1", true, "qtInputDefaultItemPriority=string:0" },
+            { "p1", "task_type", "1", true, "qtInputDefaultItemType=string:0" },
+            { "p1", "protectionlevel", "5", false, "qtInputDefaultItemSecurity=number:0" },
+            { "p1", "start_dt", "2024-06-01 07:00:00 +0000", false, "qtInputDTSStart=string:" },
+            { "p1", "end_dt", "2024-06-01 07:00:00 +0000", false, "qtInputDTSDue=string:" },
+            { "c3", "subject", "Jo", true, "qtInputTitle=string:" },
+            { "c3", "adr_acronym", "JB", false, "qtInputContactName=string:" },
+            { "c3", "adr_email", "x@y.z", false, "qtInputContactEmail=string:" },
+            { "c3", "adr_phone", "555", false, "qtInputContactPhone=string:" },
+            { "c3", "adr_company", "Acme", false, "qtInputContactOrganization=string:" },
+            { "c3", "adr_division", "Sales", false, "qtInputContactDivision=string:" },
+            { "c3", "location_name", "Desk", false, "qtInputLocationName=string:" },
+            { "c3", "location_street", "Main St", false, "qtInputLocationStreet=string:" },
+            { "c3", "location_city", "Bern", false, "qtInputLocationCity=string:" },
+            { "c3", "location_zip", "3000", false, "qtInputLocationZIP=string:" },
+            { "c3", "location_country", "CH", false, "qtInputLocationCountry=string:" },
+        };
+        for (bool queued : { false, true }) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s, %s", c.field, queued ? "queued" : "at once")
+                    << c.uid << c.field << c.value << c.treeCopy << c.shown << queued;
+            }
+        }
+    }
+    void aFieldOfARowThatIsGoneIsRefused()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, uid);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, treeCopy);
+        QFETCH(QString, shown);
+        QFETCH(bool, queued);
+        if (queued && TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        Shown window(uid);
+        const QString table = uid.startsWith(QLatin1Char('p')) ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
+        // The main window tells of a queued write the database refused.
+        QWidget mainWindow;
+        QObject::connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, &mainWindow,
+                         [&mainWindow] { RefusedWriteNotice::tell(&mainWindow); });
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("delete from %1 where uid=?").arg(table), { uid }));
+        QCOMPARE(syncLog(), QStringList());
+        window.takeEvents();
+
+        HeldWriteQueue queue;
+        QSignalSpy written(WindowWriteQueue::notifier(), &WindowWriteQueue::written);
+        QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
+        if (queued)
+            queue.hold(BWDBHelper::masterDatabase());
+        window.window.ReviewDataChangedForField(field, value);
+        if (queued) {
+            QVERIFY(WindowWriteQueue::isBusy());
+            queue.release();
+            // The holding write, the tree's copy and the field.
+            QTRY_COMPARE(written.count() + refused.count(), treeCopy ? 3 : 2);
+            QCoreApplication::processEvents();
+        }
+
+        QCOMPARE(syncLog(), QStringList());
+        QCOMPARE(TestDatabase::count(table, "uid=?", { uid }), 0);
+        QCOMPARE(noticesOver(&window.window) + noticesOver(&mainWindow), 1);
+        const QStringList events = window.takeEvents();
+        QVERIFY2(!events.contains(QStringLiteral("projectStatusChanged")) || queued, qPrintable(events.join(", ")));
+        QCOMPARE(lastOf(events, shown.section(QLatin1Char('='), 0, 0)), shown);
+        // The tree no longer lists what is not stored.
+        QVERIFY(!window.model.indexForUID(uid).isValid());
+        // The other rows are left alone.
+        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p2"), QStringLiteral("Bare"));
+        QCOMPARE(ModelWriteChecks::stored("tlcontexts", "subject", "c4"), QStringLiteral("Bob"));
     }
 
     // A field and a default context changed while the window's queue

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void otherDropsAreLeftAlone();
     void attachments_data();
     void attachments();
+    void attachmentsNothingOpensAreTold_data();
+    void attachmentsNothingOpensAreTold();
     void webPagesAndMails();
     void keyboardShortcutsHelp();
     void tutorial();
@@ -143,7 +145,10 @@ void tst_MainWindowDropsHelp::cleanupTestCase()
 
 void tst_MainWindowDropsHelp::init()
 {
-    m_urls->opened.clear();
+    // Also after a case that went without one and failed; the old one lets
+    // go of its schemes first.
+    m_urls.reset();
+    m_urls = std::make_unique<UrlCatcher>();
     m_window->goToInbox();
 }
 
@@ -413,6 +418,39 @@ void tst_MainWindowDropsHelp::attachments()
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), content);
     m_openedFiles << file.absoluteFilePath();
+}
+
+void tst_MainWindowDropsHelp::attachmentsNothingOpensAreTold_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("web link") << "https://example.com/page?q=1" << "URL" << "The page could not be opened";
+    QTest::newRow("file") << "/home/u/report.pdf" << "FILE" << "The file could not be opened";
+}
+
+// No handler: the platform here starts no browser nor any program for the
+// attachment's file, and the user is told which page or file it was.
+void tst_MainWindowDropsHelp::attachmentsNothingOpensAreTold()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    m_urls.reset();
+    const QString uid = QStringLiteral("unopened-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlattachments (uid, itemuid, link, att_type, attachment) "
+                                                  "values (?, ?, ?, ?, ?)"),
+                                   { uid, QStringLiteral("owner"), link, type,
+                                     type == QLatin1String("URL") ? QVariant() : QVariant(QByteArray("%PDF-").toBase64()) }));
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    Q_EMIT m_window->previewWindow()->openViewerForAttachment(uid);
+    QVERIFY(boxes.waitForBoxes(1, 3000));
+    const MessageBoxWatch::Seen notice = boxes.seen().first();
+    QCOMPARE(notice.text, text);
+    QCOMPARE(notice.parent.data(), m_window.get());
+    const QString named = type == QLatin1String("URL") ? QUrl(link).toDisplayString()
+                                                        : QDir::toNativeSeparators(m_window->temporaryFiles().last());
+    QVERIFY2(notice.shownInformativeText.contains(named), qPrintable(notice.shownInformativeText + " / " + named));
 }
 
 void tst_MainWindowDropsHelp::webPagesAndMails()

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DialogDriver.h"
 #include "ItemFixture.h"
+#include "MessageBoxWatch.h"
 #include "ProjectFixture.h"
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
@@ -299,6 +300,26 @@ private Q_SLOTS:
         QVERIFY(file.readAll().contains("<table"));
         QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("report"))));
         QCOMPARE(urls->opened, QList<QUrl> { QUrl::fromLocalFile(written) });
+    }
+
+    // No catcher: the offscreen platform opens no file, as a desktop
+    // without a program for HTML files. The export stays and is told.
+    void anExportNothingOpensIsTold()
+    {
+        urls.reset();
+        showList(QStringLiteral("p"));
+        const QString written = folder->filePath(QStringLiteral("Task List.html"));
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        QVERIFY(exportAs(written));
+        QVERIFY(boxes.waitForBoxes(1, 3000));
+        const MessageBoxWatch::Seen notice = boxes.seen().first();
+        QCOMPARE(notice.text, QStringLiteral("The file could not be opened"));
+        QVERIFY2(notice.shownInformativeText.contains(QDir::toNativeSeparators(written)),
+                 qPrintable(notice.shownInformativeText));
+        QCOMPARE(notice.parent.data(), panel->window());
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<table"));
     }
 
     void exportCancelledWritesNothing()

@@ -579,6 +579,35 @@ private Q_SLOTS:
         QVERIFY(QSettings().allKeys().filter(QStringLiteral("Cloud")).isEmpty());
     }
 
+    // No catcher: the offscreen platform opens no page, as a desktop
+    // without a browser; the page says so instead of doing nothing.
+    void webPagesWithoutABrowser_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QUrl>("page");
+        QTest::newRow("info") << "Info..." << CloudPage::supportPageUrl();
+        QTest::newRow("manage") << "Manage Cloud Account" << CloudPage::accountPageUrl(kEmail);
+        QTest::newRow("forgot") << "Forgot..." << CloudPage::forgotPageUrl(kEmail);
+    }
+    void webPagesWithoutABrowser()
+    {
+        QFETCH(QString, button);
+        QFETCH(QUrl, page);
+        CloudServiceDouble cloud;
+        cloud.useAsCloudService();
+        PreferencesDialog dialog;
+        dialog.showPage(PreferencesDialog::CloudSyncPageIndex);
+        dialog.cloudPage()->emailEdit()->setText(kEmail);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+        PreferencesTestSupport::pushButton(dialog.cloudPage(), button)->click();
+        QVERIFY(boxes.waitForBoxes(1, 3000));
+        const MessageBoxWatch::Seen notice = boxes.seen().first();
+        QCOMPARE(notice.windowTitle, QStringLiteral("No Web Browser"));
+        QVERIFY2(notice.shownInformativeText.contains(page.toDisplayString()), qPrintable(notice.shownInformativeText));
+        QCOMPARE(notice.parent.data(), &dialog);
+        QVERIFY(cloud.requests().isEmpty());
+    }
+
     void autoSyncChoiceIsStoredAtOnceAndStartsNothing()
     {
         CloudServiceDouble cloud;
