@@ -114,6 +114,31 @@ void WindowWriteQueue::enqueue(const QSqlDatabase &window, const QString &item, 
     });
 }
 
+void WindowWriteQueue::afterQueuedWrites(QObject *receiver, const std::function<void()> &then)
+{
+    WindowWriteQueue *const queue = notifier();
+    if (g_unanswered == 0 && g_queued.load() == 0) {
+        QMetaObject::invokeMethod(receiver, then, Qt::QueuedConnection);
+        return;
+    }
+    ++g_queued;
+    if (++g_unanswered == 1)
+        emit queue->busyChanged(true);
+    const QPointer<QObject> answerTo(receiver);
+    // Its turn comes once the writes before it are done; it opens nothing.
+    writer()->start([answerTo, then, queue] {
+        --g_queued;
+        QMetaObject::invokeMethod(
+            queue,
+            [answerTo, then, queue] {
+                if (answerTo)
+                    then();
+                queue->answered();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void WindowWriteQueue::answered()
 {
     if (--g_unanswered > 0)

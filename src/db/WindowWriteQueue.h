@@ -51,6 +51,10 @@ public:
     // On the application's thread: waits until every queued write is done
     // (their done calls come later, through the event loop).
     static void waitUntilDone();
+    // On the application's thread: then comes from the event loop once the
+    // writes queued before this call are done (not those queued later),
+    // unless receiver has gone. A read that must see them starts there.
+    static void afterQueuedWrites(QObject *receiver, const std::function<void()> &then);
     // On the application's thread: then comes from the event loop once
     // every queued write is done and its done has been called, unless
     // receiver has gone. Nothing waits meanwhile: the window goes on, and

@@ -256,10 +256,10 @@ public:
     // The row's note: the one it holds, or the stored one when it holds
     // only the beginning.
     QString wholeNote(const QModelIndex &index, bool *ok = nullptr) const;
-    // Reads the stored note of uid off this thread (in the window's write
-    // queue, so that the changes asked for before are in) and hands it to
-    // done on receiver's thread; nothing is handed over once receiver is
-    // gone.
+    // Reads the stored note of uid off this thread (once the changes asked
+    // for before it are written, WindowWriteQueue::afterQueuedWrites, on a
+    // connection of its own on the thread pool) and hands it to done on
+    // receiver's thread; nothing is handed over once receiver is gone.
     using NoteReceiver = std::function<void(bool ok, const QString &note)>;
     void readWholeNote(QObject *receiver, const QString &uid, const NoteReceiver &done) const;
     // Stores note whole as uid's note, with its sync-log row, off this

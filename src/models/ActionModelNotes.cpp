@@ -2,6 +2,9 @@
 
 #include "ActionTreeItem.h"
 #include "BWDBHelper.h"
+#include "BackgroundJob.h"
+#include "ClonedConnection.h"
+#include "ConnectionSettings.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 #include "WindowWriteQueue.h"
@@ -65,17 +68,24 @@ void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const Not
         QMetaObject::invokeMethod(receiver, [done, ok, note] { done(ok, note); }, Qt::QueuedConnection);
         return;
     }
-    // In the window's queue: the note as the changes asked for before it
-    // left it, not as it was before they were written.
-    const auto note = std::make_shared<QString>();
-    WindowWriteQueue::run(
-        m_db,
-        [uid, note](QSqlDatabase &db) {
+    // Once the changes asked for before are written, so that it has them;
+    // on a connection of its own on the thread pool, so that the window's
+    // later changes do not wait for a note of many MB to be read.
+    const ConnectionSettings database = ConnectionSettings::of(m_db);
+    WindowWriteQueue::afterQueuedWrites(receiver, [receiver, database, uid, done] {
+        BackgroundJob::start(receiver, [database, uid, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
             bool ok = false;
-            *note = readNote(db, uid, &ok);
-            return ok;
-        },
-        receiver, [done, note](bool ok) { done(ok, std::exchange(*note, QString())); });
+            QString note;
+            {
+                ClonedConnection connection(database, QStringLiteral("NOTE"));
+                if (connection.isOpen())
+                    note = readNote(connection.database(), uid, &ok);
+                else
+                    qCWarning(lcModels) << "a note cannot be read:" << connection.error();
+            }
+            return [done, ok, note] { done(ok, note); };
+        });
+    });
 }
 
 void ActionModel::writeWholeNote(const QString &uid, const QString &note, const NoteWritten &done)

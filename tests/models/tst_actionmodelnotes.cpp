@@ -285,8 +285,10 @@ private Q_SLOTS:
         QVERIFY(WindowWriteQueue::isBusy());
         QCOMPARE(read, QStringLiteral("not read"));
         queue.release();
-        QTRY_VERIFY_WITH_TIMEOUT(WindowWriteQueue::isIdle(), 20000);
-        QVERIFY(read == earlier);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowWriteQueue::isIdle() && read != QLatin1String("not read"), 20000);
+        // Never the note as it was before the change asked for first; the
+        // save asked for after the read may be in by then.
+        QVERIFY(read == earlier || read == later);
         QVERIFY(stored);
         QCOMPARE(heldSize, bytes(later));
         if (backend != TestDatabase::SQLite)
