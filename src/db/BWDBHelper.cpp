@@ -48,7 +48,7 @@ QVariant BWDBHelper::selectValue(const QString &statement, const QVariantList &v
 
 bool BWDBHelper::runCommand(const QString &statement, const QVariantList &values)
 {
-    WindowWriteQueue::waitUntilDone();
+    WindowWriteQueue::waitUntilDone(masterDatabase());
     QSqlQuery q(masterDatabase());
     return exec(q, statement, values);
 }

@@ -17,3 +17,9 @@ QSqlDatabase ConnectionSettings::addAs(const QString &name) const
     db.setConnectOptions(options);
     return db;
 }
+
+QString ConnectionSettings::databaseKey() const
+{
+    return driver + QLatin1Char('\n') + host + QLatin1Char('\n') + QString::number(port) + QLatin1Char('\n')
+        + database;
+}

@@ -21,4 +21,7 @@ struct ConnectionSettings
     // A connection named name with these settings, not yet open; it
     // belongs to the calling thread.
     QSqlDatabase addAs(const QString &name) const;
+    // Names the database they reach (driver, server and database or file),
+    // alike for every connection made from the same settings.
+    QString databaseKey() const;
 };

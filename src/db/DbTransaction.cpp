@@ -54,7 +54,7 @@ DbTransaction::DbTransaction(QSqlDatabase db)
     : m_db(db)
 {
     // The window's changes stay in the order it made them.
-    WindowWriteQueue::waitUntilDone();
+    WindowWriteQueue::waitUntilDone(m_db);
     const int depth = enter(m_db.connectionName());
     if (depth == 0 && takeRefusedBegin(m_db.connectionName())) {
         qCWarning(lcDb) << "could not begin a transaction: refused for a test";

@@ -1,5 +1,6 @@
 #include "SqliteCheckpoint.h"
 
+#include "BackgroundJob.h"
 #include "Logging.h"
 
 #include <QThreadPool>
@@ -12,14 +13,18 @@ namespace {
 
 std::atomic<bool> g_running { false };
 
-void copyLogBack(const QByteArray &path)
+// How long a whole copy waits for readers of the old log.
+constexpr int kEmptyingWaitMs = 2000;
+
+void copyLogBack(const QByteArray &path, int mode = SQLITE_CHECKPOINT_PASSIVE)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, mode == SQLITE_CHECKPOINT_PASSIVE ? 0 : kEmptyingWaitMs);
         // A connection finds the log on its first read.
         sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
-        // Passive: copies what no reader still needs and waits for nobody.
-        const int done = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Passive copies what no reader still needs and waits for nobody.
+        const int done = sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
         if (done != SQLITE_OK && done != SQLITE_BUSY)
             qCWarning(lcDb) << "the log was not copied back into the database:" << sqlite3_errmsg(db);
     } else {
@@ -45,4 +50,13 @@ void SqliteCheckpoint::request(const QString &path)
 bool SqliteCheckpoint::isRunning()
 {
     return g_running.load();
+}
+
+void SqliteCheckpoint::emptyLogThen(const QString &path, QObject *receiver, const std::function<void()> &then)
+{
+    const QByteArray file = path.toUtf8();
+    BackgroundJob::start(receiver, [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        copyLogBack(file, SQLITE_CHECKPOINT_TRUNCATE);
+        return then;
+    });
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // Copies an SQLite file's write-ahead log back into the file on Qt's
 // thread pool, on a connection of its own, one file at a time. The
 // window's commits hand this over rather than doing it themselves: a
@@ -16,4 +20,9 @@ public:
     static void request(const QString &path);
     // Whether a copy is under way.
     static bool isRunning();
+    // Copies the whole log back and empties it on the thread pool, for a
+    // file the window is about to close (the last connection to close
+    // copies the log back, seconds for a large one); then comes on
+    // receiver's thread once done, whether it could or not.
+    static void emptyLogThen(const QString &path, QObject *receiver, const std::function<void()> &then);
 };

@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
@@ -20,6 +22,25 @@ namespace {
 
 std::atomic<int> g_queued { 0 };
 std::atomic<QThreadPool *> g_writer { nullptr };
+
+// Queued writes by the database they go to (ConnectionSettings::databaseKey).
+QMutex g_pendingLock;
+QHash<QString, int> g_pending;
+
+void countPending(const QString &database, int change)
+{
+    const QMutexLocker locker(&g_pendingLock);
+    int &count = g_pending[database];
+    count += change;
+    if (count <= 0)
+        g_pending.remove(database);
+}
+
+bool pendingFor(const QString &database)
+{
+    const QMutexLocker locker(&g_pendingLock);
+    return g_pending.contains(database);
+}
 
 // On the application's thread only: writes posted whose answer has not
 // come back through the event loop yet, and who waits for none to be left.
@@ -85,6 +106,7 @@ void WindowWriteQueue::enqueue(const QSqlDatabase &window, const QString &item, 
     // The database as the window names it now: a switch to another one
     // while this waits does not move it there.
     const ConnectionSettings like = ConnectionSettings::of(window);
+    countPending(like.databaseKey(), 1);
     const QPointer<QObject> answerTo(receiver); // looked at on its own thread only
     writer()->start([like, item, toldToAll, write, answerTo, done, queue] {
         t_onWriter = true;
@@ -98,6 +120,7 @@ void WindowWriteQueue::enqueue(const QSqlDatabase &window, const QString &item, 
                 written = write(connection.database());
             }
         }
+        countPending(like.databaseKey(), -1);
         --g_queued;
         QMetaObject::invokeMethod(
             queue,
@@ -190,6 +213,12 @@ void WindowWriteQueue::waitUntilDone()
     waited.start();
     writer()->waitForDone();
     qCDebug(lcDb) << "waited" << waited.elapsed() << "ms for the window's queued writes";
+}
+
+void WindowWriteQueue::waitUntilDone(const QSqlDatabase &db)
+{
+    if (isBusy() && pendingFor(ConnectionSettings::of(db).databaseKey()))
+        waitUntilDone();
 }
 
 void WindowWriteQueue::finishBeforeExit()

@@ -51,6 +51,9 @@ public:
     // On the application's thread: waits until every queued write is done
     // (their done calls come later, through the event loop).
     static void waitUntilDone();
+    // The same when writes to db's database are queued: work on another
+    // database (a new file being made) does not wait for them.
+    static void waitUntilDone(const QSqlDatabase &db);
     // On the application's thread: then comes from the event loop once the
     // writes queued before this call are done (not those queued later),
     // unless receiver has gone. A read that must see them starts there.

@@ -88,12 +88,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // A row that cannot be read keeps the fields shown; one known to be gone
-    // (deleted behind the window's back) shows as a row without values.
-    enum class Unread { KeepFields, ShowEmpty };
-    void display(const QModelIndex &index, const QString &type, const QString &uid, Unread unread);
-    void loadProject(const QModelIndex &index, const QString &uid, Unread unread);
-    void loadContext(const QModelIndex &index, const QString &uid, Unread unread);
+    // A row that cannot be read keeps the fields shown; an empty type shows
+    // no row.
+    void display(const QModelIndex &index, const QString &type, const QString &uid);
+    void loadProject(const QModelIndex &index, const QString &uid);
+    void loadContext(const QModelIndex &index, const QString &uid);
     void publishContextTexts();
     void connectRootObject();
     // The tree row of the loaded project or context in the current model,
@@ -107,7 +106,7 @@ private:
     static bool writeField(const QSqlDatabase &db, const QString &table, const TLCollectionDetailsField &field,
                            const QVariant &bound, const QString &uid);
     // Shows what is stored of uid again after a refused write; a row that
-    // is gone leaves the tree and shows empty.
+    // is gone leaves the tree and the window shows no row.
     void showStoredAgain(const QString &type, const QString &uid, bool treeWritten);
     // Publishes a field's value, shortened when it is too long to edit in
     // the view (the field is then edited in a window of its own).

@@ -66,11 +66,10 @@ void TLCollectionDetailsInspector::loadItemFromIndex(const QModelIndex &index)
 void TLCollectionDetailsInspector::displayItemFromIndex(const QModelIndex &index)
 {
     display(index, index.siblingAtColumn(ProjectColumn::Type).data(Qt::DisplayRole).toString(),
-            index.siblingAtColumn(ProjectColumn::Uid).data(Qt::DisplayRole).toString(), Unread::KeepFields);
+            index.siblingAtColumn(ProjectColumn::Uid).data(Qt::DisplayRole).toString());
 }
 
-void TLCollectionDetailsInspector::display(const QModelIndex &index, const QString &type, const QString &uid,
-                                           Unread unread)
+void TLCollectionDetailsInspector::display(const QModelIndex &index, const QString &type, const QString &uid)
 {
     m_loading = true;
     Q_EMIT loadItemStarting();
@@ -80,45 +79,42 @@ void TLCollectionDetailsInspector::display(const QModelIndex &index, const QStri
     m_view->publish(QStringLiteral("qtItemUID"), uid);
     Q_EMIT itemTypeChanged();
     if (m_itemType == ProjectNodeType::Project)
-        loadProject(index, uid, unread);
+        loadProject(index, uid);
     else if (m_itemType == ProjectNodeType::Context)
-        loadContext(index, uid, unread);
+        loadContext(index, uid);
     m_loading = false;
     Q_EMIT activateFirstInputOnPanel();
 }
 
-void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const QString &uid, Unread unread)
+void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const QString &uid)
 {
     QSqlQuery q(BWDBHelper::masterDatabase());
     q.setForwardOnly(true);
-    const bool read = BWDBHelper::exec(q,
-                                       QStringLiteral("select name, category, flagged, status, runstatus, start_dt, "
-                                                      "end_dt, task_priority, task_type, protectionlevel from "
-                                                      "tlprojects where uid=?"),
-                                       { uid })
-        && q.next();
-    if (!read && unread == Unread::KeepFields) {
+    if (!BWDBHelper::exec(q,
+                          QStringLiteral("select name, category, flagged, status, runstatus, start_dt, end_dt, "
+                                         "task_priority, task_type, protectionlevel from tlprojects where uid=?"),
+                          { uid })
+        || !q.next()) {
         qCDebug(lcInspectors) << "No project to show for" << uid;
         return;
     }
-    const auto value = [&q, read](int column) { return read ? q.value(column) : QVariant(); };
     const QString zero = QStringLiteral("0");
     const QString empty = QStringLiteral("");
-    const QString start = textOr(value(5), empty);
-    const QString due = textOr(value(6), empty);
+    const QString start = textOr(q.value(5), empty);
+    const QString due = textOr(q.value(6), empty);
     const QVariantList values = {
-        textOr(value(0), empty),
-        textOr(value(1), zero),
-        textOr(value(2), empty),
-        textOr(value(3), zero),
-        textOr(value(4), empty),
+        textOr(q.value(0), empty),
+        textOr(q.value(1), zero),
+        textOr(q.value(2), empty),
+        textOr(q.value(3), zero),
+        textOr(q.value(4), empty),
         BWHelper::storedToDisplayString(start),
         BWHelper::storedToLocalString(start),
         BWHelper::storedToDisplayString(due),
         BWHelper::storedToLocalString(due),
-        textOr(value(7), zero),
-        textOr(value(8), zero),
-        value(9).toInt(),
+        textOr(q.value(7), zero),
+        textOr(q.value(8), zero),
+        q.value(9).toInt(),
     };
     for (const char *name : kProjectProperties)
         m_view->publish(QLatin1String(name), kDummy);
@@ -139,7 +135,7 @@ void TLCollectionDetailsInspector::loadProject(const QModelIndex &index, const Q
     setContextModelNeedsRefreshWithType(QStringLiteral(""));
 }
 
-void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const QString &uid, Unread unread)
+void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const QString &uid)
 {
     QStringList columns;
     for (const auto &pair : kContextColumns)
@@ -147,12 +143,10 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
     QSqlQuery q(BWDBHelper::masterDatabase());
     q.setForwardOnly(true);
     // The column names come from the fixed list above.
-    const bool read =
-        BWDBHelper::exec(q,
-                         QStringLiteral("select %1 from tlcontexts where uid=?").arg(columns.join(QLatin1String(", "))),
-                         { uid })
-        && q.next();
-    if (!read && unread == Unread::KeepFields) {
+    if (!BWDBHelper::exec(q,
+                          QStringLiteral("select %1 from tlcontexts where uid=?").arg(columns.join(QLatin1String(", "))),
+                          { uid })
+        || !q.next()) {
         qCDebug(lcInspectors) << "No context to show for" << uid;
         return;
     }
@@ -162,7 +156,7 @@ void TLCollectionDetailsInspector::loadContext(const QModelIndex &index, const Q
     // Each column is the id of the field that shows it.
     for (const auto &pair : kContextColumns)
         publishField(QLatin1String(pair[1]), QLatin1String(pair[0]),
-                     textOr(read ? q.value(QLatin1String(pair[0])) : QVariant(), QStringLiteral("")));
+                     textOr(q.value(QLatin1String(pair[0])), QStringLiteral("")));
     m_view->publish(QStringLiteral("qtShortenedFields"), m_shortenedFields);
     m_currentIndex = index;
     m_uid = uid;

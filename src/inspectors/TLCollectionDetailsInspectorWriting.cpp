@@ -143,10 +143,10 @@ void TLCollectionDetailsInspector::showStoredAgain(const QString &type, const QS
         project ? TLCollectionDetailsInspectorFields::ProjectTable : TLCollectionDetailsInspectorFields::ContextTable;
     const bool gone = !ModelSql::storedUids(BWDBHelper::masterDatabase(), table, { uid }).contains(uid);
     const bool onShow = uid == m_uid && uid == m_shownUid && type == m_itemType;
-    // Nothing is stored of it any more: the window says so while the tree,
-    // read again below, may already have let the row go.
+    // Nothing is stored of it any more: the window shows no row (and takes
+    // no more edits of it) while the tree, read again below, lets it go.
     if (gone && onShow)
-        display(QModelIndex(), type, uid, Unread::ShowEmpty);
+        display(QModelIndex(), QString(), QString());
     // The tree may hold the value that was rolled back, or a row that is
     // gone; the window shows what is stored again, not the refused text.
     if ((treeWritten || gone) && m_model) {

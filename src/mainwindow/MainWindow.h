@@ -235,6 +235,7 @@ private Q_SLOTS:
     // --- MainWindowSyncHooks.cpp ---
     void databasePreferencesChanged();
     void switchDatabase();
+    void openSwitchedDatabase();
 
     // --- MainWindowCommandState.cpp ---
     void updateMenuProject();
@@ -408,6 +409,7 @@ private:
     bool closeWhenWritten = false;
 
     // --- MainWindowClosing.cpp ---
+    void commitOpenRowEdits();
     // then comes once no text window is saving and the window's queue has
     // written everything; the window goes on meanwhile. With refused, a
     // text window's save that was refused ends the wait there instead.

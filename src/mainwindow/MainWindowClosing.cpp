@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "QueuedWritesStatus.h"
+#include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
 #include "TLCollectionDetailsInspector.h"
 #include "WindowWriteQueue.h"
@@ -46,6 +47,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    commitOpenRowEdits();
     if (changesOnTheirWay(editors)) {
         event->ignore();
         if (!closeWhenWritten) {
@@ -79,9 +81,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void MainWindow::commitOpenRowEdits()
+{
+    // A title typed into a row and not entered yet is shown: it is written
+    // as a click elsewhere would write it.
+    const QList<TLActionTreeWidget *> trees = findChildren<TLActionTreeWidget *>();
+    for (TLActionTreeWidget *tree : trees)
+        tree->prepareModelChange();
+}
+
 void MainWindow::quitWhenWritten()
 {
     qCInfo(lcMainWindow) << "the program ends once the changes on their way are written";
+    commitOpenRowEdits();
     statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
     savingStatus->showNow();
     whenChangesWritten([] { QCoreApplication::quit(); });

@@ -13,13 +13,17 @@
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
 #include "QueuedWritesStatus.h"
+#include "SqliteCheckpoint.h"
+#include "SqliteConnection.h"
 #include "SyncServer.h"
 #include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
 #include "TLBonjourBrowser.h"
 #include "TLBonjourRegistrar.h"
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
+#include "WindowWriteQueue.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -223,6 +227,23 @@ void MainWindow::switchDatabase()
         connect(tableReset, &DatabaseReset::finished, this, &MainWindow::switchDatabase, Qt::SingleShotConnection);
         return;
     }
+    // Closing the last connection to a file copies its log back into it:
+    // done first off the window's thread (a reset or an Empty Trash may
+    // have left a GB there), then whatever the window queued meanwhile.
+    const QSqlDatabase current = BWDBHelper::masterDatabase();
+    if (current.driverName() == QLatin1String("QSQLITE") && SqliteConnection::reachableFromElsewhere(current)) {
+        SqliteCheckpoint::emptyLogThen(current.databaseName(), databaseSwitch, [this] {
+            WindowWriteQueue::whenDone(databaseSwitch, [this] { openSwitchedDatabase(); });
+        });
+        return;
+    }
+    openSwitchedDatabase();
+}
+
+void MainWindow::openSwitchedDatabase()
+{
+    // A row edit still open is written where it was made.
+    itemPanel->actionTree()->prepareModelChange();
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
@@ -230,6 +251,7 @@ void MainWindow::switchDatabase()
     if (syncServer)
         syncServer->setDatabase(BWDBHelper::masterDatabase());
     projectPanel->dbConnectionDidChange();
+    itemPanel->dbConnectionDidChange();
     attachmentsPreview->setupModel();
     showFirstList();
     statusBar()->clearMessage();

@@ -138,6 +138,12 @@ ActionModel *TLActionDockWidget::createItemModel(const QSqlDatabase &database, c
                            request.protectionLevel, nullptr);
 }
 
+void TLActionDockWidget::dbConnectionDidChange()
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::dbConnectionDidChange()";
+    reloadWithFilterApplied(true);
+}
+
 void TLActionDockWidget::reloadWithFilterApplied()
 {
     reloadWithFilterApplied(true);

@@ -94,6 +94,14 @@ void BWMessageBox::setText(const QString &text)
     m_titleLabel->setText(text);
 }
 
+QWidget *BWMessageBox::windowOver(QWidget *near)
+{
+    QWidget *window = near ? near->window() : nullptr;
+    while (window && window->testAttribute(Qt::WA_TranslucentBackground) && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
 void BWMessageBox::setInformativeText(const QString &text)
 {
     m_informativeLabel->setText(text);

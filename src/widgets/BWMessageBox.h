@@ -14,6 +14,11 @@ public:
     explicit BWMessageBox(QWidget *parent = nullptr);
     ~BWMessageBox() override;
 
+    // The window a box about near stands over: near's window, or, for a
+    // translucent tool window (whose transparent look its children would
+    // take, black buttons and all), the window it belongs to.
+    static QWidget *windowOver(QWidget *near);
+
     void setText(const QString &text);
     void setInformativeText(const QString &text);
     void setAcceptButtonText(const QString &text);

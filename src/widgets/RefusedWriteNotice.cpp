@@ -18,7 +18,7 @@ QString tr(const char *text)
 
 BWMessageBox *RefusedWriteNotice::shownOver(QWidget *near)
 {
-    QWidget *window = near ? near->window() : nullptr;
+    QWidget *window = BWMessageBox::windowOver(near);
     if (!window)
         return nullptr;
     auto *box = window->findChild<BWMessageBox *>(kObjectName, Qt::FindDirectChildrenOnly);
@@ -29,7 +29,7 @@ void RefusedWriteNotice::tell(QWidget *near, const QString &what)
 {
     if (shownOver(near))
         return;
-    auto *box = new BWMessageBox(near ? near->window() : nullptr);
+    auto *box = new BWMessageBox(BWMessageBox::windowOver(near));
     box->setObjectName(kObjectName);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(tr("Not Saved"));

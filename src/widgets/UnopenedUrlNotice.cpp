@@ -22,7 +22,7 @@ QString tr(const char *text)
 
 void UnopenedUrlNotice::tell(QWidget *near, const QUrl &url)
 {
-    QWidget *window = near ? near->window() : nullptr;
+    QWidget *window = BWMessageBox::windowOver(near);
     if (window) {
         auto *shown = window->findChild<BWMessageBox *>(kObjectName, Qt::FindDirectChildrenOnly);
         if (shown && shown->isVisible())

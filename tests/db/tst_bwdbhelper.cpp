@@ -1,11 +1,17 @@
 #include "BWDBHelper.h"
 #include "Clock.h"
 #include "DbTransaction.h"
+#include "HeldWriteQueue.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <chrono>
+#include <thread>
 
 class TestBWDBHelper : public QObject
 {
@@ -128,6 +134,39 @@ private Q_SLOTS:
         QVERIFY(insert("n1"));
         QVERIFY(next.commit());
         QVERIFY(TestDatabase::column(QStringLiteral("select uid from tlitems")).contains(QStringLiteral("n1")));
+    }
+
+    // A unit of work waits for the window's queued writes to its own
+    // database only: a new file is made and written while they wait.
+    void unitsWaitForQueuedWritesToTheirDatabaseOnly()
+    {
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("OTHER"));
+            other.setDatabaseName(dir.filePath(QStringLiteral("new.tdb")));
+            QVERIFY(other.open());
+            DbTransaction unit(other);
+            QVERIFY(unit.isActive());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("create table notes (body text)")));
+            QVERIFY(unit.commit());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("OTHER"));
+        QVERIFY(WindowWriteQueue::isBusy());
+
+        // The window's own database: after them.
+        std::thread releaser([&queue] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            queue.release();
+        });
+        {
+            DbTransaction unit(BWDBHelper::masterDatabase());
+            QVERIFY(!WindowWriteQueue::isBusy());
+            QVERIFY(unit.commit());
+        }
+        releaser.join();
     }
 
     void emptyTextForIntegerColumn()

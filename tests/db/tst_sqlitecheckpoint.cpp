@@ -2,6 +2,7 @@
 #include "SqliteConnection.h"
 #include "TestMain.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,6 +98,30 @@ private Q_SLOTS:
         QSqlQuery q(m_window);
         QVERIFY(q.exec(QStringLiteral("select count(*), sum(length(v)) from t")) && q.next());
         QCOMPARE(q.value(1).toLongLong(), 2LL * kLogBytes + 2);
+    }
+
+    // Before the window closes a file it empties the log on the pool:
+    // closing the last connection then has nothing left to copy back.
+    void aLogIsEmptiedBeforeTheFileCloses()
+    {
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+        sqlite3_wal_autocheckpoint(other, 0);
+        QCOMPARE(sqlite3_exec(other, QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes).toUtf8(),
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        const QString log = m_path + QStringLiteral("-wal");
+        QVERIFY(QFileInfo(log).size() >= kLogBytes);
+        QObject receiver;
+        bool done = false;
+        SqliteCheckpoint::emptyLogThen(m_path, &receiver, [&done] { done = true; });
+        QVERIFY(!done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QCOMPARE(QFileInfo(log).size(), 0);
+        QSqlQuery q(m_window);
+        QVERIFY(q.exec(QStringLiteral("select count(*) from t where length(v) = %1").arg(kLogBytes)) && q.next());
+        QVERIFY(q.value(0).toInt() >= 1);
     }
 };
 

@@ -357,7 +357,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("treeCopy"); // the tree's copy is written with it
-        QTest::addColumn<QString>("shown");  // the field as published again
         QTest::addColumn<bool>("queued");
 
         struct Case
@@ -366,38 +365,41 @@ private Q_SLOTS:
             const char *field;
             const char *value;
             bool treeCopy;
-            const char *shown;
         };
         const Case cases[] = {
-            { "p1", "name", "Yard", true, "qtInputTitle=string:" },
-            { "p1", "category", "2", true, "qtInputFolderType=string:0" },
-            { "p1", "flagged", "0", true, "qtInputFolderFlagged=string:" },
-            { "p1", "status", "1", true, "qtInputTrafficLight=string:0" },
-            { "p1", "runstatus", "3", true, "qtInputDTSActivity=string:" },
-            { "p1", "task_priority", "1", true, "qtInputDefaultItemPriority=string:0" },
-            { "p1", "task_type", "1", true, "qtInputDefaultItemType=string:0" },
-            { "p1", "protectionlevel", "5", false, "qtInputDefaultItemSecurity=number:0" },
-            { "p1", "start_dt", "2024-06-01 07:00:00 +0000", false, "qtInputDTSStart=string:" },
-            { "p1", "end_dt", "2024-06-01 07:00:00 +0000", false, "qtInputDTSDue=string:" },
-            { "c3", "subject", "Jo", true, "qtInputTitle=string:" },
-            { "c3", "adr_acronym", "JB", false, "qtInputContactName=string:" },
-            { "c3", "adr_email", "x@y.z", false, "qtInputContactEmail=string:" },
-            { "c3", "adr_phone", "555", false, "qtInputContactPhone=string:" },
-            { "c3", "adr_company", "Acme", false, "qtInputContactOrganization=string:" },
-            { "c3", "adr_division", "Sales", false, "qtInputContactDivision=string:" },
-            { "c3", "location_name", "Desk", false, "qtInputLocationName=string:" },
-            { "c3", "location_street", "Main St", false, "qtInputLocationStreet=string:" },
-            { "c3", "location_city", "Bern", false, "qtInputLocationCity=string:" },
-            { "c3", "location_zip", "3000", false, "qtInputLocationZIP=string:" },
-            { "c3", "location_country", "CH", false, "qtInputLocationCountry=string:" },
+            { "p1", "name", "Yard", true },
+            { "p1", "category", "2", true },
+            { "p1", "flagged", "0", true },
+            { "p1", "status", "1", true },
+            { "p1", "runstatus", "3", true },
+            { "p1", "task_priority", "1", true },
+            { "p1", "task_type", "1", true },
+            { "p1", "protectionlevel", "5", false },
+            { "p1", "start_dt", "2024-06-01 07:00:00 +0000", false },
+            { "p1", "end_dt", "2024-06-01 07:00:00 +0000", false },
+            { "c3", "subject", "Jo", true },
+            { "c3", "adr_acronym", "JB", false },
+            { "c3", "adr_email", "x@y.z", false },
+            { "c3", "adr_phone", "555", false },
+            { "c3", "adr_company", "Acme", false },
+            { "c3", "adr_division", "Sales", false },
+            { "c3", "location_name", "Desk", false },
+            { "c3", "location_street", "Main St", false },
+            { "c3", "location_city", "Bern", false },
+            { "c3", "location_zip", "3000", false },
+            { "c3", "location_country", "CH", false },
         };
         for (bool queued : { false, true }) {
             for (const Case &c : cases) {
                 QTest::addRow("%s, %s", c.field, queued ? "queued" : "at once")
-                    << c.uid << c.field << c.value << c.treeCopy << c.shown << queued;
+                    << c.uid << c.field << c.value << c.treeCopy << queued;
             }
         }
     }
+    // A field of a project or context deleted behind the window's back (a
+    // partner's sync): refused, told once, nothing logged for the partners,
+    // and the window shows no row any more, so that nothing more is typed
+    // into it.
     void aFieldOfARowThatIsGoneIsRefused()
     {
         QFETCH_GLOBAL(int, backend);
@@ -405,7 +407,6 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(bool, treeCopy);
-        QFETCH(QString, shown);
         QFETCH(bool, queued);
         if (queued && TestDatabase::backendName(backend) != QLatin1String("sqlite"))
             QSKIP("PostgreSQL writes at once");
@@ -438,9 +439,15 @@ private Q_SLOTS:
         QCOMPARE(noticesOver(&window.window) + noticesOver(&mainWindow), 1);
         const QStringList events = window.takeEvents();
         QVERIFY2(!events.contains(QStringLiteral("projectStatusChanged")) || queued, qPrintable(events.join(", ")));
-        QCOMPARE(lastOf(events, shown.section(QLatin1Char('='), 0, 0)), shown);
+        QCOMPARE(lastOf(events, QStringLiteral("qtItemType")), QStringLiteral("qtItemType=string:"));
         // The tree no longer lists what is not stored.
         QVERIFY(!window.model.indexForUID(uid).isValid());
+        // Nothing more is taken for it.
+        window.window.ReviewDataChangedForField(field, value);
+        QCoreApplication::processEvents();
+        QVERIFY(!WindowWriteQueue::isBusy());
+        QCOMPARE(syncLog(), QStringList());
+        QCOMPARE(noticesOver(&window.window) + noticesOver(&mainWindow), 1);
         // The other rows are left alone.
         QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p2"), QStringLiteral("Bare"));
         QCOMPARE(ModelWriteChecks::stored("tlcontexts", "subject", "c4"), QStringLiteral("Bob"));

@@ -477,7 +477,8 @@ void tst_MainWindow::destroyingAShownWindow()
 }
 
 // Exit while changes wait in the window's queue: the window stays, says
-// that it is saving them, and closes by itself once they are written.
+// that it is saving them, and closes by itself once they are written, the
+// title typed into the new row and not entered yet among them.
 void tst_MainWindow::exitWaitsForQueuedChanges()
 {
     QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
@@ -489,6 +490,10 @@ void tst_MainWindow::exitWaitsForQueuedChanges()
     TLActionTreeWidget *tree = window->actionPanel()->actionTree();
     const QString uid = tree->currentIndex().siblingAtColumn(ItemColumn::Uid).data().toString();
     QVERIFY(!uid.isEmpty());
+    auto *title = tree->viewport()->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"));
+    QVERIFY(title && title->isVisible());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Typed before Exit"));
 
     window->command(QLatin1String("&Exit Tessaly"))->trigger();
     QVERIFY(window->isVisible());
@@ -503,7 +508,9 @@ void tst_MainWindow::exitWaitsForQueuedChanges()
     queue.release();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
     QVERIFY(WindowWriteQueue::isIdle());
-    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 1);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"),
+                                 QStringLiteral("uid='%1' and name='Typed before Exit'").arg(uid)),
+             1);
     QVERIFY(QSettings().contains(QStringLiteral("MainWindow/geometry")));
 }
 

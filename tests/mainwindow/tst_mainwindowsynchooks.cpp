@@ -624,6 +624,7 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
     QVERIFY(!items->indexForUID(QStringLiteral("deleted")).isValid());
     QVERIFY(WindowWriteQueue::isBusy());
 
+    LogCapture log;
     m_window->preferences(PreferencesDialog::StoragePageIndex);
     auto answered = DialogDriver::answerNextFileDialog(second);
     QPushButton *select = nullptr;
@@ -647,6 +648,9 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QCOMPARE(m_window->partnerSyncServer()->database().databaseName(), second);
     QVERIFY(!m_window->queuedWritesStatus()->isVisible());
+    // Nothing read through a connection of the first after the switch (the
+    // date strip's badges are counted in the second).
+    QVERIFY2(!log.contains(QStringLiteral("SQL failed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
 
     const auto countIn = [](const QString &file, const QString &statement) {
         int count = -1;

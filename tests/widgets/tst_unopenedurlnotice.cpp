@@ -1,5 +1,6 @@
 #include "BWMessageBox.h"
 #include "MessageBoxWatch.h"
+#include "RefusedWriteNotice.h"
 #include "TestMain.h"
 #include "UnopenedUrlNotice.h"
 #include "UpdateCheckReply.h"
@@ -86,6 +87,32 @@ private Q_SLOTS:
         QCOMPARE(notice.windowTitle, QStringLiteral("No Web Browser"));
         QVERIFY2(notice.shownInformativeText.contains(page.toDisplayString()), qPrintable(notice.shownInformativeText));
         QCOMPARE(notice.parent.data(), &window);
+    }
+
+    // A notice about a translucent tool window (the details window, the
+    // preview) stands over the window it belongs to: in the tool window it
+    // would take its transparent look, black buttons and all.
+    void noticesStandOverAWindowTheyCanBeReadIn()
+    {
+        QWidget mainWindow;
+        auto *tool = new QWidget(&mainWindow, Qt::Tool | Qt::FramelessWindowHint);
+        tool->setAttribute(Qt::WA_TranslucentBackground);
+        tool->setStyleSheet(QStringLiteral("background:transparent;"));
+        auto *field = new QWidget(tool);
+        mainWindow.show();
+        tool->show();
+        QCOMPARE(BWMessageBox::windowOver(field), &mainWindow);
+        QCOMPARE(BWMessageBox::windowOver(&mainWindow), &mainWindow);
+
+        RefusedWriteNotice::tell(field);
+        UnopenedUrlNotice::tell(field, QUrl(QStringLiteral("https://www.brindleworks.com/")));
+        const QList<BWMessageBox *> boxes = mainWindow.findChildren<BWMessageBox *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(tool->findChildren<BWMessageBox *>().isEmpty());
+        // One at a time, whichever part of the tool window asks.
+        RefusedWriteNotice::tell(tool);
+        QCOMPARE(mainWindow.findChildren<BWMessageBox *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+        qDeleteAll(boxes);
     }
 };
 
