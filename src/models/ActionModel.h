@@ -187,6 +187,11 @@ public:
     ItemWrite writeItems(const QStringList &uids, bool rowsTakenOut,
                          const std::function<bool(const QSqlDatabase &)> &work,
                          const std::function<void(bool written)> &afterwards = {});
+    // The same for work that puts the items in the Trash: until it is in,
+    // every list read leaves them out (QueuedItemChanges::isBeingDeleted).
+    ItemWrite writeDeletion(const QStringList &uids, bool rowsTakenOut,
+                            const std::function<bool(const QSqlDatabase &)> &work,
+                            const std::function<void(bool written)> &afterwards = {});
     // The same for a change of any number of items at once (the Trash
     // commands): on an SQLite file outside a unit of work always in the
     // queue, so that the window never waits for it.

@@ -97,6 +97,23 @@ ActionModel::ItemWrite ActionModel::writeItems(const QStringList &uids, bool row
     return ItemWrite::Queued;
 }
 
+ActionModel::ItemWrite ActionModel::writeDeletion(const QStringList &uids, bool rowsTakenOut,
+                                                  const std::function<bool(const QSqlDatabase &)> &work,
+                                                  const std::function<void(bool written)> &afterwards)
+{
+    // A list read before it is in (another list shown, a reload) would
+    // show the rows again, to be ticked or edited while they go.
+    QueuedItemChanges::beginDeleting(uids);
+    const ItemWrite written = writeItems(uids, rowsTakenOut, work, [uids, afterwards](bool stored) {
+        QueuedItemChanges::endDeleting(uids);
+        if (afterwards)
+            afterwards(stored);
+    });
+    if (written != ItemWrite::Queued)
+        QueuedItemChanges::endDeleting(uids);
+    return written;
+}
+
 ActionModel::ItemWrite ActionModel::writeManyItems(const std::function<bool(const QSqlDatabase &)> &work,
                                                    const std::function<void(bool written)> &afterwards)
 {

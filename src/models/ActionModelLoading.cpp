@@ -7,6 +7,7 @@
 #include "Logging.h"
 #include "ModelSql.h"
 #include "ProjectColumn.h"
+#include "QueuedItemChanges.h"
 #include "RowForest.h"
 
 #include <QHash>
@@ -121,7 +122,14 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
         buildListStatement(ListColumns::Items, parentUID, listUID, mode, searchText, reviewFrom, reviewTo,
                            itemKindFilter, completionFilter, nests ? 1 : taskStructureFilter,
                            projectFilterUID, contextFilterUID, protectionLevel);
-    const QList<Row> rows = readRows(db, statement);
+    QList<Row> rows = readRows(db, statement);
+    // Items a queued deletion puts in the Trash are not shown again while
+    // it waits.
+    if (QueuedItemChanges::anyBeingDeleted()) {
+        rows.removeIf([](const Row &row) {
+            return QueuedItemChanges::isBeingDeleted(row.value(ItemColumn::Uid).toString());
+        });
+    }
     if (nests) {
         buildSubtaskTree(db, rows, parentItem, parentUID);
     } else {
@@ -148,7 +156,7 @@ QList<QList<QVariant>> ActionModel::repeatOccurrenceRows(const QDateTime &review
     QList<Row> out;
     for (const Row &row : readRows(m_db, statement)) {
         const QString uid = row.at(ItemColumn::Uid).toString();
-        if (seen->contains(uid))
+        if (seen->contains(uid) || QueuedItemChanges::isBeingDeleted(uid))
             continue;
         const QDateTime start = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::StartDt).toString());
         const QDateTime end = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::EndDt).toString());

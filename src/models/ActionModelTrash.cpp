@@ -49,7 +49,7 @@ bool ActionModel::undeleteIn(const QSqlDatabase &db, const QString &uid)
 bool ActionModel::checkAndMarkAsDeleted(const QString &uid)
 {
     const QString now = nowStored();
-    return writeItems({ uid }, false, [uid, now](const QSqlDatabase &db) { return markOneAsDeleted(db, uid, now); })
+    return writeDeletion({ uid }, false, [uid, now](const QSqlDatabase &db) { return markOneAsDeleted(db, uid, now); })
         != ItemWrite::Refused;
 }
 
@@ -62,7 +62,7 @@ bool ActionModel::markAsDeleted(const QStringList &uids, bool rowsTakenOut)
 {
     const QString now = nowStored();
     const auto mark = [uids, now](const QSqlDatabase &db) { return markAllAsDeleted(db, uids, now); };
-    return writeItems(uids, rowsTakenOut, mark) != ItemWrite::Refused;
+    return writeDeletion(uids, rowsTakenOut, mark) != ItemWrite::Refused;
 }
 
 bool ActionModel::undeleteItem(const QString &uid)

@@ -25,6 +25,14 @@ public:
     // follows once it is none, not at each intermediate state.
     static int pending();
 
+    // Items a queued deletion puts in the Trash, not written yet: a list
+    // read meanwhile leaves them out, as the list that asked does
+    // (ActionModel::writeDeletion).
+    static bool anyBeingDeleted();
+    static bool isBeingDeleted(const QString &uid);
+    static void beginDeleting(const QStringList &uids);
+    static void endDeleting(const QStringList &uids);
+
     // For the model: a change goes to the queue, and it is in.
     static void posted();
     static void finished(const QStringList &uids, Shown shown, bool written);

@@ -142,7 +142,7 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
         else if (projects)
             projects->recountItemsForAllContexts();
     };
-    if (itemModel()->writeItems(itemUIDs, false, work, written) == ActionModel::ItemWrite::Refused) {
+    if (itemModel()->writeDeletion(itemUIDs, false, work, written) == ActionModel::ItemWrite::Refused) {
         qCWarning(lcPanels) << "Deleting" << (context ? "context" : "project") << uid << "was rolled back";
         showStored();
         RefusedWriteNotice::tell(this, context ? tr("The context could not be deleted.")

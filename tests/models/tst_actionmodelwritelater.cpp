@@ -5,6 +5,7 @@
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "ItemFixture.h"
+#include "ProjectColumn.h"
 #include "ProjectFixture.h"
 #include "QueuedItemChanges.h"
 #include "SqliteConnection.h"
@@ -214,6 +215,53 @@ private Q_SLOTS:
         QCOMPARE(refused.count(), 1);
         QCOMPARE(deleted(QStringLiteral("big")), 0);
         QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
+    }
+
+    // Rows whose deletion waits in the queue stay out of every list read
+    // meanwhile (another list shown, the same list read again), subtasks
+    // with them; once it is in they are in the Trash, or, refused, back.
+    void deletedRowsStayOutUntilWritten_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("written") << false;
+        QTest::newRow("refused") << true;
+    }
+    void deletedRowsStayOutUntilWritten()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(bool, refused);
+        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
+        QVERIFY(ItemFixture::item(QStringLiteral("sub"), { { "tlprojects_uid", "P" }, { "name", "sub" },
+                                                           { "super_uid", "small" } }));
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        QCOMPARE(ItemFixture::treeText(model), QStringLiteral("big,small(sub)"));
+        if (refused)
+            QVERIFY(TestDatabase::refuse(QStringLiteral("update"), QStringLiteral("tlitems"),
+                                         QStringLiteral("new.deleted_flag=1")));
+        HeldWriteQueue queue;
+        queue.hold(BWDBHelper::masterDatabase());
+        // As the Delete key puts a task in the Trash: with its subtasks.
+        QVERIFY(model.markAsDeleted(model.getSubtasksUIDListForTaskUID(QStringLiteral("small"))
+                                    << QStringLiteral("small")));
+        QVERIFY(WindowWriteQueue::isBusy());
+        QVERIFY(QueuedItemChanges::isBeingDeleted(QStringLiteral("sub")));
+
+        ItemFixture::TestedActionModel again(QStringLiteral("P"));
+        QCOMPARE(ItemFixture::treeText(again), QStringLiteral("big"));
+        ItemFixture::TestedActionModel everything(ProjectTreeUid::ReviewEverything);
+        QVERIFY(everything.indexForUID(QStringLiteral("big")).isValid());
+        QVERIFY(!everything.indexForUID(QStringLiteral("small")).isValid());
+        QVERIFY(!everything.indexForUID(QStringLiteral("sub")).isValid());
+
+        queue.release();
+        QVERIFY(queueDone());
+        QTRY_VERIFY(!QueuedItemChanges::anyBeingDeleted());
+        if (refused)
+            QVERIFY(TestDatabase::stopRefusing(QStringLiteral("update"), QStringLiteral("tlitems")));
+        ItemFixture::TestedActionModel after(QStringLiteral("P"));
+        QCOMPARE(ItemFixture::treeText(after), refused ? QStringLiteral("big,small(sub)") : QStringLiteral("big"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("deleted_flag=1")), refused ? 0 : 2);
     }
 
     // New items with their ties while the queue holds a write: the rows
