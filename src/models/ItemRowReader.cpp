@@ -38,10 +38,11 @@ bool isPooled(int column)
     }
 }
 
-// The result positions of the pooled columns.
+// The result positions of the pooled columns, and of the note's type
+// (ItemColumn::Note::ShownByRowid), which is one of five words.
 quint64 pooledPositions()
 {
-    quint64 mask = 0;
+    quint64 mask = quint64(1) << ItemColumn::kNoteTypePosition;
     for (int column = 0; column < ItemColumn::Count; ++column) {
         if (isPooled(column))
             mask |= quint64(1) << ItemColumn::selectPosition(column);
@@ -52,34 +53,35 @@ quint64 pooledPositions()
 // The 25 column texts of a result row whose item columns start at offset,
 // and the note's size where the row has it. A note left out of the select
 // (ItemColumn::Note::ShownByRowid) is read by notes.
-ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
+ItemRow rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
 {
     const int available = int(texts.size());
-    ItemRowReader::Row row;
-    row.reserve(ItemColumn::Count + 1);
+    ItemRow row;
+    row.values.reserve(ItemColumn::Count);
     for (int column = 0; column < ItemColumn::Count; ++column) {
         const int pos = ItemColumn::selectPosition(column) + offset;
-        row << QVariant(pos < available ? texts.at(pos) : QString());
+        row.values.emplaceBack(pos < available ? texts.at(pos) : QString());
     }
     if (ItemColumn::kNoteSizePosition + offset >= available)
         return row;
-    QString size = texts.at(ItemColumn::kNoteSizePosition + offset);
-    const QString type = texts.value(ItemColumn::kNoteTypePosition + offset);
+    if (const QString &size = texts.at(ItemColumn::kNoteSizePosition + offset); !size.isEmpty())
+        row.noteSize = size.toLongLong();
+    if (!notes || ItemColumn::kNoteRowidPosition + offset >= available)
+        return row;
+    const QString &type = texts.at(ItemColumn::kNoteTypePosition + offset);
     const bool blob = type == QLatin1String("blob");
-    if (notes && (blob || type == QLatin1String("text"))) {
-        QString beginning;
-        qint64 bytes = -1;
-        if (notes->read(texts.value(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning,
-                        &bytes)) {
-            row[ItemColumn::Comment] = beginning;
-            size = bytes < 0 ? QString() : QString::number(bytes);
-        } else {
-            // Unread: held as a shortened note of unknown size, so that
-            // nothing writes the empty text back in its place.
-            size = QStringLiteral("0");
-        }
+    if (!blob && type != QLatin1String("text"))
+        return row;
+    QString beginning;
+    qint64 bytes = -1;
+    if (notes->read(texts.at(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning, &bytes)) {
+        row.values[ItemColumn::Comment] = beginning;
+        row.noteSize = bytes;
+    } else {
+        // Unread: held as a shortened note of unknown size, so that
+        // nothing writes the empty text back in its place.
+        row.noteSize = 0;
     }
-    row << QVariant(size);
     return row;
 }
 
@@ -100,7 +102,7 @@ QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const Q
     const std::unique_ptr<SqliteNoteReader> notes = noteReader(db);
     const bool ran =
         SqlTextReader::forEachRow(db, statement, values, pooled, [&rows, &notes](const QList<QString> &texts) {
-            rows << rowFromTexts(texts, 0, notes.get());
+            rows.append(rowFromTexts(texts, 0, notes.get()));
         });
     if (ok)
         *ok = ran;
@@ -151,10 +153,12 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     QList<Row> rows;
     if (ran) {
         rows.reserve(ids.size());
+        // Shared with byId, which goes before the rows are used: an id
+        // listed twice (an item linked twice) shares one row.
         for (qint64 id : std::as_const(ids)) {
             const auto found = byId.constFind(id);
             if (found != byId.constEnd())
-                rows << found.value();
+                rows.append(found.value());
         }
     }
     if (ok)
@@ -162,10 +166,10 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     return rows;
 }
 
-ItemRowReader::Row ItemRowReader::readRow(const QSqlQuery &query)
+QList<QVariant> ItemRowReader::readRow(const QSqlQuery &query)
 {
     const int available = query.record().count();
-    Row row;
+    QList<QVariant> row;
     row.reserve(ItemColumn::Count);
     for (int column = 0; column < ItemColumn::Count; ++column) {
         const int pos = ItemColumn::selectPosition(column);
