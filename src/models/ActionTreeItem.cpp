@@ -58,8 +58,13 @@ void ActionTreeItem::keepShownNote()
     if (m_itemData.size() <= ItemColumn::Comment)
         return;
     // A whole note handed over (a copy, a save) is cut here as a list
-    // reads it.
-    const QString note = m_itemData.at(ItemColumn::Comment).toString();
+    // reads it. A text is measured in place: every row of a list comes
+    // here.
+    const QVariant &value = m_itemData.at(ItemColumn::Comment);
+    if (value.metaType() == QMetaType::fromType<QString>()
+        && static_cast<const QString *>(value.constData())->size() <= ItemColumn::kShownNoteChars)
+        return;
+    const QString note = value.toString();
     if (note.size() <= ItemColumn::kShownNoteChars)
         return;
     const qint64 known = m_noteSize;

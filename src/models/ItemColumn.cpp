@@ -81,13 +81,16 @@ QString ItemColumn::selectList(const QString &prefix, Note note)
     const QString comment = prefix + QStringLiteral("comment");
     const QString shown = QStringLiteral("substr(%1, 1, %2)").arg(comment).arg(kShownNoteChars);
     switch (note) {
-    case Note::ShownByRowid:
-        // typeof() and the rowid leave the value's pages unread.
-        names[selectPosition(Comment)] =
-            QStringLiteral("case when typeof(%1) in ('text', 'blob') then null else %1 end").arg(comment);
-        names << QStringLiteral("null") << QStringLiteral("typeof(%1)").arg(comment)
-              << QStringLiteral("%1rowid").arg(prefix);
+    case Note::ShownByRowid: {
+        // typeof() and the rowid leave the value's pages unread. A row with
+        // no note to read has neither, so that a long list makes no text of
+        // them.
+        const QString read = QStringLiteral("typeof(%1) in ('text', 'blob')").arg(comment);
+        names[selectPosition(Comment)] = QStringLiteral("case when %1 then null else %2 end").arg(read, comment);
+        names << QStringLiteral("null") << QStringLiteral("case when %1 then typeof(%2) end").arg(read, comment)
+              << QStringLiteral("case when %1 then %2rowid end").arg(read, prefix);
         break;
+    }
     case Note::ShownOnPostgreSQL:
         // substr() fetches only the slice it needs and octet_length() reads
         // the stored size: the rest of a long note stays on disk.

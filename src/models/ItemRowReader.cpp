@@ -123,12 +123,28 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     bool ran = SqlTextReader::forEachRow(connection, keyStatement, values, 0, [&ids](const QList<QString> &texts) {
         ids << texts.value(0).toLongLong();
     });
-    QHash<qint64, Row> byId;
-    byId.reserve(int(ids.size()));
+    // Each row goes straight to its place in list order: firstPlace holds
+    // an id's first place (counted from 1), nextPlace the place after each
+    // where the same id is listed again (an item linked twice), or -1.
+    QHash<qint64, qsizetype> firstPlace;
+    firstPlace.reserve(ids.size());
+    QList<qsizetype> nextPlace(ids.size(), -1);
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        qsizetype &first = firstPlace[ids.at(i)];
+        nextPlace[i] = first - 1;
+        first = i + 1;
+    }
+    QList<Row> rows(ids.size());
     // Closed before the transaction ends: an open blob keeps it busy.
     std::unique_ptr<SqliteNoteReader> notes = noteReader(connection);
-    const auto keep = [&byId, &notes](const QList<QString> &texts) {
-        byId.insert(texts.value(0).toLongLong(), rowFromTexts(texts, 1, notes.get()));
+    const auto keep = [&firstPlace, &nextPlace, &rows, &notes](const QList<QString> &texts) {
+        const auto found = firstPlace.constFind(texts.value(0).toLongLong());
+        if (found == firstPlace.constEnd())
+            return;
+        const qsizetype place = found.value() - 1;
+        rows[place] = rowFromTexts(texts, 1, notes.get());
+        for (qsizetype next = nextPlace.at(place); next >= 0; next = nextPlace.at(next))
+            rows[next] = rows.at(place);
     };
     if (ran && ids.size() > fetchByIdLimit) {
         ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
@@ -150,17 +166,10 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     if (ownTransaction)
         connection.commit();
 
-    QList<Row> rows;
-    if (ran) {
-        rows.reserve(ids.size());
-        // Shared with byId, which goes before the rows are used: an id
-        // listed twice (an item linked twice) shares one row.
-        for (qint64 id : std::as_const(ids)) {
-            const auto found = byId.constFind(id);
-            if (found != byId.constEnd())
-                rows.append(found.value());
-        }
-    }
+    if (!ran)
+        rows.clear();
+    // An id whose row the data statement did not give has no values.
+    rows.removeIf([](const Row &row) { return row.values.isEmpty(); });
     if (ok)
         *ok = ran;
     return rows;
