@@ -59,8 +59,13 @@ ItemRow rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *
     ItemRow row;
     row.values.reserve(ItemColumn::Count);
     for (int column = 0; column < ItemColumn::Count; ++column) {
+        // Not through a conditional expression: that would copy the text
+        // once more.
         const int pos = ItemColumn::selectPosition(column) + offset;
-        row.values.emplaceBack(pos < available ? texts.at(pos) : QString());
+        if (pos < available)
+            row.values.emplaceBack(texts.at(pos));
+        else
+            row.values.emplaceBack(QString());
     }
     if (ItemColumn::kNoteSizePosition + offset >= available)
         return row;

@@ -142,14 +142,17 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
     QList<QString> texts(columns);
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Written through one pointer: a long list passes here for every
+        // value of every row.
+        QString *row = texts.data();
         for (int column = 0; column < columns; ++column) {
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_NULL) {
-                texts[column] = QString();
+                if (!row[column].isNull())
+                    row[column] = QString();
             } else if (type == SQLITE_FLOAT) {
                 // As the driver's double would print.
-                texts[column] =
-                    QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
+                row[column] = QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
             } else {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
                 const int size = sqlite3_column_bytes(stmt, column);
@@ -157,7 +160,7 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
                 const auto make = [&bytes] {
                     return bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
                 };
-                texts[column] = isShared(sharedColumns, column) ? pool.text(column, bytes, make) : make();
+                row[column] = isShared(sharedColumns, column) ? pool.text(column, bytes, make) : make();
             }
         }
         onRow(texts);
