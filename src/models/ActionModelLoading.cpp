@@ -142,9 +142,9 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
     }
 }
 
-QList<ItemRow> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom,
-                                                         const QDateTime &reviewTo, int completionFilter,
-                                                         int protectionLevel, QSet<QString> *seen) const
+QList<ItemRow> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                                 int completionFilter, int protectionLevel,
+                                                 QSet<QString> *seen) const
 {
     const ItemListStatement statement = buildRepeatSQL(reviewFrom, reviewTo, completionFilter, protectionLevel);
     qCDebug(lcModels) << statement.sql;

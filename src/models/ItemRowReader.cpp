@@ -39,7 +39,7 @@ bool isPooled(int column)
 }
 
 // The result positions of the pooled columns, and of the note's type
-// (ItemColumn::Note::ShownByRowid), which is one of five words.
+// (ItemColumn::Note::ShownByRowid), "text" or "blob" where there is one.
 quint64 pooledPositions()
 {
     quint64 mask = quint64(1) << ItemColumn::kNoteTypePosition;
