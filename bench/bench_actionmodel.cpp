@@ -1,15 +1,20 @@
 // Builds the item model of the largest lists on a database of 100,000
 // items (2,000 projects, families three levels deep, 500 contexts), one of
-// the projects holding 5,000 items.
+// the projects holding 5,000 items, and the run's peak memory.
+// `--keep-database FILE` writes a copy of the filled database to FILE
+// (which must not exist), so that the lists' statements can be timed with
+// the sqlite3 shell on the same rows.
 #include "ActionModel.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
+#include "BenchMemory.h"
 #include "BenchTimer.h"
 #include "BWDBHelper.h"
 #include "Clock.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <QTimeZone>
 
@@ -36,6 +41,16 @@ int paintRows(ActionModel &model, int rows)
         values += int(model.getContextTokenListForUID(uid).size()) + model.getAttachmentCountForUID(uid);
     }
     return values;
+}
+
+// A copy of the database, written before the benchmark's folder goes.
+bool keepDatabase(const QSqlDatabase &db, const QString &file)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(QStringLiteral("vacuum into ?")))
+        return false;
+    query.addBindValue(file);
+    return query.exec();
 }
 
 int shownRows(const ActionModel &model, const QModelIndex &parent = QModelIndex())
@@ -73,6 +88,15 @@ int main(int argc, char *argv[])
     const QDateTime weekFrom(today.addDays(-today.dayOfWeek()), QTime(0, 0));
     const QDateTime weekTo(today.addDays(7 - today.dayOfWeek()), QTime(23, 59));
     const QSqlDatabase db = BWDBHelper::masterDatabase();
+    const QStringList args = app.arguments();
+    if (const qsizetype keep = args.indexOf(QStringLiteral("--keep-database")); keep >= 0) {
+        const QString file = args.value(keep + 1);
+        if (file.isEmpty() || !keepDatabase(db, file)) {
+            QTextStream(stderr) << "bench_actionmodel: the database could not be copied to \"" << file << "\"\n";
+            return 1;
+        }
+        out << "database kept as " << file << "\n";
+    }
     const QList<ListCase> cases {
         { "Everything", QStringLiteral("INTERNAL REVIEW EVERYTHING"), {}, {}, {} },
         { "This Week", QStringLiteral("INTERNAL REVIEW THIS WEEK"), {}, {}, {} },
@@ -112,5 +136,7 @@ int main(int argc, char *argv[])
                                              QString(), dayFrom, dayTo, 7);
     });
     out << "  (" << count << " items)\n";
+    // The whole run's, the filling of the database included.
+    out << "peak memory: " << BenchMemory::statusMb("VmHWM:") << " MB\n";
     return 0;
 }

@@ -376,9 +376,8 @@ private:
                                     int protectionLevel);
     // Rows of the repeat select with an occurrence in the range whose uid is
     // not yet in seen; their uids are added to seen.
-    QList<QList<QVariant>> repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
-                                                int completionFilter, int protectionLevel,
-                                                QSet<QString> *seen) const;
+    QList<ItemRow> repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                        int completionFilter, int protectionLevel, QSet<QString> *seen) const;
 
     // Whether the item is stored; false also when that cannot be read. A
     // sync may have deleted an item the list still shows: a change of it
@@ -400,7 +399,7 @@ private:
     bool insertNewItem(const ItemListStatement &insert, const QString &uid, const QString &url,
                        const QString &projectUID);
     // Appends a row of the given values to parentItem, told to the views.
-    void appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values);
+    void appendTreeRow(ActionTreeItem *parentItem, ItemRow values);
     QModelIndex indexForItem(ActionTreeItem *item) const;
     // The uid of every row in pre-order, repeats and empty ones included.
     QStringList uidsInTreeOrder() const;

@@ -118,7 +118,7 @@ bool ActionModel::rereadRow(const QModelIndex &index)
     ActionTreeItem *item = itemForIndex(index);
     const QString uid = item->data(ItemColumn::Uid).toString();
     bool ok = false;
-    const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
+    QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
         m_db,
         QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))
             + QStringLiteral(" from tlitems where uid=?"),
@@ -142,7 +142,7 @@ bool ActionModel::rereadRow(const QModelIndex &index)
         }
         return false;
     }
-    item->setValues(rows.first());
+    item->setValues(std::move(rows.first()));
     m_paintCache.forget(uid);
     notifyRowChanged(index);
     return true;

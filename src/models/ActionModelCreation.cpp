@@ -57,11 +57,12 @@ QVariant nullIfEmpty(const QString &value)
 }
 
 // The tree row of a new item: the given columns, every other one empty.
-QList<QVariant> newTreeRow(std::initializer_list<std::pair<int, QString>> columns)
+ItemRow newTreeRow(std::initializer_list<std::pair<int, QString>> columns)
 {
-    QList<QVariant> row(ItemColumn::Count, QVariant(QString()));
+    ItemRow row;
+    row.values = QList<QVariant>(ItemColumn::Count, QVariant(QString()));
     for (const auto &column : columns)
-        row[column.first] = column.second;
+        row.values[column.first] = column.second;
     return row;
 }
 
@@ -162,11 +163,11 @@ ActionTreeItem *ActionModel::receivingParent(const QModelIndex &index, QString *
     return owner;
 }
 
-void ActionModel::appendTreeRow(ActionTreeItem *parentItem, const QList<QVariant> &values)
+void ActionModel::appendTreeRow(ActionTreeItem *parentItem, ItemRow values)
 {
     const int row = parentItem->childCount();
     beginInsertRows(indexForItem(parentItem), row, row);
-    parentItem->appendChild(new ActionTreeItem(values, parentItem));
+    parentItem->appendChild(new ActionTreeItem(std::move(values), parentItem));
     endInsertRows();
 }
 
@@ -287,14 +288,14 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
     // The row as a list holds it (a long note only begun), from the list
     // when it shows the template: the database copies the values itself,
     // so that a note or title of many MB never passes through the window.
-    QList<QVariant> row;
+    ItemRow row;
     if (const QModelIndex shown = indexForUID(templateUID); shown.isValid()) {
         const ActionTreeItem *item = itemForIndex(shown);
         for (int column = 0; column < ItemColumn::Count; ++column)
-            row << item->data(column);
-        row << (item->noteIsShortened() ? QString::number(item->noteSize()) : QString());
+            row.values << item->data(column);
+        row.noteSize = item->noteSize();
     } else {
-        const QList<QList<QVariant>> found = ItemRowReader::readAll(
+        const QList<ItemRow> found = ItemRowReader::readAll(
             m_db,
             QStringLiteral("select ") + ItemColumn::selectList(QString(), ItemColumn::shownNote(m_db))
                 + QStringLiteral(" from tlitems where uid=?"),
@@ -304,14 +305,14 @@ bool ActionModel::appendRowAsSiblingUsingTemplate(int /*row*/, const QModelIndex
         row = found.first();
     }
     const QString uid = createNewUID();
-    row[ItemColumn::Uid] = uid;
+    row.values[ItemColumn::Uid] = uid;
     // Every copied value as stored; an empty one as NULL (the cast keeps
     // the comparison valid for every column type on PostgreSQL). What is
     // not copied starts empty (the progress takes the column's default).
     const QStringList fields = copiedFields();
     for (int column = 0; column < ItemColumn::Count; ++column) {
         if (!fields.contains(ItemColumn::fieldName(column)))
-            row[column] = QString();
+            row.values[column] = QString();
     }
     QStringList copied;
     for (const QString &field : fields) {

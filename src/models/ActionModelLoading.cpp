@@ -26,7 +26,7 @@ bool listNests(const QString &listUID, int mode, const QString &searchText, int 
         && !listUID.startsWith(QLatin1String("INTERNAL"));
 }
 
-using Row = QList<QVariant>;
+using Row = ItemRowReader::Row;
 
 QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, bool *ok = nullptr)
 {
@@ -51,7 +51,8 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
 // filters leave out (deleted, completed, protected, another project's)
 // stays out with it. A parent uid that names a list ("GLOBAL DELETED",
 // the old mark of the Trash) names a stored row too.
-void buildSubtaskTree(const QSqlDatabase &db, const QList<Row> &rows, ActionTreeItem *parentItem,
+// The rows are moved into the tree.
+void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *parentItem,
                       const QString &parentUID)
 {
     QStringList uids;
@@ -60,8 +61,8 @@ void buildSubtaskTree(const QSqlDatabase &db, const QList<Row> &rows, ActionTree
     uids.reserve(rows.size());
     parents.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        uids << rows.at(i).at(ItemColumn::Uid).toString();
-        parents << rows.at(i).at(ItemColumn::SuperUid).toString();
+        uids << rows.at(i).values.at(ItemColumn::Uid).toString();
+        parents << rows.at(i).values.at(ItemColumn::SuperUid).toString();
         if (parents.constLast() == parentUID)
             roots << i;
     }
@@ -83,7 +84,7 @@ void buildSubtaskTree(const QSqlDatabase &db, const QList<Row> &rows, ActionTree
     QList<ActionTreeItem *> itemOf(rows.size(), nullptr);
     for (const RowForest::Placement &p : order) {
         ActionTreeItem *under = p.parent < 0 ? parentItem : itemOf.at(p.parent);
-        itemOf[p.row] = new ActionTreeItem(rows.at(p.row), under);
+        itemOf[p.row] = new ActionTreeItem(std::move(rows[p.row]), under);
         under->appendChild(itemOf.at(p.row));
     }
 }
@@ -122,48 +123,51 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
         buildListStatement(ListColumns::Items, parentUID, listUID, mode, searchText, reviewFrom, reviewTo,
                            itemKindFilter, completionFilter, nests ? 1 : taskStructureFilter,
                            projectFilterUID, contextFilterUID, protectionLevel);
+    // Each row's values move into its tree item, so no list is held twice.
     QList<Row> rows = readRows(db, statement);
     // Items a queued deletion puts in the Trash are not shown again while
     // it waits.
     if (QueuedItemChanges::anyBeingDeleted()) {
         rows.removeIf([](const Row &row) {
-            return QueuedItemChanges::isBeingDeleted(row.value(ItemColumn::Uid).toString());
+            return QueuedItemChanges::isBeingDeleted(row.values.at(ItemColumn::Uid).toString());
         });
     }
+    const qsizetype count = rows.size();
     if (nests) {
         buildSubtaskTree(db, rows, parentItem, parentUID);
     } else {
-        for (const Row &row : rows)
-            parentItem->appendChild(new ActionTreeItem(row, parentItem));
+        for (Row &row : rows)
+            parentItem->appendChild(new ActionTreeItem(std::move(row), parentItem));
     }
-    qCDebug(lcModels) << "Loaded" << rows.size() << "items of" << listUID;
+    rows = {};
+    qCDebug(lcModels) << "Loaded" << count << "items of" << listUID;
 
     if (listUID == ProjectTreeUid::ReviewNextSteps && reviewFrom.isValid()) {
         QStringList shown = getUIDList();
         QSet<QString> seen(shown.cbegin(), shown.cend());
-        for (const Row &row :
-             repeatOccurrenceRows(reviewFrom, reviewTo, completionFilter, protectionLevel, &seen))
-            parentItem->appendChild(new ActionTreeItem(row, parentItem));
+        for (Row &row : repeatOccurrenceRows(reviewFrom, reviewTo, completionFilter, protectionLevel, &seen))
+            parentItem->appendChild(new ActionTreeItem(std::move(row), parentItem));
     }
 }
 
-QList<QList<QVariant>> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom,
-                                                         const QDateTime &reviewTo, int completionFilter,
-                                                         int protectionLevel, QSet<QString> *seen) const
+QList<ItemRow> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
+                                                 int completionFilter, int protectionLevel,
+                                                 QSet<QString> *seen) const
 {
     const ItemListStatement statement = buildRepeatSQL(reviewFrom, reviewTo, completionFilter, protectionLevel);
     qCDebug(lcModels) << statement.sql;
     QList<Row> out;
-    for (const Row &row : readRows(m_db, statement)) {
-        const QString uid = row.at(ItemColumn::Uid).toString();
+    for (Row &row : readRows(m_db, statement)) {
+        const QList<QVariant> &values = row.values;
+        const QString uid = values.at(ItemColumn::Uid).toString();
         if (seen->contains(uid) || QueuedItemChanges::isBeingDeleted(uid))
             continue;
-        const QDateTime start = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::StartDt).toString());
-        const QDateTime end = BWHelper::dateTimeFromStoredString(row.at(ItemColumn::EndDt).toString());
-        if (BWHelper::repeatsInTimespan(start, end, row.at(ItemColumn::Repeat).toString(), reviewFrom,
+        const QDateTime start = BWHelper::dateTimeFromStoredString(values.at(ItemColumn::StartDt).toString());
+        const QDateTime end = BWHelper::dateTimeFromStoredString(values.at(ItemColumn::EndDt).toString());
+        if (BWHelper::repeatsInTimespan(start, end, values.at(ItemColumn::Repeat).toString(), reviewFrom,
                                         reviewTo)) {
             seen->insert(uid);
-            out << row;
+            out.append(std::move(row));
         }
     }
     return out;

@@ -33,21 +33,23 @@ qint64 utf8Size(const QString &text)
 } // namespace
 
 ActionTreeItem::ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent)
-    : m_parentItem(parent)
+    : m_itemData(data), m_parentItem(parent)
 {
-    setValues(data);
+    keepShownNote();
 }
 
-void ActionTreeItem::setValues(const QList<QVariant> &data)
+ActionTreeItem::ActionTreeItem(ItemRow &&row, ActionTreeItem *parent)
+    : m_parentItem(parent)
 {
-    m_itemData = data;
-    m_noteSize = -1;
-    if (m_itemData.size() > ItemColumn::kNoteSizePosition) {
-        const QString size = m_itemData.at(ItemColumn::kNoteSizePosition).toString();
-        if (!size.isEmpty())
-            m_noteSize = size.toLongLong();
-        m_itemData.resize(ItemColumn::Count);
-    }
+    setValues(std::move(row));
+}
+
+void ActionTreeItem::setValues(ItemRow &&row)
+{
+    // Taken whole: any change of the list here would copy every row of a
+    // long list while its reader still holds them.
+    m_itemData = std::move(row.values);
+    m_noteSize = row.noteSize;
     keepShownNote();
 }
 
@@ -56,8 +58,13 @@ void ActionTreeItem::keepShownNote()
     if (m_itemData.size() <= ItemColumn::Comment)
         return;
     // A whole note handed over (a copy, a save) is cut here as a list
-    // reads it.
-    const QString note = m_itemData.at(ItemColumn::Comment).toString();
+    // reads it. A text is measured in place: every row of a list comes
+    // here.
+    const QVariant &value = m_itemData.at(ItemColumn::Comment);
+    if (value.metaType() == QMetaType::fromType<QString>()
+        && static_cast<const QString *>(value.constData())->size() <= ItemColumn::kShownNoteChars)
+        return;
+    const QString note = value.toString();
     if (note.size() <= ItemColumn::kShownNoteChars)
         return;
     const qint64 known = m_noteSize;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemRow.h"
+
 #include <QList>
 #include <QVariant>
 
@@ -11,9 +13,11 @@
 class ActionTreeItem
 {
 public:
-    // data: the 25 column values, and after them the note's size as a
-    // select of the shown note gives it (ItemColumn::shownNote).
+    // data: the column values (the header's, or an item's 25 with its note
+    // whole or no longer than a list holds it).
     ActionTreeItem(const QList<QVariant> &data, ActionTreeItem *parent = nullptr);
+    // An item as a list read it; its values are taken as they are.
+    ActionTreeItem(ItemRow &&row, ActionTreeItem *parent = nullptr);
     ~ActionTreeItem();
     ActionTreeItem(const ActionTreeItem &) = delete;
     ActionTreeItem &operator=(const ActionTreeItem &) = delete;
@@ -30,8 +34,8 @@ public:
     // column must lie within 0..columnCount() - 1. A longer note is kept
     // as its beginning.
     void setData(int column, const QVariant &value);
-    // All values at once, as the constructor takes them.
-    void setValues(const QList<QVariant> &data);
+    // All values at once, as a list read them.
+    void setValues(ItemRow &&row);
     // Whether the note column holds only the beginning of the note.
     bool noteIsShortened() const { return m_noteSize >= 0; }
     // The stored note's size in bytes (UTF-8) when it is shortened, else -1.

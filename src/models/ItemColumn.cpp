@@ -81,13 +81,19 @@ QString ItemColumn::selectList(const QString &prefix, Note note)
     const QString comment = prefix + QStringLiteral("comment");
     const QString shown = QStringLiteral("substr(%1, 1, %2)").arg(comment).arg(kShownNoteChars);
     switch (note) {
-    case Note::ShownByRowid:
-        // typeof() and the rowid leave the value's pages unread.
+    case Note::ShownByRowid: {
+        // typeof() and "is null" as a case's condition leave the value's
+        // pages unread. The test for NULL comes first: it is the cheapest,
+        // and most items have no note. A row with no note to read gets no
+        // type nor rowid, so that a long list makes no text of them.
+        const QString read = QStringLiteral("%1 is not null and typeof(%1) in ('text', 'blob')").arg(comment);
         names[selectPosition(Comment)] =
-            QStringLiteral("case when typeof(%1) in ('text', 'blob') then null else %1 end").arg(comment);
-        names << QStringLiteral("null") << QStringLiteral("typeof(%1)").arg(comment)
-              << QStringLiteral("%1rowid").arg(prefix);
+            QStringLiteral("case when %1 is null or typeof(%1) in ('text', 'blob') then null else %1 end")
+                .arg(comment);
+        names << QStringLiteral("null") << QStringLiteral("case when %1 then typeof(%2) end").arg(read, comment)
+              << QStringLiteral("case when %1 then %2rowid end").arg(read, prefix);
         break;
+    }
     case Note::ShownOnPostgreSQL:
         // substr() fetches only the slice it needs and octet_length() reads
         // the stored size: the rest of a long note stays on disk.

@@ -55,7 +55,8 @@ int selectPosition(int column);
 // database (shownNote): each reads the beginning and the size without
 // loading the whole value. ShownByRowid (SQLite through the library's own
 // handle) leaves a text or blob note out of the select and adds its type
-// and rowid after the size, for ItemRowReader to read its beginning.
+// and rowid after the size (both NULL for any other note), for
+// ItemRowReader to read its beginning.
 enum class Note { Whole, Shown, ShownOnPostgreSQL, ShownByRowid };
 constexpr int kShownNoteChars = 65536;
 // Result positions, after the 25 columns, of a select of the shown note.

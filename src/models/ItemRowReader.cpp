@@ -38,10 +38,11 @@ bool isPooled(int column)
     }
 }
 
-// The result positions of the pooled columns.
+// The result positions of the pooled columns, and of the note's type
+// (ItemColumn::Note::ShownByRowid), "text" or "blob" where there is one.
 quint64 pooledPositions()
 {
-    quint64 mask = 0;
+    quint64 mask = quint64(1) << ItemColumn::kNoteTypePosition;
     for (int column = 0; column < ItemColumn::Count; ++column) {
         if (isPooled(column))
             mask |= quint64(1) << ItemColumn::selectPosition(column);
@@ -52,34 +53,40 @@ quint64 pooledPositions()
 // The 25 column texts of a result row whose item columns start at offset,
 // and the note's size where the row has it. A note left out of the select
 // (ItemColumn::Note::ShownByRowid) is read by notes.
-ItemRowReader::Row rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
+ItemRow rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
 {
     const int available = int(texts.size());
-    ItemRowReader::Row row;
-    row.reserve(ItemColumn::Count + 1);
+    ItemRow row;
+    row.values.reserve(ItemColumn::Count);
     for (int column = 0; column < ItemColumn::Count; ++column) {
+        // Not through a conditional expression: that would copy the text
+        // once more.
         const int pos = ItemColumn::selectPosition(column) + offset;
-        row << QVariant(pos < available ? texts.at(pos) : QString());
+        if (pos < available)
+            row.values.emplaceBack(texts.at(pos));
+        else
+            row.values.emplaceBack(QString());
     }
     if (ItemColumn::kNoteSizePosition + offset >= available)
         return row;
-    QString size = texts.at(ItemColumn::kNoteSizePosition + offset);
-    const QString type = texts.value(ItemColumn::kNoteTypePosition + offset);
+    if (const QString &size = texts.at(ItemColumn::kNoteSizePosition + offset); !size.isEmpty())
+        row.noteSize = size.toLongLong();
+    if (!notes || ItemColumn::kNoteRowidPosition + offset >= available)
+        return row;
+    const QString &type = texts.at(ItemColumn::kNoteTypePosition + offset);
     const bool blob = type == QLatin1String("blob");
-    if (notes && (blob || type == QLatin1String("text"))) {
-        QString beginning;
-        qint64 bytes = -1;
-        if (notes->read(texts.value(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning,
-                        &bytes)) {
-            row[ItemColumn::Comment] = beginning;
-            size = bytes < 0 ? QString() : QString::number(bytes);
-        } else {
-            // Unread: held as a shortened note of unknown size, so that
-            // nothing writes the empty text back in its place.
-            size = QStringLiteral("0");
-        }
+    if (!blob && type != QLatin1String("text"))
+        return row;
+    QString beginning;
+    qint64 bytes = -1;
+    if (notes->read(texts.at(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning, &bytes)) {
+        row.values[ItemColumn::Comment] = beginning;
+        row.noteSize = bytes;
+    } else {
+        // Unread: held as a shortened note of unknown size, so that
+        // nothing writes the empty text back in its place.
+        row.noteSize = 0;
     }
-    row << QVariant(size);
     return row;
 }
 
@@ -100,7 +107,7 @@ QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const Q
     const std::unique_ptr<SqliteNoteReader> notes = noteReader(db);
     const bool ran =
         SqlTextReader::forEachRow(db, statement, values, pooled, [&rows, &notes](const QList<QString> &texts) {
-            rows << rowFromTexts(texts, 0, notes.get());
+            rows.append(rowFromTexts(texts, 0, notes.get()));
         });
     if (ok)
         *ok = ran;
@@ -121,12 +128,28 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     bool ran = SqlTextReader::forEachRow(connection, keyStatement, values, 0, [&ids](const QList<QString> &texts) {
         ids << texts.value(0).toLongLong();
     });
-    QHash<qint64, Row> byId;
-    byId.reserve(int(ids.size()));
+    // Each row goes straight to its place in list order: firstPlace holds
+    // an id's first place (counted from 1), nextPlace the place after each
+    // where the same id is listed again (an item linked twice), or -1.
+    QHash<qint64, qsizetype> firstPlace;
+    firstPlace.reserve(ids.size());
+    QList<qsizetype> nextPlace(ids.size(), -1);
+    for (qsizetype i = ids.size() - 1; i >= 0; --i) {
+        qsizetype &first = firstPlace[ids.at(i)];
+        nextPlace[i] = first - 1;
+        first = i + 1;
+    }
+    QList<Row> rows(ids.size());
     // Closed before the transaction ends: an open blob keeps it busy.
     std::unique_ptr<SqliteNoteReader> notes = noteReader(connection);
-    const auto keep = [&byId, &notes](const QList<QString> &texts) {
-        byId.insert(texts.value(0).toLongLong(), rowFromTexts(texts, 1, notes.get()));
+    const auto keep = [&firstPlace, &nextPlace, &rows, &notes](const QList<QString> &texts) {
+        const auto found = firstPlace.constFind(texts.value(0).toLongLong());
+        if (found == firstPlace.constEnd())
+            return;
+        const qsizetype place = found.value() - 1;
+        rows[place] = rowFromTexts(texts, 1, notes.get());
+        for (qsizetype next = nextPlace.at(place); next >= 0; next = nextPlace.at(next))
+            rows[next] = rows.at(place);
     };
     if (ran && ids.size() > fetchByIdLimit) {
         ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
@@ -148,24 +171,19 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     if (ownTransaction)
         connection.commit();
 
-    QList<Row> rows;
-    if (ran) {
-        rows.reserve(ids.size());
-        for (qint64 id : std::as_const(ids)) {
-            const auto found = byId.constFind(id);
-            if (found != byId.constEnd())
-                rows << found.value();
-        }
-    }
+    if (!ran)
+        rows.clear();
+    // An id whose row the data statement did not give has no values.
+    rows.removeIf([](const Row &row) { return row.values.isEmpty(); });
     if (ok)
         *ok = ran;
     return rows;
 }
 
-ItemRowReader::Row ItemRowReader::readRow(const QSqlQuery &query)
+QList<QVariant> ItemRowReader::readRow(const QSqlQuery &query)
 {
     const int available = query.record().count();
-    Row row;
+    QList<QVariant> row;
     row.reserve(ItemColumn::Count);
     for (int column = 0; column < ItemColumn::Count; ++column) {
         const int pos = ItemColumn::selectPosition(column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ItemColumn.h"
+#include "ItemRow.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -11,17 +12,16 @@
 class QSqlQuery;
 
 // Runs an item select ("uid, name, type, ..." or the same columns with an
-// alias) and reads each row as the 25 column texts in column order,
-// followed by the note's size where the select reads the shown note
+// alias) and reads each row as the 25 column texts in column order, with
+// the note's size beside them where the select reads the shown note
 // (ItemColumn::shownNote; a note the select leaves out is read by rowid,
-// SqliteNoteReader). Texts
-// that repeat down a list (project uids, flags, kinds, levels, rules) share
-// one copy; on SQLite the rows come straight from the library
-// (SqlTextReader).
+// SqliteNoteReader). Texts that repeat down a list (project uids, flags,
+// kinds, levels, rules) share one copy; on SQLite the rows come straight
+// from the library (SqlTextReader).
 class ItemRowReader
 {
 public:
-    using Row = QList<QVariant>;
+    using Row = ItemRow;
 
     // All rows of the statement; *ok tells whether it ran. NULL and missing
     // positions give empty texts.
@@ -38,7 +38,7 @@ public:
                                         const QString &dataStatement, const QVariantList &values,
                                         bool *ok = nullptr, int fetchByIdLimit = 4000,
                                         ItemColumn::Note note = ItemColumn::Note::Whole);
-    // The row a query stands on, read by result position; NULL and missing
-    // positions give empty texts.
-    static Row readRow(const QSqlQuery &query);
+    // The 25 column texts of the row a query stands on, read by result
+    // position; NULL and missing positions give empty texts.
+    static QList<QVariant> readRow(const QSqlQuery &query);
 };

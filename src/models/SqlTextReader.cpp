@@ -139,17 +139,27 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
     }
     const int columns = sqlite3_column_count(stmt);
     TextPool<QByteArray> pool(columns);
+    TextPool<qint64> numbers(columns);
     QList<QString> texts(columns);
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        // Written through one pointer: a long list passes here for every
+        // value of every row.
+        QString *row = texts.data();
         for (int column = 0; column < columns; ++column) {
             const int type = sqlite3_column_type(stmt, column);
             if (type == SQLITE_NULL) {
-                texts[column] = QString();
+                if (!row[column].isNull())
+                    row[column] = QString();
             } else if (type == SQLITE_FLOAT) {
                 // As the driver's double would print.
-                texts[column] =
-                    QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
+                row[column] = QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
+            } else if (type == SQLITE_INTEGER) {
+                // The text the library would give, made here: its own text
+                // form costs a conversion and a copy of every number.
+                const qint64 value = sqlite3_column_int64(stmt, column);
+                const auto make = [value] { return QString::number(value); };
+                row[column] = isShared(sharedColumns, column) ? numbers.text(column, value, make) : make();
             } else {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
                 const int size = sqlite3_column_bytes(stmt, column);
@@ -157,7 +167,7 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
                 const auto make = [&bytes] {
                     return bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
                 };
-                texts[column] = isShared(sharedColumns, column) ? pool.text(column, bytes, make) : make();
+                row[column] = isShared(sharedColumns, column) ? pool.text(column, bytes, make) : make();
             }
         }
         onRow(texts);

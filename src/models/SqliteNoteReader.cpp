@@ -102,7 +102,8 @@ bool SqliteNoteReader::read(qint64 rowid, bool blob, QString *beginning, qint64 
     if (!moveTo(rowid))
         return false;
     const qint64 total = sqlite3_blob_bytes(m_blob);
-    QByteArray bytes;
+    QByteArray &bytes = m_bytes;
+    bytes.resize(0);
     if (blob) {
         bytes.resize(qMin<qint64>(total, ItemColumn::kShownNoteChars));
         if (sqlite3_blob_read(m_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK) {

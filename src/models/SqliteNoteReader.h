@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,4 +39,6 @@ private:
 
     sqlite3 *m_handle;
     sqlite3_blob *m_blob = nullptr;
+    // Kept from row to row: a list reads thousands of short notes.
+    QByteArray m_bytes;
 };

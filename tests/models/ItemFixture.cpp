@@ -93,7 +93,7 @@ QStringList ItemFixture::storedRow(const QString &uid)
     const QList<ItemRowReader::Row> rows = ItemRowReader::readAll(
         BWDBHelper::masterDatabase(),
         QStringLiteral("select ") + ItemColumn::selectList() + QStringLiteral(" from tlitems where uid=?"), { uid });
-    for (const QVariant &value : rows.value(0))
+    for (const QVariant &value : rows.value(0).values)
         texts << value.toString();
     return texts;
 }

@@ -206,16 +206,26 @@ private Q_SLOTS:
         QCOMPARE(heldNote(model, QStringLiteral("long")).size(), kShown);
         QCOMPARE(heldSize(model, QStringLiteral("long")).toLongLong(), bytes(edited));
 
-        // A copy takes the whole note; its row holds the beginning.
-        const int before = model.rowCount();
-        QVERIFY(model.appendRowAsSiblingUsingTemplate(0, model.indexForUID(QStringLiteral("short")),
-                                                      QStringLiteral("long")));
-        QCOMPARE(model.rowCount(), before + 1);
-        const QString copy = model.index(before, ItemColumn::Uid).data().toString();
-        QVERIFY(copy != QStringLiteral("long"));
-        QVERIFY(ItemFixture::stored(copy, QStringLiteral("comment")) == edited);
-        QCOMPARE(heldNote(model, copy).size(), kShown);
-        QVERIFY(heldSize(model, copy).isValid());
+        // A copy takes the whole note; its row holds the beginning and the
+        // size, taken from the template's row or, for a template the list
+        // does not show, read from the database.
+        QVERIFY(ItemFixture::project(QStringLiteral("Q"), QStringLiteral("Elsewhere")));
+        QVERIFY(ItemFixture::item(QStringLiteral("unshown"), { { "tlprojects_uid", "Q" },
+                                                               { "name", "unshown" },
+                                                               { "comment", kLongNote } }));
+        QVERIFY(!model.indexForUID(QStringLiteral("unshown")).isValid());
+        for (const auto &[templateUid, whole] : { std::pair{ QStringLiteral("long"), edited },
+                                                  std::pair{ QStringLiteral("unshown"), kLongNote } }) {
+            const int before = model.rowCount();
+            QVERIFY(model.appendRowAsSiblingUsingTemplate(0, model.indexForUID(QStringLiteral("short")),
+                                                          templateUid));
+            QCOMPARE(model.rowCount(), before + 1);
+            const QString copy = model.index(before, ItemColumn::Uid).data().toString();
+            QVERIFY(copy != templateUid);
+            QVERIFY(ItemFixture::stored(copy, QStringLiteral("comment")) == whole);
+            QCOMPARE(heldNote(model, copy).size(), kShown);
+            QCOMPARE(heldSize(model, copy).toLongLong(), bytes(whole));
+        }
 
         // Shortened to a note under the bound: held whole again.
         QVERIFY(model.setData(note, QStringLiteral("Now short")));
