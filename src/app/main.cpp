@@ -5,6 +5,7 @@
 #include "DisplayLoss.h"
 #include "FileDialogs.h"
 #include "FirstPaint.h"
+#include "LargeTextEditor.h"
 #include "Logging.h"
 #include "MainWindow.h"
 #include "SpoolFolder.h"
@@ -55,12 +56,16 @@ int run(int argc, char *argv[])
     app.setOrganizationDomain(QStringLiteral("brindleworks.net"));
     app.setApplicationName(QStringLiteral("Tessaly"));
     // The platform ends the program by itself when its display goes away
-    // (a logout without a session manager): the window's queued changes
-    // are written before it does.
-    DisplayLoss::install([] { WindowWriteQueue::finishBeforeExit(); });
+    // (a logout without a session manager): a text window's save under way
+    // and the window's queued changes are written before it does.
+    DisplayLoss::install([] {
+        LargeTextEditor::finishSavesNow();
+        WindowWriteQueue::finishBeforeExit();
+    });
     // A session manager asks for what is unsaved before the session ends.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [](QSessionManager &) {
         qCInfo(lcApp) << "the session ends: the window's queued changes are written";
+        LargeTextEditor::finishSavesNow();
         WindowWriteQueue::waitUntilDone();
     });
 

@@ -19,9 +19,27 @@ bool BWDBHelper::isPostgreSQL(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL");
 }
 
+QVariantList BWDBHelper::loggedValues(const QVariantList &values)
+{
+    constexpr qsizetype kShown = 80;
+    QVariantList shown;
+    shown.reserve(values.size());
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().size() > kShown) {
+            const QString text = value.toString();
+            shown.append(QStringLiteral("%1… (%2 characters)").arg(text.left(kShown)).arg(text.size()));
+        } else if (value.typeId() == QMetaType::QByteArray && value.toByteArray().size() > kShown) {
+            shown.append(QStringLiteral("(%1 bytes)").arg(value.toByteArray().size()));
+        } else {
+            shown.append(value);
+        }
+    }
+    return shown;
+}
+
 bool BWDBHelper::exec(QSqlQuery &query, const QString &statement, const QVariantList &values)
 {
-    qCDebug(lcSql) << "SQL: " << statement << values;
+    qCDebug(lcSql) << "SQL: " << statement << loggedValues(values);
     bool ok;
     if (values.isEmpty()) {
         ok = query.exec(statement);
@@ -79,7 +97,7 @@ bool BWDBHelper::runWithSyncLog(QSqlDatabase db, const QString &statement, const
     const int rows = q.numRowsAffected();
     q.finish();
     if (rows <= 0 && rule == SyncLogRule::RowRequired) {
-        qCDebug(lcDb) << "No row matched:" << statement << values;
+        qCDebug(lcDb) << "No row matched:" << statement << loggedValues(values);
         return false;
     }
     // Without all three texts there is no row to write.

@@ -52,6 +52,9 @@ public:
     // Prepares the statement on the query's connection, binds the values in
     // order and runs it. Failures are logged with the statement text.
     static bool exec(QSqlQuery &query, const QString &statement, const QVariantList &values = {});
+    // Bound values as a log line shows them: a long text or blob (a note of
+    // many MB) by its beginning and size, never whole.
+    static QVariantList loggedValues(const QVariantList &values);
 
     // On PostgreSQL an empty text cannot go into an integer column: bind NULL.
     static QVariant integerValue(const QVariant &value, const QSqlDatabase &db);

@@ -414,4 +414,7 @@ private:
     // written everything; the window goes on meanwhile. With refused, a
     // text window's save that was refused ends the wait there instead.
     void whenChangesWritten(const std::function<void()> &then, const std::function<void()> &refused = {});
+    // What a database switch or reset waits for besides the sync: every
+    // change on its way, a text window's save included, refused or not.
+    bool whenChangesEnded(QObject *receiver, const std::function<void()> &then);
 };

@@ -96,7 +96,26 @@ void MainWindow::quitWhenWritten()
     commitOpenRowEdits();
     statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
     savingStatus->showNow();
-    whenChangesWritten([] { QCoreApplication::quit(); });
+    whenChangesWritten([this] {
+        // Nobody is there to be asked: a text window's unsaved changes
+        // would otherwise keep the program from ending.
+        const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
+        for (LargeTextEditor *editor : editors)
+            editor->letGo();
+        QCoreApplication::quit();
+    });
+}
+
+bool MainWindow::whenChangesEnded(QObject *receiver, const std::function<void()> &then)
+{
+    const QPointer<QObject> waiting(receiver);
+    const auto go = [waiting, then] {
+        if (waiting)
+            then();
+    };
+    const bool onTheirWay = changesOnTheirWay(findChildren<LargeTextEditor *>());
+    whenChangesWritten(go, go);
+    return onTheirWay;
 }
 
 void MainWindow::whenChangesWritten(const std::function<void()> &then, const std::function<void()> &refused)

@@ -9,6 +9,7 @@
 #include "DBHandler.h"
 #include "DatabaseReset.h"
 #include "DatabaseStandstill.h"
+#include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
@@ -173,7 +174,13 @@ void MainWindow::resetAllTablesRequested()
         return;
     }
     statusBar()->showMessage(tr("Resetting the database: stopping every sync..."));
-    tableReset = new DatabaseReset(BWDBHelper::masterDatabase(), this);
+    // A title typed and not entered is written before, not into, the
+    // emptied tables.
+    commitOpenRowEdits();
+    tableReset = new DatabaseReset(
+        BWDBHelper::masterDatabase(),
+        [this](QObject *receiver, const std::function<void()> &then) { return whenChangesEnded(receiver, then); },
+        this);
     connect(tableReset, &DatabaseReset::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Resetting the database: saving the changes made before..."));
         savingStatus->showNow();
@@ -211,7 +218,10 @@ void MainWindow::databasePreferencesChanged()
     // One switch on its way opens whatever the settings name when it runs.
     if (databaseSwitch)
         return;
-    databaseSwitch = new DatabaseStandstill(this);
+    commitOpenRowEdits();
+    databaseSwitch = new DatabaseStandstill(
+        [this](QObject *receiver, const std::function<void()> &then) { return whenChangesEnded(receiver, then); },
+        this);
     connect(databaseSwitch, &DatabaseStandstill::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Saving your changes before the database is switched..."));
         savingStatus->showNow();
@@ -244,6 +254,10 @@ void MainWindow::openSwitchedDatabase()
 {
     // A row edit still open is written where it was made.
     itemPanel->actionTree()->prepareModelChange();
+    // A text window still open came from the database that closes now.
+    const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
+    for (LargeTextEditor *editor : editors)
+        editor->loseWriter(tr("the database it came from is no longer open."));
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";

@@ -50,7 +50,7 @@ bool changeRows(const QSqlDatabase &db, const QString &statement, const QVariant
         return false;
     if (q.numRowsAffected() > 0)
         return true;
-    qCDebug(lcModels) << "No row matched:" << statement << values;
+    qCDebug(lcModels) << "No row matched:" << statement << BWDBHelper::loggedValues(values);
     return false;
 }
 

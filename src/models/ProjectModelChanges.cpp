@@ -47,7 +47,7 @@ bool ProjectModel::setData(const QModelIndex &index, const QVariant &value, int 
     ProjectTreeItem *item = itemForIndex(index);
     const int column = index.column();
     const QString text = value.toString();
-    qCDebug(lcModels) << "TreeModel::setData:" << text << item->data(column).toString();
+    qCDebug(lcModels) << "TreeModel::setData:" << BWDBHelper::loggedValues({ text, item->data(column).toString() });
     const QString uid = item->text(ProjectColumn::Uid);
     const QString type = item->text(ProjectColumn::Type);
 

@@ -122,7 +122,7 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
                                    quint64 sharedColumns, const RowHandler &onRow)
 {
     auto *db = static_cast<sqlite3 *>(handle);
-    qCDebug(lcSql) << "SQL: " << statement << values;
+    qCDebug(lcSql) << "SQL: " << statement << BWDBHelper::loggedValues(values);
     const QByteArray sql = statement.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {

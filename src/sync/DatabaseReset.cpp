@@ -28,10 +28,17 @@ bool emptyTables(const ConnectionSettings &like)
 } // namespace
 
 DatabaseReset::DatabaseReset(const QSqlDatabase &db, QObject *parent)
+    : DatabaseReset(db, {}, parent)
+{
+}
+
+DatabaseReset::DatabaseReset(const QSqlDatabase &db,
+                             const std::function<bool(QObject *, const std::function<void()> &)> &waitForWindow,
+                             QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_database(ConnectionSettings::of(db))
-    , m_stop(std::make_unique<DatabaseStandstill>())
+    , m_stop(std::make_unique<DatabaseStandstill>(waitForWindow))
 {
     connect(m_stop.get(), &DatabaseStandstill::savingChanges, this, &DatabaseReset::savingChanges);
     connect(m_stop.get(), &DatabaseStandstill::reached, this, &DatabaseReset::empty);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <memory>
 
 class BackgroundJob;
@@ -21,8 +22,11 @@ class DatabaseReset : public QObject
 {
     Q_OBJECT
 public:
-    // Starts at once on the database of that connection.
+    // Starts at once on the database of that connection; waitForWindow as
+    // DatabaseStandstill's.
     explicit DatabaseReset(const QSqlDatabase &db, QObject *parent = nullptr);
+    DatabaseReset(const QSqlDatabase &db, const std::function<bool(QObject *, const std::function<void()> &)> &waitForWindow,
+                  QObject *parent);
     ~DatabaseReset() override;
 
     bool isFinished() const { return m_finished; }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class SyncStop;
@@ -15,7 +16,13 @@ class DatabaseStandstill : public QObject
 {
     Q_OBJECT
 public:
-    explicit DatabaseStandstill(QObject *parent = nullptr);
+    // Changes of the window on their way besides its queue (a text
+    // window's save being put together): then once they are written, from
+    // the event loop, unless receiver has gone; true when any were on
+    // their way. By default the queue alone is waited for.
+    using WindowWait = std::function<bool(QObject *receiver, const std::function<void()> &then)>;
+
+    explicit DatabaseStandstill(const WindowWait &waitForWindow = {}, QObject *parent = nullptr);
     ~DatabaseStandstill() override;
 
     bool isReached() const { return m_reached; }
@@ -32,5 +39,6 @@ private:
     void syncsStopped();
 
     std::unique_ptr<SyncStop> m_stop;
+    WindowWait m_waitForWindow;
     bool m_reached = false;
 };

@@ -2,6 +2,7 @@
 
 #include "BackgroundJob.h"
 #include "FontWeight.h"
+#include "Logging.h"
 #include "ShownText.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -91,6 +93,30 @@ void LargeTextEditor::tellUnread(const QString &why)
         return;
     m_awaiting = false;
     m_status->setText(tr("The text could not be read: %1").arg(why));
+}
+
+void LargeTextEditor::loseWriter(const QString &why)
+{
+    m_writer = {};
+    m_writerLost = why;
+    if (m_loaded && !m_saving)
+        m_status->setText(tr("This text can no longer be saved: %1 Your text is still here.").arg(why));
+}
+
+void LargeTextEditor::finishSavesNow()
+{
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *editor = qobject_cast<LargeTextEditor *>(widget);
+        if (!editor || !editor->m_saving || editor->m_handed)
+            continue;
+        editor->m_collectSteps.stop();
+        editor->m_nextBlock = QTextBlock();
+        editor->m_collected.clear();
+        // Read-only while it saves: the document still holds what was saved.
+        editor->hand(editor->text());
+    }
 }
 
 LargeTextEditor::LargeTextEditor(QWidget *parent, const QString &key, const QString &title, const QString &reason,
@@ -252,6 +278,7 @@ bool LargeTextEditor::save()
         return true;
     }
     m_saving = true;
+    m_handed = false;
     m_edit->setReadOnly(true);
     m_save->setEnabled(false);
     m_cancel->setEnabled(false);
@@ -293,14 +320,18 @@ void LargeTextEditor::collectStep()
     // The outcome is dropped with this window.
     BackgroundJob::start(this, [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         const QString text = marks.textFor(edited);
-        return [this, text] { hand(text); };
+        return [this, text] {
+            if (m_saving && !m_handed)
+                hand(text);
+        };
     });
 }
 
 void LargeTextEditor::hand(const QString &text)
 {
+    m_handed = true;
     if (!m_writer) {
-        saveEnded(tr("There is nowhere to save it."));
+        saveEnded(m_writerLost.isEmpty() ? tr("There is nowhere to save it.") : m_writerLost);
         return;
     }
     m_status->setText(tr("Saving…"));
@@ -341,6 +372,14 @@ void LargeTextEditor::cancel()
         m_status->setText(tr("Your changes are not saved. Cancel again to let them go."));
         return;
     }
+    m_discardAsked = true;
+    close();
+}
+
+void LargeTextEditor::letGo()
+{
+    if (isModified())
+        qCWarning(lcWidgets) << "a text window closes with changes that were not saved:" << windowTitle();
     m_discardAsked = true;
     close();
 }

@@ -69,6 +69,13 @@ public:
     // The text an awaiting editor was opened for cannot be had: said, and
     // nothing can be saved.
     void tellUnread(const QString &why);
+    // What the text came from is gone (its database closed): Save no
+    // longer writes it, says why, and keeps the text to be copied.
+    void loseWriter(const QString &why);
+    // For a way out that never returns to the event loop (the display
+    // gone): each save under way hands its whole text to its writer now,
+    // on the application's thread, rather than in steps.
+    static void finishSavesNow();
 
 public Q_SLOTS:
     // Writes a changed text and closes; true when it was written or nothing
@@ -78,6 +85,9 @@ public Q_SLOTS:
     bool save();
     // Closes; a changed text is only let go at the second request.
     void cancel();
+    // Closes without asking (the program ends without a word from the
+    // user): a changed text that was not saved is let go.
+    void letGo();
 
 Q_SIGNALS:
     void loaded();
@@ -102,12 +112,15 @@ private:
 
     QString m_key;
     LaterWriter m_writer;
+    QString m_writerLost;
     EditableText m_text;
     qsizetype m_shownUpTo = 0;
     bool m_loaded = false;
     bool m_awaiting = false;
     bool m_discardAsked = false;
     bool m_saving = false;
+    // The save under way has given its text to the writer.
+    bool m_handed = false;
     // A close asked for while saving, which the window put off.
     bool m_closeHeld = false;
     QTimer m_steps;

@@ -1,5 +1,6 @@
 #include "BWDBHelper.h"
 #include "ItemColumn.h"
+#include "LargeTextEditor.h"
 #include "MainWindow.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
@@ -8,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
 
@@ -18,6 +21,10 @@
 // for the file TESSALY_TEST_RELEASE_FILE names (up to 30 s), a task is added
 // and named behind it as the user does, and "HELD" is printed: the test
 // then ends the program its way and lets the write go.
+// TESSALY_TEST_TEXT_WINDOW adds a text window on the task's note, typed
+// into: "unsaved" leaves it so; "saving" saves it and holds the window's
+// thread, right after the save began, until TESSALY_TEST_KILLED_FILE is
+// there (the display has gone by then).
 
 namespace {
 
@@ -33,14 +40,60 @@ MainWindow *shownWindow()
     return nullptr;
 }
 
+void printHeld()
+{
+    std::printf("HELD\n");
+    std::fflush(stdout);
+}
+
+void waitForFile(const QString &file)
+{
+    for (int waited = 0; waited < 3000 && !QFile::exists(file); ++waited)
+        QThread::msleep(10);
+}
+
+void openTextWindow(MainWindow *window, const QString &how)
+{
+    // As the window writes a long note: in its queue.
+    const auto writeNote = [](const QString &text, const LargeTextEditor::Done &done) {
+        WindowWriteQueue::run(
+            BWDBHelper::masterDatabase(),
+            [text](QSqlDatabase &db) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("update tlitems set comment=? where name=?"));
+                query.addBindValue(text);
+                query.addBindValue(kName);
+                return query.exec() && query.numRowsAffected() == 1;
+            },
+            QCoreApplication::instance(), [done](bool stored) { done(stored ? QString() : QStringLiteral("no.")); });
+    };
+    QString note;
+    for (int line = 0; line < 300000; ++line)
+        note += QStringLiteral("line %1 of a long note\n").arg(line);
+    bool awaiting = false;
+    LargeTextEditor *editor = LargeTextEditor::openAwaiting(window, QStringLiteral("note"), QStringLiteral("Note"),
+                                                            QString(), writeNote, &awaiting);
+    QObject::connect(editor, &LargeTextEditor::loaded, editor, [editor, how] {
+        editor->textEdit()->moveCursor(QTextCursor::Start);
+        editor->textEdit()->insertPlainText(QStringLiteral("Saved "));
+        if (how != QLatin1String("saving")) {
+            printHeld();
+            return;
+        }
+        editor->save();
+        printHeld();
+        waitForFile(qEnvironmentVariable("TESSALY_TEST_KILLED_FILE"));
+    });
+    editor->takeText(note);
+}
+
 void holdAndAdd(MainWindow *window)
 {
     const QString release = qEnvironmentVariable("TESSALY_TEST_RELEASE_FILE");
     WindowWriteQueue::post(
         BWDBHelper::masterDatabase(), QString(),
         [release](QSqlDatabase &) {
-            for (int waited = 0; waited < 3000 && !QFile::exists(release); ++waited)
-                QThread::msleep(10);
+            waitForFile(release);
             return true;
         },
         nullptr, nullptr);
@@ -52,8 +105,11 @@ void holdAndAdd(MainWindow *window)
         std::fflush(stdout);
         return;
     }
-    std::printf("HELD\n");
-    std::fflush(stdout);
+    const QString textWindow = qEnvironmentVariable("TESSALY_TEST_TEXT_WINDOW");
+    if (textWindow.isEmpty())
+        printHeld();
+    else
+        openTextWindow(window, textWindow);
 }
 
 void holdOnceShown()

@@ -58,7 +58,8 @@ bool startCompositor(QProcess &compositor, const QString &runtimeDir, const QStr
         && compositor.state() == QProcess::Running;
 }
 
-int storedTasksNamed(const QString &file, const QString &name, int *logged)
+// With note, only those whose note is like it.
+int storedTasksNamed(const QString &file, const QString &name, int *logged, const QString &note = QStringLiteral("%"))
 {
     int count = -1;
     {
@@ -66,8 +67,9 @@ int storedTasksNamed(const QString &file, const QString &name, int *logged)
         db.setDatabaseName(file);
         if (db.open()) {
             QSqlQuery query(db);
-            query.prepare(QStringLiteral("select count(*) from tlitems where name=?"));
+            query.prepare(QStringLiteral("select count(*) from tlitems where name=? and coalesce(comment, '') like ?"));
             query.addBindValue(name);
+            query.addBindValue(note);
             if (query.exec() && query.next())
                 count = query.value(0).toInt();
             query.prepare(QStringLiteral("select count(*) from tlsynclog where changetype='INSERT' and "
@@ -91,28 +93,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("display");
         QTest::addColumn<int>("signal");
+        // A text window on the task's note, as HeldWriteHook.cpp opens it.
+        QTest::addColumn<QString>("textWindow");
         // Without a signal the display goes away.
-        QTest::newRow("X server gone") << QStringLiteral("xcb") << 0;
-        QTest::newRow("Wayland compositor gone") << QStringLiteral("wayland") << 0;
-        QTest::newRow("SIGTERM") << QStringLiteral("offscreen") << int(SIGTERM);
-        QTest::newRow("SIGHUP") << QStringLiteral("offscreen") << int(SIGHUP);
-        QTest::newRow("SIGINT") << QStringLiteral("offscreen") << int(SIGINT);
+        QTest::newRow("X server gone") << QStringLiteral("xcb") << 0 << QString();
+        QTest::newRow("Wayland compositor gone") << QStringLiteral("wayland") << 0 << QString();
+        QTest::newRow("SIGTERM") << QStringLiteral("offscreen") << int(SIGTERM) << QString();
+        QTest::newRow("SIGHUP") << QStringLiteral("offscreen") << int(SIGHUP) << QString();
+        QTest::newRow("SIGINT") << QStringLiteral("offscreen") << int(SIGINT) << QString();
+        // Nobody is asked: the unsaved text does not keep the program.
+        QTest::newRow("SIGTERM, a text not saved") << QStringLiteral("offscreen") << int(SIGTERM)
+                                                   << QStringLiteral("unsaved");
+        // The save had only begun to read the text back.
+        QTest::newRow("X server gone during a text's save") << QStringLiteral("xcb") << 0 << QStringLiteral("saving");
     }
 
     void queuedChangesAreWrittenOnTheWayOut()
     {
         QFETCH(QString, display);
         QFETCH(int, signal);
+        QFETCH(QString, textWindow);
         const QString root = QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
         QDir(root).removeRecursively();
         QVERIFY(QDir().mkpath(root + QStringLiteral("/home")) && QDir().mkpath(root + QStringLiteral("/config")));
         const QString release = root + QStringLiteral("/release");
+        const QString killed = root + QStringLiteral("/killed");
 
         QProcess server;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
         env.insert(QStringLiteral("TESSALY_TEST_RELEASE_FILE"), release);
+        env.insert(QStringLiteral("TESSALY_TEST_KILLED_FILE"), killed);
+        env.insert(QStringLiteral("TESSALY_TEST_TEXT_WINDOW"), textWindow);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), display);
         if (display == QLatin1String("xcb")) {
             QString number;
@@ -149,6 +162,7 @@ private Q_SLOTS:
         if (signal == 0) {
             server.kill();
             QVERIFY(server.waitForFinished(10000));
+            QFile(killed).open(QIODevice::WriteOnly);
         } else {
             QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         }
@@ -167,6 +181,8 @@ private Q_SLOTS:
         int logged = -1;
         QCOMPARE(storedTasksNamed(file, kName, &logged), 1);
         QCOMPARE(logged, 1);
+        const int savedNotes = storedTasksNamed(file, kName, &logged, QStringLiteral("Saved %"));
+        QCOMPARE(savedNotes, textWindow == QLatin1String("saving") ? 1 : 0);
     }
 };
 

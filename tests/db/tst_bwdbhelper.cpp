@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "DbTransaction.h"
 #include "HeldWriteQueue.h"
+#include "LogCapture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
@@ -34,6 +35,24 @@ private Q_SLOTS:
         QCOMPARE(BWDBHelper::selectValue(QStringLiteral("select name from tlprojects where uid=?"),
                                          { QStringLiteral("GLOBAL DELETED") }).toString(),
                  QStringLiteral("Trash"));
+    }
+
+    // A change that matches no row is logged with its values; a note of
+    // many MB among them shows by its beginning and size.
+    void aLongValueIsLoggedByItsBeginning()
+    {
+        const QString note = QStringLiteral("Start of the note ") + QString(1 << 20, QLatin1Char('x'));
+        LogCapture log;
+        QVERIFY(!BWDBHelper::runWithSyncLog(BWDBHelper::masterDatabase(),
+                                            QStringLiteral("update tlitems set comment=? where uid=?"),
+                                            { note, QStringLiteral("gone") }, QStringLiteral("UPDATE"),
+                                            QStringLiteral("tlitems"), QStringLiteral("gone"),
+                                            BWDBHelper::SyncLogRule::RowRequired));
+        const QString line = log.lines().filter(QStringLiteral("No row matched")).value(0);
+        QVERIFY2(line.contains(QStringLiteral("Start of the note x")), qPrintable(line.left(300)));
+        QVERIFY(line.contains(QStringLiteral("(1048594 characters)")));
+        QVERIFY(line.contains(QStringLiteral("gone")));
+        QVERIFY(line.size() < 1000);
     }
 
     void runCommandWithSyncLogWritesOneRow()

@@ -12,6 +12,7 @@
 #include "DialogDriver.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
+#include "LargeTextEditor.h"
 #include "LevelPasswords.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
@@ -38,6 +39,8 @@
 #include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -78,6 +81,21 @@ QString value(const QString &statement, const QVariantList &values = {})
     return BWDBHelper::selectValue(statement, values).toString();
 }
 
+// A count read from a database file on a connection of the test's own.
+int countIn(const QString &file, const QString &statement)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("LOOK"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(statement) && query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("LOOK"));
+    return count;
+}
+
 } // namespace
 
 class tst_MainWindowSyncHooks : public QObject
@@ -100,10 +118,13 @@ private Q_SLOTS:
     void resetAllTables();
     void databaseChangeRebuildsAndReconnects();
     void databaseSwitchWritesQueuedChangesFirst();
+    void databaseSwitchWaitsForATextWindowsSave();
     void failedServerAndCloudSyncAtStart();
 
 private:
     bool shown(const QString &uid) const;
+    // Options › Storage, Select… and that file.
+    void selectDatabaseFile(const QString &file);
     void authorise(const QString &password);
     PartnerAppDouble::Exchange syncPhone(const QByteArray &id, const QByteArray &records);
 
@@ -150,6 +171,20 @@ bool tst_MainWindowSyncHooks::shown(const QString &uid) const
 {
     ActionModel *model = m_window->actionPanel()->itemModel();
     return model && model->indexForUID(uid).isValid();
+}
+
+void tst_MainWindowSyncHooks::selectDatabaseFile(const QString &file)
+{
+    m_window->preferences(PreferencesDialog::StoragePageIndex);
+    auto answered = DialogDriver::answerNextFileDialog(file);
+    QPushButton *select = nullptr;
+    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Select..."))
+            select = button;
+    QVERIFY(select);
+    select->click();
+    QVERIFY(*answered);
+    m_window->preferencesWindow()->close();
 }
 
 void tst_MainWindowSyncHooks::authorise(const QString &password)
@@ -530,12 +565,25 @@ void tst_MainWindowSyncHooks::resetAllTables()
     QVERIFY(TestDatabase::stopRefusing(QStringLiteral("delete"), QStringLiteral("tlitems")));
     CloudAccount::clearToken();
 
+    // A title typed into a new row and not entered yet goes with the
+    // reset, without a word of a change refused.
+    m_window->goToInbox();
+    m_window->command(QLatin1String("&Add Task"))->trigger();
+    auto *title = m_window->actionPanel()->actionTree()->viewport()->findChild<QLineEdit *>(
+        QStringLiteral("titleLineEdit"));
+    QVERIFY(title && title->isVisible());
+    title->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Typed before the reset"));
+    MessageBoxWatch noBox;
+
     // The reset runs in the background; the window says so meanwhile.
     QStatusBar *status = m_window->statusBar();
     Q_EMIT m_window->preferencesWindow()->resetAllTablesRequested();
     QCOMPARE(status->currentMessage(), QStringLiteral("Resetting the database: stopping every sync..."));
     QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QStringLiteral("The database was reset."), 30000);
     m_window->preferencesWindow()->close();
+    QTest::qWait(300);
+    QCOMPARE(noBox.count(), 0);
 
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
     // Every approval went with the sync state.
@@ -625,16 +673,7 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
     QVERIFY(WindowWriteQueue::isBusy());
 
     LogCapture log;
-    m_window->preferences(PreferencesDialog::StoragePageIndex);
-    auto answered = DialogDriver::answerNextFileDialog(second);
-    QPushButton *select = nullptr;
-    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
-        if (button->text() == QLatin1String("Select..."))
-            select = button;
-    QVERIFY(select);
-    select->click();
-    QVERIFY(*answered);
-    m_window->preferencesWindow()->close();
+    selectDatabaseFile(second);
     // Nothing switches while the queue holds changes of the first.
     QTest::qWait(200);
     QCOMPARE(BWDBHelper::masterDatabase().databaseName(), first);
@@ -652,18 +691,6 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
     // date strip's badges are counted in the second).
     QVERIFY2(!log.contains(QStringLiteral("SQL failed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
 
-    const auto countIn = [](const QString &file, const QString &statement) {
-        int count = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("LOOK"));
-            db.setDatabaseName(file);
-            QSqlQuery query(db);
-            if (db.open() && query.exec(statement) && query.next())
-                count = query.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("LOOK"));
-        return count;
-    };
     QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='%1'").arg(added)), 1);
     QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='renamed' and name='Renamed'")), 1);
     QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitemcontext where itemuid='renamed' "
@@ -677,6 +704,64 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
     QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitems")), 0);
     QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitemcontext")), 0);
     QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlsynclog")), 0);
+}
+
+// A long note's save under way when the switch is asked for is written to
+// the database it came from; a text window left open across the switch
+// writes to neither.
+void tst_MainWindowSyncHooks::databaseSwitchWaitsForATextWindowsSave()
+{
+    const QString first = BWDBHelper::masterDatabase().databaseName();
+    const QString second = m_folder.filePath(QStringLiteral("after-note.tdb"));
+    PreferencesDBHandlerLocal().createDatabaseWithPath(second);
+    QVERIFY(addItem(QStringLiteral("noted"), QStringLiteral("Noted")));
+    // As the window writes a long note: in its queue, on the database the
+    // window names when the text is handed over.
+    const auto writeNote = [](const QString &text, const LargeTextEditor::Done &done) {
+        WindowWriteQueue::run(
+            BWDBHelper::masterDatabase(),
+            [text](QSqlDatabase &db) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("update tlitems set comment=? where uid='noted'"));
+                query.addBindValue(text);
+                return query.exec() && query.numRowsAffected() == 1;
+            },
+            QCoreApplication::instance(),
+            [done](bool stored) { done(stored ? QString() : QStringLiteral("the database did not take it.")); });
+    };
+    QString note;
+    for (int line = 0; line < 60000; ++line)
+        note += QStringLiteral("line %1 of a long note\n").arg(line);
+    bool awaiting = false;
+    QPointer<LargeTextEditor> saving = LargeTextEditor::openAwaiting(
+        m_window.get(), QStringLiteral("switch/saving"), QStringLiteral("Note"), QString(), writeNote, &awaiting);
+    saving->takeText(note);
+    QPointer<LargeTextEditor> left = LargeTextEditor::openAwaiting(
+        m_window.get(), QStringLiteral("switch/left"), QStringLiteral("Note"), QString(), writeNote, &awaiting);
+    left->takeText(QStringLiteral("short note"));
+    QTRY_VERIFY_WITH_TIMEOUT(saving->isLoaded() && left->isLoaded(), 30000);
+    saving->textEdit()->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(saving->textEdit(), QStringLiteral("Saved "));
+    QTest::keyClicks(left->textEdit(), QStringLiteral("Typed "));
+    QVERIFY(!saving->save());
+    QVERIFY(saving->isSaving());
+
+    selectDatabaseFile(second);
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), second, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QTRY_VERIFY(saving.isNull());
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where uid='noted' and comment like 'Saved line 0 %'")),
+             1);
+    QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitems")), 0);
+
+    QVERIFY(left && left->isVisible());
+    QVERIFY(!left->save());
+    QVERIFY2(left->status().contains(QStringLiteral("no longer open")), qPrintable(left->status()));
+    QTest::qWait(100);
+    QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitems")), 0);
+    QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where comment like 'Typed %'")), 0);
+    left->letGo();
+    QTRY_VERIFY(left.isNull());
 }
 
 // A server that cannot listen leaves a trace and no announcement; a

@@ -288,6 +288,63 @@ private Q_SLOTS:
         QTRY_VERIFY(editor.isNull());
     }
 
+    // The display gone, the program ends without its event loop: a save
+    // under way gives the whole text to its writer at once, and only once.
+    void aSaveUnderWayIsHandedOverAtOnce()
+    {
+        QString text;
+        for (int line = 0; line < 40000; ++line)
+            text += QStringLiteral("line %1 of a long note\n").arg(line);
+        QVERIFY(text.size() > LargeTextEditor::kAtOnceChars);
+        QStringList written;
+        bool awaiting = false;
+        QPointer<LargeTextEditor> editor = LargeTextEditor::openAwaiting(
+            nullptr, QStringLiteral("exit"), QStringLiteral("Note"), QString(),
+            [&written](const QString &t, const LargeTextEditor::Done &) { written << t; }, &awaiting);
+        editor->takeText(text);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        editor->textEdit()->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("Edited "));
+        QVERIFY(!editor->save());
+        QVERIFY(editor->isSaving());
+        QVERIFY(written.isEmpty());
+
+        LargeTextEditor::finishSavesNow();
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first() == QStringLiteral("Edited ") + text);
+        QTest::qWait(300);
+        QCOMPARE(written.size(), 1);
+        editor->letGo();
+    }
+
+    // Its database closed, a text window keeps the text and writes nothing;
+    // when the program ends without asking, it closes with what was typed.
+    void aWindowWithoutItsDatabaseKeepsTheText()
+    {
+        int writes = 0;
+        QPointer<LargeTextEditor> editor =
+            LargeTextEditor::open(nullptr, QStringLiteral("lost"), QStringLiteral("Name"), QString(),
+                                  QStringLiteral("A name"), [&writes](const QString &) {
+                                      ++writes;
+                                      return QString();
+                                  });
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
+        QTest::keyClicks(editor->textEdit(), QStringLiteral("New "));
+        editor->loseWriter(QStringLiteral("the database it came from is no longer open."));
+        QVERIFY(editor->status().contains(QStringLiteral("no longer open")));
+        QVERIFY(!editor->save());
+        QCOMPARE(writes, 0);
+        QVERIFY(editor->isVisible() && !editor->isSaving());
+        QVERIFY(editor->status().startsWith(QStringLiteral("Not saved: the database it came from is no longer open.")));
+        QCOMPARE(editor->text(), QStringLiteral("New A name"));
+
+        editor->close();
+        QVERIFY(editor && editor->isVisible());
+        editor->letGo();
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(writes, 0);
+    }
+
     // A text that holds every character that could mark a piece is shown,
     // not edited.
     void textWithoutAFreeMarkerIsOnlyShown()
