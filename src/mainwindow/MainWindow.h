@@ -338,9 +338,9 @@ private:
     // What the window shows of the project model's changes (MainWindowWiring.cpp).
     void joinProjectModel(ProjectModel *model);
     void listNameStored();
-    // Contexts to count once the changes pending in the window's write
-    // queue are in: counted now, they would show the state before.
-    QStringList contextsToCount;
+    // The window's write queue wrote changes: the sidebar counts everything
+    // again once it holds nothing more (MainWindowWiring.cpp).
+    bool countsAfterQueue = false;
 
     // --- MainWindowSyncHooks.cpp ---
     void registerBonjourService();

@@ -96,10 +96,9 @@ void MainWindow::itemCountInCurrentListChanged(QString uid)
 void MainWindow::itemCountForContextUIDChanged(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO << uid;
-    if (QueuedItemChanges::pending() > 0) {
-        if (!contextsToCount.contains(uid))
-            contextsToCount << uid;
+    // Counted now, it would show the state before the changes on their way;
+    // every context is counted once they are in.
+    if (QueuedItemChanges::pending() > 0)
         return;
-    }
     recountProjectRow(uid);
 }

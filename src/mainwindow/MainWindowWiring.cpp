@@ -32,16 +32,22 @@ void MainWindow::createUIConnections()
     // A change shown at once and written later that the database refused:
     // the list that showed it may be gone by then.
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, [this] { RefusedWriteNotice::tell(this); });
-    // A move, deletion, completion, new item or link written there: a list
-    // it left is counted again too (the item list's panel reads its own list again).
+    // A move, deletion, completion, new item or link written there: the
+    // dashboard shows it (the item list's panel reads its own list again).
     connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
-        if (QueuedItemChanges::pending() > 0)
-            return;
-        if (ProjectModel *projects = projectPanel->projectModel())
-            projects->recountItemsForAllProjects();
-        for (const QString &context : std::exchange(contextsToCount, QStringList()))
-            recountProjectRow(context);
-        rebuildShownDashboard();
+        if (QueuedItemChanges::pending() == 0)
+            rebuildShownDashboard();
+    });
+    // The sidebar's counts read when such a change was shown are from before
+    // it, and whoever showed it (a field of a row, a tick) may be gone: once
+    // the queue has written and holds nothing more, every count is read again.
+    const auto countAfterQueue = [this] { countsAfterQueue = true; };
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::written, this, countAfterQueue);
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, countAfterQueue);
+    connect(WindowWriteQueue::notifier(), &WindowWriteQueue::busyChanged, this, [this](bool busy) {
+        ProjectModel *projects = projectPanel->projectModel();
+        if (!busy && std::exchange(countsAfterQueue, false) && projects)
+            projects->recountAllItems();
     });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
     connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);

@@ -151,6 +151,9 @@ public:
 public Q_SLOTS:
     void recountItemsForAllProjects();
     void recountItemsForAllContexts();
+    // The Inbox, every project and every context, one grouped count per
+    // kind.
+    void recountAllItems();
 
 Q_SIGNALS:
     void projectListDidReload();
@@ -176,7 +179,8 @@ protected:
                                                const QString &selectedProjectUID,
                                                const QString &flatFilter, int protectionLevel);
 
-    // Recounts every project and context row below the item.
+    // Recounts every project and context row below the item, and the Inbox
+    // when it is below it.
     void recountItemsForTreeItem(ProjectTreeItem *item);
 
     ProjectTreeItem *itemForIndex(const QModelIndex &index) const;

@@ -38,6 +38,11 @@ void ProjectModel::recountItemsForAllContexts()
     recountItemsForTreeItem(m_contextsItem);
 }
 
+void ProjectModel::recountAllItems()
+{
+    recountItemsForTreeItem(m_rootItem);
+}
+
 void ProjectModel::setProtectionLevel(int level)
 {
     m_protectionLevel = level;
@@ -65,7 +70,8 @@ void ProjectModel::recountItemsForTreeItem(ProjectTreeItem *item)
                 if (!contextCounts)
                     contextCounts = OpenItemCounts::load(OpenItemCounts::Contexts, m_protectionLevel);
                 counts = &*contextCounts;
-            } else if (type == ProjectNodeType::Project) {
+            } else if (type == ProjectNodeType::Project || uid == ProjectTreeUid::Inbox) {
+                // The Inbox is counted as a project: its items name it.
                 if (!projectCounts)
                     projectCounts = OpenItemCounts::load(OpenItemCounts::Projects, m_protectionLevel);
                 counts = &*projectCounts;

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void destroyingAShownWindow();
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
+    void sidebarCountsFollowQueuedWrites();
     void addTaskWhileWritesAreQueued();
     void queuedUndoWaitsForTheOpenEditor();
     void renamedContextShowsInTheRows();
@@ -670,6 +671,62 @@ void tst_MainWindow::deletionOfALargeRowIsWrittenLater()
     QCOMPARE(lists.count(), 1);
     QVERIFY(stored(QStringLiteral("deleted_flag is null and deleted_dt is null")));
     QCOMPARE(contextCount(), 1);
+}
+
+// A tick and a deletion written in the window's queue: once they are in,
+// the sidebar counts the Inbox and the contexts again, as after a direct
+// write (the counts read when the change was shown are from before it).
+void tst_MainWindow::sidebarCountsFollowQueuedWrites()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, comment) values ('big', 'big one', 'GLOBAL INBOX', ?)")));
+    q.addBindValue(QString(ActionModel::kRowRewriteWaitBytes + 1024, QLatin1Char('n')));
+    QVERIFY(q.exec());
+    for (const QString &uid : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") })
+        QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values ('%1', '%1', 'GLOBAL INBOX')").arg(uid)));
+    QVERIFY(q.exec(QStringLiteral("insert into tlcontexts (uid, subject) values ('C', 'Phone')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values ('L1', 'big', 'C', '')")));
+    QVERIFY(q.exec(QStringLiteral("insert into tlitemcontext (uid, itemuid, contextuid, type) values ('L2', 'a', 'C', '')")));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    ProjectModel *projects = window->projectSidePanel()->projectModel();
+    const auto badge = [projects](const QString &uid) {
+        return projects->indexForUID(uid).siblingAtColumn(ProjectColumn::Count).data().toString();
+    };
+    const auto openInInbox = [] {
+        return QString::number(TestDatabase::count(
+            QStringLiteral("tlitems"), QStringLiteral("tlprojects_uid='GLOBAL INBOX' and completed_dt is null"
+                                                      " and (deleted_flag is null or deleted_flag=0)")));
+    };
+    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), QStringLiteral("5"));
+    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("2"));
+    TLActionTreeWidget *tree = window->actionPanel()->actionTree();
+    auto *items = qobject_cast<ActionModel *>(tree->model());
+    QVERIFY(items);
+    const QModelIndex big = items->indexForUID(QStringLiteral("big"));
+    QVERIFY(items->writesLater(big));
+
+    tree->toggleCompletedForIndex(big);
+    QVERIFY(WindowWriteQueue::isBusy());
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(openInInbox(), QStringLiteral("4"));
+    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("1"));
+
+    // A deletion that waits behind another write.
+    HeldWriteQueue queue;
+    queue.hold(QSqlDatabase::database(QStringLiteral("MASTER")));
+    items = qobject_cast<ActionModel *>(tree->model());
+    tree->setFocus();
+    tree->setCurrentIndex(items->indexForUID(QStringLiteral("a")));
+    tree->delSelectedItem();
+    QVERIFY(WindowWriteQueue::isBusy());
+    queue.release();
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(openInInbox(), QStringLiteral("3"));
+    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("0"));
 }
 
 // Add Task while the window's queue still writes (a row of many MB): the
