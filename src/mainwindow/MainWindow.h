@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseStandstill.h"
 #include "RibbonMainWindow.h"
 #include "TLBonjourRecord.h"
 
@@ -25,7 +26,6 @@ class BWPrintManager;
 class BWTutorialManager;
 class BWUpdateManager;
 class DatabaseReset;
-class DatabaseStandstill;
 class PreferencesDialog;
 class QueuedWritesStatus;
 class ProjectModel;
@@ -416,5 +416,5 @@ private:
     void whenChangesWritten(const std::function<void()> &then, const std::function<void()> &refused = {});
     // What a database switch or reset waits for besides the sync: every
     // change on its way, a text window's save included, refused or not.
-    bool whenChangesEnded(QObject *receiver, const std::function<void()> &then);
+    DatabaseStandstill::WindowWait changesEnded();
 };

@@ -106,16 +106,18 @@ void MainWindow::quitWhenWritten()
     });
 }
 
-bool MainWindow::whenChangesEnded(QObject *receiver, const std::function<void()> &then)
+DatabaseStandstill::WindowWait MainWindow::changesEnded()
 {
-    const QPointer<QObject> waiting(receiver);
-    const auto go = [waiting, then] {
-        if (waiting)
-            then();
+    return [this](QObject *receiver, const std::function<void()> &then) {
+        const QPointer<QObject> waiting(receiver);
+        const auto go = [waiting, then] {
+            if (waiting)
+                then();
+        };
+        const bool onTheirWay = changesOnTheirWay(findChildren<LargeTextEditor *>());
+        whenChangesWritten(go, go);
+        return onTheirWay;
     };
-    const bool onTheirWay = changesOnTheirWay(findChildren<LargeTextEditor *>());
-    whenChangesWritten(go, go);
-    return onTheirWay;
 }
 
 void MainWindow::whenChangesWritten(const std::function<void()> &then, const std::function<void()> &refused)

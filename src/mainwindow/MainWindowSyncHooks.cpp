@@ -177,10 +177,7 @@ void MainWindow::resetAllTablesRequested()
     // A title typed and not entered is written before, not into, the
     // emptied tables.
     commitOpenRowEdits();
-    tableReset = new DatabaseReset(
-        BWDBHelper::masterDatabase(),
-        [this](QObject *receiver, const std::function<void()> &then) { return whenChangesEnded(receiver, then); },
-        this);
+    tableReset = new DatabaseReset(BWDBHelper::masterDatabase(), this, changesEnded());
     connect(tableReset, &DatabaseReset::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Resetting the database: saving the changes made before..."));
         savingStatus->showNow();
@@ -219,9 +216,7 @@ void MainWindow::databasePreferencesChanged()
     if (databaseSwitch)
         return;
     commitOpenRowEdits();
-    databaseSwitch = new DatabaseStandstill(
-        [this](QObject *receiver, const std::function<void()> &then) { return whenChangesEnded(receiver, then); },
-        this);
+    databaseSwitch = new DatabaseStandstill(changesEnded(), this);
     connect(databaseSwitch, &DatabaseStandstill::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Saving your changes before the database is switched..."));
         savingStatus->showNow();

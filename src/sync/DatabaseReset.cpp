@@ -3,7 +3,6 @@
 #include "BackgroundJob.h"
 #include "ClonedConnection.h"
 #include "DBHandler.h"
-#include "DatabaseStandstill.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 #include "SyncPartnerApprovals.h"
@@ -27,14 +26,8 @@ bool emptyTables(const ConnectionSettings &like)
 
 } // namespace
 
-DatabaseReset::DatabaseReset(const QSqlDatabase &db, QObject *parent)
-    : DatabaseReset(db, {}, parent)
-{
-}
-
-DatabaseReset::DatabaseReset(const QSqlDatabase &db,
-                             const std::function<bool(QObject *, const std::function<void()> &)> &waitForWindow,
-                             QObject *parent)
+DatabaseReset::DatabaseReset(const QSqlDatabase &db, QObject *parent,
+                             const DatabaseStandstill::WindowWait &waitForWindow)
     : QObject(parent)
     , m_db(db)
     , m_database(ConnectionSettings::of(db))

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "ConnectionSettings.h"
+#include "DatabaseStandstill.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 
-#include <functional>
 #include <memory>
 
 class BackgroundJob;
-class DatabaseStandstill;
 
 // A full reset as the window runs it: first every sync ends and the changes
 // the window queued before are written (DatabaseStandstill), then the
@@ -24,9 +23,8 @@ class DatabaseReset : public QObject
 public:
     // Starts at once on the database of that connection; waitForWindow as
     // DatabaseStandstill's.
-    explicit DatabaseReset(const QSqlDatabase &db, QObject *parent = nullptr);
-    DatabaseReset(const QSqlDatabase &db, const std::function<bool(QObject *, const std::function<void()> &)> &waitForWindow,
-                  QObject *parent);
+    explicit DatabaseReset(const QSqlDatabase &db, QObject *parent = nullptr,
+                           const DatabaseStandstill::WindowWait &waitForWindow = {});
     ~DatabaseReset() override;
 
     bool isFinished() const { return m_finished; }

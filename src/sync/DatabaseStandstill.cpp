@@ -9,6 +9,12 @@ DatabaseStandstill::DatabaseStandstill(const WindowWait &waitForWindow, QObject 
     , m_stop(std::make_unique<SyncStop>())
     , m_waitForWindow(waitForWindow)
 {
+    if (!m_waitForWindow) {
+        m_waitForWindow = [](QObject *receiver, const std::function<void()> &then) {
+            WindowWriteQueue::whenDone(receiver, then);
+            return false;
+        };
+    }
     connect(m_stop.get(), &SyncStop::complete, this, &DatabaseStandstill::syncsStopped);
 }
 
@@ -22,9 +28,6 @@ void DatabaseStandstill::syncsStopped()
         m_reached = true;
         Q_EMIT reached();
     };
-    const bool onTheirWay = m_waitForWindow ? m_waitForWindow(this, reach) : false;
-    if (!m_waitForWindow)
-        WindowWriteQueue::whenDone(this, reach);
-    if (onTheirWay || WindowWriteQueue::isBusy())
+    if (m_waitForWindow(this, reach) || WindowWriteQueue::isBusy())
         Q_EMIT savingChanges();
 }

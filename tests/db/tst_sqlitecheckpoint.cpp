@@ -44,6 +44,21 @@ class TestSqliteCheckpoint : public QObject
             && q.exec(QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes));
     }
 
+    // The same from a connection outside Qt that ends at once: its last
+    // commit's log stays for whoever copies it back.
+    bool leaveLargeLogFromElsewhere() const
+    {
+        sqlite3 *other = nullptr;
+        if (sqlite3_open(QFile::encodeName(m_path).constData(), &other) != SQLITE_OK)
+            return false;
+        sqlite3_wal_autocheckpoint(other, 0);
+        const int written = sqlite3_exec(
+            other, QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes).toUtf8(), nullptr, nullptr,
+            nullptr);
+        sqlite3_close(other);
+        return written == SQLITE_OK;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -80,13 +95,7 @@ private Q_SLOTS:
     {
         // Past the time a writer's last commit keeps the window from asking.
         QTest::qWait(2100);
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
-        sqlite3_wal_autocheckpoint(other, 0);
-        QCOMPARE(sqlite3_exec(other, QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes).toUtf8(),
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(other);
+        QVERIFY(leaveLargeLogFromElsewhere());
         const qint64 before = fileSize();
         QVERIFY(before < kLogBytes);
         QVERIFY(windowWrites());
@@ -104,13 +113,7 @@ private Q_SLOTS:
     // closing the last connection then has nothing left to copy back.
     void aLogIsEmptiedBeforeTheFileCloses()
     {
-        sqlite3 *other = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
-        sqlite3_wal_autocheckpoint(other, 0);
-        QCOMPARE(sqlite3_exec(other, QStringLiteral("insert into t(v) values (zeroblob(%1))").arg(kLogBytes).toUtf8(),
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(other);
+        QVERIFY(leaveLargeLogFromElsewhere());
         const QString log = m_path + QStringLiteral("-wal");
         QVERIFY(QFileInfo(log).size() >= kLogBytes);
         QObject receiver;
