@@ -46,6 +46,22 @@ Item {
             contextTitle.focusInput()
     }
 
+    // Writes a field typed and not entered yet, as leaving it would: the
+    // window is about to switch or empty the database.
+    function commitEditing() {
+        commitFieldsBelow(root)
+    }
+
+    function commitFieldsBelow(item) {
+        for (var i = 0; i < item.children.length; ++i) {
+            var child = item.children[i]
+            if (child.fieldId !== undefined && typeof child.commit === "function")
+                child.commit()
+            else
+                commitFieldsBelow(child)
+        }
+    }
+
     function chooseRole(letter) {
         roleType = letter
         QtHandler.setContextModelNeedsRefreshWithType(letter)

@@ -9,19 +9,26 @@ SyncActivity *SyncActivity::notifier()
     return instance;
 }
 
-void SyncActivity::hold()
+void SyncActivity::hold(Cause cause)
 {
     SyncActivity *activity = notifier();
+    if (cause == Cause::Switch)
+        ++activity->m_switchHolds;
     if (activity->m_holds++ > 0)
         return;
-    qCInfo(lcCore) << "every sync stops and none starts until the reset is done";
-    Q_EMIT activity->stopRequested();
+    qCInfo(lcCore) << "every sync stops and none starts until the" << (cause == Cause::Switch ? "switch" : "reset")
+                   << "is done";
+    Q_EMIT activity->stopRequested(cause);
 }
 
-void SyncActivity::release()
+void SyncActivity::release(Cause cause)
 {
     SyncActivity *activity = notifier();
-    if (activity->m_holds == 0 || --activity->m_holds > 0)
+    if (activity->m_holds == 0)
+        return;
+    if (cause == Cause::Switch && activity->m_switchHolds > 0)
+        --activity->m_switchHolds;
+    if (--activity->m_holds > 0)
         return;
     qCInfo(lcCore) << "syncs may start again";
     Q_EMIT activity->resumed();
@@ -30,4 +37,10 @@ void SyncActivity::release()
 bool SyncActivity::isHeld()
 {
     return notifier()->m_holds > 0;
+}
+
+bool SyncActivity::isHeldFor(Cause cause)
+{
+    SyncActivity *activity = notifier();
+    return cause == Cause::Switch ? activity->m_switchHolds > 0 : activity->m_holds > activity->m_switchHolds;
 }

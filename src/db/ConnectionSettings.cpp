@@ -1,5 +1,8 @@
 #include "ConnectionSettings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 ConnectionSettings ConnectionSettings::of(const QSqlDatabase &db)
 {
     return { db.driverName(), db.databaseName(), db.hostName(), db.port(),
@@ -22,4 +25,12 @@ QString ConnectionSettings::databaseKey() const
 {
     return driver + QLatin1Char('\n') + host + QLatin1Char('\n') + QString::number(port) + QLatin1Char('\n')
         + database;
+}
+
+QString ConnectionSettings::shownName() const
+{
+    if (driver == QLatin1String("QSQLITE"))
+        return QDir::toNativeSeparators(database);
+    return QCoreApplication::translate("ConnectionSettings", "the database %1 on %2")
+        .arg(database, host.isEmpty() ? QStringLiteral("localhost") : host);
 }

@@ -24,4 +24,7 @@ struct ConnectionSettings
     // Names the database they reach (driver, server and database or file),
     // alike for every connection made from the same settings.
     QString databaseKey() const;
+    // The database as the user knows it: the file, or the database and
+    // its server.
+    QString shownName() const;
 };

@@ -105,6 +105,12 @@ void TLCollectionDetailsInspector::createPropertiesView()
     m_loading = false;
 }
 
+void TLCollectionDetailsInspector::commitOpenField()
+{
+    if (m_view && !m_uid.isEmpty())
+        m_view->invokeRootFunction("commitEditing");
+}
+
 void TLCollectionDetailsInspector::readSettings()
 {
     const QSettings settings = settingsStore();

@@ -78,6 +78,9 @@ public Q_SLOTS:
     // Opens a field shown shortened, whole, in a window of its own that
     // writes it back.
     void editLongField(const QString &fieldId);
+    // Writes a field typed and not entered yet to the row on show, as
+    // leaving the field would.
+    void commitOpenField();
 
     // A typed local date (and time) as the stored UTC text; empty when it
     // is no date. The view converts its date fields with it.

@@ -122,8 +122,9 @@ public:
     void quitWhenWritten();
     // The status bar's word that changes are still being written.
     QueuedWritesStatus *queuedWritesStatus() const { return savingStatus; }
-    // A switch of the database waits for the window's queue.
-    bool isSwitchingDatabase() const { return !databaseSwitch.isNull(); }
+    // A switch of the database waits for a cloud reset confirmed before it,
+    // then for the window's queue.
+    bool isSwitchingDatabase() const { return switchAwaitsCloudReset || !databaseSwitch.isNull(); }
 
 public Q_SLOTS:
     // --- MainWindow.cpp ---
@@ -404,12 +405,24 @@ private:
     // A switch to the database the settings name, once the window's queue
     // has written what it holds to the current one.
     QPointer<DatabaseStandstill> databaseSwitch;
+    // A switch asked for waits for a cloud reset that acts on the current
+    // database (MainWindowSyncHooks.cpp).
+    bool switchAwaitsCloudReset = false;
     QueuedWritesStatus *savingStatus = nullptr;
     // The window closes once its changes are written (a close put off).
     bool closeWhenWritten = false;
+    // The window closes once a cloud reset confirmed before has acted.
+    bool closeAfterCloudReset = false;
+
+    // --- MainWindowSyncHooks.cpp ---
+    // Tells the cloud page whether a switch waits or runs.
+    void tellCloudPageOfSwitch(bool pending);
+    void startDatabaseSwitch();
 
     // --- MainWindowClosing.cpp ---
-    void commitOpenRowEdits();
+    // Writes what is typed and not entered yet (a row's editor, a field of
+    // the details window) as leaving it would.
+    void commitOpenEdits();
     // then comes once no text window is saving and the window's queue has
     // written everything; the window goes on meanwhile. With refused, a
     // text window's save that was refused ends the wait there instead.

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CloudPage.h"
 #include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
@@ -47,7 +48,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    commitOpenRowEdits();
+    commitOpenEdits();
+    // Replace Local or Replace Cloud confirmed and not done yet: leaving
+    // now would leave the cloud reset and this computer's data out of step.
+    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
+    if (cloudPage && cloudPage->holdsDatabase()) {
+        event->ignore();
+        if (!closeAfterCloudReset) {
+            closeAfterCloudReset = true;
+            statusBar()->showMessage(tr("Finishing the cloud reset before Tessaly closes..."));
+            connect(
+                cloudPage, &CloudPage::databaseReleased, this,
+                [this] {
+                    closeAfterCloudReset = false;
+                    close();
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+        return;
+    }
     if (changesOnTheirWay(editors)) {
         event->ignore();
         if (!closeWhenWritten) {
@@ -81,19 +100,20 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::commitOpenRowEdits()
+void MainWindow::commitOpenEdits()
 {
     // A title typed into a row and not entered yet is shown: it is written
     // as a click elsewhere would write it.
     const QList<TLActionTreeWidget *> trees = findChildren<TLActionTreeWidget *>();
     for (TLActionTreeWidget *tree : trees)
         tree->prepareModelChange();
+    detailsInspector->commitOpenField();
 }
 
 void MainWindow::quitWhenWritten()
 {
     qCInfo(lcMainWindow) << "the program ends once the changes on their way are written";
-    commitOpenRowEdits();
+    commitOpenEdits();
     statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
     savingStatus->showNow();
     whenChangesWritten([this] {

@@ -16,6 +16,7 @@
 #include "QueuedWritesStatus.h"
 #include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
+#include "SyncActivity.h"
 #include "SyncServer.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
@@ -176,7 +177,7 @@ void MainWindow::resetAllTablesRequested()
     statusBar()->showMessage(tr("Resetting the database: stopping every sync..."));
     // A title typed and not entered is written before, not into, the
     // emptied tables.
-    commitOpenRowEdits();
+    commitOpenEdits();
     tableReset = new DatabaseReset(BWDBHelper::masterDatabase(), this, changesEnded());
     connect(tableReset, &DatabaseReset::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Resetting the database: saving the changes made before..."));
@@ -206,22 +207,53 @@ void MainWindow::tablesReset(bool emptied)
 }
 
 // The settings name the new database already. The window goes on with the
-// current one until every sync has stopped and its queue has written what it
-// holds there; only then is "MASTER" opened on the new one, and the partner
-// server and the cloud client (stopped meanwhile) take it.
+// current one until a cloud reset confirmed on it is done, every sync has
+// stopped and its queue has written what it holds there; only then is
+// "MASTER" opened on the new one, and the partner server and the cloud
+// client (stopped meanwhile) take it.
 void MainWindow::databasePreferencesChanged()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     // One switch on its way opens whatever the settings name when it runs.
-    if (databaseSwitch)
+    if (isSwitchingDatabase())
         return;
-    commitOpenRowEdits();
-    databaseSwitch = new DatabaseStandstill(changesEnded(), this);
+    commitOpenEdits();
+    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
+    if (cloudPage && cloudPage->holdsDatabase()) {
+        // Replace Local empties, and Replace Cloud sends, the database the
+        // user confirmed it on: the switch comes after.
+        switchAwaitsCloudReset = true;
+        tellCloudPageOfSwitch(true);
+        statusBar()->showMessage(tr("Waiting for the cloud reset to finish before the database is switched..."));
+        connect(
+            cloudPage, &CloudPage::databaseReleased, this,
+            [this] {
+                switchAwaitsCloudReset = false;
+                startDatabaseSwitch();
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    startDatabaseSwitch();
+}
+
+void MainWindow::startDatabaseSwitch()
+{
+    tellCloudPageOfSwitch(true);
+    // Written where they were typed, also when typed while the reset ran.
+    commitOpenEdits();
+    databaseSwitch = new DatabaseStandstill(changesEnded(), this, SyncActivity::Cause::Switch);
     connect(databaseSwitch, &DatabaseStandstill::savingChanges, this, [this] {
         statusBar()->showMessage(tr("Saving your changes before the database is switched..."));
         savingStatus->showNow();
     });
     connect(databaseSwitch, &DatabaseStandstill::reached, this, &MainWindow::switchDatabase);
+}
+
+void MainWindow::tellCloudPageOfSwitch(bool pending)
+{
+    if (preferencesDialog)
+        preferencesDialog->cloudPage()->setDatabaseSwitchPending(pending);
 }
 
 void MainWindow::switchDatabase()
@@ -247,8 +279,9 @@ void MainWindow::switchDatabase()
 
 void MainWindow::openSwitchedDatabase()
 {
-    // A row edit still open is written where it was made.
-    itemPanel->actionTree()->prepareModelChange();
+    // A row edit or a details field still open is written where it was
+    // made.
+    commitOpenEdits();
     // A text window still open came from the database that closes now.
     const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
     for (LargeTextEditor *editor : editors)
@@ -268,6 +301,7 @@ void MainWindow::openSwitchedDatabase()
     if (databaseSwitch)
         databaseSwitch->deleteLater();
     databaseSwitch = nullptr;
+    tellCloudPageOfSwitch(false);
 }
 
 void MainWindow::preferences(int page)

@@ -323,6 +323,7 @@ void CloudPage::cloudSyncFailed(int code)
     // The address changed under the stored login: the page shows it.
     if (code == BWCloudSyncController::OtherService)
         refreshLoginState();
+    pushSettled();
 }
 
 void CloudPage::cloudSyncCompleted()
@@ -330,4 +331,5 @@ void CloudPage::cloudSyncCompleted()
     qCDebug(lcPreferences) << "void CloudPage::cloudSyncCompleted()";
     m_syncProgressBar->hide();
     refreshLastSyncLabel();
+    pushSettled();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConnectionSettings.h"
+
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
@@ -62,7 +64,17 @@ public:
     static QUrl accountPageUrl(const QString &email);
     static QUrl forgotPageUrl(const QString &email);
 
+    // CloudPageResync.cpp
+    // A reset confirmed by the user that acts on the database open then
+    // (Replace Local, Replace Cloud with the push it starts, Push Modified)
+    // is under way: another database must not be opened until it is done.
+    bool holdsDatabase() const { return m_holdsDatabase; }
+    // A switch of the database waits or runs: resets are refused meanwhile.
+    void setDatabaseSwitchPending(bool pending);
+
 Q_SIGNALS:
+    // The reset that held the database is over (holdsDatabase() false).
+    void databaseReleased();
     void resetAllTablesRequested();
     void resetSyncWithPartnerRequested(QString syncPartnerUID, QWidget *confirmDialogAttachedTo);
     void syncNowWithCloudRequested();
@@ -126,8 +138,20 @@ private:
     void endReset();
     bool isResetting() const { return m_resetStop != nullptr; }
     bool confirmResync(const QString &button, const QString &text);
+    // Tells that a reset cannot start while the database is switched;
+    // false when none is switched.
+    bool refusedDuringSwitch();
+    // The reset about to start acts on the database open now.
+    void holdDatabase();
+    void releaseDatabase();
+    // False, and the user told, when the database open now is not the one
+    // the reset was confirmed on.
+    bool onHeldDatabase(const QString &what);
+    // The full push Replace Cloud asked for has ended (or never started).
+    void pushSettled();
     void confirmAndSendReset(Reset reset);
-    void sendResetRequest(Reset reset);
+    // False when nothing was sent.
+    bool sendResetRequest(Reset reset);
     void replyResetRequestFinished(Reset reset, QNetworkReply *reply);
     // Reads a reset reply and releases it and its manager; a request that
     // brought no answer tells why in *failure.
@@ -154,4 +178,9 @@ private:
     QPointer<BWCloudSyncController> m_cloudSyncController;
     SyncStop *m_resetStop = nullptr;
     bool m_awaitingLocalReset = false;
+    bool m_awaitingPush = false;
+    bool m_holdsDatabase = false;
+    bool m_switchPending = false;
+    // The database open when the user confirmed the reset under way.
+    ConnectionSettings m_heldDatabase;
 };

@@ -215,6 +215,8 @@ void CloudPage::logoutPressed()
         return;
     if (m_cloudSyncController)
         m_cloudSyncController->stopRun(BWCloudSyncController::StopCause::LoggedOut);
+    // A full push waiting for its turn went with the login.
+    pushSettled();
     // A token of another service goes too: logging out means no token.
     if (CloudAccount::token().isEmpty()) {
         qCDebug(lcPreferences) << "logout: no token stored";

@@ -1,9 +1,12 @@
 #include "CloudPage.h"
 
+#include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "SyncActivity.h"
 #include "SyncStop.h"
 
 #include <QLabel>
@@ -79,16 +82,70 @@ void CloudPage::endReset()
 
 bool CloudPage::confirmResync(const QString &button, const QString &text)
 {
-    return runMessageBox(QStringLiteral("Re-Sync with Cloud: ") + button, text, button, QStringLiteral("Cancel"))
-        == 1;
+    if (refusedDuringSwitch())
+        return false;
+    QPointer<CloudPage> self(this);
+    const int result =
+        runMessageBox(QStringLiteral("Re-Sync with Cloud: ") + button, text, button, QStringLiteral("Cancel"));
+    // The switch may have begun while the question was open.
+    return self && result == 1 && !refusedDuringSwitch();
+}
+
+void CloudPage::setDatabaseSwitchPending(bool pending)
+{
+    m_switchPending = pending;
+}
+
+bool CloudPage::refusedDuringSwitch()
+{
+    if (!m_switchPending && !SyncActivity::isHeldFor(SyncActivity::Cause::Switch))
+        return false;
+    runMessageBox(QStringLiteral("Re-Sync with Cloud"),
+                  tr("Another database is being opened. Nothing was sent to the cloud; please try again once the "
+                     "switch is done."),
+                  QStringLiteral("Close"));
+    return true;
+}
+
+// The reset acts on the database the user saw when confirming it, never
+// on one opened while the cloud answers.
+void CloudPage::holdDatabase()
+{
+    m_heldDatabase = ConnectionSettings::of(BWDBHelper::masterDatabase());
+    m_holdsDatabase = true;
+}
+
+void CloudPage::releaseDatabase()
+{
+    if (!std::exchange(m_holdsDatabase, false))
+        return;
+    Q_EMIT databaseReleased();
+}
+
+bool CloudPage::onHeldDatabase(const QString &what)
+{
+    const ConnectionSettings open = ConnectionSettings::of(BWDBHelper::masterDatabase());
+    if (open.databaseKey() == m_heldDatabase.databaseKey())
+        return true;
+    qCWarning(lcPreferences) << "re-sync: another database was opened since it was confirmed";
+    runMessageBox(kFailedTitle,
+                  tr("%1 was not done on this computer: it was confirmed with %2 open, and %3 is open now. Nothing "
+                     "was changed in either.")
+                      .arg(what, m_heldDatabase.shownName(), open.shownName()),
+                  QStringLiteral("Close"));
+    return false;
 }
 
 void CloudPage::confirmAndSendReset(Reset reset)
 {
     const ResetQuestion &question = kResetQuestions[int(reset)];
-    QPointer<CloudPage> self(this);
-    if (confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)) && self)
-        sendResetRequest(reset);
+    if (!confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)) || isResetting())
+        return;
+    // Pull Everything changes nothing here.
+    if (reset != Reset::PullEverything)
+        holdDatabase();
+    if (!sendResetRequest(reset))
+        releaseDatabase();
 }
 
 void CloudPage::cloudPullEverythingPressed()
@@ -114,7 +171,6 @@ void CloudPage::cloudReplaceEverythingInCloudPressed()
 void CloudPage::cloudPushModifiedPressed()
 {
     qCDebug(lcPreferences) << "void CloudPage::cloudPushModifiedPressed()";
-    QPointer<CloudPage> self(this);
     const bool confirmed = confirmResync(
         QStringLiteral("Push Modified"),
         QStringLiteral("This will cause all data that has been created or modified on your device to be "
@@ -122,7 +178,7 @@ void CloudPage::cloudPushModifiedPressed()
                        "Cloud with the version stored on your device and pushed on to all other devices. Data from "
                        "the Cloud that has not been modified on your device will remain unmodified on your device. "
                        "\n\nThis action cannot be undone. Are you sure you want to do this?"));
-    if (!self || !confirmed || isResetting())
+    if (!confirmed || isResetting())
         return;
     const QString email = CloudAccount::email();
     if (email.size() < CloudAccount::kShortestEmail) {
@@ -130,38 +186,40 @@ void CloudPage::cloudPushModifiedPressed()
         return;
     }
     const QString key = CloudAccount::partnerKey(email);
+    holdDatabase();
     beginReset([this, key] {
         QPointer<CloudPage> self(this);
-        emit resetSyncWithPartnerRequested(key, this);
-        if (self)
-            endReset();
+        if (onHeldDatabase(QStringLiteral("Push Modified")) && self)
+            emit resetSyncWithPartnerRequested(key, this);
+        if (!self)
+            return;
+        endReset();
+        releaseDatabase();
     });
 }
 
-void CloudPage::sendResetRequest(Reset reset)
+bool CloudPage::sendResetRequest(Reset reset)
 {
-    if (isResetting())
-        return;
     const QString refused = CloudEndpoint::refusal();
     if (!refused.isEmpty()) {
         runMessageBox(kFailedTitle, refused, QStringLiteral("Close"));
-        return;
+        return false;
     }
     switch (CloudAccount::state()) {
     case CloudAccount::State::LoggedOut:
         qCDebug(lcPreferences) << "re-sync: not logged in";
-        return;
+        return false;
     case CloudAccount::State::OtherService:
         // The token goes only to the service that issued it.
         runMessageBox(kFailedTitle, otherServiceText(), QStringLiteral("Close"));
-        return;
+        return false;
     case CloudAccount::State::LoggedIn:
         break;
     }
     const QString device = CloudAccount::installationId();
     if (device.size() < CloudAccount::kShortestInstallationId) {
         qCDebug(lcPreferences) << "re-sync: no installation id";
-        return;
+        return false;
     }
     CloudRequest::Fields form{ { QStringLiteral("TOKEN"), CloudAccount::token().toUtf8() },
                                { QStringLiteral("DEVICE"), device.toUtf8() } };
@@ -173,6 +231,7 @@ void CloudPage::sendResetRequest(Reset reset)
         connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
                 [this, reset](QNetworkReply *reply) { replyResetRequestFinished(reset, reply); });
     });
+    return true;
 }
 
 CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply, QString *failure)
@@ -206,23 +265,57 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &fai
 {
     if (outcome != Outcome::Succeeded) {
         endReset();
+        releaseDatabase();
         runMessageBox(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText, QStringLiteral("Close"));
         return;
     }
     // The local database is empty before the box tells of the reset: the
     // box comes when the receiver says the reset is over.
     if (reset == Reset::ReplaceLocal) {
+        QPointer<CloudPage> self(this);
+        if (!onHeldDatabase(QStringLiteral("Replace Local"))) {
+            if (self) {
+                endReset();
+                releaseDatabase();
+            }
+            return;
+        }
         m_awaitingLocalReset = true;
         emit resetAllTablesRequested();
         return;
     }
     endReset();
+    if (reset != Reset::ReplaceCloud) {
+        runMessageBox(kCompletedTitle, kFromCloudText, QStringLiteral("Close"));
+        return;
+    }
     QPointer<CloudPage> self(this);
-    runMessageBox(kCompletedTitle, reset == Reset::ReplaceCloud ? kToCloudText : kFromCloudText,
-                  QStringLiteral("Close"));
-    // The full push starts once the box is closed, whichever way.
-    if (self && reset == Reset::ReplaceCloud)
-        emit fullPushSyncWithCloudRequested();
+    runMessageBox(kCompletedTitle, kToCloudText, QStringLiteral("Close"));
+    // The full push starts once the box is closed, whichever way, from the
+    // database the reset was confirmed on; the database stays held until
+    // the push has ended.
+    if (!self)
+        return;
+    if (!onHeldDatabase(QStringLiteral("Replace Cloud")) || !self) {
+        if (self)
+            releaseDatabase();
+        return;
+    }
+    m_awaitingPush = true;
+    emit fullPushSyncWithCloudRequested();
+    if (self)
+        pushSettled();
+}
+
+void CloudPage::pushSettled()
+{
+    if (!m_awaitingPush)
+        return;
+    if (m_cloudSyncController
+        && (m_cloudSyncController->isSyncInProgress() || m_cloudSyncController->isFullPushQueued()))
+        return;
+    m_awaitingPush = false;
+    releaseDatabase();
 }
 
 void CloudPage::localResetFinished(bool replaced)
@@ -238,6 +331,7 @@ void CloudPage::localResetFinished(bool replaced)
 void CloudPage::showLocalResetResult(bool replaced)
 {
     endReset();
+    releaseDatabase();
     if (!replaced) {
         runMessageBox(kFailedTitle,
                       tr("The cloud has reset this device's sync state, but the data on this computer could not "

@@ -58,7 +58,9 @@ BWCloudSyncController::BWCloudSyncController(QObject *parent)
     : QObject(parent)
 {
     SyncActivity *activity = SyncActivity::notifier();
-    connect(activity, &SyncActivity::stopRequested, this, [this] { stopRun(StopCause::Reset); });
+    connect(activity, &SyncActivity::stopRequested, this, [this](SyncActivity::Cause cause) {
+        stopRun(cause == SyncActivity::Cause::Switch ? StopCause::Switch : StopCause::Reset);
+    });
     connect(activity, &SyncActivity::resumed, this, &BWCloudSyncController::startQueuedFullPush);
 }
 
@@ -98,6 +100,9 @@ QString BWCloudSyncController::failureReason(int code)
                   "service on the Cloud Sync page.");
     case PullRefused: return tr("The cloud service sent data this program cannot take. Nothing was changed.");
     case Stopped: return tr("The cloud sync was stopped before it finished; nothing of it was recorded.");
+    case DatabaseSwitched:
+        return tr("The push to the cloud was not made: another database was opened before it could start. "
+                  "Nothing was sent.");
     default: return QString();
     }
 }
@@ -119,9 +124,29 @@ void BWCloudSyncController::requestSyncWithCloud()
 
 void BWCloudSyncController::requestFullPushSyncWithCloud()
 {
+    _fullPushDatabase = ConnectionSettings::of(BWDBHelper::masterDatabase());
     if (_syncInProgress || SyncActivity::isHeld()) {
         qCInfo(lcSync) << "cloud sync in progress or held; the full push follows it";
         _fullPushQueued = true;
+        return;
+    }
+    startFullPush();
+}
+
+void BWCloudSyncController::startFullPush()
+{
+    _fullPushQueued = false;
+    const ConnectionSettings open = ConnectionSettings::of(BWDBHelper::masterDatabase());
+    if (open.databaseKey() != _fullPushDatabase.databaseKey()) {
+        // The cloud was emptied for the rows of the database the user had
+        // open then: those of another must not take their place.
+        qCWarning(lcSync) << "full push not started: another database was opened since it was asked for";
+        _lastFailureCode = DatabaseSwitched;
+        _lastFailureDetail = tr("The push to the cloud was not made: it was asked for with %1 open, and %2 was "
+                                "opened before it could start. Nothing was sent. Open %1 again and choose "
+                                "Replace Cloud to send its items.")
+                                 .arg(_fullPushDatabase.shownName(), open.shownName());
+        emit cloudSyncFailed(DatabaseSwitched);
         return;
     }
     _syncMode = 0;
@@ -145,6 +170,14 @@ void BWCloudSyncController::stopRun(StopCause cause)
         qCInfo(lcSync) << "cloud sync stopped: logged out";
         _lastFailureDetail = tr("The cloud sync was stopped because you logged out: nothing more was sent, and "
                                 "nothing of it was recorded.");
+    } else if (cause == StopCause::Switch) {
+        qCInfo(lcSync) << "cloud sync stopped: the database is being switched";
+        _lastFailureDetail = _syncMode == 0
+            ? tr("The push to the cloud was stopped because the database was switched: the cloud may hold only "
+                 "part of the items of %1. Open it again and choose Replace Cloud to send them all.")
+                  .arg(_fullPushDatabase.shownName())
+            : tr("The cloud sync was stopped because the database was switched: nothing of it was recorded. The "
+                 "next sync runs with the database open then.");
     } else {
         qCInfo(lcSync) << "cloud sync stopped for a reset";
         _lastFailureDetail = tr("The cloud sync was stopped for a reset: nothing of it was recorded.");
@@ -162,9 +195,7 @@ void BWCloudSyncController::startQueuedFullPush()
         [this] {
             if (!_fullPushQueued || _syncInProgress || SyncActivity::isHeld())
                 return;
-            _fullPushQueued = false;
-            _syncMode = 0;
-            startSyncWithCloud();
+            startFullPush();
         },
         Qt::QueuedConnection);
 }
@@ -174,10 +205,12 @@ void BWCloudSyncController::startSyncWithCloud()
     _lastFailureCode = 0;
     _lastFailureDetail.clear();
     if (SyncActivity::isHeld()) {
-        qCInfo(lcSync) << "cloud sync: not started during a reset";
+        qCInfo(lcSync) << "cloud sync: not started during a reset or a switch";
         _lastFailureCode = Stopped;
-        _lastFailureDetail = tr("A reset is under way; the cloud sync did not start. Please try again when it is "
-                                "done.");
+        _lastFailureDetail = SyncActivity::isHeldFor(SyncActivity::Cause::Switch)
+            ? tr("The database is being switched; the cloud sync did not start. Please try again when the switch "
+                 "is done.")
+            : tr("A reset is under way; the cloud sync did not start. Please try again when it is done.");
         emit cloudSyncFailed(Stopped);
         return;
     }

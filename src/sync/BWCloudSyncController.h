@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionSettings.h"
 #include "FL1SyncController.h"
 
 #include <QByteArray>
@@ -52,11 +53,12 @@ public:
         AnswerNotUnderstood = -15, // the service answered, but not with an answer (empty, a web page, 204, 304, too large)
         NotStored = -16,         // what the service sent could not be stored on this computer (a full disk)
         Stopped = -17,           // the run was ended before it finished (a logout, a reset): nothing was recorded
+        DatabaseSwitched = -18,  // a full push asked for on another database than the one now open: nothing was sent
     };
     Q_ENUM(FailureCode)
 
     // Why a run is ended before it finishes.
-    enum class StopCause { LoggedOut, Reset };
+    enum class StopCause { LoggedOut, Reset, Switch };
 
     explicit BWCloudSyncController(QObject *parent = nullptr);
     ~BWCloudSyncController() override;
@@ -67,6 +69,8 @@ public:
     // Whether the last run wrote pulled rows (tables or attachments), also
     // when it then failed: the lists must be read again.
     bool wroteLocalChanges() const { return _wroteLocalChanges; }
+    // A full push asked for waits for a run or a hold to end.
+    bool isFullPushQueued() const { return _fullPushQueued; }
 
     // The user's reason for a failure code (empty for an unknown code).
     static QString failureReason(int code);
@@ -78,10 +82,12 @@ public:
 public Q_SLOTS:
     // A run while one is in progress is ignored.
     void requestSyncWithCloud();
-    // Sends every local row and pulls nothing. Asked for while a run is in
-    // progress (or a reset holds the syncs), it starts when that run (or
-    // the reset) has ended: the cloud may already have dropped this
-    // device's data for it.
+    // Sends every local row and pulls nothing, of the database open when it
+    // is asked for. Asked for while a run is in progress (or a reset holds
+    // the syncs), it starts when that run (or the reset) has ended: the
+    // cloud may already have dropped this device's data for it. Another
+    // database open by then gets nothing of it: the run fails with
+    // DatabaseSwitched, naming both.
     void requestFullPushSyncWithCloud();
     // Ends the run under way at once: the requests still out are aborted,
     // what was fetched is not applied (an apply under way is cancelled),
@@ -137,6 +143,8 @@ private:
     QString partnerKey() const;
     // After a run has ended: the full push asked for while it ran.
     void startQueuedFullPush();
+    // The full push asked for, on the database it was asked for only.
+    void startFullPush();
 
     // BWCloudSyncControllerPull.cpp: the tables pulled and applied
     void getUpdatesForTable(const QString &table);
@@ -175,6 +183,8 @@ private:
     int _syncMode = 1;
     bool _syncInProgress = false;
     bool _fullPushQueued = false;
+    // The database open when the full push was asked for.
+    ConnectionSettings _fullPushDatabase;
     bool _wroteLocalChanges = false;
     float _syncProgress = 0;
     float _progressStep = 0;

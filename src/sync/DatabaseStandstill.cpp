@@ -4,9 +4,10 @@
 #include "SyncStop.h"
 #include "WindowWriteQueue.h"
 
-DatabaseStandstill::DatabaseStandstill(const WindowWait &waitForWindow, QObject *parent)
+DatabaseStandstill::DatabaseStandstill(const WindowWait &waitForWindow, QObject *parent,
+                                       SyncActivity::Cause cause)
     : QObject(parent)
-    , m_stop(std::make_unique<SyncStop>())
+    , m_stop(std::make_unique<SyncStop>(nullptr, cause))
     , m_waitForWindow(waitForWindow)
 {
     if (!m_waitForWindow) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncActivity.h"
+
 #include <QObject>
 
 #include <functional>
@@ -22,7 +24,8 @@ public:
     // their way. By default the queue alone is waited for.
     using WindowWait = std::function<bool(QObject *receiver, const std::function<void()> &then)>;
 
-    explicit DatabaseStandstill(const WindowWait &waitForWindow = {}, QObject *parent = nullptr);
+    explicit DatabaseStandstill(const WindowWait &waitForWindow = {}, QObject *parent = nullptr,
+                                SyncActivity::Cause cause = SyncActivity::Cause::Reset);
     ~DatabaseStandstill() override;
 
     bool isReached() const { return m_reached; }

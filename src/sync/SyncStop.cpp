@@ -2,17 +2,17 @@
 
 #include "FL1SyncController.h"
 #include "Logging.h"
-#include "SyncActivity.h"
 
 namespace {
 // How often the applies are looked at while they end.
 constexpr int kLookMs = 10;
 } // namespace
 
-SyncStop::SyncStop(QObject *parent)
+SyncStop::SyncStop(QObject *parent, SyncActivity::Cause cause)
     : QObject(parent)
+    , m_cause(cause)
 {
-    SyncActivity::hold();
+    SyncActivity::hold(cause);
     m_look.setInterval(kLookMs);
     connect(&m_look, &QTimer::timeout, this, &SyncStop::look);
     // Told from the event loop even when nothing runs, once the receivers
@@ -22,7 +22,7 @@ SyncStop::SyncStop(QObject *parent)
 
 SyncStop::~SyncStop()
 {
-    SyncActivity::release();
+    SyncActivity::release(m_cause);
 }
 
 void SyncStop::look()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncActivity.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -13,7 +15,7 @@ class SyncStop : public QObject
 {
     Q_OBJECT
 public:
-    explicit SyncStop(QObject *parent = nullptr);
+    explicit SyncStop(QObject *parent = nullptr, SyncActivity::Cause cause = SyncActivity::Cause::Reset);
     // Syncs may start again, unless another stop is still in force.
     ~SyncStop() override;
 
@@ -25,6 +27,7 @@ Q_SIGNALS:
 private:
     void look();
 
+    SyncActivity::Cause m_cause;
     QTimer m_look;
     bool m_complete = false;
 };

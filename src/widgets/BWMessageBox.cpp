@@ -38,7 +38,11 @@ BWMessageBox::BWMessageBox(QWidget *parent)
     m_informativeLabel->setWordWrap(true);
     m_informativeLabel->setMargin(0);
     m_informativeLabel->setIndent(0);
-    m_informativeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Its height follows its width: without that the layout gave it the
+    // height of some other width and cut off the last lines.
+    QSizePolicy wrapped(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    wrapped.setHeightForWidth(true);
+    m_informativeLabel->setSizePolicy(wrapped);
     m_informativeLabel->setAlignment(Qt::AlignTop);
 
     auto *textColumn = new QVBoxLayout;

@@ -23,10 +23,13 @@
 #include "PreferencesDialog.h"
 #include "ProjectModel.h"
 #include "QueuedWritesStatus.h"
+#include "BWDeclarativeView.h"
+#include "QuickViewTestSupport.h"
 #include "SyncServer.h"
 #include "TLActionDockWidget.h"
 #include "TLActionTreeWidget.h"
 #include "TLBonjourBrowser.h"
+#include "TLCollectionDetailsInspector.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -42,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSqlQuery>
@@ -96,6 +100,30 @@ int countIn(const QString &file, const QString &statement)
     return count;
 }
 
+// Runs a statement on a database file through a connection of the test's
+// own.
+bool runIn(const QString &file, const QString &statement, const QVariantList &values = {})
+{
+    bool ran = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("WRITE"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        ran = db.open() && query.prepare(statement);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ran = ran && query.exec();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("WRITE"));
+    return ran;
+}
+
+bool addItemIn(const QString &file, const QString &uid, const QString &name)
+{
+    return runIn(file, QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
+                 { uid, name, kInbox });
+}
+
 } // namespace
 
 class tst_MainWindowSyncHooks : public QObject
@@ -119,12 +147,19 @@ private Q_SLOTS:
     void databaseChangeRebuildsAndReconnects();
     void databaseSwitchWritesQueuedChangesFirst();
     void databaseSwitchWaitsForATextWindowsSave();
+    void cloudResetBeforeASwitchActsOnItsFile_data();
+    void cloudResetBeforeASwitchActsOnItsFile();
+    void detailsFieldTypedWhileASwitchWaits();
     void failedServerAndCloudSyncAtStart();
+    // Last: the window closes.
+    void exitWaitsForACloudReset();
 
 private:
     bool shown(const QString &uid) const;
     // Options › Storage, Select… and that file.
     void selectDatabaseFile(const QString &file);
+    // The same, and waits until the window has switched.
+    void switchTo(const QString &file);
     void authorise(const QString &password);
     PartnerAppDouble::Exchange syncPhone(const QByteArray &id, const QByteArray &records);
 
@@ -145,6 +180,8 @@ void tst_MainWindowSyncHooks::initTestCase()
     }
     PasswordDigest::pinIterations(1000);
     LevelPasswords::setRefusalDelay(0);
+    // The tool windows show their real views (the details window's fields).
+    QuickViewTestSupport::useBuiltQmlFolder();
     QVERIFY(openDatabase(TestDatabase::SQLite));
     QVERIFY(addItem(QStringLiteral("open"), QStringLiteral("Open item")));
     QVERIFY(addItem(QStringLiteral("secret"), QStringLiteral("Level three"), 3));
@@ -185,6 +222,13 @@ void tst_MainWindowSyncHooks::selectDatabaseFile(const QString &file)
     select->click();
     QVERIFY(*answered);
     m_window->preferencesWindow()->close();
+}
+
+void tst_MainWindowSyncHooks::switchTo(const QString &file)
+{
+    selectDatabaseFile(file);
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), file, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
 }
 
 void tst_MainWindowSyncHooks::authorise(const QString &password)
@@ -764,6 +808,141 @@ void tst_MainWindowSyncHooks::databaseSwitchWaitsForATextWindowsSave()
     QTRY_VERIFY(left.isNull());
 }
 
+void tst_MainWindowSyncHooks::cloudResetBeforeASwitchActsOnItsFile_data()
+{
+    QTest::addColumn<bool>("replaceLocal");
+    QTest::newRow("Replace Local") << true;
+    QTest::newRow("Replace Cloud") << false;
+}
+
+// Replace Local or Replace Cloud confirmed with one file open, then
+// another picked in the Storage page before the cloud answers: the reset
+// empties, or the push sends, the file it was confirmed on, and only then
+// does the window switch. The file picked is left as it was.
+void tst_MainWindowSyncHooks::cloudResetBeforeASwitchActsOnItsFile()
+{
+    QFETCH(bool, replaceLocal);
+    const QString tag = replaceLocal ? QStringLiteral("local") : QStringLiteral("cloud");
+    const QString confirmed = m_folder.filePath(QStringLiteral("confirmed-%1.tdb").arg(tag));
+    const QString picked = m_folder.filePath(QStringLiteral("picked-%1.tdb").arg(tag));
+    PreferencesDBHandlerLocal().createDatabaseWithPath(confirmed);
+    PreferencesDBHandlerLocal().createDatabaseWithPath(picked);
+    QVERIFY(addItemIn(confirmed, QStringLiteral("a1"), QStringLiteral("In the confirmed file")));
+    QVERIFY(addItemIn(picked, QStringLiteral("b1"), QStringLiteral("In the picked file")));
+    switchTo(confirmed);
+
+    CloudServiceDouble cloud;
+    CloudSyncRun::logIn(cloud);
+    CloudSyncRun::answerRun(cloud);
+    // The answer takes about two seconds to come.
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"),
+                   CloudServiceDouble::Reply::trickle("<status=reset>", 150));
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    CloudPage *page = m_window->preferencesWindow()->cloudPage();
+    page->refreshLoginState();
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+    (replaceLocal ? page->replaceLocalButton() : page->replaceCloudButton())->click();
+    QTRY_COMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
+
+    selectDatabaseFile(picked);
+    QVERIFY(m_window->isSwitchingDatabase());
+    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), confirmed);
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Waiting for the cloud reset to finish before the database is switched..."));
+
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QVERIFY(boxes.waitForBoxes(2));
+    QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Completed"));
+    QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
+    if (replaceLocal) {
+        QCOMPARE(countIn(confirmed, QStringLiteral("select count(*) from tlitems")), 0);
+        QCOMPARE(cloud.requestsTo(CloudSyncRun::kPostPath).size(), 0);
+    } else {
+        // The whole push went out before the switch, from the confirmed file.
+        const auto posts = cloud.requestsTo(CloudSyncRun::kPostPath);
+        QCOMPARE(posts.size(), 1);
+        const QByteArray sent = CloudSyncRun::formValue(posts.first(), QStringLiteral("xml"));
+        QVERIFY(sent.contains(QByteArray("In the confirmed file").toBase64()));
+        QVERIFY(!sent.contains(QByteArray("In the picked file").toBase64()));
+        QCOMPARE(countIn(confirmed, QStringLiteral("select count(*) from tlitems where uid='a1'")), 1);
+    }
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems")), 1);
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems where uid='b1'")), 1);
+    QVERIFY(shown(QStringLiteral("b1")));
+    m_window->preferencesWindow()->close();
+    CloudAccount::clearToken();
+}
+
+// A project's title typed into the details window, not entered, while a
+// switch waits for the queue: it is written to the file it was typed for,
+// and the file picked keeps its own.
+void tst_MainWindowSyncHooks::detailsFieldTypedWhileASwitchWaits()
+{
+    const QString typedFor = m_folder.filePath(QStringLiteral("typed-for.tdb"));
+    const QString picked = m_folder.filePath(QStringLiteral("picked-after-typing.tdb"));
+    const QString addProject = QStringLiteral("insert into tlprojects (uid, name, super_uid) values ('p1', 'Plan', '0')");
+    for (const QString &file : { typedFor, picked }) {
+        PreferencesDBHandlerLocal().createDatabaseWithPath(file);
+        QVERIFY(runIn(file, addProject));
+        QVERIFY(addItemIn(file, QStringLiteral("held"), QStringLiteral("Held")));
+    }
+    switchTo(typedFor);
+    HeldWriteQueue queue;
+    queue.hold(BWDBHelper::masterDatabase());
+    m_window->goToInbox();
+    auto *items = m_window->actionPanel()->itemModel();
+    QTRY_VERIFY(items->indexForUID(QStringLiteral("held")).isValid());
+    QVERIFY(items->setData(items->indexForUID(QStringLiteral("held")).siblingAtColumn(ItemColumn::Name),
+                           QStringLiteral("Renamed while held")));
+    QVERIFY(WindowWriteQueue::isBusy());
+    m_window->goToProject(QStringLiteral("p1"));
+    if (!m_window->detailsWindow()->isVisible())
+        m_window->toggleCollectionDetailsEditor();
+    TLCollectionDetailsInspector *details = m_window->detailsWindow();
+    QTRY_COMPARE(details->uid(), QStringLiteral("p1"));
+    selectDatabaseFile(picked);
+    QTest::qWait(100);
+    QVERIFY(m_window->isSwitchingDatabase());
+    // Re-sync is refused meanwhile, and says why.
+    {
+        m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+        CloudServiceDouble cloud;
+        CloudSyncRun::logIn(cloud);
+        CloudPage *page = m_window->preferencesWindow()->cloudPage();
+        page->refreshLoginState();
+        MessageBoxWatch refused({ MessageBoxWatch::Accept });
+        page->replaceLocalButton()->click();
+        QVERIFY(refused.waitForBoxes(1));
+        QVERIFY2(refused.seen().first().informativeText.contains(QStringLiteral("Another database is being opened")),
+                 qPrintable(refused.seen().first().informativeText));
+        QTest::qWait(100);
+        QCOMPARE(cloud.requests().size(), 0);
+        CloudAccount::clearToken();
+        m_window->preferencesWindow()->close();
+    }
+
+    QQuickItem *title = QuickViewTestSupport::findItem(details->view(), QStringLiteral("projectTitleInput"));
+    QVERIFY2(title, qPrintable(details->view()->source().toString()));
+    details->activateWindow();
+    title->forceActiveFocus();
+    QTRY_VERIFY(title->hasActiveFocus());
+    QTest::keyClick(details->view(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(details->view(), QStringLiteral("Typed during the switch"));
+    QCOMPARE(title->property("text").toString(), QStringLiteral("Typed during the switch"));
+
+    queue.release();
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(countIn(typedFor, QStringLiteral("select count(*) from tlprojects where uid='p1' and "
+                                               "name='Typed during the switch'")),
+             1);
+    QCOMPARE(countIn(typedFor, QStringLiteral("select count(*) from tlitems where name='Renamed while held'")), 1);
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlprojects where uid='p1' and name='Plan'")), 1);
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems where name='Held'")), 1);
+}
+
 // A server that cannot listen leaves a trace and no announcement; a
 // cloud sync at start runs when the options ask for it.
 void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
@@ -802,6 +981,34 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
     QCOMPARE(completed.count(), 1);
     QCOMPARE(second->actionPanel()->currentListUID(), kInbox);
     QSettings().remove(QStringLiteral("cloudAutoSyncType"));
+}
+
+// Exit right after Replace Local is confirmed: the window stays until the
+// cloud has answered and the file is replaced, then closes.
+void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
+{
+    const QString file = m_folder.filePath(QStringLiteral("replaced-at-exit.tdb"));
+    PreferencesDBHandlerLocal().createDatabaseWithPath(file);
+    QVERIFY(addItemIn(file, QStringLiteral("x1"), QStringLiteral("Replaced at exit")));
+    switchTo(file);
+    CloudServiceDouble cloud;
+    CloudSyncRun::logIn(cloud);
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"),
+                   CloudServiceDouble::Reply::trickle("<status=reset>", 100));
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    CloudPage *page = m_window->preferencesWindow()->cloudPage();
+    page->refreshLoginState();
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    page->replaceLocalButton()->click();
+    QVERIFY(boxes.waitForBoxes(1));
+
+    m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
+    QCOMPARE(countIn(file, QStringLiteral("select count(*) from tlitems")), 0);
+    CloudAccount::clearToken();
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSyncHooks)

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "RefusedAddressTrap.h"
 #include "SpoolFolder.h"
+#include "SyncStop.h"
 #include "SyncFixture.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -406,6 +407,49 @@ private Q_SLOTS:
         QCOMPARE(postedItems(cloud, cloud.requestsTo(kPostPath).size() - 1), QStringList({ "i1=?>>", "i2=Grüße" }));
         QTest::qWait(50);
         QCOMPARE(run.started(), 2);
+    }
+
+    // A full push belongs to the database open when it was asked for: one
+    // that waits for a switch to end sends nothing of the database opened
+    // then. A run the switch ends, and one asked for during it, say so.
+    void aSwitchKeepsAFullPushToItsDatabase()
+    {
+        QFETCH_GLOBAL(int, backend);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        QVERIFY(twoItems());
+        const QString first = BWDBHelper::masterDatabase().databaseName();
+        BWCloudSyncController controller;
+        Recorder run(&controller);
+
+        cloud.queueReply(kConfirmPath, Reply::stall());
+        controller.requestSyncWithCloud();
+        QVERIFY(cloud.waitForRequests(1));
+        auto switching = std::make_unique<SyncStop>(nullptr, SyncActivity::Cause::Switch);
+        QVERIFY(run.waitForEnd(1));
+        QCOMPARE(run.failures(), QList<int>({ BWCloudSyncController::Stopped }));
+        QVERIFY2(controller.failureText(BWCloudSyncController::Stopped).contains(QStringLiteral("database was switched")),
+                 qPrintable(controller.failureText(BWCloudSyncController::Stopped)));
+        controller.requestSyncWithCloud();
+        QVERIFY(run.waitForEnd(2));
+        QVERIFY2(controller.failureText(BWCloudSyncController::Stopped).contains(QStringLiteral("being switched")),
+                 qPrintable(controller.failureText(BWCloudSyncController::Stopped)));
+
+        controller.requestFullPushSyncWithCloud();
+        QVERIFY(controller.isFullPushQueued());
+        // The switch opens another database, then lets syncs run again.
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "other" }, { "name", "Other file" } }));
+        switching.reset();
+        QVERIFY(run.waitForEnd(3));
+        QCOMPARE(run.failures().last(), int(BWCloudSyncController::DatabaseSwitched));
+        QVERIFY(!controller.isFullPushQueued());
+        const QString told = controller.failureText(BWCloudSyncController::DatabaseSwitched);
+        QVERIFY2(told.contains(QDir::toNativeSeparators(first)) || told.contains(first), qPrintable(told));
+        QTest::qWait(100);
+        QCOMPARE(cloud.requestsTo(kPostPath).size(), 0);
+        QCOMPARE(run.started(), 1);
     }
 
     void anOversizedPullIsCutOff_data()

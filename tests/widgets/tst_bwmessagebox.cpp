@@ -126,6 +126,46 @@ private Q_SLOTS:
         QCOMPARE(box.width(), 456);
     }
 
+    // The whole text shows, its last line too, whatever the text's length.
+    void theWholeInformativeTextShows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one line") << QStringLiteral("Short.");
+        QTest::newRow("long") << longText;
+        QTest::newRow("paragraphs")
+            << QStringLiteral("This will cause all data from the cloud to be deleted and replaced with the data stored on "
+                              "this device. \n\nThe data will be pushed from the cloud to all other devices syncing "
+                              "with this account (existing items will be overwritten). Items created on other devices, "
+                              "that have not been synced to this device, are not modified. \n\nThis action cannot be "
+                              "undone. Are you sure you want to do this?");
+    }
+
+    void theWholeInformativeTextShows()
+    {
+        QFETCH(QString, text);
+        BWMessageBox box(nullptr);
+        box.setText(QStringLiteral("Re-Sync with Cloud: Replace Cloud"));
+        box.setInformativeText(text);
+        box.setAcceptButtonText(QStringLiteral("Replace Cloud"));
+        box.setRejectButtonText(QStringLiteral("Cancel"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QList<QLabel *> labels = box.findChildren<QLabel *>();
+        const auto found = std::find_if(labels.begin(), labels.end(),
+                                        [&text](QLabel *l) { return l->text() == text; });
+        QVERIFY(found != labels.end());
+        QLabel *label = *found;
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2 at width %3")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))
+                                .arg(label->width())));
+        // Above the buttons, inside the box.
+        QVERIFY(label->geometry().bottom() < box.acceptButton()->geometry().top());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        TestEnvironment::grab(&box, QStringLiteral("messagebox-whole-text-") + tag);
+    }
+
     void paintsIconOnWhiteAndButtonsAtTheRight()
     {
         BWMessageBox box(nullptr);
