@@ -29,7 +29,19 @@ struct ListCase
     QDateTime from;
     QDateTime to;
     QString search;
+    int mode = ActionModelListMode;
 };
+
+// The context with the most links, whose list is the longest.
+QString busiestContext(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select contextuid from tlitemcontext group by contextuid "
+                                   "order by count(*) desc, contextuid limit 1"))
+        || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
 
 // What the row painter reads of the first rows of a list: their context
 // tokens and attachment counts.
@@ -103,10 +115,11 @@ int main(int argc, char *argv[])
         { "Next Steps, this week", QStringLiteral("INTERNAL REVIEW NEXT STEPS"), weekFrom, weekTo, {} },
         { "project of 5,000 items with subtasks", contents.projectUids.first(), {}, {}, {} },
         { "search \"item 123\"", QString(), {}, {}, QStringLiteral("item 123") },
+        { "context with the most links", busiestContext(db), {}, {}, {}, ActionModelContextMode },
     };
     for (const ListCase &c : cases) {
         const auto build = [&] {
-            return new ActionModel(db, c.listUID, 0, c.search, c.from, c.to, 7, 1, 0, QString(), QString(), 0, 0);
+            return new ActionModel(db, c.listUID, c.mode, c.search, c.from, c.to, 7, 1, 0, QString(), QString(), 0, 0);
         };
         ActionModel *sample = build();
         out << QString::fromLatin1(c.name) << ": " << sample->rowCount() << " top-level rows, " << shownRows(*sample)
@@ -134,6 +147,11 @@ int main(int argc, char *argv[])
     BenchTimer::measure(QStringLiteral("count Next Steps today"), 7, [&] {
         count = model.getItemCountForListUID(QString(), QStringLiteral("INTERNAL REVIEW NEXT STEPS"), 0, 0,
                                              QString(), dayFrom, dayTo, 7);
+    });
+    out << "  (" << count << " items)\n";
+    BenchTimer::measure(QStringLiteral("count the context with the most links"), 7, [&] {
+        count = model.getItemCountForListUID(QString(), cases.last().listUID, ActionModelContextMode, 0, QString(),
+                                             QDateTime(), QDateTime(), 7);
     });
     out << "  (" << count << " items)\n";
     // The whole run's, the filling of the database included.

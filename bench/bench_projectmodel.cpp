@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <memory>
@@ -32,6 +33,17 @@ int main(int argc, char *argv[])
                         [] { OpenItemCounts::load(OpenItemCounts::Projects, 0); });
     BenchTimer::measure(QStringLiteral("  count all contexts"), 7,
                         [] { OpenItemCounts::load(OpenItemCounts::Contexts, 0); });
+    // The context with the most links, as the sidebar counts one again.
+    QSqlQuery busiest(db);
+    if (busiest.exec(QStringLiteral("select contextuid from tlitemcontext group by contextuid "
+                                    "order by count(*) desc, contextuid limit 1"))
+        && busiest.next()) {
+        const QString uid = busiest.value(0).toString();
+        QString count;
+        BenchTimer::measure(QStringLiteral("  count the context with the most links"), 7,
+                            [&] { count = OpenItemCounts::forContext(uid, 0); });
+        QTextStream(stdout) << "  (" << count << " items)\n";
+    }
     BenchTimer::measure(QStringLiteral("build ProjectModel"), 7, [&db] {
         ProjectModel model(db, QString(), QString(), 0);
     });

@@ -91,6 +91,10 @@ void TLContextInspector::contextAssignmentChanged(QString uid)
     qCDebug(lcInspectors) << "void TLContextInspector::contextAssignmentChanged(QString)" << uid;
     // The edited row may have gone with a reload of its list meanwhile.
     const QModelIndex edited = editedIndex();
+    // The row's tokens are read again: the link was written past the item
+    // model, which keeps what it painted last.
+    if (m_itemModel)
+        m_itemModel->forgetPaintValuesOf(m_uid);
     if (m_itemModel && edited.isValid() && edited.model() == m_itemModel)
         m_itemModel->notifyRowChanged(edited);
     Q_EMIT itemCountForContextUIDChanged(uid);

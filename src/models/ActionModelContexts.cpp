@@ -58,21 +58,24 @@ bool ActionModel::contextIsStored(const QSqlDatabase &db, const QString &context
 bool ActionModel::addContextIn(const QSqlDatabase &db, const QString &contextUID, const QString &itemUID,
                                const QString &type)
 {
-    // Asked in the unit: an item added in it has no links before.
+    // Asked in the unit, so that a link written just before (a queued
+    // write, another connection) is seen.
+    DbTransaction unit(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!BWDBHelper::exec(query, QStringLiteral("select 1 from tlitemcontext where itemuid=? and contextuid=?"),
-                          { itemUID, contextUID }))
+    if (!unit.isActive()
+        || !BWDBHelper::exec(query, QStringLiteral("select 1 from tlitemcontext where itemuid=? and contextuid=?"),
+                             { itemUID, contextUID }))
         return false;
+    // Linked already, in this role or another: nothing is added.
     if (query.next())
         return true;
     query.finish();
     const QString linkUID = createNewUID();
     // No link to an item or a context that is gone (a sync deleted it, its
     // own write was refused).
-    DbTransaction unit(db);
-    // A plain link is stored as an empty type, never as NULL.
-    if (!unit.isActive() || !itemIsStored(db, itemUID) || !contextIsStored(db, contextUID)
+    if (!itemIsStored(db, itemUID) || !contextIsStored(db, contextUID)
+        // A plain link is stored as an empty type, never as NULL.
         || !BWDBHelper::runWithSyncLog(
             db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
             { itemUID, contextUID, linkUID, type.isNull() ? QString::fromLatin1("") : type },

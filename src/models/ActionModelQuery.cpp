@@ -323,10 +323,16 @@ ItemListStatement ActionModel::buildListStatement(ListColumns columns, const QSt
     }
 
     if (contextList) {
-        b.text(QStringLiteral(" from tlitems tl, tlitemcontext ac where"));
+        // Every item once, also one linked to the context twice (plainly
+        // and in a role, as older versions and peers may have stored it).
+        // The context's links lead: SQLite would otherwise walk every open
+        // item by the completion index.
+        b.bound(QStringLiteral(" from (select distinct itemuid from tlitemcontext where contextuid=?) ac"
+                               " cross join tlitems tl where"),
+                listUID);
         b.undeleted();
         b.completion(completionFilter);
-        b.bound(QStringLiteral(" and ac.itemuid=tl.uid and ac.contextuid=?"), listUID);
+        b.text(QStringLiteral(" and tl.uid=ac.itemuid"));
         b.extraFilter(projectFilterUID, contextFilterUID);
         b.protection(protectionLevel);
         b.kind(itemKindFilter);

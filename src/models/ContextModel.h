@@ -69,7 +69,9 @@ public:
 
 public Q_SLOTS:
     // Links the context of row numIndex when it is not linked, unlinks it
-    // when it is; true when it wrote. Rows outside the list, and a list
+    // when it is; true when it wrote. An item is linked to a context once:
+    // its link in another role, or a plain one, gives way to the new one
+    // (a project keeps a link per role). Rows outside the list, and a list
     // built for no item or project, are ignored. Where the write would wait
     // for the file, it is shown at once and written in the window's write
     // queue; a refusal there shows the link as it was.

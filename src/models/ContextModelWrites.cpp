@@ -2,18 +2,56 @@
 
 #include "BWDBHelper.h"
 #include "ContextTreeItem.h"
+#include "DbTransaction.h"
 #include "Logging.h"
 #include "ModelSql.h"
 #include "QueuedItemChanges.h"
 #include "WindowWriteQueue.h"
 
 #include <QPointer>
+#include <QSqlQuery>
 
 #include <functional>
 
 namespace {
 
 const QString kContexts = QStringLiteral("tlcontexts");
+const QString kItemLinks = QStringLiteral("tlitemcontext");
+
+// The item's one link to the context, in that type with that uid: an item
+// is linked to a context once, so its other links to it (a plain one,
+// another role, repeats a peer wrote) go, and the role picked takes their
+// place.
+bool linkItemOnceIn(const QSqlDatabase &db, const QString &itemUID, const QString &contextUID, const QString &type,
+                    const QString &linkUID)
+{
+    DbTransaction unit(db);
+    if (!unit.isActive())
+        return false;
+    QStringList others;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!BWDBHelper::exec(query, QStringLiteral("select uid from tlitemcontext where itemuid=? and contextuid=?"),
+                          { itemUID, contextUID }))
+        return false;
+    while (query.next())
+        others << query.value(0).toString();
+    query.finish();
+    others.removeDuplicates();
+    for (const QString &other : std::as_const(others)) {
+        if (!BWDBHelper::runWithSyncLog(
+                db, QStringLiteral("delete from tlitemcontext where uid=? and itemuid=? and contextuid=?"),
+                { other, itemUID, contextUID }, QStringLiteral("DELETE"), kItemLinks, other,
+                BWDBHelper::SyncLogRule::WhenChanged))
+            return false;
+    }
+    // A plain link keeps an empty text as its type, not NULL.
+    return BWDBHelper::runWithSyncLog(
+               db, QStringLiteral("insert into tlitemcontext (itemuid, contextuid, uid, type) values (?, ?, ?, ?)"),
+               { itemUID, contextUID, linkUID, ModelSql::nonNull(type) }, QStringLiteral("INSERT"), kItemLinks,
+               linkUID)
+        && unit.commit();
+}
 
 } // namespace
 
@@ -32,7 +70,14 @@ bool ContextModel::switchSelectionOnItem(int numIndex)
     const QVariant ownerUID = ModelSql::nonNull(_thisModelSelectedItemUID);
     QString shownLink;
     std::function<bool(const QSqlDatabase &)> write;
-    if (link.isEmpty()) {
+    if (link.isEmpty() && !forProject) {
+        // An item is linked to a context once: the role picked takes the
+        // place of a link it has in another role or none.
+        shownLink = createNewUID();
+        write = [item = _thisModelSelectedItemUID, contextUID, type = contextType, shownLink](const QSqlDatabase &db) {
+            return linkItemOnceIn(db, item, contextUID, type, shownLink);
+        };
+    } else if (link.isEmpty()) {
         shownLink = createNewUID();
         // A plain link keeps an empty text as its type, not NULL.
         const QVariantList values { ownerUID, contextUID, shownLink, ModelSql::nonNull(contextType) };

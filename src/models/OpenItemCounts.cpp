@@ -15,14 +15,18 @@ const QString kOpenItem = QStringLiteral(
 
 const QString kProjectCount =
     QStringLiteral("select count(*) from tlitems tl where tl.tlprojects_uid=? and") + kOpenItem;
+// An item linked to the context twice counts once. The context's links
+// lead: SQLite would otherwise walk every open item by the completion index.
 const QString kContextCount =
-    QStringLiteral("select count(*) from tlitemcontext ac, tlitems tl"
-                   " where ac.contextuid=? and ac.itemuid=tl.uid and") + kOpenItem;
+    QStringLiteral("select count(*) from (select distinct itemuid from tlitemcontext where contextuid=?) ac"
+                   " cross join tlitems tl where tl.uid=ac.itemuid and")
+    + kOpenItem;
 const QString kProjectCounts =
     QStringLiteral("select tl.tlprojects_uid, count(*) from tlitems tl where") + kOpenItem
     + QStringLiteral(" group by tl.tlprojects_uid");
+// Items, not links: an item linked to a context twice counts once.
 const QString kContextCounts =
-    QStringLiteral("select ac.contextuid, count(*) from tlitemcontext ac, tlitems tl"
+    QStringLiteral("select ac.contextuid, count(distinct tl.id) from tlitemcontext ac, tlitems tl"
                    " where ac.itemuid=tl.uid and") + kOpenItem
     + QStringLiteral(" group by ac.contextuid");
 

@@ -5,7 +5,8 @@
 
 // Open items (neither deleted nor completed, and at most at the given
 // protection level) of projects and contexts, on the connection "MASTER".
-// An item linked to a context by two link rows counts twice for it.
+// An item linked to a context by two link rows (plainly and in a role, as
+// older versions and peers stored it) counts once, as its list shows it.
 class OpenItemCounts
 {
 public:

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+class BWTokenizedLineEdit;
 class LargeTextEditor;
 class QFocusEvent;
 class QKeyEvent;
@@ -142,6 +143,9 @@ private Q_SLOTS:
     void contextPickerTriggered(TLPickerPopOver *picker);
 
 private:
+    // The contexts field shows the item's link to the context as the
+    // field's picker has just left it.
+    static void followPickedLink(BWTokenizedLineEdit *contexts, const QString &contextUID);
     // The display text of the sibling of index in column, in the same row.
     static QString rowText(const QModelIndex &index, int column);
     // The stored note's size in bytes when the row holds only its

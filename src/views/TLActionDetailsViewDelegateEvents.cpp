@@ -1,14 +1,19 @@
 #include "TLActionDetailsViewDelegate.h"
 
+#include "BWTokenizedLineEdit.h"
+#include "ContextModel.h"
 #include "ItemEditorWidgets.h"
 #include "Logging.h"
 #include "TLCalendarInspector.h"
+#include "TLContextInspector.h"
 #include "TLProtectionLevelInspector.h"
 #include "TLRepeatInspector.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 // The inline editor's events, the pickers' closing and the small slots.
 
@@ -120,7 +125,33 @@ void TLActionDetailsViewDelegate::closeAllPickers()
 
 void TLActionDetailsViewDelegate::setItemCountForContextUIDChanged(QString contextUID)
 {
+    if (auto *contexts = qobject_cast<BWTokenizedLineEdit *>(sender()))
+        followPickedLink(contexts, contextUID);
     Q_EMIT itemCountForContextUIDChanged(contextUID);
+}
+
+void TLActionDetailsViewDelegate::followPickedLink(BWTokenizedLineEdit *contexts, const QString &contextUID)
+{
+    // The picker has written the item's link to the context itself; the
+    // field shows it as the picker left it (one link to a context, in the
+    // role picked), so that the editor's commit does not undo it.
+    const TLContextInspector *picker = contexts->contextPicker();
+    const ContextModel *links = picker ? picker->contextModel() : nullptr;
+    if (!links)
+        return;
+    QList<QStringList> tokens = contexts->tokenList();
+    tokens.erase(std::remove_if(tokens.begin(), tokens.end(),
+                                [&contextUID](const QStringList &token) { return token.value(0) == contextUID; }),
+                 tokens.end());
+    for (int row = 0; row < links->rowCount(); ++row) {
+        const QModelIndex at = links->index(row, ContextModel::Uid);
+        if (at.data(Qt::EditRole).toString() != contextUID || !at.data(ContextModel::IsSelectedRole).toBool())
+            continue;
+        tokens.append({ contextUID, picker->contextType(),
+                        at.siblingAtColumn(ContextModel::Subject).data(Qt::EditRole).toString() });
+        break;
+    }
+    contexts->setTokenList(tokens);
 }
 
 void TLActionDetailsViewDelegate::checkEditorInput()

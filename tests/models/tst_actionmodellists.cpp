@@ -7,6 +7,9 @@
 #include "ItemRowReader.h"
 #include "LocalDateTime.h"
 #include "LogCapture.h"
+#include "OpenItemCounts.h"
+#include "ProjectColumn.h"
+#include "ProjectFixture.h"
 #include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -130,6 +133,8 @@ private Q_SLOTS:
 
     void lists_data();
     void lists();
+    void anItemLinkedTwiceShowsOnce_data();
+    void anItemLinkedTwiceShowsOnce();
     void sortOrders_data();
     void sortOrders();
     void weekOnSunday();
@@ -270,6 +275,58 @@ void TestActionModelLists::lists()
     // Loading again gives the same tree.
     model.reloadItems();
     QCOMPARE(ItemFixture::treeText(model), expected);
+}
+
+// A file may hold two links of one item to one context (plainly and in a
+// role, or the same link twice), as older versions and peers wrote them:
+// the context's list shows the item once, and the context counts it once,
+// in the list's own count and in the sidebar's.
+void TestActionModelLists::anItemLinkedTwiceShowsOnce_data()
+{
+    // The second link of a-call (plain) and of i-inbox (R) to C1; a null
+    // QString is stored as NULL.
+    QTest::addColumn<QString>("callType");
+    QTest::addColumn<QString>("inboxType");
+    QTest::newRow("plain and a role") << "R" << "";
+    QTest::newRow("the same link twice") << "" << "R";
+    QTest::newRow("empty and null, two roles") << QString() << "C";
+}
+
+void TestActionModelLists::anItemLinkedTwiceShowsOnce()
+{
+    QFETCH(QString, callType);
+    QFETCH(QString, inboxType);
+    const auto secondLink = [](const char *item, const QString &type) {
+        return ProjectFixture::insert(QStringLiteral("tlitemcontext"),
+                                      { { QStringLiteral("uid"), QStringLiteral("second-%1").arg(QLatin1String(item)) },
+                                        { QStringLiteral("itemuid"), QLatin1String(item) },
+                                        { QStringLiteral("contextuid"), C1 },
+                                        { QStringLiteral("type"), type } });
+    };
+    QVERIFY(secondLink("a-call", callType));
+    QVERIFY(secondLink("i-inbox", inboxType));
+    // A completed item linked twice counts for nothing.
+    QVERIFY(ItemFixture::link("a-done", C1, QString()) && secondLink("a-done", QStringLiteral("A")));
+
+    for (int sortOrder = 0; sortOrder <= 4; ++sortOrder) {
+        ActionModel open(BWDBHelper::masterDatabase(), C1, ActionModelContextMode, QString(), QDateTime(), QDateTime(),
+                         7, 1, 0, QString(), QString(), sortOrder, 0);
+        QAbstractItemModelTester tester(&open, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList shown = ItemFixture::treeText(open).split(QLatin1Char(','));
+        shown.sort();
+        QCOMPARE(shown, (QStringList { QStringLiteral("a-call"), QStringLiteral("i-inbox") }));
+    }
+    ActionModel all(BWDBHelper::masterDatabase(), C1, ActionModelContextMode, QString(), QDateTime(), QDateTime(), 7,
+                    3, 0, QString(), QString(), 2, 0);
+    QCOMPARE(ItemFixture::treeText(all).split(QLatin1Char(',')).size(), 3);
+    QCOMPARE(all.getItemCountForListUID(QString(), C1, ActionModelContextMode, 0, QString(), QDateTime(), QDateTime(),
+                                        7),
+             2);
+    QCOMPARE(OpenItemCounts::forContext(C1, 0), QStringLiteral("2"));
+    QCOMPARE(OpenItemCounts::load(OpenItemCounts::Contexts, 0).countFor(C1), QStringLiteral("2"));
+    QCOMPARE(OpenItemCounts::load(OpenItemCounts::Contexts, 0).countFor(C2), QStringLiteral("2"));
+    ProjectFixture::TestedProjectModel sidebar;
+    QCOMPARE(sidebar.indexForUID(C1).siblingAtColumn(ProjectColumn::Count).data().toString(), QStringLiteral("2"));
 }
 
 void TestActionModelLists::sortOrders_data()

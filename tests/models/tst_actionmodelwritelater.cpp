@@ -378,6 +378,55 @@ private Q_SLOTS:
         QVERIFY(TestDatabase::stopRefusing(QStringLiteral("insert"), QStringLiteral("tlitemcontext")));
     }
 
+    // Links asked for one after another while the queue still writes (a
+    // drop, the row editor's save, a tick in its picker): when they are
+    // written, the item has one link to the context, in the role asked
+    // for last unless a plain link came after one in a role.
+    void linksInQuickSuccessionLinkOnce_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // "add:<type>" or "tick:<type>"
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain, then R in the picker") << QStringList { "add:", "tick:R" } << "R";
+        QTest::newRow("R in the picker, then plain") << QStringList { "tick:R", "add:" } << "R";
+        QTest::newRow("two drops") << QStringList { "add:", "add:" } << "";
+        QTest::newRow("Shift-drop, then a drop") << QStringList { "add:R", "add:" } << "R";
+        QTest::newRow("plain, R, then C in the picker") << QStringList { "add:", "tick:R", "tick:C" } << "C";
+    }
+    void linksInQuickSuccessionLinkOnce()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, stored);
+        QVERIFY(ItemFixture::context(QStringLiteral("C1"), QStringLiteral("Bob")));
+        ItemFixture::TestedActionModel model(QStringLiteral("P"));
+        HeldWriteQueue queue;
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
+        // Each picker is built when its button is pressed, before the
+        // links asked for earlier are in.
+        std::vector<std::unique_ptr<ContextModel>> pickers;
+        for (const QString &step : std::as_const(steps)) {
+            const QString type = step.section(QLatin1Char(':'), 1);
+            if (step.startsWith(QLatin1String("add"))) {
+                QVERIFY(model.addContextToItem(QStringLiteral("C1"), QStringLiteral("small"), type));
+                continue;
+            }
+            pickers.push_back(std::make_unique<ContextModel>(BWDBHelper::masterDatabase(), QStringLiteral("small"), type));
+            ContextModel &picker = *pickers.back();
+            QCOMPARE(picker.rowCount(), 1);
+            QVERIFY(picker.switchSelectionOnItem(0));
+        }
+        QCOMPARE(WindowWriteQueue::isBusy(), sqlite);
+        if (sqlite)
+            queue.release();
+        QVERIFY(queueDone());
+        QCOMPARE(TestDatabase::column(QStringLiteral("select coalesce(type, '') from tlitemcontext where itemuid=? "
+                                                     "and contextuid=?"),
+                                      { QStringLiteral("small"), QStringLiteral("C1") }),
+                 QStringList { stored });
+    }
+
     // A copy of a row (Duplicate): one of a note of many MB is written in
     // the queue even while it is free, any other while the queue writes;
     // the copy shows at once with the template's contexts once in.

@@ -207,39 +207,100 @@ private Q_SLOTS:
         const int linksBefore = TestDatabase::count(table);
 
         TestedContextModel model(selected, type, forProject);
-        const int row = rowOf(model, QStringLiteral("h"));
+        const int row = rowOf(model, QStringLiteral("b"));
         QVERIFY(row >= 0);
-        const QModelIndex home = model.index(row, 0);
-        QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
+        // Box is linked to neither the item nor the project.
+        const QModelIndex box = model.index(row, 0);
+        QCOMPARE(box.data(ContextModel::IsSelectedRole).toBool(), false);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
         if (selected.isEmpty()) {
             QVERIFY(!model.switchSelectionOnItem(row));
-            QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
+            QCOMPARE(box.data(ContextModel::IsSelectedRole).toBool(), false);
             QCOMPARE(TestDatabase::count(table), linksBefore);
             QCOMPARE(syncLog(), QStringList());
             return;
         }
         QVERIFY(model.switchSelectionOnItem(row));
-        const QString link = home.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString();
+        const QString link = box.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString();
         QVERIFY2(kWholeSecondUid.match(link).hasMatch(), qPrintable(link));
-        QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), true);
+        QCOMPARE(box.data(ContextModel::IsSelectedRole).toBool(), true);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(0).toModelIndex(), home);
+        QCOMPARE(changed.first().at(0).toModelIndex(), box);
         QCOMPARE(TestDatabase::count(table), linksBefore + 1);
         QCOMPARE(stored(table, owner, link), selected);
-        QCOMPARE(stored(table, QStringLiteral("contextuid"), link), QStringLiteral("h"));
+        QCOMPARE(stored(table, QStringLiteral("contextuid"), link), QStringLiteral("b"));
         // A plain link keeps an empty type, not NULL.
         QCOMPARE(stored(table, QStringLiteral("type"), link), type);
 
         QVERIFY(model.switchSelectionOnItem(row));
-        QCOMPARE(home.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString(), QString());
-        QCOMPARE(home.data(ContextModel::IsSelectedRole).toBool(), false);
+        QCOMPARE(box.siblingAtColumn(ContextModel::LinkUid).data(Qt::EditRole).toString(), QString());
+        QCOMPARE(box.data(ContextModel::IsSelectedRole).toBool(), false);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(TestDatabase::count(table), linksBefore);
         QCOMPARE(stored(table, QStringLiteral("uid"), link), QStringLiteral("<no row>"));
         QCOMPARE(syncLog(), (QStringList { QStringLiteral("INSERT %1 %2").arg(table, link),
                                            QStringLiteral("DELETE %1 %2").arg(table, link) }));
+    }
+
+    // An item is linked to a context once: a role ticked for a context the
+    // item is linked to otherwise (plainly, with a NULL type, in another
+    // role, twice) changes the link, which goes again when unticked. A
+    // project keeps a link per role.
+    void tickingAnotherRoleChangesTheLink_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("replaced"); // the item's links to the context before
+        QTest::newRow("R for a plain link") << "g" << "R" << QStringList { "La" };
+        QTest::newRow("A for a link of NULL type") << "k" << "A" << QStringList { "Lb" };
+        QTest::newRow("plain for an R link") << "h" << "" << QStringList { "Lc" };
+        QTest::newRow("C for two links") << "s" << "C" << QStringList { "Lf", "Lg" };
+    }
+    void tickingAnotherRoleChangesTheLink()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, type);
+        QFETCH(QStringList, replaced);
+        QVERIFY(itemLink(QStringLiteral("Lf"), QStringLiteral("i"), QStringLiteral("s")));
+        QVERIFY(itemLink(QStringLiteral("Lg"), QStringLiteral("i"), QStringLiteral("s"), QStringLiteral("I")));
+        const auto links = [&context] {
+            return TestDatabase::column(QStringLiteral("select uid || ':' || coalesce(type, '') from tlitemcontext "
+                                                       "where itemuid='i' and contextuid=? order by uid"),
+                                        { context });
+        };
+        QCOMPARE(links().size(), replaced.size());
+        const auto otherLinks = [&context] {
+            return TestDatabase::column(QStringLiteral("select uid from tlitemcontext where itemuid='i' and contextuid<>? "
+                                                       "order by uid"),
+                                        { context });
+        };
+        const QStringList otherLinksBefore = otherLinks();
+        QVERIFY(!otherLinksBefore.isEmpty());
+
+        TestedContextModel model(QStringLiteral("i"), type);
+        const int row = rowOf(model, context);
+        QVERIFY(row >= 0);
+        QCOMPARE(model.index(row, 0).data(ContextModel::IsSelectedRole).toBool(), false);
+        QVERIFY(model.switchSelectionOnItem(row));
+        const QString link = model.index(row, ContextModel::LinkUid).data(Qt::EditRole).toString();
+        QCOMPARE(links(), QStringList { link + QLatin1Char(':') + type });
+        QStringList logged;
+        for (const QString &old : replaced)
+            logged << QStringLiteral("DELETE tlitemcontext %1").arg(old);
+        logged << QStringLiteral("INSERT tlitemcontext %1").arg(link);
+        QCOMPARE(syncLog(), logged);
+        // The item's other contexts keep their links.
+        QCOMPARE(otherLinks(), otherLinksBefore);
+
+        QVERIFY(model.switchSelectionOnItem(row));
+        QCOMPARE(links(), QStringList());
+
+        // A project's links by role stay side by side.
+        TestedContextModel project(QStringLiteral("p"), QStringLiteral("R"), true);
+        QVERIFY(project.switchSelectionOnItem(rowOf(project, QStringLiteral("s"))));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlprojectcontext"), QStringLiteral("projectuid='p' and contextuid='s'")),
+                 2);
     }
 
     // An item's link switched while the window's queue writes: shown at

@@ -281,10 +281,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<QStringList>("counts"); // P, SP, C, SC, Inbox
-        QTest::newRow("0") << 0 << QStringList({ "5", "1", "3", "0", "1" });
-        QTest::newRow("3") << 3 << QStringList({ "6", "2", "4", "1", "1" });
-        QTest::newRow("5") << 5 << QStringList({ "7", "2", "5", "1", "2" });
-        QTest::newRow("99") << 99 << QStringList({ "7", "2", "5", "1", "2" });
+        // i9, linked to C twice, counts once for it.
+        QTest::newRow("0") << 0 << QStringList({ "5", "1", "2", "0", "1" });
+        QTest::newRow("3") << 3 << QStringList({ "6", "2", "3", "1", "1" });
+        QTest::newRow("5") << 5 << QStringList({ "7", "2", "4", "1", "2" });
+        QTest::newRow("99") << 99 << QStringList({ "7", "2", "4", "1", "2" });
     }
     void countsHonourTheLevel()
     {
@@ -351,7 +352,7 @@ private Q_SLOTS:
         changed.clear();
         const QModelIndex ctx = model.indexForUID(QStringLiteral("C"));
         model.recountItemsForIndex(ctx);
-        QCOMPARE(countOf(model, "C"), QStringLiteral("4"));
+        QCOMPARE(countOf(model, "C"), QStringLiteral("3"));
         QVERIFY(changeCovers(changed, ctx.siblingAtColumn(ProjectColumn::Count)));
         QVERIFY(changeCovers(changed, ctx));
         const QModelIndex flagged = model.indexForUID(QStringLiteral("INTERNAL REVIEW FLAGGED"));
@@ -407,7 +408,7 @@ private Q_SLOTS:
         QVERIFY(link(QStringLiteral("i3"), QStringLiteral("C2")));
         model.reloadContexts();
         QCOMPARE(countOf(model, "C2"), QStringLiteral("1"));
-        QCOMPARE(countOf(model, "C"), QStringLiteral("4"));
+        QCOMPARE(countOf(model, "C"), QStringLiteral("3"));
     }
 
     void decoration_data()
