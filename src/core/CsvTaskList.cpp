@@ -119,7 +119,8 @@ void CsvTaskList::addRecord(const QStringList &fields, int row)
     CsvTask task;
     task.row = row;
     task.taskId = fields.at(TaskId).trimmed();
-    task.isAction = fields.at(Type).trimmed().toUpper() == QLatin1String("ACTION");
+    task.type = fields.at(Type).trimmed();
+    task.isAction = task.type.toUpper() == QLatin1String("ACTION");
     task.name = fields.at(Task);
     task.project = fields.at(Project);
     task.context = fields.at(Context);

@@ -12,6 +12,7 @@ struct CsvTask
 {
     int row = 0;          // row in the file, the header being row 1
     QString taskId;       // dotted outline position ("1.2.3")
+    QString type;         // the Type column as the file gives it, trimmed
     bool isAction = false;
     QString name;
     QString project;

@@ -2,6 +2,7 @@
 
 #include "AppGlobals.h"
 #include "Logging.h"
+#include "WindowCloseKeys.h"
 
 #include <QBoxLayout>
 #include <QUrl>
@@ -15,6 +16,8 @@ BWHelpViewer::BWHelpViewer(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_webView);
+    // A window of its own: the main window's Close Window does not reach it.
+    WindowCloseKeys::install(this);
 }
 
 BWHelpViewer::~BWHelpViewer() = default;

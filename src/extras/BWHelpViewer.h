@@ -5,7 +5,8 @@
 class QWebEngineView;
 
 // A small window showing one of the local help pages from "QML/Help"
-// beside the executable. It opens once the page has loaded.
+// beside the executable. It opens once the page has loaded; Escape and
+// Ctrl+W close (hide) it.
 class BWHelpViewer : public QWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "FileDialogs.h"
 #include "Logging.h"
 #include "ImportProgress.h"
+#include "ShownText.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -83,5 +84,40 @@ void BWImportManager::startImport()
                       tr("%1 names were longer than the database keeps: they were shortened, and each whole name "
                          "is at the start of its note."));
     }
+    const QString leftOut = leftOutText(m_summary);
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\n\n") + leftOut;
     showNotice(tr("Import finished"), text);
+}
+
+QString BWImportManager::leftOutText(const CsvImportSummary &summary)
+{
+    // A file of many odd types names the first few.
+    constexpr qsizetype kNamedKinds = 4;
+    QStringList kinds;
+    int rows = 0;
+    int others = 0;
+    for (qsizetype i = 0; i < summary.leftOut.size(); ++i) {
+        const QString type = ShownText::middle(summary.leftOut.at(i).first, 40);
+        const int n = summary.leftOut.at(i).second;
+        rows += n;
+        if (i >= kNamedKinds) {
+            others += n;
+        } else if (type.isEmpty()) {
+            kinds << (n == 1 ? tr("1 row without a type") : tr("%1 rows without a type").arg(n));
+        } else {
+            kinds << (n == 1 ? tr("1 %1 row").arg(type) : tr("%1 %2 rows").arg(n).arg(type));
+        }
+    }
+    if (rows == 0)
+        return QString();
+    if (others > 0)
+        kinds << (others == 1 ? tr("1 row of another type") : tr("%1 rows of other types").arg(others));
+    const QString why = tr("Tessaly imports only Action rows.");
+    if (kinds.size() == 1) {
+        return (rows == 1 ? tr("%1 was not imported: %2") : tr("%1 were not imported: %2")).arg(kinds.first(), why);
+    }
+    const QString last = kinds.takeLast();
+    const QString listed = tr("%1 and %2").arg(kinds.join(QStringLiteral(", ")), last);
+    return tr("%1 rows were not imported: %2. %3").arg(rows).arg(listed, why);
 }

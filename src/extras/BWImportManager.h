@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 // Brings CSV task lists in the eleven-column layout into the database: a
@@ -20,6 +22,10 @@ public:
         int contexts = 0;  // likewise
         // Names longer than their column: cut there, kept whole in the note.
         int shortened = 0;
+        // Rows that became nothing, by their Type as first spelt ("" for
+        // none), in the order they first came: only Action rows become
+        // items, and a Project row is taken as the project it names.
+        QList<QPair<QString, int>> leftOut;
     };
 
     explicit BWImportManager(QObject *parent = nullptr);
@@ -52,6 +58,8 @@ Q_SIGNALS:
 
 private:
     bool fail(const QString &reason);
+    // What the box after an import that landed says of the rows it left out.
+    static QString leftOutText(const CsvImportSummary &summary);
     static void showNotice(const QString &title, const QString &text);
 
     QString m_error;

@@ -142,6 +142,27 @@ private:
     QString m_error;
 };
 
+// The rows that make nothing, counted by their Type (compared as the
+// import compares it, shown as first spelt).
+QList<QPair<QString, int>> leftOutRows(const QList<CsvTask> &tasks)
+{
+    QList<QPair<QString, int>> kinds;
+    QHash<QString, qsizetype> position;
+    for (const CsvTask &task : tasks) {
+        const QString key = task.type.toUpper();
+        if (task.isAction || (key == QLatin1String("PROJECT") && !task.project.isEmpty()))
+            continue;
+        const auto found = position.constFind(key);
+        if (found == position.constEnd()) {
+            position.insert(key, kinds.size());
+            kinds.append({ task.type, 1 });
+        } else {
+            ++kinds[*found].second;
+        }
+    }
+    return kinds;
+}
+
 } // namespace
 
 bool BWImportManager::importCsvFile(const QString &fileName)
@@ -243,6 +264,7 @@ bool BWImportManager::importCsvFile(const QString &fileName)
     m_summary.projects = int(list.projectNames().size());
     m_summary.contexts = int(list.contextNames().size());
     m_summary.shortened = writer.shortened();
+    m_summary.leftOut = leftOutRows(list.tasks());
     emit importCompleted();
     return true;
 }

@@ -187,6 +187,9 @@ private:
 
     TLActionDetailsViewDelegate *_delegate = nullptr;
     QPoint _pressPosition;
+    // The row the button went down on: a drag carries it, not the row the
+    // first move reaches.
+    QPersistentModelIndex _pressedRow;
     bool inDragOperation = false;
     QPersistentModelIndex dragTarget;
     bool _slowClick = false;

@@ -60,8 +60,10 @@ void TLActionTreeWidget::mouseMoveEvent(QMouseEvent *event)
         QTreeView::mouseMoveEvent(event);
         return;
     }
-    // The row under the pointer now, which need not be the pressed one.
-    const QModelIndex row = rowAt(p);
+    // The pressed row: a first move from near its lower edge may already be
+    // over the next one. A press on no row, or on a row gone since, drags
+    // nothing.
+    const QModelIndex row = _pressedRow.model() == model() ? QModelIndex(_pressedRow) : QModelIndex();
     if (!row.isValid()) {
         QTreeView::mouseMoveEvent(event);
         return;

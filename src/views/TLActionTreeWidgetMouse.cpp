@@ -35,6 +35,7 @@ void TLActionTreeWidget::mousePressEvent(QMouseEvent *event)
     _slowClick = false;
 
     const QModelIndex row = rowAt(p);
+    _pressedRow = row;
     if (!row.isValid()) {
         deselectCurrentIndex();
         emit clicked(QModelIndex());
@@ -182,6 +183,7 @@ void TLActionTreeWidget::mouseReleaseEvent(QMouseEvent *event)
     qCDebug(lcViews) << "void TLActionTreeWidget::mouseReleaseEvent(QMouseEvent*)";
     const QPoint p = event->position().toPoint();
     _pressPosition = p;
+    _pressedRow = QPersistentModelIndex();
     const QModelIndex row = rowAt(p);
     if (_displayStyle == TLActionTreeDashboardStyle) {
         emit clicked(row);
@@ -207,6 +209,7 @@ void TLActionTreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     _pressPosition = p;
     const QModelIndex row = rowAt(p);
+    _pressedRow = row;
     if (row.isValid() && inCheckBand(p)) {
         // A quick second press on the check box or the priority acts again.
         mousePressEvent(event);

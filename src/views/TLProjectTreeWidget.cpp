@@ -68,6 +68,7 @@ void TLProjectTreeWidget::keyPressEvent(QKeyEvent *event)
 void TLProjectTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     m_pressPosition = event->position().toPoint();
+    m_pressedRow = indexAt(m_pressPosition).siblingAtColumn(0);
     m_inDragOperation = false;
     m_dragTarget = QPersistentModelIndex();
     QTreeView::mousePressEvent(event);

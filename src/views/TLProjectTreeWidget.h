@@ -113,6 +113,8 @@ private:
     void beginRowDrag(const QModelIndex &index, const QPoint &pointer);
 
     QPoint m_pressPosition;
+    // The row the button went down on: a drag carries it.
+    QPersistentModelIndex m_pressedRow;
     bool m_inDragOperation = false;
     QPersistentModelIndex m_dragTarget;
     BWStyledItemDelegate *m_delegate = nullptr;

@@ -28,10 +28,9 @@ void TLProjectTreeWidget::mouseMoveEvent(QMouseEvent *event)
     const QPoint pointer = event->position().toPoint();
     if ((event->buttons() & Qt::LeftButton)
         && (pointer - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
-        // The row under the pointer now, which need not be the pressed one.
-        const QModelIndex index = indexAt(pointer);
-        if (index.isValid())
-            beginRowDrag(index.siblingAtColumn(0), pointer);
+        // The pressed row, wherever the move has taken the pointer.
+        if (m_pressedRow.isValid() && m_pressedRow.model() == model())
+            beginRowDrag(m_pressedRow, pointer);
     }
     QTreeView::mouseMoveEvent(event);
 }

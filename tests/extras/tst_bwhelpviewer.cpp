@@ -118,6 +118,41 @@ private Q_SLOTS:
         QVERIFY(viewer.isVisible());
     }
 
+    // Without a window manager there is no title bar to close the window
+    // with: its keys close it, typed into the page.
+    void closesByItsKeys_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void closesByItsKeys()
+    {
+        QFETCH(QKeySequence, keys);
+        BWHelpViewer viewer;
+        QSignalSpy loaded(viewer.webView(), &QWebEngineView::loadFinished);
+        viewer.showHelp(QStringLiteral("shortcutswin.html"));
+        QVERIFY(loaded.wait(kLoadTimeoutMs));
+        QVERIFY(viewer.isVisible());
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QWidget *page = viewer.webView()->focusProxy();
+        QVERIFY(page);
+        page->setFocus();
+        QTRY_VERIFY(page->hasFocus());
+        // Other keys leave it open.
+        QTest::keyClick(page, Qt::Key_Down);
+        QTest::keyClick(page, Qt::Key_W);
+        QTest::qWait(100);
+        QVERIFY(viewer.isVisible());
+        QTest::keySequence(page, keys);
+        QTRY_VERIFY(!viewer.isVisible());
+        // Closing only hides: the next page shows it again.
+        viewer.showHelp(QStringLiteral("index.html"));
+        QVERIFY(loaded.wait(kLoadTimeoutMs));
+        QVERIFY(viewer.isVisible());
+    }
+
     void aMissingPageOpensTheWindowAnyway()
     {
         BWHelpViewer viewer;

@@ -405,6 +405,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("told");
         QTest::addColumn<int>("total"); // rows to write: two roots, the names, the items
+        // Project rows give their projects: nothing of the fixture is left out.
         QTest::newRow("the fixture") << fixtureText().toUtf8()
                                      << QStringList{ "\"chosen.CSV\" was imported: 6 tasks, 2 projects and 4 contexts",
                                                      "under \"CSV Import - chosen.CSV\"" }
@@ -414,12 +415,37 @@ private Q_SLOTS:
                                     << QStringList{ "1 task, 1 project and 1 context",
                                                     "2 names were longer than the database keeps" }
                                     << 5;
+        // Rows of other types are named with the reason they were left out.
+        QTest::newRow("Information and Decision rows")
+            << kHeader.toUtf8() + "1,Action,Do it,P,Home\n2,Information,Read this,P,\n3,Decision,Choose,Q,Desk\n"
+            << QStringList{ "1 task, 2 projects and 2 contexts",
+                            "2 rows were not imported: 1 Information row and 1 Decision row. Tessaly imports only "
+                            "Action rows." }
+            << 7;
+        QTest::newRow("one row of another type")
+            << kHeader.toUtf8() + "1,Action,Do it,P,\n2,decision,Choose,P,\n"
+            << QStringList{ "1 task, 1 project and 0 contexts",
+                            "1 decision row was not imported: Tessaly imports only Action rows." }
+            << 4;
+        QTest::newRow("several of a type, one without")
+            << kHeader.toUtf8() + "1,Action,A,,\n2,Information,B,,\n3,INFORMATION,C,,\n4,,D,,\n5,Project,,,\n"
+            << QStringList{ "4 rows were not imported: 2 Information rows, 1 row without a type and 1 Project row. "
+                            "Tessaly imports only Action rows." }
+            << 3;
+        QTest::newRow("many types")
+            << kHeader.toUtf8() + "1,Action,A,,\n2,Note,B,,\n3,Event,C,,\n4,Habit,D,,\n5,Goal,E,,\n6,Idea,F,,\n"
+                                  "7,Idea,G,,\n8,Folder,H,,\n"
+            << QStringList{ "7 rows were not imported: 1 Note row, 1 Event row, 1 Habit row, 1 Goal row and 3 rows "
+                            "of other types. Tessaly imports only Action rows." }
+            << 3;
     }
     void startImportAsksForAFile()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, told);
         QFETCH(int, total);
+        // Only a file with rows left out speaks of them.
+        const bool leavesOut = told.last().contains(QLatin1String("not imported"));
         const QString path = writeFile(QStringLiteral("chosen.CSV"), bytes);
         BWImportManager manager;
         QStringList events;
@@ -465,6 +491,7 @@ private Q_SLOTS:
         const QString shown = boxes.seen().first().shownInformativeText;
         for (const QString &part : told)
             QVERIFY2(shown.contains(part), qPrintable(shown));
+        QVERIFY2(shown.contains(QLatin1String("not imported")) == leavesOut, qPrintable(shown));
     }
 
     void startImportCancelled()

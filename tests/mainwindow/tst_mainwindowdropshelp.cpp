@@ -493,12 +493,28 @@ void tst_MainWindowDropsHelp::keyboardShortcutsHelp()
     QVERIFY(help);
     QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 60000);
     QCOMPARE(help->webView()->url(), BWHelpViewer::helpPageUrl(QStringLiteral("shortcutswin.html")));
-    help->close();
+    // Closed by its keys, typed into the page: the main window stays.
+    const auto typeInto = [help](const QKeySequence &keys) {
+        help->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QWidget *page = help->webView()->focusProxy();
+        QVERIFY(page);
+        page->setFocus();
+        QTest::keySequence(page, keys);
+    };
+    typeInto(QKeySequence(Qt::Key_Escape));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!help->isVisible());
     // The same window serves the next time.
     m_window->showKeyboardShortcuts();
     QCOMPARE(m_window->helpWindow(), help);
     QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), 60000);
-    help->close();
+    typeInto(QKeySequence(Qt::CTRL | Qt::Key_W));
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(!help->isVisible());
+    QVERIFY(m_window->isVisible());
 }
 
 void tst_MainWindowDropsHelp::tutorial()

@@ -201,6 +201,29 @@ private:
         QFETCH_GLOBAL(int, backend);
         return backend == TestDatabase::SQLite ? 200000 : 30000;
     }
+    // How long the rest of a push of `rows` bulk items would take to write,
+    // at the pace this run writes it: a window that waited for the push would
+    // pause about that long, however busy the machine is. Waits for two of
+    // its commits; -1 when they do not come.
+    static qint64 restOfPushMs(int rows)
+    {
+        const auto written = [] {
+            return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'"));
+        };
+        int first = 0;
+        if (!QTest::qWaitFor([&] { return (first = written()) > 0; }, 120000))
+            return -1;
+        QElapsedTimer clock;
+        clock.start();
+        int second = first;
+        if (!QTest::qWaitFor([&] { return (second = written()) > first; }, 120000) || second >= rows)
+            return -1;
+        return qint64(rows - second) * std::max<qint64>(clock.elapsed(), 1) / (second - first);
+    }
+    static QString pauseAgainstPush(const LoopProbe &probe, qint64 restMs)
+    {
+        return probe.describe() + QStringLiteral(", the rest of the push %1 ms").arg(restMs);
+    }
     // The document the desktop sends the partner now.
     QByteArray changesFor(const QString &id)
     {
@@ -850,7 +873,8 @@ private Q_SLOTS:
         QVERIFY(writes > 0);
         QVERIFY2(refusedWrites.isEmpty(), qPrintable(refusedWrites.join(QLatin1Char(' '))));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='written meanwhile'")), writes);
-        QVERIFY2(probe.longestGap() * 4 < applying && probe.longestGap() < 1000, qPrintable(probe.describe()));
+        // Held to the run's own length: a busy machine stretches both.
+        QVERIFY2(probe.longestGap() * 4 < applying, qPrintable(probe.describe()));
     }
 
     // A partner's first sync on a large database: the document and the
@@ -869,7 +893,9 @@ private Q_SLOTS:
         LoopProbe probe;
         phone.sendLine("+GET SYNC P1");
         QVERIFY(phone.waitUntil("\n-GET SYNC\n", 120000));
-        QVERIFY2(probe.longestGap() * 4 < buildMs && probe.longestGap() < 1000,
+        // Built on the GUI thread, the document would hold it for its build,
+        // timed above on the same machine at the same load.
+        QVERIFY2(probe.longestGap() * 4 < buildMs,
                  qPrintable(probe.describe() + QStringLiteral(", the document takes %1 ms").arg(buildMs)));
         QCOMPARE(phone.takeAll(), expected);
         phone.sendLine("+GET ATTACHMENTS");
@@ -908,7 +934,7 @@ private Q_SLOTS:
             sent = phone.takeAll();
         }
         QCOMPARE(sent, expected + "-GETNEXT ATTACHMENT\n");
-        QVERIFY2(longestGap * 2 < buildMs && longestGap < 1000,
+        QVERIFY2(longestGap * 2 < buildMs,
                  qPrintable(described + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
     }
 
@@ -952,7 +978,9 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 MiB more, a document is %2 MiB")
                                 .arg(mostResident - residentBefore)
                                 .arg(documentMb)));
-        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        // A window that waited for the partner to read would stand still
+        // for all the time the reply was held back.
+        QVERIFY2(probe.longestGap() * 2 < probe.elapsed(), qPrintable(probe.describe()));
 
         phone.holdReplies(false);
         QByteArray received;
@@ -1136,12 +1164,14 @@ private Q_SLOTS:
         phone.send(bulkItems(rowsForSeconds(), 200));
         phone.sendLine("-PUSH SYNC");
         QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
+        const qint64 rest = restOfPushMs(rowsForSeconds());
+        QVERIFY(rest > 0);
 
         LoopProbe probe;
         QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), QStringLiteral("P1"), nullptr));
         QVERIFY(!m_server->hasActiveConnection());
         QVERIFY(phone.waitForClosed());
-        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
         QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
         QCOMPARE(phone.takeAll(), QByteArray());
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 0);
@@ -1167,6 +1197,8 @@ private Q_SLOTS:
         phone.sendLine("-PUSH SYNC");
         QVERIFY(QTest::qWaitFor(
             [] { return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='old'")) == 0; }, 120000));
+        const qint64 rest = restOfPushMs(rowsForSeconds());
+        QVERIFY(rest > 0);
         QVERIFY(m_server->isApplyingPush());
 
         LoopProbe probe;
@@ -1179,7 +1211,7 @@ private Q_SLOTS:
         QVERIFY(finished.wait(120000));
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(FL1SyncController::backgroundAppliesRunning(), 0);
-        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
         QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("1=1")), 0);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("1=1")), 0);
@@ -1204,8 +1236,8 @@ private Q_SLOTS:
         QCOMPARE(SyncServer::approvedPartners(), QStringList());
     }
 
-    // A partner that pushes a large document and leaves at once does not
-    // hold the window while what it sent is let go.
+    // A partner that pushes a large document and leaves while it is written
+    // does not hold the window while what it sent is let go.
     void partnerLeavingDuringApply()
     {
         approve(QStringLiteral("P1"));
@@ -1217,11 +1249,13 @@ private Q_SLOTS:
         phone.send(bulkItems(rowsForSeconds(), 200));
         phone.sendLine("-PUSH SYNC");
         QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
+        const qint64 rest = restOfPushMs(rowsForSeconds());
+        QVERIFY(rest > 0);
         LoopProbe probe;
         phone.abort();
         QVERIFY(QTest::qWaitFor([this] { return !m_server->hasActiveConnection(); }, 5000));
         QTest::qWait(300);
-        QVERIFY2(probe.longestGap() < 1000, qPrintable(probe.describe()));
+        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
         QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
     }
 

@@ -152,12 +152,10 @@ class TestTLActionTreeDragDrop : public QObject
         return showList(tree, model, options);
     }
     // Press on the row and move by the platform's drag distance times factor.
-    void dragRow(const QString &uid, double factor = 1.0, const QString &towards = QString())
+    void dragRow(const QString &uid, double factor = 1.0)
     {
         const QPoint start = at(*tree, uid, 200, 20);
-        QPoint end = start + QPoint(int(QApplication::startDragDistance() * factor), 0);
-        if (!towards.isEmpty())
-            end = at(*tree, towards, 200 + QApplication::startDragDistance(), 20);
+        const QPoint end = start + QPoint(int(QApplication::startDragDistance() * factor), 0);
         press(tree, start);
         WidgetTestSupport::sendMouse(tree->viewport(), QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
         release(tree, end);
@@ -183,11 +181,10 @@ private Q_SLOTS:
     void dragCarriesTheItem()
     {
         QVERIFY(show(QStringLiteral("p")));
-        dragRow(QStringLiteral("a"), 0.4);
+        dragRow(QStringLiteral("b"), 0.4);
         QCOMPARE(tree->drags.size(), 0);
 
-        // The row under the pointer when the distance is reached is dragged.
-        dragRow(QStringLiteral("a"), 1.0, QStringLiteral("b"));
+        dragRow(QStringLiteral("b"));
         QCOMPARE(tree->drags.size(), 1);
         const CapturingTree::Drag &drag = tree->drags.first();
         QCOMPARE(drag.payloads.value(kItems), QByteArray("b"));
@@ -202,6 +199,54 @@ private Q_SLOTS:
         tree->setDisplayStyle(TLActionTreeWidget::TLActionTreeDashboardStyle);
         dragRow(QStringLiteral("a"), 2.0);
         QCOMPARE(tree->drags.size(), 1);
+    }
+
+    // The drag carries the row the button went down on, wherever the first
+    // move takes the pointer: pressed near its lower edge, a move down
+    // would otherwise hand the next row to another project.
+    void dragCarriesThePressedRow_data()
+    {
+        QTest::addColumn<QString>("pressed"); // "" presses below the last row
+        QTest::addColumn<int>("pressDy");     // from the row's top, from its bottom when negative
+        QTest::addColumn<QPoint>("motion");
+        QTest::addColumn<bool>("vanishes");   // the pressed row leaves the list before the move
+        QTest::addColumn<QString>("carried"); // "" when no drag starts
+        // Rows of Plan: a, its subtask c, then b.
+        QTest::newRow("23 down and 40 left, onto the next row") << "c" << -3 << QPoint(-40, 23) << false << "c";
+        QTest::newRow("from a parent onto its subtask") << "a" << -3 << QPoint(-40, 23) << false << "a";
+        QTest::newRow("up onto the row above") << "b" << 3 << QPoint(0, -20) << false << "b";
+        QTest::newRow("off the rows") << "b" << -3 << QPoint(0, 60) << false << "b";
+        QTest::newRow("pressed below the rows, moved onto one") << "" << 0 << QPoint(0, -40) << false << "";
+        QTest::newRow("pressed row gone before the move") << "c" << -3 << QPoint(-40, 23) << true << "";
+    }
+    void dragCarriesThePressedRow()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(int, pressDy);
+        QFETCH(QPoint, motion);
+        QFETCH(bool, vanishes);
+        QFETCH(QString, carried);
+        QVERIFY(show(QStringLiteral("p")));
+        QCOMPARE(ItemFixture::treeText(*model), QStringLiteral("a(c),b"));
+        const QPoint start = pressed.isEmpty() ? at(*tree, QStringLiteral("b"), 200, -1) + QPoint(0, 30)
+                                               : at(*tree, pressed, 200, pressDy);
+        QCOMPARE(tree->indexAt(start).isValid(), !pressed.isEmpty());
+        const QPoint end = start + motion;
+        QVERIFY(end.y() >= 0 && end.y() < tree->viewport()->height());
+        press(tree, start);
+        if (vanishes) {
+            const QModelIndex gone = row(*tree, pressed);
+            QVERIFY(model->removeRowFromView(gone.row(), gone.parent()));
+        }
+        WidgetTestSupport::sendMouse(tree->viewport(), QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        release(tree, end);
+        if (carried.isEmpty()) {
+            QCOMPARE(tree->drags.size(), 0);
+            return;
+        }
+        QCOMPARE(tree->drags.size(), 1);
+        QCOMPARE(tree->drags.first().payloads.value(kItems), carried.toUtf8());
+        QCOMPARE(tree->drags.first().text, row(*tree, carried).data().toString());
     }
 
     void dragPictureShowsTheCheckBoxAtHalfOpacity()

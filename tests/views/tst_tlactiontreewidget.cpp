@@ -1,18 +1,25 @@
 #include "ActionTreeFixture.h"
+#include "BWActionBarButton.h"
 #include "BWDBHelper.h"
 #include "BWTokenizedLineEdit.h"
+#include "ContextModel.h"
 #include "DialogDriver.h"
 #include "ItemFixture.h"
 #include "ItemListNotice.h"
 #include "MessageBoxWatch.h"
+#include "OpenItemCounts.h"
+#include "PickerTestSupport.h"
 #include "ProjectFixture.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLActionTreeWidget.h"
+#include "TLContextInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TreeExpansion.h"
 #include "WidgetTestSupport.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -451,6 +458,85 @@ private Q_SLOTS:
         QVERIFY(comment->hasFocus());
         QCOMPARE(editorField(editor, "titleLineEdit")->selectedText(), QString());
         QCOMPARE(comment->toPlainText(), QStringLiteral("Half a thou"));
+    }
+
+    // "Ki" and Return in the row editor's contexts field link Bravo to
+    // Kitchen plainly; its R button saves that and opens the picker, where
+    // Kitchen is ticked. Bravo then has one link to Kitchen, in role R,
+    // whether the editor is left with Escape or Return, and Kitchen's list
+    // shows it once and counts it once.
+    void aRoleTickedForAPlainContextChangesTheLink_data()
+    {
+        QTest::addColumn<int>("leaveBy");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+    void aRoleTickedForAPlainContextChangesTheLink()
+    {
+        QFETCH(int, leaveBy);
+        const QString b = QStringLiteral("b");
+        const QString kitchen = QStringLiteral("k");
+        QVERIFY(showPlan());
+        QVERIFY(QTest::qWaitForWindowActive(tree));
+        tree->setCurrentIndex(row(*tree, b));
+        tree->edit(row(*tree, b));
+        QWidget *editor = tree->indexWidget(row(*tree, b));
+        QVERIFY(editor);
+        auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
+        contexts->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(contexts->hasFocus());
+        QTest::keyClicks(contexts, QStringLiteral("Ki"));
+        QAbstractItemView *completions = contexts->contextCompleter()->popup();
+        QTRY_VERIFY(completions->isVisible());
+        QTest::keyClick(completions, Qt::Key_Return);
+        QCOMPARE(contexts->tokenList(), (QList<QStringList> { { kitchen, QString(), QStringLiteral("Kitchen") } }));
+
+        const auto links = [&] {
+            return TestDatabase::column(QStringLiteral("select coalesce(type, '') from tlitemcontext where itemuid=? "
+                                                       "and contextuid=?"),
+                                        { b, kitchen });
+        };
+        QTest::mouseClick(contexts->roleButton(QStringLiteral("R")), Qt::LeftButton);
+        TLContextInspector *picker = contexts->contextPicker();
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->contextType(), QStringLiteral("R"));
+        // Opening the picker saved the editor: the plain link is in.
+        QCOMPARE(links(), QStringList { QString() });
+        PickerTestSupport::showAndLayOut(picker);
+        int kitchenRow = -1;
+        for (int r = 0; r < picker->contextModel()->rowCount(); ++r) {
+            if (picker->contextModel()->index(r, ContextModel::Uid).data(Qt::EditRole).toString() == kitchen)
+                kitchenRow = r;
+        }
+        QVERIFY(kitchenRow >= 0);
+        QVERIFY(PickerTestSupport::clickItem(picker, QStringLiteral("contextRow%1").arg(kitchenRow)));
+        QTRY_COMPARE(links(), QStringList { QStringLiteral("R") });
+        // The open editor shows the link as it now is.
+        QCOMPARE(contexts->tokenList(),
+                 (QList<QStringList> { { kitchen, QStringLiteral("R"), QStringLiteral("Kitchen") } }));
+
+        contexts->closePicker();
+        if (leaveBy == Qt::Key_Escape)
+            sendKey(tree, Qt::Key_Escape);
+        else
+            QTest::keyClick(editorField(editor, "titleLineEdit"), Qt::Key_Return);
+        QTRY_VERIFY(!tree->indexWidget(row(*tree, b)));
+        QCOMPARE(links(), QStringList { QStringLiteral("R") });
+        // The row paints the link in its role.
+        QCOMPARE(model->getContextTokenListForUID(b),
+                 (QList<QStringList> { { kitchen, QStringLiteral("R"), QStringLiteral("Kitchen") } }));
+
+        QVERIFY(showList(tree, model, [&] {
+            ListOptions kitchenList(kitchen);
+            kitchenList.mode = ActionModelContextMode;
+            return kitchenList;
+        }()));
+        QCOMPARE(ItemFixture::treeText(*model), b);
+        QCOMPARE(model->getItemCountForListUID(QString(), kitchen, ActionModelContextMode, 0, QString(), QDateTime(),
+                                               QDateTime(), 7),
+                 1);
+        QCOMPARE(OpenItemCounts::forContext(kitchen, 0), QStringLiteral("1"));
+        QCOMPARE(OpenItemCounts::load(OpenItemCounts::Contexts, 0).countFor(kitchen), QStringLiteral("1"));
     }
 
     // F2 opens the editor as Return does: the row is laid out at its edit

@@ -112,9 +112,11 @@ private Q_SLOTS:
         model.reset();
     }
 
-    void dragStartsFromTheRowUnderThePointer_data()
+    // The drag carries the row the button went down on, wherever the move
+    // that starts it takes the pointer.
+    void dragCarriesThePressedRow_data()
     {
-        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("pressed"); // "" presses below the rows
         QTest::addColumn<QString>("under");  // row under the pointer when the move starts the drag
         QTest::addColumn<int>("distance");   // in units of the platform's drag distance
         QTest::addColumn<QString>("format"); // empty: no drag
@@ -129,11 +131,12 @@ private Q_SLOTS:
         QTest::newRow("review list") << "INTERNAL REVIEW FLAGGED" << "INTERNAL REVIEW FLAGGED" << 1 << "" << ""
                                      << "";
         QTest::newRow("section header") << "INTERNAL PROJECTS" << "INTERNAL PROJECTS" << 1 << "" << "" << "";
-        QTest::newRow("pointer already on the next row") << "p" << "p1" << 1 << projects << "p1" << "Part";
-        QTest::newRow("from a list onto a context") << "INTERNAL CONTEXTS" << "x" << 1 << contexts << "x"
-                                                    << "Work";
+        QTest::newRow("pointer already on the next row") << "p" << "p1" << 1 << projects << "p" << "Plan";
+        QTest::newRow("from a context onto a project") << "y" << "q" << 1 << contexts << "y" << "Yard";
+        QTest::newRow("from a list onto a context") << "INTERNAL CONTEXTS" << "x" << 1 << "" << "" << "";
+        QTest::newRow("from below the rows onto a context") << "" << "y" << 1 << "" << "" << "";
     }
-    void dragStartsFromTheRowUnderThePointer()
+    void dragCarriesThePressedRow()
     {
         QFETCH(QString, pressed);
         QFETCH(QString, under);
@@ -141,15 +144,19 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, uid);
         QFETCH(QString, name);
-        const QPoint start = centreOf(*tree, pressed);
+        QPoint start = QPoint(centreOf(*tree, under).x(), tree->viewport()->height() - 5);
+        if (!pressed.isEmpty())
+            start = centreOf(*tree, pressed);
+        QCOMPARE(tree->indexAt(start).isValid(), !pressed.isEmpty());
         const QRect target = tree->visualRect(row(*tree, under));
-        // Straight down from the press to the row, at least the distance away.
+        // Straight up or down from the press to the row, at least the distance away.
         QPoint end(start.x(), target.center().y());
         const int needed = QApplication::startDragDistance();
         if (distance == 0)
             end = start + QPoint(needed / 2 - 1, 0);
         else if ((end - start).manhattanLength() < needed)
             end = QPoint(start.x() + needed, end.y());
+        QCOMPARE(tree->indexAt(end).siblingAtColumn(0), row(*tree, under));
         WidgetTestSupport::sendMouse(tree->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton,
                                      Qt::LeftButton);
         WidgetTestSupport::sendMouse(tree->viewport(), QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
@@ -167,7 +174,9 @@ private Q_SLOTS:
         QStringList formats = drag.formats;
         formats.removeAll(QStringLiteral("text/plain"));
         QCOMPARE(formats, QStringList { format });
-        QCOMPARE(drag.hotSpot, QPoint(end.x() - 4 - target.left(), end.y() - target.top()));
+        // The picture starts over the dragged row, 4 pixels right of its left edge.
+        const QRect dragged = tree->visualRect(row(*tree, uid));
+        QCOMPARE(drag.hotSpot, QPoint(end.x() - 4 - dragged.left(), end.y() - dragged.top()));
         QCOMPARE(drag.supported, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         QCOMPARE(drag.defaultAction, Qt::MoveAction);
         QCOMPARE(drag.pixmap.size(), QSize(tree->width(), 22));
