@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
+#include "ConnectionRelease.h"
 #include "DBHandler.h"
 #include "DisplayLoss.h"
 #include "FileDialogs.h"
@@ -153,6 +154,10 @@ int run(int argc, char *argv[])
         // close: the window's own then closes last and takes the log along.
         WindowWriteQueue::waitUntilDone();
     }
+    // SQLite's close of the window's connection (its page cache freed, the
+    // log copied back and removed) runs on the thread pool while the
+    // application's windows and engines go; the application waits for it.
+    ConnectionRelease::remove(QStringLiteral("MASTER"));
     return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BWDBHelper.h"
 #include "BWMessageBox.h"
+#include "ConnectionRelease.h"
 #include "DatabaseChangeMark.h"
 #include "DatabaseSchema.h"
 #include "DatabaseSettingsKeys.h"
@@ -110,10 +111,12 @@ bool DBHandler::openConnection()
 
     SqliteMemory::install();
     QSqlDatabase db;
-    if (selection == 0)
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("MASTER"));
-    else if (selection == 1)
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("MASTER"));
+    if (selection == 0 || selection == 1) {
+        // The connection this one replaces (a switch) closes off this thread.
+        ConnectionRelease::remove(QStringLiteral("MASTER"));
+        db = QSqlDatabase::addDatabase(selection == 0 ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"),
+                                       QStringLiteral("MASTER"));
+    }
     DatabaseChangeMark::connectionOpened();
 
     if (db.isValid()) {

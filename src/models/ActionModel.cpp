@@ -9,6 +9,9 @@
 #include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
+#include <QThreadPool>
+
+#include <utility>
 
 ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mode,
                          const QString &searchText, const QDateTime &reviewFrom,
@@ -59,7 +62,7 @@ ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mod
 
 ActionModel::~ActionModel()
 {
-    delete m_rootItem;
+    retire(std::exchange(m_rootItem, nullptr));
     freeRetired();
 }
 
@@ -292,10 +295,14 @@ void ActionModel::retire(ActionTreeItem *item)
     m_retired << item;
 }
 
+// Rows no index reaches any more, held by nothing else: a long list's take
+// a while to free (Everything's 68,000 rows 0.2-0.4 s here), which the
+// thread pool does.
 void ActionModel::freeRetired()
 {
-    qDeleteAll(m_retired);
-    m_retired.clear();
+    if (m_retired.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([rows = std::exchange(m_retired, {})] { qDeleteAll(rows); });
 }
 
 QString ActionModel::searchText() const

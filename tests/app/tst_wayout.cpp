@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -181,6 +182,10 @@ private Q_SLOTS:
         int logged = -1;
         QCOMPARE(storedTasksNamed(file, kName, &logged), 1);
         QCOMPARE(logged, 1);
+        // The window's connection, closed on the thread pool, closed whole
+        // before the program ended: its log went with it.
+        if (signal != 0)
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
         const int savedNotes = storedTasksNamed(file, kName, &logged, QStringLiteral("Saved %"));
         QCOMPARE(savedNotes, textWindow == QLatin1String("saving") ? 1 : 0);
     }
