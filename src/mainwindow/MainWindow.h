@@ -237,6 +237,7 @@ private Q_SLOTS:
     void databasePreferencesChanged();
     void switchDatabase();
     void openSwitchedDatabase();
+    void showFirstListOfSwitch();
 
     // --- MainWindowCommandState.cpp ---
     void updateMenuProject();

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QStatusBar>
+#include <QTimer>
 
 // The partner sync server and its announcement, the reloads after a sync,
 // the database resets and change, the preferences and the protection level.
@@ -292,10 +293,21 @@ void MainWindow::openSwitchedDatabase()
     // The next partner exchange runs on the new connection.
     if (syncServer)
         syncServer->setDatabase(BWDBHelper::masterDatabase());
-    projectPanel->dbConnectionDidChange();
+    // Nothing shown reads the old connection any more (its close runs on
+    // the thread pool), and the old list's rows go there too.
     itemPanel->dbConnectionDidChange();
+    projectPanel->dbConnectionDidChange();
     attachmentsPreview->setupModel();
-    showFirstList();
+    // The sidebar shows first; the Inbox is read from the event loop.
+    statusBar()->showMessage(tr("Opening the database: reading the Inbox..."));
+    QTimer::singleShot(0, this, &MainWindow::showFirstListOfSwitch);
+}
+
+void MainWindow::showFirstListOfSwitch()
+{
+    // A list chosen meanwhile stays.
+    if (itemPanel->currentListUID().isEmpty())
+        showFirstList();
     statusBar()->clearMessage();
     // Syncs may start again, on the new database.
     if (databaseSwitch)

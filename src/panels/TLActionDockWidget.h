@@ -83,8 +83,8 @@ public:
     // --- lists and filters (TLActionDockWidgetLists.cpp) ---
     // The second argument is not read.
     void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
-    // "MASTER" names another database now: the list is read there (the
-    // shown model also counts the date strip's badges).
+    // "MASTER" names another database now: the panel shows no list, on the
+    // new connection, until the next list is chosen.
     void dbConnectionDidChange();
     void setProtectionLevel(int level, bool reload);
     void setItemSortOrder(int order);

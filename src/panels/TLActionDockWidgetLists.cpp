@@ -141,7 +141,13 @@ ActionModel *TLActionDockWidget::createItemModel(const QSqlDatabase &database, c
 void TLActionDockWidget::dbConnectionDidChange()
 {
     qCDebug(lcPanels) << "void TLActionDockWidget::dbConnectionDidChange()";
-    reloadWithFilterApplied(true);
+    // No list until the next is chosen: reading the old one there too made
+    // a switch read two lists. The empty one is on the new connection, so
+    // whatever asks the shown model meanwhile (the date strip) asks there.
+    _currentListUID.clear();
+    ItemListRequest none;
+    none.protectionLevel = _protectionLevel;
+    showItemModel(createItemModel(BWDBHelper::masterDatabase(), none));
 }
 
 void TLActionDockWidget::reloadWithFilterApplied()

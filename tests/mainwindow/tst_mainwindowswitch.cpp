@@ -1,0 +1,233 @@
+#include "ActionModel.h"
+#include "BWDBHelper.h"
+#include "DialogDriver.h"
+#include "HeldWriteQueue.h"
+#include "ItemColumn.h"
+#include "LogCapture.h"
+#include "MainWindowFixture.h"
+#include "PreferencesDBHandlerLocal.h"
+#include "PreferencesDialog.h"
+#include "SqliteConnection.h"
+#include "TLActionDockWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "WindowWriteQueue.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+using namespace MainWindowFixture;
+
+// Options › Storage › Select… of another SQLite file on the real window:
+// what the window's thread leaves to others and what it reads.
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+
+// Where SQLite really closed a connection: the close that found none of
+// its statements left (an earlier attempt that found one left it open).
+std::atomic<QThread *> g_closedOn { nullptr };
+
+int traceClose(unsigned type, void *, void *connection, void *)
+{
+    if (type == SQLITE_TRACE_CLOSE && !sqlite3_next_stmt(static_cast<sqlite3 *>(connection), nullptr))
+        g_closedOn.store(QThread::currentThread());
+    return 0;
+}
+
+// A value read from a file on a connection of the test's own.
+QString valueIn(const QString &file, const QString &statement, const QVariantList &values = {})
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("LOOK"));
+        db.setDatabaseName(file);
+        QSqlQuery query(db);
+        if (db.open() && query.prepare(statement)) {
+            for (const QVariant &v : values)
+                query.addBindValue(v);
+            if (query.exec() && query.next())
+                value = query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("LOOK"));
+    return value;
+}
+
+bool addItem(const QString &uid, const QString &name)
+{
+    return BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
+                                  { uid, name, kInbox });
+}
+
+} // namespace
+
+class tst_MainWindowSwitch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites();
+    void theNewFileReadsOneList();
+    void switchThereAndBackAtOnce();
+
+private:
+    QString newFile(const QString &name, const QString &itemUid);
+    // Options › Storage, Select… and that file; waits until the window has
+    // switched.
+    void selectDatabaseFile(const QString &file, bool wait = true);
+
+    std::unique_ptr<MainWindow> m_window;
+    QTemporaryDir m_folder;
+};
+
+void tst_MainWindowSwitch::init()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(openDatabase(TestDatabase::SQLite));
+    QVERIFY(addItem(QStringLiteral("a1"), QStringLiteral("In the first file")));
+    QVERIFY(addItem(QStringLiteral("a2"), QStringLiteral("Also in the first file")));
+    m_window = build();
+    QVERIFY(show(m_window.get()));
+    m_window->goToInbox();
+    QTRY_COMPARE(shownUids(*m_window).size(), 2);
+}
+
+void tst_MainWindowSwitch::cleanup()
+{
+    m_window.reset();
+}
+
+QString tst_MainWindowSwitch::newFile(const QString &name, const QString &itemUid)
+{
+    const QString file = m_folder.filePath(name);
+    PreferencesDBHandlerLocal().createDatabaseWithPath(file);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FILL"));
+    db.setDatabaseName(file);
+    bool added = db.open();
+    {
+        QSqlQuery query(db);
+        added = added && query.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"));
+        query.addBindValue(itemUid);
+        query.addBindValue(QStringLiteral("In ") + name);
+        query.addBindValue(kInbox);
+        added = added && query.exec();
+    }
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("FILL"));
+    return added ? file : QString();
+}
+
+void tst_MainWindowSwitch::selectDatabaseFile(const QString &file, bool wait)
+{
+    m_window->preferences(PreferencesDialog::StoragePageIndex);
+    auto answered = DialogDriver::answerNextFileDialog(file);
+    QPushButton *select = nullptr;
+    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Select..."))
+            select = button;
+    QVERIFY(select);
+    select->click();
+    QVERIFY(*answered);
+    m_window->preferencesWindow()->close();
+    if (!wait)
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), file, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+}
+
+// The old file's connection closes on another thread (the library frees
+// its page cache and copies the log back there), and only after the
+// window's queue has written what it held for that file.
+void tst_MainWindowSwitch::oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites()
+{
+    const QString first = BWDBHelper::masterDatabase().databaseName();
+    const QString second = newFile(QStringLiteral("second.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    sqlite3 *handle = SqliteConnection::handleOf(BWDBHelper::masterDatabase());
+    QVERIFY(handle);
+    g_closedOn.store(nullptr);
+    QCOMPARE(sqlite3_trace_v2(handle, SQLITE_TRACE_CLOSE, traceClose, nullptr), SQLITE_OK);
+
+    HeldWriteQueue queue;
+    queue.hold(BWDBHelper::masterDatabase());
+    auto *items = m_window->actionPanel()->itemModel();
+    QVERIFY(items);
+    const QModelIndex row = items->indexForUID(QStringLiteral("a1"));
+    QVERIFY(items->setData(row.siblingAtColumn(ItemColumn::Name), QStringLiteral("Renamed in the first file")));
+    QVERIFY(WindowWriteQueue::isBusy());
+
+    LogCapture log;
+    selectDatabaseFile(second, false);
+    QTest::qWait(100);
+    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), first);
+    QVERIFY(!g_closedOn.load());
+    queue.release();
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), second, 30000);
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QTRY_VERIFY(g_closedOn.load());
+    QVERIFY(g_closedOn.load() != QCoreApplication::instance()->thread());
+
+    QCOMPARE(valueIn(first, QStringLiteral("select name from tlitems where uid=?"), { QStringLiteral("a1") }),
+             QStringLiteral("Renamed in the first file"));
+    QCOMPARE(valueIn(second, QStringLiteral("select count(*) from tlitems where name like 'Renamed%'")),
+             QStringLiteral("0"));
+    QCOMPARE(shownUids(*m_window), QStringList { QStringLiteral("b1") });
+    // Nothing read through the old connection once it was let go of.
+    QVERIFY2(!log.contains(QStringLiteral("SQL failed")), qPrintable(log.lines().join(QLatin1Char('\n'))));
+}
+
+// A switch from a long list reads the new file's Inbox, not the old list
+// there as well.
+void tst_MainWindowSwitch::theNewFileReadsOneList()
+{
+    const QString second = newFile(QStringLiteral("one-list.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    m_window->goToReviewEverything();
+    QTRY_VERIFY(shownUids(*m_window).contains(QStringLiteral("a1")));
+
+    LogCapture log;
+    selectDatabaseFile(second);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    QCOMPARE(shownUids(*m_window), QStringList { QStringLiteral("b1") });
+    const QStringList lines = log.lines();
+    const QStringList lists = lines.filter(QRegularExpression(QStringLiteral("Loaded \\d+ items of \"[^\"]+\"")));
+    QCOMPARE(lists.size(), 1);
+    QVERIFY2(lists.first().contains(QStringLiteral("\"GLOBAL INBOX\"")), qPrintable(lists.first()));
+}
+
+// Back to the first file right after leaving it, while its old connection
+// may still be closing: the window reads and writes it as before, and the
+// file stays sound.
+void tst_MainWindowSwitch::switchThereAndBackAtOnce()
+{
+    const QString first = BWDBHelper::masterDatabase().databaseName();
+    const QString second = newFile(QStringLiteral("there.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    m_window->goToReviewEverything();
+    selectDatabaseFile(second);
+    selectDatabaseFile(first);
+    QStringList shown = shownUids(*m_window);
+    shown.sort();
+    QCOMPARE(shown, (QStringList { QStringLiteral("a1"), QStringLiteral("a2") }));
+    QVERIFY(addItem(QStringLiteral("a3"), QStringLiteral("Added after coming back")));
+    m_window->goToInbox();
+    QTRY_VERIFY(shownUids(*m_window).contains(QStringLiteral("a3")));
+    selectDatabaseFile(second);
+    QCOMPARE(valueIn(first, QStringLiteral("select name from tlitems where uid=?"), { QStringLiteral("a3") }),
+             QStringLiteral("Added after coming back"));
+    QCOMPARE(valueIn(first, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(valueIn(second, QStringLiteral("select count(*) from tlitems where uid like 'a%'")), QStringLiteral("0"));
+}
+
+TESSALY_TEST_MAIN(tst_MainWindowSwitch)
+#include "tst_mainwindowswitch.moc"
