@@ -144,6 +144,7 @@ private:
     // The reset about to start acts on the database open now.
     void holdDatabase();
     void releaseDatabase();
+    void tellThenRelease(const QString &title, const QString &text);
     // False, and the user told, when the database open now is not the one
     // the reset was confirmed on.
     bool onHeldDatabase(const QString &what);

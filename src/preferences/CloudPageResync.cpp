@@ -265,8 +265,7 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &fai
 {
     if (outcome != Outcome::Succeeded) {
         endReset();
-        releaseDatabase();
-        runMessageBox(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText, QStringLiteral("Close"));
+        tellThenRelease(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText);
         return;
     }
     // The local database is empty before the box tells of the reset: the
@@ -331,13 +330,21 @@ void CloudPage::localResetFinished(bool replaced)
 void CloudPage::showLocalResetResult(bool replaced)
 {
     endReset();
-    releaseDatabase();
     if (!replaced) {
-        runMessageBox(kFailedTitle,
-                      tr("The cloud has reset this device's sync state, but the data on this computer could not "
-                         "be replaced: the database refused to delete it. Nothing was changed on this computer."),
-                      QStringLiteral("Close"));
+        tellThenRelease(kFailedTitle,
+                        tr("The cloud has reset this device's sync state, but the data on this computer could not "
+                           "be replaced: the database refused to delete it. Nothing was changed on this computer."));
         return;
     }
-    runMessageBox(kCompletedTitle, kFromCloudText, QStringLiteral("Close"));
+    tellThenRelease(kCompletedTitle, kFromCloudText);
+}
+
+// A switch or an Exit waiting for the reset goes on once the user has read
+// how it went: released before, Exit would close the box with the window.
+void CloudPage::tellThenRelease(const QString &title, const QString &text)
+{
+    QPointer<CloudPage> self(this);
+    runMessageBox(title, text, QStringLiteral("Close"));
+    if (self)
+        releaseDatabase();
 }

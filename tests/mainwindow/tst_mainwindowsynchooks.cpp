@@ -998,7 +998,13 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
     CloudPage *page = m_window->preferencesWindow()->cloudPage();
     page->refreshLoginState();
-    MessageBoxWatch boxes({ MessageBoxWatch::Accept });
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+    // The result is told before the window goes, not closed with it.
+    QStringList toldWhileOpen;
+    boxes.setOnShown([this, &toldWhileOpen](BWMessageBox *box) {
+        if (m_window->isVisible())
+            toldWhileOpen << box->text();
+    });
     page->replaceLocalButton()->click();
     QVERIFY(boxes.waitForBoxes(1));
 
@@ -1008,6 +1014,8 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
              QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
     QCOMPARE(countIn(file, QStringLiteral("select count(*) from tlitems")), 0);
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(toldWhileOpen.value(1), QStringLiteral("Application Sync Reset Completed"));
     CloudAccount::clearToken();
 }
 
