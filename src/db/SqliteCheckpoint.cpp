@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -56,6 +58,10 @@ void SqliteCheckpoint::emptyLogThen(const QString &path, QObject *receiver, cons
 {
     const QByteArray file = path.toUtf8();
     BackgroundJob::start(receiver, [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        // A copy a commit asked for holds the log meanwhile: its end is
+        // waited for here rather than by a wait for the file that gives up.
+        while (g_running.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         copyLogBack(file, SQLITE_CHECKPOINT_TRUNCATE);
         return then;
     });

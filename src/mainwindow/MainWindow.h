@@ -414,6 +414,9 @@ private:
     bool closeWhenWritten = false;
     // The window closes once a cloud reset confirmed before has acted.
     bool closeAfterCloudReset = false;
+    // The window closes once a large log is copied back into its file
+    // (0: not looked at, 1: under way, 2: done).
+    int logBeforeClose = 0;
 
     // --- MainWindowSyncHooks.cpp ---
     // Tells the cloud page whether a switch waits or runs.

@@ -1,10 +1,13 @@
 #include "MainWindow.h"
 
+#include "BWDBHelper.h"
 #include "CloudPage.h"
 #include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
 #include "QueuedWritesStatus.h"
+#include "SqliteCheckpoint.h"
+#include "SqliteConnection.h"
 #include "TLActionTreeWidget.h"
 #include "TLAttachmentsPreview.h"
 #include "TLCollectionDetailsInspector.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStatusBar>
 
@@ -29,6 +33,20 @@ bool changesOnTheirWay(const QList<LargeTextEditor *> &editors)
             return true;
     }
     return !WindowWriteQueue::isIdle();
+}
+
+// The file whose log the window's last close would copy back after the
+// window has gone (a long note's change or an Empty Trash can leave
+// hundreds of MB there), else none.
+QString fileWithLargeLog()
+{
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    if (db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(db))
+        return QString();
+    const qint64 large = qint64(SqliteCheckpoint::kWindowPages) * 4096;
+    if (SqliteCheckpoint::isRunning() || QFileInfo(db.databaseName() + QStringLiteral("-wal")).size() >= large)
+        return db.databaseName();
+    return QString();
 }
 
 } // namespace
@@ -85,6 +103,25 @@ void MainWindow::closeEvent(QCloseEvent *event)
                     statusBar()->showMessage(tr("Tessaly stays open: a text could not be saved."), 10000);
                 });
         }
+        return;
+    }
+    // Copied back while the window is there to say so, not after it has
+    // gone.
+    if (logBeforeClose == 0) {
+        const QString file = fileWithLargeLog();
+        if (!file.isEmpty()) {
+            logBeforeClose = 1;
+            statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
+            savingStatus->showNow();
+            SqliteCheckpoint::emptyLogThen(file, this, [this] {
+                logBeforeClose = 2;
+                statusBar()->clearMessage();
+                close();
+            });
+        }
+    }
+    if (logBeforeClose == 1) {
+        event->ignore();
         return;
     }
     writeSettings();

@@ -7,15 +7,19 @@
 #include "MainWindowFixture.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "PreferencesDialog.h"
+#include "QueuedWritesStatus.h"
+#include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
 #include "TLActionDockWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,8 +29,8 @@
 
 using namespace MainWindowFixture;
 
-// Options › Storage › Select… of another SQLite file on the real window:
-// what the window's thread leaves to others and what it reads.
+// Options › Storage › Select… of another SQLite file, and Exit, on the real
+// window: what the window's thread leaves to others and what it reads.
 
 namespace {
 
@@ -79,6 +83,7 @@ private Q_SLOTS:
     void oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites();
     void theNewFileReadsOneList();
     void switchThereAndBackAtOnce();
+    void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
 private:
     QString newFile(const QString &name, const QString &itemUid);
@@ -227,6 +232,38 @@ void tst_MainWindowSwitch::switchThereAndBackAtOnce()
              QStringLiteral("Added after coming back"));
     QCOMPARE(valueIn(first, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
     QCOMPARE(valueIn(second, QStringLiteral("select count(*) from tlitems where uid like 'a%'")), QStringLiteral("0"));
+}
+
+// A log past the size a commit hands to the thread pool (a long note
+// written by another connection), then Exit: the window stays and says so
+// until the log is copied back into the file, and only then goes, so that
+// the program's last close has nothing left to copy.
+void tst_MainWindowSwitch::exitCopiesALargeLogBackWhileTheWindowIsThere()
+{
+    const QString file = BWDBHelper::masterDatabase().databaseName();
+    const qint64 large = qint64(SqliteCheckpoint::kWindowPages) * 4096;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("NOTE"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("pragma wal_autocheckpoint=0")));
+        QVERIFY(query.prepare(QStringLiteral("update tlitems set comment=? where uid=?")));
+        query.addBindValue(QString(int(large + 1024 * 1024), QLatin1Char('n')));
+        query.addBindValue(QStringLiteral("a2"));
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("NOTE"));
+    const QString log = file + QStringLiteral("-wal");
+    QVERIFY(QFileInfo(log).size() >= large);
+
+    m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Saving your changes before Tessaly closes..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
+    QCOMPARE(QFileInfo(log).size(), 0);
+    QCOMPARE(valueIn(file, QStringLiteral("select length(comment) from tlitems where uid=?"), { QStringLiteral("a2") }),
+             QString::number(large + 1024 * 1024));
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSwitch)
