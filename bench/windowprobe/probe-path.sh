@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 bin="$root/build/bin/tessaly"
-probe="$root/build/bench/windowprobe"
+probe="$root/build/bin/windowprobe"
 settle=5
 shot=""
 while [ $# -gt 2 ]; do
@@ -64,7 +64,7 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 started=$(date +%s.%N)
 "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
-( while kill -0 "$app_pid" 2>/dev/null; do sleep 0.01; done; date +%s.%N >"$work/exited" ) &
+( while kill -0 "$app_pid" 2>/dev/null; do sleep 0.01; done; { date +%s.%N >"$work/exited"; } 2>/dev/null ) &
 # The main window: the program's largest shown window (a splash or a
 # small tool window may come first).
 main_window() {
