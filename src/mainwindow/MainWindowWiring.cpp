@@ -47,7 +47,7 @@ void MainWindow::createUIConnections()
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::busyChanged, this, [this](bool busy) {
         ProjectModel *projects = projectPanel->projectModel();
         if (!busy && std::exchange(countsAfterQueue, false) && projects)
-            projects->recountAllItems();
+            projects->recountAllItemsInBackground();
     });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
     connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);

@@ -55,8 +55,13 @@ QString OpenItemCounts::forContext(const QString &uid, int protectionLevel)
 
 OpenItemCounts OpenItemCounts::load(Kind kind, int protectionLevel)
 {
+    return load(kind, protectionLevel, BWDBHelper::masterDatabase());
+}
+
+OpenItemCounts OpenItemCounts::load(Kind kind, int protectionLevel, const QSqlDatabase &db)
+{
     OpenItemCounts counts;
-    QSqlQuery q(BWDBHelper::masterDatabase());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!BWDBHelper::exec(q, kind == Projects ? kProjectCounts : kContextCounts, { protectionLevel }))
         return counts;

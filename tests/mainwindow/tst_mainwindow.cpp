@@ -711,8 +711,9 @@ void tst_MainWindow::sidebarCountsFollowQueuedWrites()
     QVERIFY(WindowWriteQueue::isBusy());
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(openInInbox(), QStringLiteral("4"));
-    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
-    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("1"));
+    // Counted on the thread pool: shown once back.
+    QTRY_COMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QTRY_COMPARE(badge(QStringLiteral("C")), QStringLiteral("1"));
 
     // A deletion that waits behind another write.
     HeldWriteQueue queue;
@@ -725,8 +726,8 @@ void tst_MainWindow::sidebarCountsFollowQueuedWrites()
     queue.release();
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(openInInbox(), QStringLiteral("3"));
-    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
-    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("0"));
+    QTRY_COMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QTRY_COMPARE(badge(QStringLiteral("C")), QStringLiteral("0"));
 }
 
 // Add Task while the window's queue still writes (a row of many MB): the
