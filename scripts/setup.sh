@@ -13,6 +13,8 @@ packages=(
   libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon dbus iproute2 util-linux
   postgresql postgresql-client
   xvfb xauth xdotool fonts-liberation2 tzdata
+  # The window probe of bench/windowprobe and its screenshots.
+  libx11-dev x11-apps netpbm
   # A Wayland compositor of the tests' own, for the program's end when its
   # display goes away.
   qt6-wayland weston
