@@ -169,7 +169,7 @@ bool DBHandler::openConnection()
 void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)
 {
     qCDebug(lcDb) << "void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)";
-    // One transaction spares an SQLite file 48 separate syncs; a failing
+    // One transaction spares an SQLite file 49 separate syncs; a failing
     // statement does not end an SQLite transaction.
     DbTransaction transaction(db);
     for (const QString &statement : DatabaseSchema::sqliteStatements()) {

@@ -90,8 +90,11 @@ const Table kTables[] = {
 const DatabaseSchema::Index kWideIndexes[] = {
     // An item's open subtasks (asked before it is ticked).
     { "tlitems_super_uid", "tlitems", "super_uid, completed_dt, deleted_flag" },
-    // Open items by project and by uid, for the sidebar's counts.
-    { "tlitems_open", "tlitems", "completed_dt, deleted_flag, protectionlevel, tlprojects_uid, uid" },
+    // Open items of a project, and an item's state by its uid: the
+    // sidebar's counts. Neither leads with the completion: SQLite would take
+    // such an index to look up an item by uid, reading every open item.
+    { "tlitems_project_open", "tlitems", "tlprojects_uid, completed_dt, deleted_flag, protectionlevel" },
+    { "tlitems_uid_open", "tlitems", "uid, completed_dt, deleted_flag, protectionlevel" },
     // An item's contexts, for the counts of contexts.
     { "tlitemcontext_item_context", "tlitemcontext", "itemuid, contextuid" },
 };

@@ -9,7 +9,7 @@ class DatabaseSchema
 {
 public:
     // 11 table statements, each followed by its index statements, then the
-    // indexes over several columns (48 in all).
+    // indexes over several columns (49 in all).
     static QStringList sqliteStatements();
 
     // An index over several columns. Files made by older versions lack

@@ -151,7 +151,7 @@ public:
     // beyondTrash: whether a list other than the Trash showed any of the
     // items or rows below them (a trashed row not flagged as deleted, an
     // item left whose parent went), set when the items are read.
-    static bool emptyTrashIn(const QSqlDatabase &db, bool *beyondTrash);
+    static bool emptyTrashAndTell(const QSqlDatabase &db, bool *beyondTrash);
 
 public Q_SLOTS:
     void recountItemsForAllProjects();

@@ -100,10 +100,10 @@ bool ProjectModel::emptyTrash()
 
 bool ProjectModel::emptyTrashIn(const QSqlDatabase &db)
 {
-    return emptyTrashIn(db, nullptr);
+    return emptyTrashAndTell(db, nullptr);
 }
 
-bool ProjectModel::emptyTrashIn(const QSqlDatabase &db, bool *beyondTrash)
+bool ProjectModel::emptyTrashAndTell(const QSqlDatabase &db, bool *beyondTrash)
 {
     if (beyondTrash)
         *beyondTrash = true;

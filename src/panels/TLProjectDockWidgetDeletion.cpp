@@ -207,6 +207,6 @@ void TLProjectDockWidget::emptyTrash()
                  QStringLiteral("Do you really want to permanently delete all items from the Trash? This action "
                                 "cannot be undone."),
                  QStringLiteral("Empty Trash"),
-                 [](const QSqlDatabase &db, bool *beyondTrash) { return ProjectModel::emptyTrashIn(db, beyondTrash); },
+                 [](const QSqlDatabase &db, bool *beyondTrash) { return ProjectModel::emptyTrashAndTell(db, beyondTrash); },
                  ProjectTreeUid::Trash);
 }
