@@ -393,7 +393,7 @@ private Q_SLOTS:
             QCOMPARE(read.count(), 0);
         }
         QCOMPARE(counts(), QStringList({ "6", "3", "4", "2", "2" }));
-        for (const QString &uid : { "SP", "C", "SC", "GLOBAL INBOX" })
+        for (const char *uid : { "SP", "C", "SC", "GLOBAL INBOX" })
             QVERIFY2(changeCovers(changed, model.indexForUID(uid).siblingAtColumn(ProjectColumn::Count)),
                      qPrintable(uid));
     }
