@@ -10,6 +10,7 @@
 #include "Logging.h"
 #include "SecretStore.h"
 #include "SqliteConnection.h"
+#include "SqliteIndexes.h"
 #include "SqliteMemory.h"
 #include "SyncPartnerApprovals.h"
 
@@ -155,6 +156,10 @@ bool DBHandler::openConnection()
         // schema.sql; the fixed rows it may still lack come from here.
         if (selection == 1)
             preloadTablesOnConnection(db);
+        // A file made by an older version gets the newer indexes, off the
+        // window's thread.
+        if (selection == 0)
+            SqliteIndexes::addMissing(db);
         return true;
     }
     qCDebug(lcDb) << "DB connection does not contain Talliard tables. Creating tables.\n\n";
@@ -167,7 +172,7 @@ bool DBHandler::openConnection()
 void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)
 {
     qCDebug(lcDb) << "void DBHandler::createSQLiteTablesOnConnection(QSqlDatabase db)";
-    // One transaction spares an SQLite file 45 separate syncs; a failing
+    // One transaction spares an SQLite file 49 separate syncs; a failing
     // statement does not end an SQLite transaction.
     DbTransaction transaction(db);
     for (const QString &statement : DatabaseSchema::sqliteStatements()) {

@@ -14,6 +14,11 @@ void DatabaseChangeMark::connectionOpened()
     g_connections.fetchAndAddOrdered(1);
 }
 
+quint64 DatabaseChangeMark::connectionsOpened()
+{
+    return g_connections.loadAcquire();
+}
+
 QString DatabaseChangeMark::read(const QSqlDatabase &db)
 {
     if (!db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))

@@ -14,4 +14,7 @@ public:
     static QString read(const QSqlDatabase &db);
     // DBHandler calls this each time it opens a connection.
     static void connectionOpened();
+    // How many times it has: work asked for on one database and done later
+    // compares it to see whether the database changed hands meanwhile.
+    static quint64 connectionsOpened();
 };

@@ -81,6 +81,24 @@ const Table kTables[] = {
       "uid,reminder_dt,flagged,sleeptill" },
 };
 
+// Indexes over several columns, made after the tables' own. They hold
+// every column the statements that use them read, so those never visit an
+// item's row: a row holding a note of many MB keeps the columns stored
+// after the note behind its overflow pages, and a visit to each open item
+// fills the page cache from the file after every write of another
+// connection.
+const DatabaseSchema::Index kWideIndexes[] = {
+    // An item's open subtasks (asked before it is ticked).
+    { "tlitems_super_uid", "tlitems", "super_uid, completed_dt, deleted_flag" },
+    // Open items of a project, and an item's state by its uid: the
+    // sidebar's counts. Neither leads with the completion: SQLite would take
+    // such an index to look up an item by uid, reading every open item.
+    { "tlitems_project_open", "tlitems", "tlprojects_uid, completed_dt, deleted_flag, protectionlevel" },
+    { "tlitems_uid_open", "tlitems", "uid, completed_dt, deleted_flag, protectionlevel" },
+    // An item's contexts, for the counts of contexts.
+    { "tlitemcontext_item_context", "tlitemcontext", "itemuid, contextuid" },
+};
+
 const DatabaseSchema::FixedRow kFixedRows[] = {
     { -1, "GLOBAL INBOX", "Inbox", -1 },
     { 65535, "GLOBAL DELETED", "Trash", 65535 },
@@ -99,7 +117,21 @@ QStringList DatabaseSchema::sqliteStatements()
         for (const QString &c : cols)
             out << QStringLiteral("create index %1_%2 on %1(%2)").arg(table, c);
     }
+    for (const Index &index : kWideIndexes)
+        out << indexStatement(index);
     return out;
+}
+
+const DatabaseSchema::Index *DatabaseSchema::wideIndexes(int *count)
+{
+    *count = int(sizeof(kWideIndexes) / sizeof(kWideIndexes[0]));
+    return kWideIndexes;
+}
+
+QString DatabaseSchema::indexStatement(const Index &index)
+{
+    return QStringLiteral("create index if not exists %1 on %2(%3)")
+        .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
 }
 
 const DatabaseSchema::FixedRow *DatabaseSchema::fixedRows(int *count)

@@ -8,8 +8,20 @@
 class DatabaseSchema
 {
 public:
-    // 11 table statements, each followed by its index statements (45 in all).
+    // 11 table statements, each followed by its index statements, then the
+    // indexes over several columns (49 in all).
     static QStringList sqliteStatements();
+
+    // An index over several columns. Files made by older versions lack
+    // them: they are added when such a file is opened (SqliteIndexes).
+    struct Index {
+        const char *name;
+        const char *table;
+        const char *columns; // as in the statement
+    };
+    static const Index *wideIndexes(int *count);
+    // "create index if not exists …"
+    static QString indexStatement(const Index &index);
 
     struct FixedRow {
         int id;

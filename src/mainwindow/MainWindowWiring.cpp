@@ -34,10 +34,12 @@ void MainWindow::createUIConnections()
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, [this] { RefusedWriteNotice::tell(this); });
     // A move, deletion, completion, new item or link written there: the
     // dashboard shows it (the item list's panel reads its own list again).
-    connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this, [this] {
-        if (QueuedItemChanges::pending() == 0)
-            rebuildShownDashboard();
-    });
+    connect(QueuedItemChanges::notifier(), &QueuedItemChanges::done, this,
+            [this](const QStringList &, QueuedItemChanges::Shown shown) {
+                // Tiles show no item of the Trash.
+                if (QueuedItemChanges::pending() == 0 && shown != QueuedItemChanges::Shown::TrashOnly)
+                    rebuildShownDashboard();
+            });
     // The sidebar's counts read when such a change was shown are from before
     // it, and whoever showed it (a field of a row, a tick) may be gone: once
     // the queue has written and holds nothing more, every count is read again.
@@ -47,7 +49,7 @@ void MainWindow::createUIConnections()
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::busyChanged, this, [this](bool busy) {
         ProjectModel *projects = projectPanel->projectModel();
         if (!busy && std::exchange(countsAfterQueue, false) && projects)
-            projects->recountAllItems();
+            projects->recountAllItemsInBackground();
     });
     connect(attachmentsPreview, &TLAttachmentsPreview::openViewerForAttachment, this, &Self::openViewerForAttachment);
     connect(attachmentsPreview, &TLAttachmentsPreview::attachmentsChangedForUID, this, &Self::attachmentsChangedForUID);

@@ -195,8 +195,11 @@ public:
     // The same for a change of any number of items at once (the Trash
     // commands): on an SQLite file outside a unit of work always in the
     // queue, so that the window never waits for it.
+    // trashOnly, asked once the work is in, says whether no list but the
+    // Trash shows what it changed (QueuedItemChanges::Shown::TrashOnly).
     ItemWrite writeManyItems(const std::function<bool(const QSqlDatabase &)> &work,
-                             const std::function<void(bool written)> &afterwards = {});
+                             const std::function<void(bool written)> &afterwards = {},
+                             const std::function<bool()> &trashOnly = {});
     // A conditional change of one stored item with its sync-log row when it
     // changed the row: true also when the item needed nothing, false when
     // the database refused it or the item is not stored.
@@ -423,7 +426,7 @@ private:
     void postItemUnit(const QStringList &uids, const QList<Write> &writes, QueuedItemChanges::Shown shown);
     // Posts work to the queue; QueuedItemChanges tells when it is in.
     void postItems(const QStringList &uids, bool rowsTakenOut, const std::function<bool(const QSqlDatabase &)> &work,
-                   const std::function<void(bool written)> &afterwards);
+                   const std::function<void(bool written)> &afterwards, const std::function<bool()> &trashOnly = {});
     // Items a queued change names at most when it tells it is in: the
     // lists look each one up and count its lists again.
     static constexpr int kToldItems = 100;

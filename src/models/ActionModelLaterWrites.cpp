@@ -115,17 +115,19 @@ ActionModel::ItemWrite ActionModel::writeDeletion(const QStringList &uids, bool 
 }
 
 ActionModel::ItemWrite ActionModel::writeManyItems(const std::function<bool(const QSqlDatabase &)> &work,
-                                                   const std::function<void(bool written)> &afterwards)
+                                                   const std::function<void(bool written)> &afterwards,
+                                                   const std::function<bool()> &trashOnly)
 {
     if (!mayWriteLater())
         return work(m_db) ? ItemWrite::Stored : ItemWrite::Refused;
-    postItems({}, false, work, afterwards);
+    postItems({}, false, work, afterwards, trashOnly);
     return ItemWrite::Queued;
 }
 
 void ActionModel::postItems(const QStringList &uids, bool rowsTakenOut,
                             const std::function<bool(const QSqlDatabase &)> &work,
-                            const std::function<void(bool written)> &afterwards)
+                            const std::function<void(bool written)> &afterwards,
+                            const std::function<bool()> &trashOnly)
 {
     const QStringList told = uids.size() > kToldItems ? QStringList() : uids;
     // Without names the lists cannot tell which rows went: they read anew.
@@ -134,10 +136,12 @@ void ActionModel::postItems(const QStringList &uids, bool rowsTakenOut,
     QueuedItemChanges::posted();
     WindowWriteQueue::post(m_db, told.isEmpty() ? QString() : told.last(),
                            [work](QSqlDatabase &db) { return work(db); }, QueuedItemChanges::notifier(),
-                           [told, shown, afterwards](bool written) {
+                           [told, shown, afterwards, trashOnly](bool written) {
                                if (afterwards)
                                    afterwards(written);
-                               QueuedItemChanges::finished(told, shown, written);
+                               const bool onlyTrash = written && told.isEmpty() && trashOnly && trashOnly();
+                               QueuedItemChanges::finished(told, onlyTrash ? QueuedItemChanges::Shown::TrashOnly : shown,
+                                                           written);
                            });
 }
 

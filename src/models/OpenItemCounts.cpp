@@ -21,13 +21,21 @@ const QString kContextCount =
     QStringLiteral("select count(*) from (select distinct itemuid from tlitemcontext where contextuid=?) ac"
                    " cross join tlitems tl where tl.uid=ac.itemuid and")
     + kOpenItem;
+// The same conditions in a form no index serves: SQLite then reads every
+// item from the index of open items by project (or by uid), never the rows
+// themselves, where the completion's index would visit each open item's row.
+const QString kOpenItemWithoutIndex = QStringLiteral(
+    " coalesce(tl.deleted_flag, 0) = 0 and (tl.completed_dt || '') is null"
+    " and (tl.protectionlevel is null or tl.protectionlevel <= ?"
+    " or cast(tl.protectionlevel as varchar(10)) = '')");
 const QString kProjectCounts =
-    QStringLiteral("select tl.tlprojects_uid, count(*) from tlitems tl where") + kOpenItem
+    QStringLiteral("select tl.tlprojects_uid, count(*) from tlitems tl where") + kOpenItemWithoutIndex
     + QStringLiteral(" group by tl.tlprojects_uid");
-// Items, not links: an item linked to a context twice counts once.
+// Items, not links: an item linked to a context twice counts once. The
+// items lead, each looked up in the index of an item's contexts.
 const QString kContextCounts =
-    QStringLiteral("select ac.contextuid, count(distinct tl.id) from tlitemcontext ac, tlitems tl"
-                   " where ac.itemuid=tl.uid and") + kOpenItem
+    QStringLiteral("select ac.contextuid, count(distinct tl.id) from tlitems tl cross join tlitemcontext ac"
+                   " where ac.itemuid=tl.uid and") + kOpenItemWithoutIndex
     + QStringLiteral(" group by ac.contextuid");
 
 QString countOne(const QString &statement, const QString &uid, int protectionLevel)
@@ -55,8 +63,13 @@ QString OpenItemCounts::forContext(const QString &uid, int protectionLevel)
 
 OpenItemCounts OpenItemCounts::load(Kind kind, int protectionLevel)
 {
+    return load(kind, protectionLevel, BWDBHelper::masterDatabase());
+}
+
+OpenItemCounts OpenItemCounts::load(Kind kind, int protectionLevel, const QSqlDatabase &db)
+{
     OpenItemCounts counts;
-    QSqlQuery q(BWDBHelper::masterDatabase());
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!BWDBHelper::exec(q, kind == Projects ? kProjectCounts : kContextCounts, { protectionLevel }))
         return counts;

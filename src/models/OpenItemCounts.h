@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QString>
 
 // Open items (neither deleted nor completed, and at most at the given
-// protection level) of projects and contexts, on the connection "MASTER".
+// protection level) of projects and contexts, on the connection "MASTER"
+// unless another is given.
 // An item linked to a context by two link rows (plainly and in a role, as
 // older versions and peers stored it) counts once, as its list shows it.
 class OpenItemCounts
@@ -19,6 +21,7 @@ public:
 
     // Every project's (or context's) count in one grouped statement.
     static OpenItemCounts load(Kind kind, int protectionLevel);
+    static OpenItemCounts load(Kind kind, int protectionLevel, const QSqlDatabase &db);
 
     // The same text forProject/forContext would give for the uid.
     QString countFor(const QString &uid) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OpenItemCounts.h"
 #include "ProjectColumn.h"
 #include "ProjectRowStyle.h"
 
@@ -147,6 +148,10 @@ public:
     // transaction; then compacts the database.
     bool emptyTrash();
     static bool emptyTrashIn(const QSqlDatabase &db);
+    // beyondTrash: whether a list other than the Trash showed any of the
+    // items or rows below them (a trashed row not flagged as deleted, an
+    // item left whose parent went), set when the items are read.
+    static bool emptyTrashAndTell(const QSqlDatabase &db, bool *beyondTrash);
 
 public Q_SLOTS:
     void recountItemsForAllProjects();
@@ -154,6 +159,12 @@ public Q_SLOTS:
     // The Inbox, every project and every context, one grouped count per
     // kind.
     void recountAllItems();
+    // The same counts read on a connection of their own on the thread pool
+    // (an SQLite file: the counts read every open item, a second and more
+    // on a large file whose pages another connection's write made stale)
+    // and shown once back, unless this model's database was opened anew
+    // or another one opened meanwhile. Elsewhere as recountAllItems.
+    void recountAllItemsInBackground();
 
 Q_SIGNALS:
     void projectListDidReload();
@@ -162,6 +173,11 @@ Q_SIGNALS:
     // A project's name or a context's subject is stored: lists that show
     // it by name read it again.
     void nameStored(const QString &uid);
+    // A recount on the thread pool came back; shown: whether its counts
+    // went to the rows (not when the database changed hands meanwhile, or
+    // the rows were counted on the window's thread since it was asked for,
+    // in which case it is asked for again).
+    void backgroundCountsRead(bool shown);
 
 protected:
     // The loaders append rows under a node without telling the views; they
@@ -182,6 +198,10 @@ protected:
     // Recounts every project and context row below the item, and the Inbox
     // when it is below it.
     void recountItemsForTreeItem(ProjectTreeItem *item);
+    // Puts the counts the function gives for each kind of row below the
+    // item into its rows, telling the views of those that change.
+    void showCounts(ProjectTreeItem *item,
+                    const std::function<const OpenItemCounts &(OpenItemCounts::Kind)> &counts);
 
     ProjectTreeItem *itemForIndex(const QModelIndex &index) const;
     QModelIndex indexForItem(const ProjectTreeItem *item, int column = 0) const;
@@ -195,6 +215,9 @@ private:
     // the views, and emits projectListDidReload.
     void replaceSectionRows(ProjectTreeItem *section, ProjectTreeItem *newRows);
     void reloadStaleSections();
+    void takeBackgroundCounts(const QString &databaseKey, quint64 connectionsOpened, int protectionLevel,
+                              quint64 countedBefore, const OpenItemCounts &projects,
+                              const OpenItemCounts &contexts);
     bool isSameOrSuper(const QString &table, const QString &candidateUID, const QString &uid) const;
     QString createRow(const QModelIndex &index, bool sibling, const QString &name, const QString &type);
     bool setSuperUID(bool contexts, const QString &uid, const QString &targetUID);
@@ -211,4 +234,9 @@ private:
     // Sections to read again once the window's queue is empty.
     bool m_projectsStale = false;
     bool m_contextsStale = false;
+    // Counts put into rows on the window's thread so far (a background
+    // count asked for before one of them is older than it).
+    quint64 m_countedOnThread = 0;
+    bool m_backgroundCounting = false;
+    bool m_countAgain = false;
 };

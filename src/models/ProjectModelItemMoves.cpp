@@ -100,6 +100,13 @@ bool ProjectModel::emptyTrash()
 
 bool ProjectModel::emptyTrashIn(const QSqlDatabase &db)
 {
+    return emptyTrashAndTell(db, nullptr);
+}
+
+bool ProjectModel::emptyTrashAndTell(const QSqlDatabase &db, bool *beyondTrash)
+{
+    if (beyondTrash)
+        *beyondTrash = true;
     bool emptied = true;
     {
         DbTransaction transaction(db);
@@ -107,6 +114,15 @@ bool ProjectModel::emptyTrashIn(const QSqlDatabase &db)
             return false;
         const QString select = QStringLiteral("select uid from tlitems where ") + kTrash;
         const QStringList uids = ModelSql::texts(db, select);
+        if (beyondTrash) {
+            // Undeleted rows show in other lists, and so do the rows below
+            // the items (as rows whose parent is gone, once it is).
+            const QString shownElsewhere = QStringLiteral(
+                "select count(*) from tlitems where (deleted_flag=0 or deleted_flag is null)"
+                " and (super_uid='GLOBAL DELETED' or super_uid in (") + select + QStringLiteral("))");
+            const QStringList found = ModelSql::texts(db, shownElsewhere);
+            *beyondTrash = found.value(0) != QLatin1String("0");
+        }
         if (!uids.isEmpty()) {
             qCDebug(lcModels) << "Deleting" << uids.size() << "items from the Trash";
             const QString trashed = QStringLiteral(" in (") + select + QLatin1Char(')');

@@ -225,6 +225,8 @@ void ProjectModel::reloadContexts()
 
 void ProjectModel::replaceSectionRows(ProjectTreeItem *section, ProjectTreeItem *newRows)
 {
+    // The new rows hold counts read now.
+    ++m_countedOnThread;
     const QModelIndex sectionIndex = indexForItem(section);
     if (section->childCount() > 0) {
         beginRemoveRows(sectionIndex, 0, section->childCount() - 1);

@@ -16,6 +16,9 @@ public:
         Nothing,
         RowsTakenOut, // a deletion
         RowsShowIt, // new items, changed links of items
+        // Nothing, and no list but the Trash shows what changed (items
+        // gone from the Trash, none of them in or above another list).
+        TrashOnly,
     };
     Q_ENUM(Shown)
 

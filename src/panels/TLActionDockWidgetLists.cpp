@@ -387,7 +387,9 @@ void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedIte
     // Rows a deletion took out are gone already, and new rows are in; a
     // list read meanwhile, and anything else, may show the state from
     // before the change.
-    _staleAfterQueue = _staleAfterQueue || !written || shown == Shown::Nothing;
+    // An emptied Trash changes no other list.
+    _staleAfterQueue = _staleAfterQueue || !written || shown == Shown::Nothing
+        || (shown == Shown::TrashOnly && _currentListUID == ProjectTreeUid::Trash);
     bool current = false;
     for (const QString &uid : uids) {
         const QModelIndex row = _actionModel ? _actionModel->indexForUID(uid) : QModelIndex();

@@ -94,8 +94,11 @@ private:
     bool confirm(const QString &title, const QString &text, const QString &acceptText);
     // A Trash command: the work runs when the user accepts; the shown list
     // is refreshed whatever the answer when it is the one of the uid.
+    // The work tells whether a list other than the Trash shows what it
+    // changed.
     void trashCommand(const QString &title, const QString &text, const QString &acceptText,
-                      const std::function<bool(const QSqlDatabase &)> &work, const QString &shownUID);
+                      const std::function<bool(const QSqlDatabase &, bool *beyondTrash)> &work,
+                      const QString &shownUID);
     void deleteProjectSteps(const QModelIndex &index, const QString &uid, const QStringList &itemUIDs);
     void deleteContextSteps(const QModelIndex &index, const QString &uid);
     // Runs the steps as one unit, at once or in the window's write queue

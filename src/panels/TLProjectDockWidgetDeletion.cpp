@@ -12,6 +12,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -153,7 +155,8 @@ void TLProjectDockWidget::deleteNode(const QModelIndex &index, const QString &ui
 }
 
 void TLProjectDockWidget::trashCommand(const QString &title, const QString &text, const QString &acceptText,
-                                       const std::function<bool(const QSqlDatabase &)> &work, const QString &shownUID)
+                                       const std::function<bool(const QSqlDatabase &, bool *beyondTrash)> &work,
+                                       const QString &shownUID)
 {
     if (confirm(title, text, acceptText)) {
         // Many items, and a compaction: on SQLite the window's queue writes
@@ -167,7 +170,16 @@ void TLProjectDockWidget::trashCommand(const QString &title, const QString &text
             if (!stored)
                 tellRefused();
         };
-        if (itemModel()->writeManyItems(work, written) == ActionModel::ItemWrite::Refused)
+        // Set on the queue's thread, read once the queue tells it is in.
+        const auto beyondTrash = std::make_shared<std::atomic<bool>>(true);
+        const auto write = [work, beyondTrash](const QSqlDatabase &db) {
+            bool beyond = true;
+            const bool done = work(db, &beyond);
+            beyondTrash->store(beyond);
+            return done;
+        };
+        if (itemModel()->writeManyItems(write, written, [beyondTrash] { return !beyondTrash->load(); })
+            == ActionModel::ItemWrite::Refused)
             tellRefused();
     }
     if (currentIndexDBID() == shownUID)
@@ -180,7 +192,12 @@ void TLProjectDockWidget::moveAllCompletedToTrash()
     trashCommand(QStringLiteral("Move all Completed items to Trash"),
                  QStringLiteral("Do you really want to move all Completed items to the Trash? This action cannot be "
                                 "undone."),
-                 QStringLiteral("Move to Trash"), ProjectModel::moveAllCompletedToTrashIn, ProjectTreeUid::Completed);
+                 QStringLiteral("Move to Trash"),
+                 [](const QSqlDatabase &db, bool *beyondTrash) {
+                     *beyondTrash = true;
+                     return ProjectModel::moveAllCompletedToTrashIn(db);
+                 },
+                 ProjectTreeUid::Completed);
 }
 
 void TLProjectDockWidget::emptyTrash()
@@ -189,5 +206,7 @@ void TLProjectDockWidget::emptyTrash()
     trashCommand(QStringLiteral("Empty Trash"),
                  QStringLiteral("Do you really want to permanently delete all items from the Trash? This action "
                                 "cannot be undone."),
-                 QStringLiteral("Empty Trash"), ProjectModel::emptyTrashIn, ProjectTreeUid::Trash);
+                 QStringLiteral("Empty Trash"),
+                 [](const QSqlDatabase &db, bool *beyondTrash) { return ProjectModel::emptyTrashAndTell(db, beyondTrash); },
+                 ProjectTreeUid::Trash);
 }

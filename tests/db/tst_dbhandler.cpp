@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "SecretStore.h"
+#include "SqliteIndexes.h"
 #include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -136,7 +137,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::exists(expected));
         QCOMPARE(tableCount(master()), 11);
-        QCOMPARE(indexCount(master()), 34);
+        QCOMPARE(indexCount(master()), 38);
         QCOMPARE(fixedRows(master()), kFixed);
         QCOMPARE(DBHandler::defaultDatabasePath(false), expected);
     }
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QFETCH(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QCOMPARE(tableCount(master()), 11);
-        QCOMPARE(indexCount(master()), 34);
+        QCOMPARE(indexCount(master()), 38);
         QCOMPARE(fixedRows(master()), kFixed);
 
         // A bare item gets its column defaults.
@@ -207,6 +208,36 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 1);
         if (backend == TestDatabase::SQLite)
             QCOMPARE(settled(), before);
+    }
+
+    // A file made before the indexes over several columns existed gets
+    // them when it is opened, on the thread pool; what it held stays.
+    void olderFileGetsTheWideIndexes()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        const QStringList wide = { QStringLiteral("tlitems_super_uid"), QStringLiteral("tlitems_project_open"),
+                                   QStringLiteral("tlitems_uid_open"), QStringLiteral("tlitemcontext_item_context") };
+        QCOMPARE(SqliteIndexes::missing(master()), QStringList());
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name, super_uid) values ('a', 'x', 'p')")));
+        for (const QString &name : wide)
+            QVERIFY(QSqlQuery(master()).exec(QStringLiteral("drop index ") + name));
+        QCOMPARE(SqliteIndexes::missing(master()), wide);
+
+        QVERIFY(open());
+        QTRY_VERIFY(!SqliteIndexes::isRunning());
+        QCOMPARE(SqliteIndexes::missing(master()), QStringList());
+        QCOMPARE(indexCount(master()), 38);
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitems where super_uid='p'")),
+                 QStringList { QStringLiteral("a") });
+        // Each as the schema makes it.
+        int count = 0;
+        const DatabaseSchema::Index *indexes = DatabaseSchema::wideIndexes(&count);
+        QCOMPARE(count, int(wide.size()));
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(TestDatabase::column(QStringLiteral("select group_concat(name, ', ') from pragma_index_info('%1')")
+                                              .arg(QLatin1String(indexes[i].name))),
+                     QStringList { QLatin1String(indexes[i].columns) });
+        }
     }
 
     void existingKeysAreNeverOverwritten()
@@ -474,7 +505,7 @@ private Q_SLOTS:
         {
             const QSqlDatabase made = openCheckConnection(path, false);
             QCOMPARE(tableCount(made), 11);
-            QCOMPARE(indexCount(made), 34);
+            QCOMPARE(indexCount(made), 38);
             QCOMPARE(fixedRows(made), kFixed);
             QVERIFY(QSqlQuery(made).exec(QStringLiteral("insert into tlitems (uid, name) values ('keep', 'me')")));
         }

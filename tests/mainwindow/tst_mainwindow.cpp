@@ -9,6 +9,7 @@
 #include "LargeTextEditor.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
+#include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PrintTestSupport.h"
 #include "ProjectColumn.h"
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void refusedChangeWrittenLaterIsTold();
     void deletionOfALargeRowIsWrittenLater();
     void sidebarCountsFollowQueuedWrites();
+    void emptyingTheTrashReadsOnlyTheListsItChanges();
     void addTaskWhileWritesAreQueued();
     void queuedUndoWaitsForTheOpenEditor();
     void renamedContextShowsInTheRows();
@@ -711,8 +713,9 @@ void tst_MainWindow::sidebarCountsFollowQueuedWrites()
     QVERIFY(WindowWriteQueue::isBusy());
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(openInInbox(), QStringLiteral("4"));
-    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
-    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("1"));
+    // Counted on the thread pool: shown once back.
+    QTRY_COMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QTRY_COMPARE(badge(QStringLiteral("C")), QStringLiteral("1"));
 
     // A deletion that waits behind another write.
     HeldWriteQueue queue;
@@ -725,8 +728,56 @@ void tst_MainWindow::sidebarCountsFollowQueuedWrites()
     queue.release();
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(openInInbox(), QStringLiteral("3"));
-    QCOMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
-    QCOMPARE(badge(QStringLiteral("C")), QStringLiteral("0"));
+    QTRY_COMPARE(badge(QStringLiteral("GLOBAL INBOX")), openInInbox());
+    QTRY_COMPARE(badge(QStringLiteral("C")), QStringLiteral("0"));
+}
+
+// Empty Trash with the Inbox shown: the items it removes show in no other
+// list, which is not read again; once it removes the parent of an item
+// left (shown as a row whose parent is gone), the list is read again.
+void tst_MainWindow::emptyingTheTrashReadsOnlyTheListsItChanges()
+{
+    QVERIFY2(openDatabase(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("MASTER")));
+    QVERIFY(q.exec(kItemA) && q.exec(kItemB));
+    for (const char *row : { "('t', 'T', 'GLOBAL INBOX', null, 1)", "('p', 'P', 'GLOBAL INBOX', null, null)",
+                             "('c', 'C', 'GLOBAL INBOX', 'p', null)" })
+        QVERIFY(q.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, super_uid, deleted_flag) values ")
+                       + QLatin1String(row)));
+    auto window = build();
+    QVERIFY(show(window.get()));
+    QCOMPARE(window->actionPanel()->currentListUID(), QStringLiteral("GLOBAL INBOX"));
+    const auto shown = [&window] {
+        QStringList uids = shownUids(*window);
+        uids.sort();
+        return uids;
+    };
+    QCOMPARE(shown(), QStringList({ "a", "b", "p" }));
+    QSignalSpy lists(window->actionPanel(), &TLActionDockWidget::itemModelChanged);
+    QSignalSpy done(QueuedItemChanges::notifier(), &QueuedItemChanges::done);
+    const auto emptyTrash = [&window] {
+        MessageBoxWatch watch({ MessageBoxWatch::Accept });
+        window->command(QLatin1String("&Empty Trash"))->trigger();
+        return watch.waitForBoxes(1);
+    };
+
+    QVERIFY(emptyTrash());
+    QTRY_COMPARE(done.count(), 1);
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(done.at(0).at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::TrashOnly);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='t'")), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(lists.count(), 0);
+    QCOMPARE(shown(), QStringList({ "a", "b", "p" }));
+
+    // p put in the Trash by another program: c goes to the top once p is gone.
+    QVERIFY(q.exec(QStringLiteral("update tlitems set deleted_flag=1 where uid='p'")));
+    QVERIFY(emptyTrash());
+    QTRY_COMPARE(done.count(), 2);
+    QCOMPARE(done.at(1).at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::Nothing);
+    QTRY_COMPARE(lists.count(), 1);
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='p'")), 0);
+    QCOMPARE(shown(), QStringList({ "a", "b", "c" }));
 }
 
 // Add Task while the window's queue still writes (a row of many MB): the

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QSignalSpy>
 
+#include <memory>
+
 using namespace ProjectFixture;
 
 namespace {
@@ -359,6 +361,75 @@ private Q_SLOTS:
         QCOMPARE(countOf(model, "INTERNAL REVIEW FLAGGED"), QStringLiteral("-1"));
         model.recountItemsForIndex(flagged);
         QCOMPARE(countOf(model, "INTERNAL REVIEW FLAGGED"), QStringLiteral("0"));
+    }
+
+    // The whole recount after queued writes: on an SQLite file read on the
+    // thread pool and shown once back, on a server at once; the same
+    // counts either way.
+    void backgroundRecountShowsTheCounts()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY(fillCounts());
+        TestedProjectModel model(3);
+        const QStringList uids = { "P", "SP", "C", "SC", "GLOBAL INBOX" };
+        const auto counts = [&] {
+            QStringList out;
+            for (const QString &uid : uids)
+                out << countOf(model, uid);
+            return out;
+        };
+        QCOMPARE(counts(), QStringList({ "6", "2", "3", "1", "1" }));
+        QVERIFY(item(QStringLiteral("new"), QStringLiteral("SP")) && link(QStringLiteral("new"), QStringLiteral("SC"))
+                && item(QStringLiteral("new2"), QStringLiteral("GLOBAL INBOX"), { { QStringLiteral("protectionlevel"), 3 } })
+                && link(QStringLiteral("new2"), QStringLiteral("C")) && link(QStringLiteral("new2"), QStringLiteral("C")));
+        QSignalSpy read(&model, &ProjectModel::backgroundCountsRead);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.recountAllItemsInBackground();
+        if (backend == TestDatabase::SQLite) {
+            QCOMPARE(counts(), QStringList({ "6", "2", "3", "1", "1" }));
+            QTRY_COMPARE(read.count(), 1);
+            QCOMPARE(read.at(0).at(0).toBool(), true);
+        } else {
+            QCOMPARE(read.count(), 0);
+        }
+        QCOMPARE(counts(), QStringList({ "6", "3", "4", "2", "2" }));
+        for (const char *uid : { "SP", "C", "SC", "GLOBAL INBOX" })
+            QVERIFY2(changeCovers(changed, model.indexForUID(uid).siblingAtColumn(ProjectColumn::Count)),
+                     qPrintable(uid));
+    }
+
+    // Counts read on the thread pool for one file are not shown once
+    // another database is open: they would be the old file's. Counts taken
+    // on the window's thread meanwhile are newer: the older ones are not
+    // shown over them, and the rows are counted again.
+    void backgroundRecountKeepsToItsDatabase()
+    {
+        QFETCH_GLOBAL(int, backend);
+        if (backend != TestDatabase::SQLite)
+            QSKIP("a server is counted at once");
+        QVERIFY(fillCounts());
+        auto model = std::make_unique<TestedProjectModel>();
+        QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("1"));
+        QVERIFY(item(QStringLiteral("new"), QStringLiteral("GLOBAL INBOX")));
+        QSignalSpy read(model.get(), &ProjectModel::backgroundCountsRead);
+
+        // Asked for, then the window's own recount of a row before it is back.
+        model->recountAllItemsInBackground();
+        QVERIFY(item(QStringLiteral("newer"), QStringLiteral("GLOBAL INBOX")));
+        model->recountItemsForIndex(model->indexForUID(QStringLiteral("GLOBAL INBOX")));
+        QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
+        QTRY_COMPARE(read.count(), 2);
+        QCOMPARE(read.at(0).at(0).toBool(), false);
+        QCOMPARE(read.at(1).at(0).toBool(), true);
+        QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
+
+        // Asked for on this file, back after another one was opened.
+        QVERIFY(item(QStringLiteral("newest"), QStringLiteral("GLOBAL INBOX")));
+        model->recountAllItemsInBackground();
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QTRY_COMPARE(read.count(), 3);
+        QCOMPARE(read.at(2).at(0).toBool(), false);
+        QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
     }
 
     void reloadTellsTheViews()
