@@ -113,7 +113,8 @@ QString BWImportManager::leftOutText(const CsvImportSummary &summary)
         return QString();
     if (others > 0)
         kinds << (others == 1 ? tr("1 row of another type") : tr("%1 rows of other types").arg(others));
-    const QString why = tr("Tessaly imports only Action rows.");
+    // The project and context names of every row are made all the same.
+    const QString why = tr("Tessaly imports only Action rows; a project or context any row names is still added.");
     if (kinds.size() == 1) {
         return (rows == 1 ? tr("%1 was not imported: %2") : tr("%1 were not imported: %2")).arg(kinds.first(), why);
     }

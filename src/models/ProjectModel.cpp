@@ -23,6 +23,21 @@ ProjectModel::ProjectModel(const QSqlDatabase &database, const QString &selected
       m_flatFilter(flatFilter),
       m_protectionLevel(protectionLevel)
 {
+    build();
+}
+
+ProjectModel::ProjectModel(const QSqlDatabase &database, Counts counts, QObject *parent)
+    : QAbstractItemModel(parent),
+      m_database(database),
+      m_countsLater(counts == Counts::Later && countsInBackground())
+{
+    build();
+    if (std::exchange(m_countsLater, false))
+        recountAllItemsInBackground();
+}
+
+void ProjectModel::build()
+{
     const QList<QVariant> header = {
         tr("Project"), tr("Type"),   tr("ID"),        tr("count"),         tr("category"),
         tr("flagged"), tr("status"), tr("runstatus"), tr("task_priority"), tr("task_type"),

@@ -24,6 +24,11 @@ class ProjectModel : public QAbstractItemModel
 public:
     ProjectModel(const QSqlDatabase &database, const QString &selectedProjectUID,
                  const QString &flatFilter, int protectionLevel, QObject *parent = nullptr);
+    // Counts::Later: the whole tree at level 0 with its rows' counts read as
+    // recountAllItemsInBackground reads them (a database just opened: the
+    // window need not wait for them), the Inbox's counted at once.
+    enum class Counts { Now, Later };
+    ProjectModel(const QSqlDatabase &database, Counts counts, QObject *parent = nullptr);
     ~ProjectModel() override;
 
     // Model interface.
@@ -198,6 +203,9 @@ protected:
     // Recounts every project and context row below the item, and the Inbox
     // when it is below it.
     void recountItemsForTreeItem(ProjectTreeItem *item);
+    // Whether recountAllItemsInBackground counts off this thread.
+    bool countsInBackground() const;
+    void build();
     // Puts the counts the function gives for each kind of row below the
     // item into its rows, telling the views of those that change.
     void showCounts(ProjectTreeItem *item,
@@ -225,7 +233,7 @@ private:
     QSqlDatabase m_database;
     QString m_selectedProjectUID;
     QString m_flatFilter;
-    int m_protectionLevel;
+    int m_protectionLevel = 0;
     ProjectTreeItem *m_rootItem = nullptr;
     // The section rows the reloads and recounts start from.
     ProjectTreeItem *m_projectsItem = nullptr;
@@ -237,6 +245,8 @@ private:
     // Counts put into rows on the window's thread so far (a background
     // count asked for before one of them is older than it).
     quint64 m_countedOnThread = 0;
+    // While the tree is built: its rows are counted in the background after.
+    bool m_countsLater = false;
     bool m_backgroundCounting = false;
     bool m_countAgain = false;
 };

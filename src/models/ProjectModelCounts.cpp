@@ -59,11 +59,16 @@ void ProjectModel::setProtectionLevel(int level)
     recountItemsForAllContexts();
 }
 
-void ProjectModel::recountAllItemsInBackground()
+bool ProjectModel::countsInBackground() const
 {
     // A database in memory is this connection's alone; a server counts
     // quickly enough.
-    if (m_database.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(m_database)) {
+    return m_database.driverName() == QLatin1String("QSQLITE") && SqliteConnection::reachableFromElsewhere(m_database);
+}
+
+void ProjectModel::recountAllItemsInBackground()
+{
+    if (!countsInBackground()) {
         recountAllItems();
         return;
     }

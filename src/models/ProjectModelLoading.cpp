@@ -126,15 +126,18 @@ void appendSectionRows(QSqlDatabase db, Section section, ProjectTreeItem *parent
         itemOf[p.row] = make(p.row, p.parent < 0 ? parent : itemOf.at(p.parent));
 }
 
+// Rows not counted show no count until their counts come.
 void loadSection(QSqlDatabase db, Section section, ProjectTreeItem *parent, const QString &superUID,
-                 const QString &flatFilter, int protectionLevel)
+                 const QString &flatFilter, int protectionLevel, bool counted)
 {
     SectionRows rows;
     if (!readSectionRows(db, section, superUID, &rows))
         return;
-    const OpenItemCounts counts = OpenItemCounts::load(
-        section == Section::Projects ? OpenItemCounts::Projects : OpenItemCounts::Contexts,
-        protectionLevel);
+    const OpenItemCounts counts = counted ? OpenItemCounts::load(section == Section::Projects
+                                                                     ? OpenItemCounts::Projects
+                                                                     : OpenItemCounts::Contexts,
+                                                                 protectionLevel)
+                                          : OpenItemCounts();
     appendSectionRows(db, section, parent, rows, counts, !flatFilter.isEmpty(), superUID.isEmpty());
     qCDebug(lcModels) << "Loaded" << rows.rows.size()
                       << (section == Section::Projects ? "projects" : "contexts");
@@ -195,7 +198,7 @@ void ProjectModel::setupModelDataForProjectsFromDatabase(QSqlDatabase db, Projec
                                                          const QString &flatFilter, int protectionLevel)
 {
     Q_UNUSED(selectedProjectUID)
-    loadSection(db, Section::Projects, parent, superUID, flatFilter, protectionLevel);
+    loadSection(db, Section::Projects, parent, superUID, flatFilter, protectionLevel, !m_countsLater);
 }
 
 void ProjectModel::setupModelDataForContextsFromDatabase(QSqlDatabase db, ProjectTreeItem *parent,
@@ -204,7 +207,7 @@ void ProjectModel::setupModelDataForContextsFromDatabase(QSqlDatabase db, Projec
                                                          const QString &flatFilter, int protectionLevel)
 {
     Q_UNUSED(selectedProjectUID)
-    loadSection(db, Section::Contexts, parent, superUID, flatFilter, protectionLevel);
+    loadSection(db, Section::Contexts, parent, superUID, flatFilter, protectionLevel, !m_countsLater);
 }
 
 void ProjectModel::reloadProjects()

@@ -133,7 +133,8 @@ void TLProjectDockWidget::dbConnectionDidChange()
     _database = BWDBHelper::masterDatabase();
     // The stand-in item model read the old connection.
     delete _ownItemModel;
-    setProjectModel(new ProjectModel(_database, QString(), QString(), 0));
+    // The tree shows at once; its counts follow from the thread pool.
+    setProjectModel(new ProjectModel(_database, ProjectModel::Counts::Later));
 }
 
 void TLProjectDockWidget::setProjectModel(ProjectModel *model)

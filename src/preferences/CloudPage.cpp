@@ -7,6 +7,7 @@
 #include "CloudEndpoint.h"
 #include "FontWeight.h"
 #include "Logging.h"
+#include "SyncActivity.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -320,6 +321,7 @@ void CloudPage::cloudSyncFailed(int code)
                              + (m_cloudSyncController ? m_cloudSyncController->failureText(code)
                                                       : BWCloudSyncController::failureReason(code)));
     m_lastSyncLabel->setStyleSheet(kRed);
+    m_lastSyncToldSwitch = code == BWCloudSyncController::Stopped && SyncActivity::isHeldFor(SyncActivity::Cause::Switch);
     // The address changed under the stored login: the page shows it.
     if (code == BWCloudSyncController::OtherService)
         refreshLoginState();

@@ -182,6 +182,8 @@ private:
     bool m_awaitingPush = false;
     bool m_holdsDatabase = false;
     bool m_switchPending = false;
+    // The last-sync line tells of a sync refused for a switch.
+    bool m_lastSyncToldSwitch = false;
     // The database open when the user confirmed the reset under way.
     ConnectionSettings m_heldDatabase;
 };

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString kResetPath = QStringLiteral("/cloud/resetsync.php");
@@ -94,6 +96,9 @@ bool CloudPage::confirmResync(const QString &button, const QString &text)
 void CloudPage::setDatabaseSwitchPending(bool pending)
 {
     m_switchPending = pending;
+    // "The database is being switched" no longer holds once it is done.
+    if (!pending && std::exchange(m_lastSyncToldSwitch, false) && !isResetting())
+        refreshLastSyncLabel();
 }
 
 bool CloudPage::refusedDuringSwitch()

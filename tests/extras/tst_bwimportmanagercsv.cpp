@@ -420,23 +420,25 @@ private Q_SLOTS:
             << kHeader.toUtf8() + "1,Action,Do it,P,Home\n2,Information,Read this,P,\n3,Decision,Choose,Q,Desk\n"
             << QStringList{ "1 task, 2 projects and 2 contexts",
                             "2 rows were not imported: 1 Information row and 1 Decision row. Tessaly imports only "
-                            "Action rows." }
+                            "Action rows; a project or context any row names is still added." }
             << 7;
         QTest::newRow("one row of another type")
             << kHeader.toUtf8() + "1,Action,Do it,P,\n2,decision,Choose,P,\n"
             << QStringList{ "1 task, 1 project and 0 contexts",
-                            "1 decision row was not imported: Tessaly imports only Action rows." }
+                            "1 decision row was not imported: Tessaly imports only Action rows; a project or "
+                            "context any row names is still added." }
             << 4;
         QTest::newRow("several of a type, one without")
             << kHeader.toUtf8() + "1,Action,A,,\n2,Information,B,,\n3,INFORMATION,C,,\n4,,D,,\n5,Project,,,\n"
             << QStringList{ "4 rows were not imported: 2 Information rows, 1 row without a type and 1 Project row. "
-                            "Tessaly imports only Action rows." }
+                            "Tessaly imports only Action rows; a project or context any row names is still added." }
             << 3;
         QTest::newRow("many types")
             << kHeader.toUtf8() + "1,Action,A,,\n2,Note,B,,\n3,Event,C,,\n4,Habit,D,,\n5,Goal,E,,\n6,Idea,F,,\n"
                                   "7,Idea,G,,\n8,Folder,H,,\n"
             << QStringList{ "7 rows were not imported: 1 Note row, 1 Event row, 1 Habit row, 1 Goal row and 3 rows "
-                            "of other types. Tessaly imports only Action rows." }
+                            "of other types. Tessaly imports only Action rows; a project or context any row "
+                            "names is still added." }
             << 3;
     }
     void startImportAsksForAFile()

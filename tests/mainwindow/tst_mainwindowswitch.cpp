@@ -7,15 +7,19 @@
 #include "MainWindowFixture.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "PreferencesDialog.h"
+#include "ProjectColumn.h"
+#include "ProjectModel.h"
 #include "QueuedWritesStatus.h"
 #include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
 #include "TLActionDockWidget.h"
+#include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -82,6 +86,7 @@ private Q_SLOTS:
     void cleanup();
     void oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites();
     void theNewFileReadsOneList();
+    void theSidebarShowsBeforeItsCounts();
     void switchThereAndBackAtOnce();
     void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
@@ -208,6 +213,43 @@ void tst_MainWindowSwitch::theNewFileReadsOneList()
     const QStringList lists = lines.filter(QRegularExpression(QStringLiteral("Loaded \\d+ items of \"[^\"]+\"")));
     QCOMPARE(lists.size(), 1);
     QVERIFY2(lists.first().contains(QStringLiteral("\"GLOBAL INBOX\"")), qPrintable(lists.first()));
+}
+
+// The new file's sidebar shows at once; its rows' counts are read on the
+// thread pool and come after (on a large file they read every open item).
+void tst_MainWindowSwitch::theSidebarShowsBeforeItsCounts()
+{
+    const QString second = newFile(QStringLiteral("counted.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FILL"));
+        db.setDatabaseName(second);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("insert into tlprojects (uid, name, super_uid) values ('p1', 'Plan', '0')")));
+        QVERIFY(query.exec(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values "
+                                          "('b2', 'Planned', 'p1'), ('b3', 'Also planned', 'p1')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("FILL"));
+
+    QString countWhenShown = QStringLiteral("(not shown)");
+    QList<bool> countsRead;
+    QPointer<ProjectModel> shownModel;
+    connect(m_window->projectSidePanel(), &TLProjectDockWidget::projectModelChanged, this,
+            [&](ProjectModel *model) {
+                shownModel = model;
+                const QModelIndex plan = model->indexForUID(QStringLiteral("p1"));
+                countWhenShown = plan.siblingAtColumn(ProjectColumn::Count).data().toString();
+                connect(model, &ProjectModel::backgroundCountsRead, this,
+                        [&countsRead](bool shown) { countsRead << shown; });
+            });
+    selectDatabaseFile(second);
+    QVERIFY(shownModel);
+    QCOMPARE(countWhenShown, QString());
+    QTRY_COMPARE(countsRead, QList<bool>{ true });
+    QCOMPARE(shownModel->indexForUID(QStringLiteral("p1")).siblingAtColumn(ProjectColumn::Count).data().toString(),
+             QStringLiteral("2"));
 }
 
 // Back to the first file right after leaving it, while its old connection

@@ -916,6 +916,10 @@ void tst_MainWindowSyncHooks::detailsFieldTypedWhileASwitchWaits()
         QVERIFY(refused.waitForBoxes(1));
         QVERIFY2(refused.seen().first().informativeText.contains(QStringLiteral("Another database is being opened")),
                  qPrintable(refused.seen().first().informativeText));
+        // So is a sync, in the page's last-sync line until the switch is done.
+        page->syncNowButton()->click();
+        QTRY_VERIFY2(page->lastSyncLabel()->text().contains(QStringLiteral("The database is being switched")),
+                     qPrintable(page->lastSyncLabel()->text()));
         QTest::qWait(100);
         QCOMPARE(cloud.requests().size(), 0);
         CloudAccount::clearToken();
@@ -934,6 +938,9 @@ void tst_MainWindowSyncHooks::detailsFieldTypedWhileASwitchWaits()
     queue.release();
     QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QVERIFY2(m_window->preferencesWindow()->cloudPage()->lastSyncLabel()->text().startsWith(
+                 QStringLiteral("Last Sync with Cloud: ")),
+             qPrintable(m_window->preferencesWindow()->cloudPage()->lastSyncLabel()->text()));
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(countIn(typedFor, QStringLiteral("select count(*) from tlprojects where uid='p1' and "
                                                "name='Typed during the switch'")),
