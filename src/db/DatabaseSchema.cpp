@@ -97,6 +97,12 @@ const DatabaseSchema::Index kWideIndexes[] = {
     { "tlitems_uid_open", "tlitems", "uid, completed_dt, deleted_flag, protectionlevel" },
     // An item's contexts, for the counts of contexts.
     { "tlitemcontext_item_context", "tlitemcontext", "itemuid, contextuid" },
+    // Repeating items with what the Next Steps counts read of them: without
+    // it those counts read every item, a quarter of a second on a large
+    // file whose pages the window's cache does not hold yet.
+    { "tlitems_repeating", "tlitems",
+      "repeat, start_dt, end_dt, review_dt, completed_dt, deleted_flag, protectionlevel, uid",
+      "repeat is not null and repeat <> ''" },
 };
 
 const DatabaseSchema::FixedRow kFixedRows[] = {
@@ -130,8 +136,11 @@ const DatabaseSchema::Index *DatabaseSchema::wideIndexes(int *count)
 
 QString DatabaseSchema::indexStatement(const Index &index)
 {
-    return QStringLiteral("create index if not exists %1 on %2(%3)")
-        .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+    QString statement = QStringLiteral("create index if not exists %1 on %2(%3)")
+                            .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.columns));
+    if (index.where)
+        statement += QStringLiteral(" where ") + QLatin1String(index.where);
+    return statement;
 }
 
 const DatabaseSchema::FixedRow *DatabaseSchema::fixedRows(int *count)

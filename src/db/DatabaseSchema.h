@@ -18,6 +18,7 @@ public:
         const char *name;
         const char *table;
         const char *columns; // as in the statement
+        const char *where = nullptr; // the rows a partial index holds
     };
     static const Index *wideIndexes(int *count);
     // "create index if not exists …"

@@ -137,7 +137,7 @@ private Q_SLOTS:
 
         QVERIFY(QFile::exists(expected));
         QCOMPARE(tableCount(master()), 11);
-        QCOMPARE(indexCount(master()), 38);
+        QCOMPARE(indexCount(master()), 39);
         QCOMPARE(fixedRows(master()), kFixed);
         QCOMPARE(DBHandler::defaultDatabasePath(false), expected);
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFETCH(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QCOMPARE(tableCount(master()), 11);
-        QCOMPARE(indexCount(master()), 38);
+        QCOMPARE(indexCount(master()), 39);
         QCOMPARE(fixedRows(master()), kFixed);
 
         // A bare item gets its column defaults.
@@ -216,7 +216,8 @@ private Q_SLOTS:
     {
         QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
         const QStringList wide = { QStringLiteral("tlitems_super_uid"), QStringLiteral("tlitems_project_open"),
-                                   QStringLiteral("tlitems_uid_open"), QStringLiteral("tlitemcontext_item_context") };
+                                   QStringLiteral("tlitems_uid_open"), QStringLiteral("tlitemcontext_item_context"),
+                                   QStringLiteral("tlitems_repeating") };
         QCOMPARE(SqliteIndexes::missing(master()), QStringList());
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name, super_uid) values ('a', 'x', 'p')")));
         for (const QString &name : wide)
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(open());
         QTRY_VERIFY(!SqliteIndexes::isRunning());
         QCOMPARE(SqliteIndexes::missing(master()), QStringList());
-        QCOMPARE(indexCount(master()), 38);
+        QCOMPARE(indexCount(master()), 39);
         QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitems where super_uid='p'")),
                  QStringList { QStringLiteral("a") });
         // Each as the schema makes it.
@@ -237,6 +238,11 @@ private Q_SLOTS:
             QCOMPARE(TestDatabase::column(QStringLiteral("select group_concat(name, ', ') from pragma_index_info('%1')")
                                               .arg(QLatin1String(indexes[i].name))),
                      QStringList { QLatin1String(indexes[i].columns) });
+            if (indexes[i].where) {
+                const QStringList sql = TestDatabase::column(
+                    QStringLiteral("select sql from sqlite_master where name='%1'").arg(QLatin1String(indexes[i].name)));
+                QVERIFY2(sql.value(0).endsWith(QLatin1String(indexes[i].where)), qPrintable(sql.value(0)));
+            }
         }
     }
 
@@ -505,7 +511,7 @@ private Q_SLOTS:
         {
             const QSqlDatabase made = openCheckConnection(path, false);
             QCOMPARE(tableCount(made), 11);
-            QCOMPARE(indexCount(made), 38);
+            QCOMPARE(indexCount(made), 39);
             QCOMPARE(fixedRows(made), kFixed);
             QVERIFY(QSqlQuery(made).exec(QStringLiteral("insert into tlitems (uid, name) values ('keep', 'me')")));
         }
