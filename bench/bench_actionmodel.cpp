@@ -16,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <memory>
@@ -126,10 +127,15 @@ int main(int argc, char *argv[])
             << " in all\n";
         out.flush();
         delete sample;
-        // Only the building is timed; the previous model goes in prepare.
+        // Only the building is timed; the previous model goes in prepare,
+        // its rows freed on the thread pool before the next build starts.
         std::unique_ptr<ActionModel> model;
         BenchTimer::measure(
-            QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); }, [&] { model.reset(); });
+            QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); },
+            [&] {
+                model.reset();
+                QThreadPool::globalInstance()->waitForDone();
+            });
         // A window of 40 rows painted on a new model, then painted again.
         BenchTimer::measure(
             QStringLiteral("  first paint of 40 rows"), 7, [&] { paintRows(*model, 40); },
