@@ -1,7 +1,9 @@
 #include "MainWindowFixture.h"
 
 #include "ActionModel.h"
+#include "DialogDriver.h"
 #include "ItemColumn.h"
+#include "PreferencesDialog.h"
 #include "ProjectModel.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
@@ -96,6 +99,21 @@ bool SharedWindow::prepare(int backend, const std::function<bool()> &fill, bool 
     }
     m_backend = backend;
     return true;
+}
+
+bool selectDatabaseFile(MainWindow &window, const QString &file)
+{
+    window.preferences(PreferencesDialog::StoragePageIndex);
+    auto answered = DialogDriver::answerNextFileDialog(file);
+    QPushButton *select = nullptr;
+    for (QPushButton *button : window.preferencesWindow()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Select..."))
+            select = button;
+    if (!select)
+        return false;
+    select->click();
+    window.preferencesWindow()->close();
+    return *answered;
 }
 
 }

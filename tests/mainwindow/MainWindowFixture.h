@@ -40,6 +40,10 @@ QModelIndex fixedRow(MainWindow &window, int section, int row);
 // The uids of the item panel's list, top level.
 QStringList shownUids(MainWindow &window);
 
+// Options › Storage, Select… and that file, as the user picks it; false
+// when the page or its dialog did not come. The switch may still run.
+bool selectDatabaseFile(MainWindow &window, const QString &file);
+
 // One shown window per backend, shared by the cases of a test (with
 // addBackendData()): the first case of a backend opens a fresh database,
 // fills it and builds and shows the window; the further cases of that

@@ -1,12 +1,10 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
-#include "DialogDriver.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "LogCapture.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDBHandlerLocal.h"
-#include "PreferencesDialog.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "QueuedWritesStatus.h"
@@ -20,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -139,16 +136,7 @@ QString tst_MainWindowSwitch::newFile(const QString &name, const QString &itemUi
 
 void tst_MainWindowSwitch::selectDatabaseFile(const QString &file, bool wait)
 {
-    m_window->preferences(PreferencesDialog::StoragePageIndex);
-    auto answered = DialogDriver::answerNextFileDialog(file);
-    QPushButton *select = nullptr;
-    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
-        if (button->text() == QLatin1String("Select..."))
-            select = button;
-    QVERIFY(select);
-    select->click();
-    QVERIFY(*answered);
-    m_window->preferencesWindow()->close();
+    QVERIFY(MainWindowFixture::selectDatabaseFile(*m_window, file));
     if (!wait)
         return;
     QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), file, 30000);

@@ -212,16 +212,7 @@ bool tst_MainWindowSyncHooks::shown(const QString &uid) const
 
 void tst_MainWindowSyncHooks::selectDatabaseFile(const QString &file)
 {
-    m_window->preferences(PreferencesDialog::StoragePageIndex);
-    auto answered = DialogDriver::answerNextFileDialog(file);
-    QPushButton *select = nullptr;
-    for (QPushButton *button : m_window->preferencesWindow()->findChildren<QPushButton *>())
-        if (button->text() == QLatin1String("Select..."))
-            select = button;
-    QVERIFY(select);
-    select->click();
-    QVERIFY(*answered);
-    m_window->preferencesWindow()->close();
+    QVERIFY(MainWindowFixture::selectDatabaseFile(*m_window, file));
 }
 
 void tst_MainWindowSyncHooks::switchTo(const QString &file)
