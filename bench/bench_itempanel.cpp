@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimeZone>
 
 namespace {
@@ -43,6 +44,14 @@ void typeKey(QWidget *field, Qt::Key key, const QString &text)
 void releaseReplaced()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A replaced list's rows are freed on the thread pool; the window builds
+// the next list a click later, not while they go.
+void releaseReplacedAndWait()
+{
+    releaseReplaced();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace
@@ -96,7 +105,7 @@ int main(int argc, char *argv[])
             [&] {
                 panel.reloadItemsBySelection(other, 0, 0, 0, 0);
                 panel.repaint();
-                releaseReplaced();
+                releaseReplacedAndWait();
             });
         BenchTimer::measure(
             QStringLiteral("  release the replaced list"), 7, [&] { releaseReplaced(); },
@@ -118,7 +127,7 @@ int main(int argc, char *argv[])
         [&] {
             panel.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), 0, 0, 0, 0);
             panel.repaint();
-            releaseReplaced();
+            releaseReplacedAndWait();
         });
     BenchTimer::measure(
         QStringLiteral("  switch to Inbox unsorted, then sorted by name, and paint"), 7,
@@ -130,7 +139,7 @@ int main(int argc, char *argv[])
         [&] {
             panel.reloadItemsBySelection(QStringLiteral("GLOBAL COMPLETED"), 0, 0, 0, 0);
             panel.repaint();
-            releaseReplaced();
+            releaseReplacedAndWait();
         });
 
     // Typing in the Inbox: each key press rebuilds the list from a search
@@ -160,7 +169,7 @@ int main(int argc, char *argv[])
                 search->setText(before);
                 search->setCursorPosition(before.size());
                 panel.repaint();
-                releaseReplaced();
+                releaseReplacedAndWait();
             });
         BenchTimer::measure(
             QStringLiteral("  release the replaced list"), 7, [&] { releaseReplaced(); },
