@@ -2,6 +2,7 @@
 
 #include "DBHandler.h"
 #include "DbTransaction.h"
+#include "PgDatabaseSupply.h"
 #include "SecretStore.h"
 
 #include <QCoreApplication>
@@ -18,38 +19,6 @@
 namespace {
 QString g_lastName;
 QString g_lastError;
-QStringList g_pgCreated;
-
-QSqlDatabase openPgAdmin()
-{
-    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("TESTADMIN"));
-    admin.setHostName(TestDatabase::pgHost());
-    admin.setPort(TestDatabase::pgPort());
-    admin.setUserName(TestDatabase::pgUser());
-    admin.setPassword(TestDatabase::pgPassword());
-    admin.setDatabaseName(QStringLiteral("postgres"));
-    admin.open();
-    return admin;
-}
-
-// Runs when the application object goes: the databases of this test process
-// are dropped, else a long series of runs fills the cluster's disk.
-void dropCreatedPgDatabases()
-{
-    if (g_pgCreated.isEmpty())
-        return;
-    {
-        QSqlDatabase admin = openPgAdmin();
-        if (admin.isOpen()) {
-            QSqlQuery q(admin);
-            for (const QString &name : std::as_const(g_pgCreated))
-                q.exec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-            admin.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("TESTADMIN"));
-    g_pgCreated.clear();
-}
 
 // SQLite files of tests live in memory-backed /dev/shm when there is one:
 // every commit there costs no disk sync. The folder goes when the test ends.
@@ -73,44 +42,11 @@ QString sqliteFolder()
     return folder.path;
 }
 
-QString newName()
+QString newSqliteName()
 {
     return QStringLiteral("t_%1_%2")
         .arg(QCoreApplication::applicationPid())
         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-}
-
-bool createPgDatabase(const QString &name, TestDatabase::Content content)
-{
-    if (TestDatabase::pgHost().isEmpty()) {
-        g_lastError = QStringLiteral("TESSALY_TEST_PG_HOST is not set: run the tests through ./test.sh, "
-                                     "which starts the PostgreSQL cluster");
-        return false;
-    }
-    bool ok;
-    {
-        QSqlDatabase admin = openPgAdmin();
-        ok = admin.isOpen();
-        if (!ok) {
-            g_lastError = admin.lastError().text();
-        } else {
-            // The name is made here from digits and letters; identifiers cannot be bound.
-            const QString templ = content == TestDatabase::WithSchema ? QStringLiteral("tessaly_template")
-                                                                      : QStringLiteral("template0");
-            QSqlQuery q(admin);
-            ok = q.exec(QStringLiteral("create database %1 template %2").arg(name, templ));
-            if (!ok)
-                g_lastError = q.lastError().text();
-            admin.close();
-            if (ok) {
-                if (g_pgCreated.isEmpty())
-                    qAddPostRoutine(dropCreatedPgDatabases);
-                g_pgCreated << name;
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("TESTADMIN"));
-    return ok;
 }
 
 } // namespace
@@ -139,9 +75,11 @@ bool TestDatabase::configureFresh(int backend, Content content)
     g_lastError.clear();
     QSettings settings;
     settings.clear();
-    const QString name = newName();
     if (backend == PostgreSQL) {
-        if (!createPgDatabase(name, content))
+        const QString templ = content == WithSchema ? QStringLiteral("tessaly_template")
+                                                    : QStringLiteral("template0");
+        const QString name = PgDatabaseSupply::instance().take(templ, &g_lastError);
+        if (name.isEmpty())
             return false;
         settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 1);
         settings.setValue(QStringLiteral("prefDBServerAddress"),
@@ -152,7 +90,7 @@ bool TestDatabase::configureFresh(int backend, Content content)
         SecretStore::write(QStringLiteral("prefDBLoginPassword"), pgPassword());
         g_lastName = name;
     } else {
-        const QString folder = sqliteFolder() + QLatin1Char('/') + name;
+        const QString folder = sqliteFolder() + QLatin1Char('/') + newSqliteName();
         QDir().mkpath(folder);
         const QString path = folder + QStringLiteral("/tessaly.tdb");
         settings.setValue(QStringLiteral("prefDBDatabaseSelection"), 0);
