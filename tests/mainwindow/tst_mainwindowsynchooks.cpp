@@ -654,9 +654,10 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     Q_EMIT m_window->preferencesWindow()->databasePreferencesChanged();
     m_window->preferencesWindow()->close();
 
-    // Once every sync has stopped, from the event loop.
+    // Once every sync has stopped, from the event loop; the switch ends a
+    // turn after the new file is open.
     QTRY_COMPARE(BWDBHelper::masterDatabase().databaseName(), path);
-    QVERIFY(!m_window->isSwitchingDatabase());
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QVERIFY(m_window->projectSidePanel()->projectModel() != before);
     QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
     QVERIFY(!shown(QStringLiteral("old1")));

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -45,17 +46,17 @@ int DatabaseLocks::heldOn(const QString &path, qint64 pid)
     if (!locks.open(QIODevice::ReadOnly))
         return -1;
     // "1: POSIX  ADVISORY  READ 1234 fd:01:5678 128 128"; a waiter has
-    // "->" after the number.
+    // "->" after the number. SQLite's locks are POSIX ones; the device
+    // counts too: a file elsewhere may have the same inode number.
     const QByteArray owner = QByteArray::number(pidOr(pid));
-    const QByteArray inode = QByteArray::number(qulonglong(info.st_ino));
+    const QByteArray file = QByteArray::number(major(info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(info.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(qulonglong(info.st_ino));
     int count = 0;
     for (const QByteArray &line : locks.readAll().split('\n')) {
         QList<QByteArray> fields = line.simplified().split(' ');
         fields.removeAll("->");
-        if (fields.size() < 6 || fields.at(4) != owner)
-            continue;
-        const QList<QByteArray> device = fields.at(5).split(':');
-        if (device.size() == 3 && device.at(2) == inode)
+        if (fields.size() >= 6 && fields.at(1) == "POSIX" && fields.at(4) == owner && fields.at(5) == file)
             ++count;
     }
     return count;
