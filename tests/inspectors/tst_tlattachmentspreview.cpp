@@ -516,7 +516,7 @@ private Q_SLOTS:
         layOut(&preview);
 
         preview.loadItemFromUID(QStringLiteral("m"));
-        QCoreApplication::processEvents();
+        QTRY_COMPARE(findItem(view, QStringLiteral("titleText"))->property("text").toString(), name);
         QVERIFY(clickItem(view, QStringLiteral("attachment0")));
         grabView(view, QStringLiteral("attachments-preview-markup-as-text.png"));
         QCOMPARE(findItem(view, QStringLiteral("titleText"))->property("text").toString(), name);
@@ -543,8 +543,7 @@ private Q_SLOTS:
         grabView(view, QStringLiteral("attachments-preview-no-item.png"));
 
         preview.loadItemFromUID(QStringLiteral("i1"));
-        QCoreApplication::processEvents();
-        QCOMPARE(findItem(view, QStringLiteral("titleText"))->property("text").toString(), QStringLiteral("Trip photos"));
+        QTRY_COMPARE(findItem(view, QStringLiteral("titleText"))->property("text").toString(), QStringLiteral("Trip photos"));
         QCOMPARE(findItem(view, QStringLiteral("attachmentList"))->property("count").toInt(), 3);
         // The first attachment, a file, is offered to the outside viewer.
         QVERIFY(findItem(view, QStringLiteral("linkDetail"))->isVisible());

@@ -565,9 +565,9 @@ void tst_MainWindow::exitWhileANoteIsSavedEndsOnceItIsWritten()
         QTRY_VERIFY(!editor);
         return;
     }
-    QTest::qWait(100);
+    // Once the window has said it stays, it has decided.
+    QTRY_COMPARE(window->statusBar()->currentMessage(), QStringLiteral("Tessaly stays open: a text could not be saved."));
     QVERIFY(window->isVisible());
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Tessaly stays open: a text could not be saved."));
     QVERIFY(editor && editor->isVisible());
     QVERIFY(editor->isModified());
     QVERIFY2(editor->status().contains(answer), qPrintable(editor->status()));
