@@ -658,9 +658,10 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     Q_EMIT m_window->preferencesWindow()->databasePreferencesChanged();
     m_window->preferencesWindow()->close();
 
-    // Once every sync has stopped, from the event loop.
+    // Once every sync has stopped, from the event loop; the switch is done
+    // once the Inbox is shown, from the event loop after it.
     QTRY_COMPARE(BWDBHelper::masterDatabase().databaseName(), path);
-    QVERIFY(!m_window->isSwitchingDatabase());
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QVERIFY(m_window->projectSidePanel()->projectModel() != before);
     QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
     QVERIFY(!shown(QStringLiteral("old1")));
