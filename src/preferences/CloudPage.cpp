@@ -219,17 +219,24 @@ QString CloudPage::otherServiceText()
         .arg(CloudEndpoint::baseUrl().toString());
 }
 
+void CloudPage::refreshSyncControls()
+{
+    const bool loggedIn = CloudAccount::state() == CloudAccount::State::LoggedIn;
+    // No sync while a reset is under way, and no second reset until the
+    // database is let go (Replace Cloud: once its push has ended).
+    m_syncNowButton->setEnabled(loggedIn && !isResetting());
+    for (QWidget *control : std::initializer_list<QWidget *>{ m_pullEverythingButton, m_replaceLocalButton,
+                                                               m_pushModifiedButton, m_replaceCloudButton })
+        control->setEnabled(loggedIn && !isResetting() && !m_holdsDatabase);
+}
+
 void CloudPage::refreshLoginState()
 {
     const CloudAccount::State state = CloudAccount::state();
     const bool loggedIn = state == CloudAccount::State::LoggedIn;
     for (QWidget *control : std::initializer_list<QWidget *>{ m_autoSyncComboBox, m_logoutButton })
         control->setEnabled(loggedIn);
-    // No sync and no second reset while a reset is under way.
-    for (QWidget *control : std::initializer_list<QWidget *>{ m_syncNowButton, m_pullEverythingButton,
-                                                               m_replaceLocalButton, m_pushModifiedButton,
-                                                               m_replaceCloudButton })
-        control->setEnabled(loggedIn && !isResetting());
+    refreshSyncControls();
     if (loggedIn)
         m_accountStatusLabel->setText(CloudAccount::email() + tr(" logged in."));
     else if (state == CloudAccount::State::OtherService)

@@ -68,6 +68,7 @@ public:
     // A reset confirmed by the user that acts on the database open then
     // (Replace Local, Replace Cloud with the push it starts, Push Modified)
     // is under way: another database must not be opened until it is done.
+    // No other reset starts meanwhile, so it is released by that one.
     bool holdsDatabase() const { return m_holdsDatabase; }
     // A switch of the database waits or runs: resets are refused meanwhile.
     void setDatabaseSwitchPending(bool pending);
@@ -117,6 +118,9 @@ private:
     QWidget *buildSyncGroup();
     QWidget *buildAccessGroup();
     QWidget *buildResyncGroup();
+    // The sync and re-sync buttons as the login, a reset under way and the
+    // database held allow.
+    void refreshSyncControls();
     // Runs a BWMessageBox attached to the page; the result as exec() gave
     // it. The caller checks that the page is still there.
     int runMessageBox(const QString &title, const QString &text, const QString &acceptText,
@@ -141,6 +145,9 @@ private:
     // Tells that a reset cannot start while the database is switched;
     // false when none is switched.
     bool refusedDuringSwitch();
+    // Tells that a reset cannot start while another one, or the push of
+    // Replace Cloud, is under way; false when none is.
+    bool refusedDuringReset();
     // The reset about to start acts on the database open now.
     void holdDatabase();
     void releaseDatabase();

@@ -84,13 +84,13 @@ void CloudPage::endReset()
 
 bool CloudPage::confirmResync(const QString &button, const QString &text)
 {
-    if (refusedDuringSwitch())
+    if (refusedDuringSwitch() || refusedDuringReset())
         return false;
     QPointer<CloudPage> self(this);
     const int result =
         runMessageBox(QStringLiteral("Re-Sync with Cloud: ") + button, text, button, QStringLiteral("Cancel"));
-    // The switch may have begun while the question was open.
-    return self && result == 1 && !refusedDuringSwitch();
+    // A switch or another reset may have begun while the question was open.
+    return self && result == 1 && !refusedDuringSwitch() && !refusedDuringReset();
 }
 
 void CloudPage::setDatabaseSwitchPending(bool pending)
@@ -112,18 +112,36 @@ bool CloudPage::refusedDuringSwitch()
     return true;
 }
 
+// One reset at a time, its push included: a second one's stop would end
+// the push with the cloud half filled, and the first one's end would let
+// go of the database while the second still needs it.
+bool CloudPage::refusedDuringReset()
+{
+    if (!isResetting() && !m_holdsDatabase)
+        return false;
+    runMessageBox(QStringLiteral("Re-Sync with Cloud"),
+                  tr("A reset, or the push to the cloud that follows Replace Cloud, is still under way. Nothing was "
+                     "sent to the cloud; please try again once it is done."),
+                  QStringLiteral("Close"));
+    return true;
+}
+
 // The reset acts on the database the user saw when confirming it, never
-// on one opened while the cloud answers.
+// on one opened while the cloud answers. Only one reset holds it at a
+// time (refusedDuringReset), so the one that took it lets it go.
 void CloudPage::holdDatabase()
 {
+    Q_ASSERT(!m_holdsDatabase);
     m_heldDatabase = ConnectionSettings::of(BWDBHelper::masterDatabase());
     m_holdsDatabase = true;
+    refreshSyncControls();
 }
 
 void CloudPage::releaseDatabase()
 {
     if (!std::exchange(m_holdsDatabase, false))
         return;
+    refreshSyncControls();
     Q_EMIT databaseReleased();
 }
 
@@ -144,7 +162,7 @@ bool CloudPage::onHeldDatabase(const QString &what)
 void CloudPage::confirmAndSendReset(Reset reset)
 {
     const ResetQuestion &question = kResetQuestions[int(reset)];
-    if (!confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)) || isResetting())
+    if (!confirmResync(QString::fromUtf8(question.button), QString::fromUtf8(question.text)))
         return;
     // Pull Everything changes nothing here.
     if (reset != Reset::PullEverything)
@@ -183,7 +201,7 @@ void CloudPage::cloudPushModifiedPressed()
                        "Cloud with the version stored on your device and pushed on to all other devices. Data from "
                        "the Cloud that has not been modified on your device will remain unmodified on your device. "
                        "\n\nThis action cannot be undone. Are you sure you want to do this?"));
-    if (!confirmed || isResetting())
+    if (!confirmed)
         return;
     const QString email = CloudAccount::email();
     if (email.size() < CloudAccount::kShortestEmail) {

@@ -151,7 +151,9 @@ private Q_SLOTS:
     void cloudResetBeforeASwitchActsOnItsFile();
     void detailsFieldTypedWhileASwitchWaits();
     void failedServerAndCloudSyncAtStart();
-    // Last: the window closes.
+    // The window closes in these: the next case shows it again.
+    void replaceCloudsPushHoldsItsFile_data();
+    void replaceCloudsPushHoldsItsFile();
     void exitWaitsForACloudReset();
 
 private:
@@ -198,6 +200,8 @@ void tst_MainWindowSyncHooks::cleanupTestCase()
 
 void tst_MainWindowSyncHooks::init()
 {
+    if (!m_window->isVisible())
+        QVERIFY(show(m_window.get()));
     // Each case starts on the Inbox at level 0.
     m_window->actionPanel()->setProtectionLevel(0, true);
     m_window->projectSidePanel()->projectModel()->setProtectionLevel(0);
@@ -654,8 +658,8 @@ void tst_MainWindowSyncHooks::databaseChangeRebuildsAndReconnects()
     Q_EMIT m_window->preferencesWindow()->databasePreferencesChanged();
     m_window->preferencesWindow()->close();
 
-    // Once every sync has stopped, from the event loop; the switch ends a
-    // turn after the new file is open.
+    // Once every sync has stopped, from the event loop; the switch is done
+    // once the Inbox is shown, from the event loop after it.
     QTRY_COMPARE(BWDBHelper::masterDatabase().databaseName(), path);
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QVERIFY(m_window->projectSidePanel()->projectModel() != before);
@@ -980,6 +984,90 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
     QCOMPARE(completed.count(), 1);
     QCOMPARE(second->actionPanel()->currentListUID(), kInbox);
     QSettings().remove(QStringLiteral("cloudAutoSyncType"));
+}
+
+void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("Select... of another file") << false;
+    QTest::newRow("Exit") << true;
+}
+
+// Replace Cloud confirmed on one file, and while its full push is out
+// Replace Local is clicked, then another file is picked in the Storage
+// page or the program is left. No second reset starts, so none reaches
+// the cloud that this computer does not carry out; the switch or the Exit
+// waits for the push, which sends the confirmed file, and neither file
+// loses anything.
+void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
+{
+    QFETCH(bool, exit);
+    const QString tag = exit ? QStringLiteral("exit") : QStringLiteral("select");
+    const QString confirmed = m_folder.filePath(QStringLiteral("pushed-%1.tdb").arg(tag));
+    const QString picked = m_folder.filePath(QStringLiteral("picked-during-push-%1.tdb").arg(tag));
+    PreferencesDBHandlerLocal().createDatabaseWithPath(confirmed);
+    PreferencesDBHandlerLocal().createDatabaseWithPath(picked);
+    QVERIFY(addItemIn(confirmed, QStringLiteral("a1"), QStringLiteral("In the pushed file")));
+    QVERIFY(addItemIn(picked, QStringLiteral("b1"), QStringLiteral("In the file picked during the push")));
+    switchTo(confirmed);
+
+    CloudServiceDouble cloud;
+    CloudSyncRun::logIn(cloud);
+    CloudSyncRun::answerRun(cloud);
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::ok("<status=reset>"));
+    // The service holds the push until the test lets it go.
+    cloud.queueReply(CloudSyncRun::kPostPath, CloudServiceDouble::Reply::stall());
+    m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
+    CloudPage *page = m_window->preferencesWindow()->cloudPage();
+    page->refreshLoginState();
+    // Replace Cloud's question and result; a second reset would use the rest.
+    MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
+                            MessageBoxWatch::Accept });
+    page->replaceCloudButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(cloud.requestsTo(CloudSyncRun::kPostPath).size(), 1, 15000);
+    QCOMPARE(boxes.count(), 2);
+
+    page->replaceLocalButton()->click();
+    QCOMPARE(boxes.count(), 2);
+    if (exit) {
+        m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    } else {
+        selectDatabaseFile(picked);
+        QVERIFY(m_window->isSwitchingDatabase());
+        QCOMPARE(BWDBHelper::masterDatabase().databaseName(), confirmed);
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Waiting for the cloud reset to finish before the database is switched..."));
+    }
+    QVERIFY(m_window->cloudSync()->isSyncInProgress());
+
+    cloud.releaseStalled();
+    if (exit) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
+        QTRY_VERIFY(!m_window->isSwitchingDatabase());
+        QVERIFY(shown(QStringLiteral("b1")));
+    }
+    QVERIFY(!m_window->cloudSync()->isSyncInProgress());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
+    // The push went out from the confirmed file, before the switch.
+    const auto posts = cloud.requestsTo(CloudSyncRun::kPostPath);
+    QVERIFY(!posts.isEmpty());
+    for (const auto &post : posts) {
+        const QByteArray sent = CloudSyncRun::formValue(post, QStringLiteral("xml"));
+        QVERIFY(sent.contains(QByteArray("In the pushed file").toBase64()));
+        QVERIFY(!sent.contains(QByteArray("In the file picked during the push").toBase64()));
+    }
+    QCOMPARE(countIn(confirmed, QStringLiteral("select count(*) from tlitems where uid='a1'")), 1);
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems")), 1);
+    QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems where uid='b1'")), 1);
+    if (m_window->preferencesWindow())
+        m_window->preferencesWindow()->close();
+    CloudAccount::clearToken();
 }
 
 // Exit right after Replace Local is confirmed: the window stays until the

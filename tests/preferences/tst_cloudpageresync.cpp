@@ -338,6 +338,67 @@ private Q_SLOTS:
         QCOMPARE(QSettings().contains(QStringLiteral("lastCloudSync")), button == QLatin1String("Replace Cloud"));
     }
 
+    void noResetDuringThePushOfReplaceCloud_data()
+    {
+        QTest::addColumn<QString>("button");
+        for (const char *button : { "Pull Everything", "Replace Local", "Push Modified", "Replace Cloud" })
+            QTest::newRow(button) << QString::fromLatin1(button);
+    }
+    // While the full push of "Replace Cloud" runs the page holds the
+    // database, and one reset at a time: another one's stop would end the
+    // push with the cloud half filled, and its request would reach the
+    // cloud while nothing here waits for it. Its button stays off, a press
+    // that comes anyway is refused before anything is sent, and the push
+    // goes on; the database is released once, when the push has ended.
+    void noResetDuringThePushOfReplaceCloud()
+    {
+        QFETCH(QString, button);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        // The service holds the push until the test lets it go.
+        cloud.queueReply(kPostPath, Reply::stall());
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        QSignalSpy released(page, &CloudPage::databaseReleased);
+        QSignalSpy emptied(&wired.dialog, &PreferencesDialog::resetAllTablesRequested);
+        QSignalSpy partner(&wired.dialog, &PreferencesDialog::resetSyncWithPartnerRequested);
+        Recorder run(&wired.controller);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
+                                MessageBoxWatch::Accept });
+        page->replaceCloudButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(page->holdsDatabase());
+
+        QPushButton *other = PreferencesTestSupport::pushButton(page, button);
+        QVERIFY(!other->isEnabled());
+        other->click();
+        QCOMPARE(boxes.count(), 2);
+        // A press that gets through all the same is told, and nothing starts.
+        Q_EMIT other->clicked();
+        QVERIFY(boxes.waitForBoxes(3));
+        QCOMPARE(boxes.seen().at(2).text, QStringLiteral("Re-Sync with Cloud"));
+        QVERIFY2(boxes.seen().at(2).informativeText.contains(QStringLiteral("Nothing was sent to the cloud")),
+                 qPrintable(boxes.seen().at(2).informativeText));
+        QVERIFY(wired.controller.isSyncInProgress());
+        QVERIFY(page->holdsDatabase());
+        QCOMPARE(released.count(), 0);
+
+        cloud.releaseStalled();
+        QVERIFY(run.waitForEnd());
+        QVERIFY(!run.failures().contains(int(BWCloudSyncController::Stopped)));
+        QTRY_COMPARE(released.count(), 1);
+        QVERIFY(!page->holdsDatabase());
+        QVERIFY(other->isEnabled());
+        QCOMPARE(cloud.requestsTo(kResetPath).size(), 1);
+        QCOMPARE(emptied.count(), 0);
+        QCOMPARE(partner.count(), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 2);
+        QCOMPARE(boxes.count(), 3);
+    }
+
     // A database that refuses the wipe: the page says the local data was
     // not replaced, and every table is as it was.
     void replaceLocalOnADatabaseThatRefusesTheWipe()
