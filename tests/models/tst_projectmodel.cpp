@@ -1,16 +1,20 @@
 #include "BWDBHelper.h"
 #include "ContextTreeItem.h"
 #include "ImageCompare.h"
+#include "LogCapture.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "ProjectTreeItem.h"
+#include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <memory>
 
@@ -396,6 +400,39 @@ private Q_SLOTS:
         for (const char *uid : { "SP", "C", "SC", "GLOBAL INBOX" })
             QVERIFY2(changeCovers(changed, model.indexForUID(uid).siblingAtColumn(ProjectColumn::Count)),
                      qPrintable(uid));
+    }
+
+    // A database just opened: the tree shows at level 0 before any count,
+    // and every row's count, the Inbox's too, comes from the thread pool on
+    // an SQLite file (on a file made before the open items' index by
+    // project the Inbox's count read every item); a server counts them at
+    // once.
+    void laterCountsTheInboxWithTheRest()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY(fillCounts());
+        const QStringList uids = { "P", "SP", "C", "SC", "GLOBAL INBOX" };
+        LogCapture log;
+        StatementTrace trace;
+        ProjectModel model(master(), ProjectModel::Counts::Later);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy read(&model, &ProjectModel::backgroundCountsRead);
+        const auto counts = [&] {
+            QStringList out;
+            for (const QString &uid : uids)
+                out << countOf(model, uid);
+            return out;
+        };
+        if (backend == TestDatabase::SQLite) {
+            QCOMPARE(counts(), QStringList(uids.size(), QString()));
+            const QStringList counted = log.linesOn(QThread::currentThread()).filter(QStringLiteral("count("));
+            QVERIFY2(counted.isEmpty(), qPrintable(counted.join(QLatin1Char('\n'))));
+            QTRY_COMPARE(read.count(), 1);
+            QCOMPARE(read.at(0).at(0).toBool(), true);
+        } else {
+            QCOMPARE(read.count(), 0);
+        }
+        QCOMPARE(counts(), QStringList({ "5", "1", "2", "0", "1" }));
     }
 
     // Counts read on the thread pool for one file are not shown once
