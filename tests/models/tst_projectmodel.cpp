@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using namespace ProjectFixture;
@@ -28,6 +29,18 @@ QString countOf(const ProjectModel &model, const QString &uid)
     const QModelIndex at = model.indexForUID(uid);
     return at.isValid() ? at.siblingAtColumn(ProjectColumn::Count).data().toString()
                         : QStringLiteral("<no row %1>").arg(uid);
+}
+
+// The thread that let go of the last row value marked by freedOnMarker().
+std::atomic<QThread *> g_freedOn { nullptr };
+
+QVariant freedOnMarker()
+{
+    g_freedOn.store(nullptr);
+    return QVariant::fromValue(std::shared_ptr<int>(new int(0), [](int *value) {
+        g_freedOn.store(QThread::currentThread());
+        delete value;
+    }));
 }
 
 // Whether one of the dataChanged signals recorded covers the cell.
@@ -467,6 +480,20 @@ private Q_SLOTS:
         QTRY_COMPARE(read.count(), 3);
         QCOMPARE(read.at(2).at(0).toBool(), false);
         QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
+    }
+
+    // A model that goes frees its rows on the thread pool: a switch of the
+    // database lets go of the sidebar of a large file.
+    void rowsAreFreedOffTheWindowsThread()
+    {
+        QVERIFY(fillTree());
+        auto model = std::make_unique<TestedProjectModel>();
+        auto *row = static_cast<ProjectTreeItem *>(model->indexForUID(QStringLiteral("a1")).internalPointer());
+        QVERIFY(row);
+        QVERIFY(row->setData(ProjectColumn::Category, freedOnMarker()));
+        model.reset();
+        QTRY_VERIFY(g_freedOn.load());
+        QVERIFY(g_freedOn.load() != QThread::currentThread());
     }
 
     void reloadTellsTheViews()
