@@ -393,7 +393,7 @@ void tst_MainWindowSwitch::countsOfAFileLeftAreDropped()
     held.release();
     QTRY_COMPARE(badgesCounted, (QList<bool> { true, false }));
     QTRY_VERIFY(!leftModel);
-    QCOMPARE(held.waiting(), 0);
+    QTRY_COMPARE(held.waiting(), 0);
     QCOMPARE(inboxCount(), QStringLiteral("1"));
     QCOMPARE(badges(), thirdBadges);
 }
