@@ -274,7 +274,8 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
     // one: such counts are not given again for the mark.
     sqlite3 *handle = SqliteConnection::handleOf(m_db);
     const QString mark = handle && sqlite3_get_autocommit(handle) ? DatabaseChangeMark::read(m_db) : QString();
-    const QSqlDatabase db = m_db;
+    // By name: no copy of the connection goes to the pool.
+    const QString connectionName = m_db.connectionName();
     BackgroundJob::start(receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         QList<int> counts(ranges.size(), 0);
         bool complete = false;
@@ -288,7 +289,8 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
         return [=] {
             const bool sameDatabase = opened == DatabaseChangeMark::connectionsOpened();
             // Nothing written since they were asked for: they hold as read.
-            if (sameDatabase && complete && DatabaseChangeMark::read(db) == mark)
+            if (sameDatabase && complete
+                && DatabaseChangeMark::read(QSqlDatabase::database(connectionName, false)) == mark)
                 rememberNextStepsCounts(mark, boundsOf(ranges), counts);
             done(counts, sameDatabase);
         };
