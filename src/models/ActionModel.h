@@ -122,6 +122,16 @@ public:
         QDateTime to;
     };
     QList<int> getNextStepsCountsForRanges(const QList<ReviewRange> &ranges) const;
+    // The same counts read on a connection of their own on the thread pool
+    // (a file just opened: they read its repeating items, and every item
+    // while their index is still being added) and handed to done on the
+    // receiver's thread, with whether the database is still the one that
+    // was open when they were asked for; given again as above while nothing
+    // was written since. False, with nothing started, where no other
+    // connection reaches the data (a database in memory) and on a server,
+    // which counts them at once.
+    bool countNextStepsInBackground(const QList<ReviewRange> &ranges, QObject *receiver,
+                                    const std::function<void(const QList<int> &counts, bool sameDatabase)> &done) const;
     // Writes one sync-log row on the model's connection; an empty uid writes
     // none. False when the row was not written.
     bool addSyncLogEntry(const QString &changeType, const QString &tableName, const QString &uid);
@@ -362,10 +372,12 @@ private:
     // the open repeating items whose span meets one of the ranges with, per
     // range, whether the item is listed in it anyway and whether its span
     // meets it; the ranges that have a start (the ones with occurrences).
-    ItemListStatement buildNextStepsCountsSQL(const QList<ReviewRange> &ranges) const;
-    ItemListStatement buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges) const;
-    // The counts from the database; *complete when every statement ran.
-    QList<int> countNextStepsForRanges(const QList<ReviewRange> &ranges, bool *complete) const;
+    static ItemListStatement buildNextStepsCountsSQL(const QList<ReviewRange> &ranges);
+    static ItemListStatement buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges);
+    // The counts from the database on the connection; *complete when every
+    // statement ran.
+    static QList<int> countNextStepsForRanges(const QSqlDatabase &db, const QList<ReviewRange> &ranges,
+                                              bool *complete);
     // The select of repeating items whose span meets the next-steps range.
     ItemListStatement buildRepeatSQL(const QDateTime &reviewFrom, const QDateTime &reviewTo,
                                      int completionFilter, int protectionLevel) const;

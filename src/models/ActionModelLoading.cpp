@@ -2,6 +2,9 @@
 
 #include "BWDBHelper.h"
 #include "BWHelper.h"
+#include "BackgroundJob.h"
+#include "ClonedConnection.h"
+#include "ConnectionSettings.h"
 #include "DatabaseChangeMark.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
@@ -9,11 +12,14 @@
 #include "ProjectColumn.h"
 #include "QueuedItemChanges.h"
 #include "RowForest.h"
+#include "SqliteConnection.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -227,6 +233,14 @@ QList<QDateTime> boundsOf(const QList<ActionModel::ReviewRange> &ranges)
     return bounds;
 }
 
+void rememberNextStepsCounts(const QString &mark, const QList<QDateTime> &bounds, const QList<int> &counts)
+{
+    if (mark.isEmpty())
+        return;
+    QMutexLocker lock(&g_nextStepsCountsLock);
+    g_nextStepsCounts = { mark, bounds, counts };
+}
+
 } // namespace
 
 QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ranges) const
@@ -242,20 +256,55 @@ QList<int> ActionModel::getNextStepsCountsForRanges(const QList<ReviewRange> &ra
             return g_nextStepsCounts.counts;
     }
     bool complete = false;
-    const QList<int> counts = countNextStepsForRanges(ranges, &complete);
-    if (complete && !mark.isEmpty()) {
-        QMutexLocker lock(&g_nextStepsCountsLock);
-        g_nextStepsCounts = { mark, bounds, counts };
-    }
+    const QList<int> counts = countNextStepsForRanges(m_db, ranges, &complete);
+    if (complete)
+        rememberNextStepsCounts(mark, bounds, counts);
     return counts;
 }
 
-QList<int> ActionModel::countNextStepsForRanges(const QList<ReviewRange> &ranges, bool *complete) const
+bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, QObject *receiver,
+                                             const std::function<void(const QList<int> &, bool)> &done) const
+{
+    if (ranges.isEmpty() || m_db.driverName() != QLatin1String("QSQLITE")
+        || !SqliteConnection::reachableFromElsewhere(m_db))
+        return false;
+    const ConnectionSettings settings = ConnectionSettings::of(m_db);
+    const quint64 opened = DatabaseChangeMark::connectionsOpened();
+    // Writes of this connection not committed yet are not seen by another
+    // one: such counts are not given again for the mark.
+    sqlite3 *handle = SqliteConnection::handleOf(m_db);
+    const QString mark = handle && sqlite3_get_autocommit(handle) ? DatabaseChangeMark::read(m_db) : QString();
+    // By name: no copy of the connection goes to the pool.
+    const QString connectionName = m_db.connectionName();
+    BackgroundJob::start(receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        QList<int> counts(ranges.size(), 0);
+        bool complete = false;
+        {
+            ClonedConnection connection(settings, QStringLiteral("NEXTSTEPS"));
+            if (connection.isOpen())
+                counts = countNextStepsForRanges(connection.database(), ranges, &complete);
+            else
+                qCWarning(lcModels) << "the date strip's counts cannot be read:" << connection.error();
+        }
+        return [=] {
+            const bool sameDatabase = opened == DatabaseChangeMark::connectionsOpened();
+            // Nothing written since they were asked for: they hold as read.
+            if (sameDatabase && complete
+                && DatabaseChangeMark::read(QSqlDatabase::database(connectionName, false)) == mark)
+                rememberNextStepsCounts(mark, boundsOf(ranges), counts);
+            done(counts, sameDatabase);
+        };
+    });
+    return true;
+}
+
+QList<int> ActionModel::countNextStepsForRanges(const QSqlDatabase &db, const QList<ReviewRange> &ranges,
+                                                bool *complete)
 {
     QList<int> counts(ranges.size(), 0);
     *complete = false;
     const ItemListStatement sums = buildNextStepsCountsSQL(ranges);
-    QSqlQuery query(m_db);
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!BWDBHelper::exec(query, sums.sql, sums.values))
         return counts;
@@ -276,7 +325,7 @@ QList<int> ActionModel::countNextStepsForRanges(const QList<ReviewRange> &ranges
         *complete = true;
         return counts;
     }
-    QSqlQuery rows(m_db);
+    QSqlQuery rows(db);
     rows.setForwardOnly(true);
     if (!BWDBHelper::exec(rows, repeats.sql, repeats.values))
         return counts;

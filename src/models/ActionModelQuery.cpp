@@ -426,7 +426,7 @@ ItemListStatement ActionModel::buildRepeatSQL(const QDateTime &reviewFrom, const
     return b.statement();
 }
 
-ItemListStatement ActionModel::buildNextStepsCountsSQL(const QList<ReviewRange> &ranges) const
+ItemListStatement ActionModel::buildNextStepsCountsSQL(const QList<ReviewRange> &ranges)
 {
     // The next-steps list's own conditions, with one sum per range in place
     // of the range (open items, no search, filter or kind, level 0).
@@ -468,7 +468,7 @@ ItemListStatement ActionModel::buildNextStepsCountsSQL(const QList<ReviewRange> 
     return b.statement();
 }
 
-ItemListStatement ActionModel::buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges) const
+ItemListStatement ActionModel::buildRepeatCandidatesSQL(const QList<ReviewRange> &ranges)
 {
     QList<ReviewRange> started;
     for (const ReviewRange &range : ranges) {

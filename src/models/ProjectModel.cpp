@@ -4,6 +4,8 @@
 #include "ProjectTreeItem.h"
 #include "WindowWriteQueue.h"
 
+#include <QThreadPool>
+
 #include <utility>
 
 namespace {
@@ -67,7 +69,10 @@ void ProjectModel::reloadStaleSections()
 
 ProjectModel::~ProjectModel()
 {
-    delete m_rootItem;
+    // The rows hold values only: freed on the thread pool, since the
+    // sidebar of a large file took tens of ms to free at each switch of
+    // the database.
+    QThreadPool::globalInstance()->start([root = std::exchange(m_rootItem, nullptr)] { delete root; });
 }
 
 ProjectTreeItem *ProjectModel::itemForIndex(const QModelIndex &index) const

@@ -24,9 +24,9 @@ class ProjectModel : public QAbstractItemModel
 public:
     ProjectModel(const QSqlDatabase &database, const QString &selectedProjectUID,
                  const QString &flatFilter, int protectionLevel, QObject *parent = nullptr);
-    // Counts::Later: the whole tree at level 0 with its rows' counts read as
-    // recountAllItemsInBackground reads them (a database just opened: the
-    // window need not wait for them), the Inbox's counted at once.
+    // Counts::Later: the whole tree at level 0 with its rows' counts, the
+    // Inbox's too, read as recountAllItemsInBackground reads them (a
+    // database just opened: the window need not wait for them).
     enum class Counts { Now, Later };
     ProjectModel(const QSqlDatabase &database, Counts counts, QObject *parent = nullptr);
     ~ProjectModel() override;

@@ -162,8 +162,11 @@ void ProjectModel::setupModelDataFromDatabase(QSqlDatabase db, ProjectTreeItem *
     Q_UNUSED(superUID)
     ProjectTreeItem *focus = appendFixedRow(
         parent, fixedRow(QStringLiteral("FOCUS"), ProjectNodeType::Section, ProjectTreeUid::FocusSection));
+    // Counted later like the projects: on a file made before the index of
+    // open items by project, the Inbox's count reads every item.
     appendFixedRow(focus, fixedRow(QStringLiteral("Inbox"), ProjectNodeType::FixedList, ProjectTreeUid::Inbox,
-                                   getItemCountForProjectUID(ProjectTreeUid::Inbox, protectionLevel)));
+                                   m_countsLater ? QString()
+                                                 : getItemCountForProjectUID(ProjectTreeUid::Inbox, protectionLevel)));
     appendFixedRow(focus, fixedRow(QStringLiteral("Project Dashboard"), ProjectNodeType::ReviewList,
                                    ProjectTreeUid::ProjectDashboard));
     appendFixedRow(focus, fixedRow(QStringLiteral("Review Next Steps"), ProjectNodeType::ReviewList,

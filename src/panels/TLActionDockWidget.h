@@ -84,7 +84,9 @@ public:
     // The second argument is not read.
     void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
     // "MASTER" names another database now: the panel shows no list, on the
-    // new connection, until the next list is chosen.
+    // new connection, until the next list is chosen; the date strip's
+    // badges are counted on the thread pool until those of the new
+    // database have come.
     void dbConnectionDidChange();
     void setProtectionLevel(int level, bool reload);
     void setItemSortOrder(int order);
@@ -127,6 +129,10 @@ Q_SIGNALS:
     void deactivateFirstRun();
     // The tree shows a new item model (every rebuild makes one).
     void itemModelChanged(ActionModel *model);
+    // Badges counted on the thread pool came back; shown: whether they went
+    // to the strip (not when another database was opened or the badges
+    // were painted again meanwhile).
+    void dateBadgesCounted(bool shown);
 
 public Q_SLOTS:
     // --- drops (TLActionDockWidgetDrops.cpp) ---
@@ -241,6 +247,7 @@ private:
     QHBoxLayout *createDateStrip();
     void setDateStripVisible(bool visible);
     void paintDateBadges(int lastDaySegment);
+    void setDateBadges(const QList<int> &segments, const QList<int> &counts);
     // The strip's selected segment, -1 when none is selected.
     int selectedDateSegment() const;
 
@@ -322,6 +329,12 @@ private:
     QStringList _countsAfterQueue;
     // Read once the row editor the user has open closes.
     bool _staleAfterEditor = false;
+    // From a switch of the database until its badges have come: they are
+    // counted on the thread pool (on a file just opened they read every
+    // repeating item, or every item before their index is there).
+    bool _badgesLater = false;
+    // Each painting of the badges; only the latest one's counts are shown.
+    quint64 _badgePainting = 0;
     // The list read again after queued changes, unless more are pending or
     // a row is being edited; the current row stays current.
     void reloadAfterQueuedChanges();

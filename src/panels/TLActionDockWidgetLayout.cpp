@@ -225,8 +225,6 @@ void TLActionDockWidget::updateDateSegment(int)
 
 void TLActionDockWidget::paintDateBadges(int lastDaySegment)
 {
-    BWTagLabel painter(nullptr);
-    painter.setTagStyle(2);
     const QString search = _searchField->text();
     QList<int> segments;
     QList<ActionModel::ReviewRange> ranges;
@@ -238,14 +236,34 @@ void TLActionDockWidget::paintDateBadges(int lastDaySegment)
     }
     // Every list switch paints the badges: all of them from one grouped
     // count where the list is the plain next-steps list.
+    const quint64 painting = ++_badgePainting;
     QList<int> counts;
     if (_isContextList == ActionModelListMode && search.isEmpty()) {
+        const auto counted = [this, painting, segments](const QList<int> &read, bool sameDatabase) {
+            const bool shown = sameDatabase && painting == _badgePainting;
+            if (shown) {
+                _badgesLater = false;
+                setDateBadges(segments, read);
+            }
+            Q_EMIT dateBadgesCounted(shown);
+        };
+        // Elsewhere (a server) they are counted at once.
+        if (_badgesLater && _actionModel->countNextStepsInBackground(ranges, this, counted))
+            return;
+        _badgesLater = false;
         counts = _actionModel->getNextStepsCountsForRanges(ranges);
     } else {
         for (const ActionModel::ReviewRange &range : std::as_const(ranges))
             counts << _actionModel->getItemCountForListUID(QString(), ProjectTreeUid::ReviewNextSteps, _isContextList,
                                                            0, search, range.from, range.to, 7);
     }
+    setDateBadges(segments, counts);
+}
+
+void TLActionDockWidget::setDateBadges(const QList<int> &segments, const QList<int> &counts)
+{
+    BWTagLabel painter(nullptr);
+    painter.setTagStyle(2);
     for (int i = 0; i < segments.size(); ++i)
         _dateSegmentControl->setSegmentIcon(segments.at(i), QIcon(painter.badgePixmap(counts.at(i), 0)));
 }

@@ -145,6 +145,7 @@ void TLActionDockWidget::dbConnectionDidChange()
     // a switch read two lists. The empty one is on the new connection, so
     // whatever asks the shown model meanwhile (the date strip) asks there.
     _currentListUID.clear();
+    _badgesLater = true;
     ItemListRequest none;
     none.protectionLevel = _protectionLevel;
     showItemModel(createItemModel(BWDBHelper::masterDatabase(), none));

@@ -1,5 +1,10 @@
+#include "ActionDockFixture.h"
 #include "ActionModel.h"
 #include "BWDBHelper.h"
+#include "BWDateSegmentControl.h"
+#include "BWHelper.h"
+#include "Clock.h"
+#include "HeldCounts.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "LogCapture.h"
@@ -10,6 +15,7 @@
 #include "QueuedWritesStatus.h"
 #include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
+#include "StatementTrace.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
@@ -73,6 +79,69 @@ bool addItem(const QString &uid, const QString &name)
                                   { uid, name, kInbox });
 }
 
+// Wednesday 11 June 2025, local time.
+QDateTime local(int day, int hour)
+{
+    return QDateTime(QDate(2025, 6, day), QTime(hour, 0));
+}
+
+// Items of a file for its counts, besides the one newFile put in its
+// Inbox: inboxOpen more open items there, one completed and one deleted;
+// in project "p1" one item repeating daily since the 1st and, when dated,
+// two items reviewed today at noon and one tomorrow. The Next Steps
+// badges then are (dated) Month 4, Week 4 (8th to 15th), yesterday 1,
+// today 3, tomorrow 2, the three days after 1 each (the repeating one).
+bool fillCounted(const QString &file, int inboxOpen, bool dated)
+{
+    const QString at = QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, completed_dt, deleted_flag,"
+                                      " review_dt, repeat, start_dt) values (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant none(QMetaType::fromType<QString>());
+    const auto stored = [](const QDateTime &moment) { return BWHelper::dateTimeToStoredString(moment); };
+    QList<QVariantList> rows;
+    for (int i = 0; i < inboxOpen; ++i)
+        rows << QVariantList { QStringLiteral("open%1").arg(i), QStringLiteral("Open"), kInbox, none, 0, none, none, none };
+    rows << QVariantList { QStringLiteral("done"), QStringLiteral("Done"), kInbox, stored(local(2, 9)), 0, none, none, none }
+         << QVariantList { QStringLiteral("gone"), QStringLiteral("Gone"), kInbox, none, 1, none, none, none }
+         << QVariantList { QStringLiteral("r1"), QStringLiteral("Daily"), QStringLiteral("p1"), none, 0, none, QStringLiteral("d01"), stored(local(1, 8)) };
+    if (dated) {
+        rows << QVariantList { QStringLiteral("d1"), QStringLiteral("Today"), QStringLiteral("p1"), none, 0, stored(local(11, 12)), none, none }
+             << QVariantList { QStringLiteral("d2"), QStringLiteral("Today too"), QStringLiteral("p1"), none, 0, stored(local(11, 12)), none, none }
+             << QVariantList { QStringLiteral("d3"), QStringLiteral("Tomorrow"), QStringLiteral("p1"), none, 0, stored(local(12, 12)), none, none };
+    }
+    bool filled = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FILL"));
+        db.setDatabaseName(file);
+        filled = db.open();
+        QSqlQuery query(db);
+        filled = filled && query.exec(QStringLiteral("insert into tlprojects (uid, name, super_uid) values ('p1', 'Plan', '0')"));
+        for (const QVariantList &row : std::as_const(rows)) {
+            filled = filled && query.prepare(at);
+            for (const QVariant &value : row)
+                query.addBindValue(value);
+            filled = filled && query.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("FILL"));
+    return filled;
+}
+
+const QList<int> kFilledBadges { -1, 4, 4, -1, -1, 1, 3, 2, 1, 1, 1, -1 };
+
+// Statements that count items: the sidebar's and the Inbox's counts, the
+// date strip's sums and its read of the repeating items.
+QStringList countingStatements(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("SQL: ")) && line.contains(QLatin1String("from tlitems"))
+            && (line.contains(QLatin1String("count(")) || line.contains(QLatin1String("sum("))
+                || line.contains(QLatin1String("repeat is not null"))))
+            out << line;
+    }
+    return out;
+}
+
 } // namespace
 
 class tst_MainWindowSwitch : public QObject
@@ -84,6 +153,8 @@ private Q_SLOTS:
     void oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites();
     void theNewFileReadsOneList();
     void theSidebarShowsBeforeItsCounts();
+    void theInboxAndStripCountsComeFromThePool();
+    void countsOfAFileLeftAreDropped();
     void switchThereAndBackAtOnce();
     void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
@@ -92,6 +163,8 @@ private:
     // Options › Storage, Select… and that file; waits until the window has
     // switched.
     void selectDatabaseFile(const QString &file, bool wait = true);
+    QString inboxCount() const;
+    QList<int> badges() const;
 
     std::unique_ptr<MainWindow> m_window;
     QTemporaryDir m_folder;
@@ -112,6 +185,22 @@ void tst_MainWindowSwitch::init()
 void tst_MainWindowSwitch::cleanup()
 {
     m_window.reset();
+    Clock::unpin();
+}
+
+QString tst_MainWindowSwitch::inboxCount() const
+{
+    const ProjectModel *model = m_window->projectSidePanel()->projectModel();
+    return model->indexForUID(kInbox).siblingAtColumn(ProjectColumn::Count).data().toString();
+}
+
+QList<int> tst_MainWindowSwitch::badges() const
+{
+    const auto *strip = ActionDockFixture::part<BWDateSegmentControl>(*m_window->actionPanel(), "dateStrip");
+    QList<int> numbers;
+    for (int s = 0; s < strip->count(); ++s)
+        numbers << ActionDockFixture::badgeNumber(strip->segmentIcon(s));
+    return numbers;
 }
 
 QString tst_MainWindowSwitch::newFile(const QString &name, const QString &itemUid)
@@ -238,6 +327,75 @@ void tst_MainWindowSwitch::theSidebarShowsBeforeItsCounts()
     QTRY_COMPARE(countsRead, QList<bool>{ true });
     QCOMPARE(shownModel->indexForUID(QStringLiteral("p1")).siblingAtColumn(ProjectColumn::Count).data().toString(),
              QStringLiteral("2"));
+}
+
+// The Inbox's count and the date strip's badges of the new file come from
+// the thread pool, as the sidebar's do (on a file made before the indexes
+// that serve them they read every item): the window's thread reads no
+// count from the Select… until they are shown, and they are right.
+void tst_MainWindowSwitch::theInboxAndStripCountsComeFromThePool()
+{
+    Clock::pin(local(11, 10));
+    const QString second = newFile(QStringLiteral("pooled.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    QVERIFY(fillCounted(second, 2, true));
+
+    LogCapture log;
+    StatementTrace trace;
+    selectDatabaseFile(second);
+    QCOMPARE(shownUids(*m_window).size(), 3);
+    QTRY_COMPARE(inboxCount(), QStringLiteral("3"));
+    QTRY_COMPARE(badges(), kFilledBadges);
+    const ProjectModel *model = m_window->projectSidePanel()->projectModel();
+    QTRY_COMPARE(model->indexForUID(QStringLiteral("p1")).siblingAtColumn(ProjectColumn::Count).data().toString(),
+                 QStringLiteral("4"));
+
+    QThread *window = QCoreApplication::instance()->thread();
+    const QStringList onWindow = countingStatements(log.linesOn(window));
+    QVERIFY2(onWindow.isEmpty(), qPrintable(onWindow.join(QLatin1Char('\n'))));
+    const QStringList elsewhere = countingStatements(log.linesOffThread(window));
+    for (const char *statement : { "tl.tlprojects_uid, count(*)", "select sum(", "repeat is not null" })
+        QVERIFY2(!elsewhere.filter(QLatin1String(statement)).isEmpty(), statement);
+}
+
+// Counts of a file read on the thread pool and back after another file was
+// opened are not shown: the window shows the new file's. Meanwhile the
+// window shows the sidebar and the list without them.
+void tst_MainWindowSwitch::countsOfAFileLeftAreDropped()
+{
+    Clock::pin(local(11, 10));
+    const QString second = newFile(QStringLiteral("left.tdb"), QStringLiteral("b1"));
+    const QString third = newFile(QStringLiteral("kept.tdb"), QStringLiteral("c1"));
+    QVERIFY(!second.isEmpty() && !third.isEmpty());
+    QVERIFY(fillCounted(second, 2, true));
+    QVERIFY(fillCounted(third, 0, false));
+
+    QList<bool> badgesCounted;
+    connect(m_window->actionPanel(), &TLActionDockWidget::dateBadgesCounted, this,
+            [&badgesCounted](bool shown) { badgesCounted << shown; });
+    HeldCounts held(second);
+    selectDatabaseFile(second);
+    QCOMPARE(shownUids(*m_window).size(), 3);
+    QVERIFY(m_window->projectSidePanel()->projectModel()->indexForUID(QStringLiteral("p1")).isValid());
+    // The sidebar's counts and the badges wait on the thread pool.
+    QTRY_COMPARE(held.waiting(), 2);
+    QCOMPARE(inboxCount(), QString());
+    QCOMPARE(badges(), QList<int>(12, -1));
+    const QPointer<ProjectModel> leftModel = m_window->projectSidePanel()->projectModel();
+
+    selectDatabaseFile(third);
+    QCOMPARE(shownUids(*m_window), QStringList { QStringLiteral("c1") });
+    QTRY_COMPARE(inboxCount(), QStringLiteral("1"));
+    const QList<int> thirdBadges { -1, 1, 1, -1, -1, 1, 1, 1, 1, 1, 1, -1 };
+    QTRY_COMPARE(badges(), thirdBadges);
+    QCOMPARE(badgesCounted, QList<bool> { true });
+
+    held.release();
+    QTRY_COMPARE(badgesCounted, (QList<bool> { true, false }));
+    QTRY_VERIFY(!leftModel);
+    QTRY_COMPARE(held.waiting(), 0);
+    QCOMPARE(inboxCount(), QStringLiteral("1"));
+    QCOMPARE(badges(), thirdBadges);
 }
 
 // Back to the first file right after leaving it, while its old connection

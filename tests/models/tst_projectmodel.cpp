@@ -1,17 +1,22 @@
 #include "BWDBHelper.h"
 #include "ContextTreeItem.h"
 #include "ImageCompare.h"
+#include "LogCapture.h"
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "ProjectTreeItem.h"
+#include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 
 using namespace ProjectFixture;
@@ -24,6 +29,18 @@ QString countOf(const ProjectModel &model, const QString &uid)
     const QModelIndex at = model.indexForUID(uid);
     return at.isValid() ? at.siblingAtColumn(ProjectColumn::Count).data().toString()
                         : QStringLiteral("<no row %1>").arg(uid);
+}
+
+// The thread that let go of the last row value marked by freedOnMarker().
+std::atomic<QThread *> g_freedOn { nullptr };
+
+QVariant freedOnMarker()
+{
+    g_freedOn.store(nullptr);
+    return QVariant::fromValue(std::shared_ptr<int>(new int(0), [](int *value) {
+        g_freedOn.store(QThread::currentThread());
+        delete value;
+    }));
 }
 
 // Whether one of the dataChanged signals recorded covers the cell.
@@ -398,6 +415,39 @@ private Q_SLOTS:
                      qPrintable(uid));
     }
 
+    // A database just opened: the tree shows at level 0 before any count,
+    // and every row's count, the Inbox's too, comes from the thread pool on
+    // an SQLite file (on a file made before the open items' index by
+    // project the Inbox's count read every item); a server counts them at
+    // once.
+    void laterCountsTheInboxWithTheRest()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QVERIFY(fillCounts());
+        const QStringList uids = { "P", "SP", "C", "SC", "GLOBAL INBOX" };
+        LogCapture log;
+        StatementTrace trace;
+        ProjectModel model(master(), ProjectModel::Counts::Later);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy read(&model, &ProjectModel::backgroundCountsRead);
+        const auto counts = [&] {
+            QStringList out;
+            for (const QString &uid : uids)
+                out << countOf(model, uid);
+            return out;
+        };
+        if (backend == TestDatabase::SQLite) {
+            QCOMPARE(counts(), QStringList(uids.size(), QString()));
+            const QStringList counted = log.linesOn(QThread::currentThread()).filter(QStringLiteral("count("));
+            QVERIFY2(counted.isEmpty(), qPrintable(counted.join(QLatin1Char('\n'))));
+            QTRY_COMPARE(read.count(), 1);
+            QCOMPARE(read.at(0).at(0).toBool(), true);
+        } else {
+            QCOMPARE(read.count(), 0);
+        }
+        QCOMPARE(counts(), QStringList({ "5", "1", "2", "0", "1" }));
+    }
+
     // Counts read on the thread pool for one file are not shown once
     // another database is open: they would be the old file's. Counts taken
     // on the window's thread meanwhile are newer: the older ones are not
@@ -430,6 +480,20 @@ private Q_SLOTS:
         QTRY_COMPARE(read.count(), 3);
         QCOMPARE(read.at(2).at(0).toBool(), false);
         QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
+    }
+
+    // A model that goes frees its rows on the thread pool: a switch of the
+    // database lets go of the sidebar of a large file.
+    void rowsAreFreedOffTheWindowsThread()
+    {
+        QVERIFY(fillTree());
+        auto model = std::make_unique<TestedProjectModel>();
+        auto *row = static_cast<ProjectTreeItem *>(model->indexForUID(QStringLiteral("a1")).internalPointer());
+        QVERIFY(row);
+        QVERIFY(row->setData(ProjectColumn::Category, freedOnMarker()));
+        model.reset();
+        QTRY_VERIFY(g_freedOn.load());
+        QVERIFY(g_freedOn.load() != QThread::currentThread());
     }
 
     void reloadTellsTheViews()

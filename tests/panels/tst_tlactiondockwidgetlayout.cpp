@@ -5,6 +5,8 @@
 #include "BWSearchField.h"
 #include "Clock.h"
 #include "ItemFixture.h"
+#include "LogCapture.h"
+#include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
@@ -195,6 +197,46 @@ private Q_SLOTS:
         // The strip keeps its selection when it gets shorter.
         QCOMPARE(strip()->selectedSegment(), 6);
         QVERIFY(strip()->isSegmentSelected(6));
+    }
+
+    // Once the database has changed, the badges are counted on the thread
+    // pool where another connection reaches the file, shown once back and
+    // given again while nothing is written; a server counts them at once.
+    // Counts back after another database was opened are dropped.
+    void badgesOfANewDatabase()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool file = backend == TestDatabase::SQLite;
+        setReviewTimeSelection(2);
+        panel = new RecordingPanel;
+        QSignalSpy counted(panel, &TLActionDockWidget::dateBadgesCounted);
+        const QList<int> expected { -1, 5, 4, -1, -1, 0, 2, 1, 0, 0, 1, -1 };
+        const QList<int> none(expected.size(), -1);
+        panel->dbConnectionDidChange();
+        panel->reloadItemsBySelection(kNextSteps, 0, 0, 0, 0);
+        if (file) {
+            QCOMPARE(badges(), none);
+            QTRY_COMPARE(counted.count(), 1);
+            QCOMPARE(counted.at(0).at(0).toBool(), true);
+        }
+        QCOMPARE(badges(), expected);
+        {
+            LogCapture log;
+            StatementTrace trace;
+            panel->composeAndSetLayout(true);
+            QCOMPARE(badges(), expected);
+            QCOMPARE(log.lines().filter(QStringLiteral("select sum(")).size(), file ? 0 : 1);
+        }
+        QCOMPARE(counted.count(), file ? 1 : 0);
+        if (!file)
+            return;
+
+        panel->dbConnectionDidChange();
+        panel->composeAndSetLayout(true);
+        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
+        QTRY_COMPARE(counted.count(), 2);
+        QCOMPARE(counted.at(1).at(0).toBool(), false);
+        QCOMPARE(badges(), none);
     }
 
     void rangesOfTheSegments_data()

@@ -3,7 +3,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects every log line while it lives (and still prints them).
+class QThread;
+
+// Collects every log line while it lives (and still prints them), from
+// every thread.
 class LogCapture
 {
 public:
@@ -13,6 +16,9 @@ public:
     LogCapture &operator=(const LogCapture &) = delete;
 
     QStringList lines() const;
+    // The lines logged on that thread, or on any other.
+    QStringList linesOn(const QThread *thread) const;
+    QStringList linesOffThread(const QThread *thread) const;
     bool contains(const QString &text) const;
     int count(const QString &text) const;
     void clear();
