@@ -52,7 +52,12 @@ void TLProjectTreeWidget::endRowDrag()
         ? QModelIndex()
         : findRow(m_currentUIDBeforePress, m_currentTypeBeforePress);
     if (before.isValid()) {
+        // Where the drag ended stays in view: the shown list's row may be
+        // far above it.
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
         setCurrentIndex(before);
+        setAutoScroll(scrolls);
     } else if (selectionModel()) {
         selectionModel()->clear();
     }

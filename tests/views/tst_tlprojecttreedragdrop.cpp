@@ -8,6 +8,7 @@
 
 #include <QDrag>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
@@ -232,6 +233,27 @@ private Q_SLOTS:
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(ProjectRowText::uid(clicks.first().first().value<QModelIndex>()), QStringLiteral("q"));
         QCOMPARE(highlighted(), QStringList({ QStringLiteral("current:q"), QStringLiteral("q") }));
+    }
+
+    // The tree stays scrolled where the drag ended, though the row made
+    // current again is out of view.
+    void dragLeavesTheTreeScrolledAsItWas()
+    {
+        tree->setCurrentIndex(row(*tree, QStringLiteral("GLOBAL INBOX")));
+        tree->resize(tree->width(), 120);
+        tree->scrollTo(row(*tree, QStringLiteral("y")), QAbstractItemView::PositionAtBottom);
+        QTRY_VERIFY(tree->verticalScrollBar()->value() > 0);
+        const int scrolled = tree->verticalScrollBar()->value();
+        QVERIFY(!tree->visualRect(row(*tree, QStringLiteral("GLOBAL INBOX"))).intersects(tree->viewport()->rect()));
+        QWidget *viewport = tree->viewport();
+        const QPoint start = centreOf(*tree, QStringLiteral("y"));
+        const QPoint motion = start - QPoint(0, QApplication::startDragDistance() + 2);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseMove, motion, Qt::NoButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, motion, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(tree->drags.size(), 1);
+        QCOMPARE(ProjectRowText::uid(tree->currentIndex()), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
     }
 
     void dragPictureShowsIconNameAndRunMarkAtHalfOpacity()
