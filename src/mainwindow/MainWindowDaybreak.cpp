@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 
-#include "ActionModel.h"
 #include "Clock.h"
 #include "LocalDateTime.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
 #include "ProjectModel.h"
+#include "ProjectRowText.h"
 #include "QueuedItemChanges.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
@@ -67,27 +67,19 @@ void MainWindow::recountProjectRow(const QString &uid)
 void MainWindow::itemCountInCurrentListChanged(QString uid)
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO << uid;
-    const QModelIndex index = projectPanel->currentIndex();
-    QString listUID;
-    if (isUsable(index)) {
-        listUID = index.sibling(index.row(), ProjectColumn::Uid).data().toString();
-        const QString type = index.sibling(index.row(), ProjectColumn::Type).data().toString();
-        if (type == ProjectNodeType::Project
-            || (type == ProjectNodeType::FixedList && listUID == ProjectTreeUid::Inbox)) {
-            if (ProjectModel *projects = projectPanel->projectModel())
-                projects->recountItemsForIndex(index);
-        } else if (type == ProjectNodeType::ReviewList) {
+    // The list the item panel shows, whichever row the sidebar highlights,
+    // and every list the named item counts in: a copy or a move files it
+    // where the shown list may not be.
+    if (ProjectModel *projects = projectPanel->projectModel()) {
+        const QString shownUID = itemPanel->currentListUID();
+        if (ProjectRowText::type(projects->indexForUID(shownUID)) == ProjectNodeType::ReviewList)
             itemPanel->dayBreakUpdate(false);
-        }
-    }
-    ActionModel *items = itemPanel->itemModel();
-    if (!uid.isEmpty() && items) {
-        const QString projectUID = items->getProjectUIDForUID(uid);
-        if (!projectUID.isEmpty() && projectUID != listUID)
-            recountProjectRow(projectUID);
-        // Contexts linked with a role are not counted as the context's items.
-        for (const QString &contextUID : items->getContextUIDListForUID(uid, QString()))
-            recountProjectRow(contextUID);
+        QStringList lists { shownUID };
+        if (!uid.isEmpty())
+            lists += projects->countedListsOfItem(uid);
+        lists.removeDuplicates();
+        for (const QString &list : std::as_const(lists))
+            projects->recountItemsForUID(list);
     }
     updateAppBadge();
     updateMenuEdit();

@@ -59,6 +59,12 @@ public:
     static QString getItemCountForProjectUID(const QString &uid, int protectionLevel);
     static QString getItemCountForContextUID(const QString &uid, int protectionLevel);
     void recountItemsForIndex(const QModelIndex &index);
+    // Recounts the uid's row when it is a counted one: a project, a context
+    // or the Inbox.
+    void recountItemsForUID(const QString &uid);
+    // The lists an item counts in: its project (or the Inbox) and every
+    // context it is linked to, in whatever role, as the counts take them.
+    QStringList countedListsOfItem(const QString &itemUID) const;
     // Recounts every project and context; the Inbox keeps its count until
     // recountItemsForIndex is called on it.
     void setProtectionLevel(int level);

@@ -5,6 +5,7 @@
 #include "ConnectionSettings.h"
 #include "DatabaseChangeMark.h"
 #include "Logging.h"
+#include "ModelSql.h"
 #include "OpenItemCounts.h"
 #include "ProjectTreeItem.h"
 #include "SqliteConnection.h"
@@ -35,6 +36,27 @@ void ProjectModel::recountItemsForIndex(const QModelIndex &index)
                                             ? getItemCountForContextUID(uid, m_protectionLevel)
                                             : getItemCountForProjectUID(uid, m_protectionLevel));
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(ProjectColumn::ColumnCount - 1));
+}
+
+void ProjectModel::recountItemsForUID(const QString &uid)
+{
+    const QModelIndex index = indexForUID(uid);
+    const QString type = index.siblingAtColumn(ProjectColumn::Type).data().toString();
+    // The rows showCounts counts, and no other: a fixed list shows no badge.
+    if (type == ProjectNodeType::Project || type == ProjectNodeType::Context
+        || (type == ProjectNodeType::FixedList && uid == ProjectTreeUid::Inbox))
+        recountItemsForIndex(index);
+}
+
+QStringList ProjectModel::countedListsOfItem(const QString &itemUID) const
+{
+    QStringList lists = ModelSql::texts(m_database, QStringLiteral("select tlprojects_uid from tlitems where uid=?"),
+                                        { itemUID });
+    // A context counts the item whatever the link's role (OpenItemCounts).
+    lists += ModelSql::texts(m_database, QStringLiteral("select contextuid from tlitemcontext where itemuid=?"),
+                             { itemUID });
+    lists.removeDuplicates();
+    return lists;
 }
 
 void ProjectModel::recountItemsForAllProjects()

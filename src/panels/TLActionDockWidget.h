@@ -118,6 +118,8 @@ Q_SIGNALS:
     void shareTriggered();
     void previewTriggered();
     void inspectorTriggered();
+    // The shown list's count changed, and with a uid every list that item
+    // counts in (a copy, or a new item filed outside the shown list).
     void itemCountInListChanged(QString uid);
     void itemCountForContextUIDChanged(QString uid);
     void itemSelectionChanged(QModelIndex index);
@@ -282,9 +284,9 @@ private:
     void dropItemInTree(QDropEvent *event);
     void dropUrls(QDropEvent *event);
     void dropText(QDropEvent *event);
-    // A new item of the shown list for one dropped link, made current;
-    // false when nothing was stored.
-    bool addDroppedLink(const QString &title, const QString &link, const QString &reviewDate);
+    // A new item of the shown list for one dropped link, made current; its
+    // uid, empty when nothing was stored.
+    QString addDroppedLink(const QString &title, const QString &link, const QString &reviewDate);
     // The stored review date a link dropped on the next-steps list gets by
     // the selected date segment; empty for none.
     QString droppedLinkReviewDate() const;

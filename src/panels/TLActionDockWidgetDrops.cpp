@@ -97,7 +97,9 @@ void TLActionDockWidget::dropItemInTree(QDropEvent *event)
         _actionTree->update(anchor);
         _actionTree->setCurrentIndex(anchor);
         settle(event, Qt::CopyAction, true);
-        emit itemCountInListChanged(QString());
+        // The copy is filed and linked as its template: the lists it counts
+        // in are the template's, shown or not.
+        emit itemCountInListChanged(itemUID);
         return;
     }
     case Qt::MoveAction: {
@@ -133,6 +135,8 @@ void TLActionDockWidget::dropUrls(QDropEvent *event)
     const QList<QUrl> urls = data->urls();
     bool made = false;
     bool refused = false;
+    // Every link of the drop is filed alike: one of them names the lists.
+    QString madeUID;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, data);
         const QStringList links = DroppedLinks::links(url);
@@ -153,8 +157,10 @@ void TLActionDockWidget::dropUrls(QDropEvent *event)
         }
         const QString reviewDate = droppedLinkReviewDate();
         for (const QString &link : links) {
-            if (addDroppedLink(title, link, reviewDate)) {
+            const QString uid = addDroppedLink(title, link, reviewDate);
+            if (!uid.isEmpty()) {
                 made = true;
+                madeUID = uid;
                 settle(event, Qt::CopyAction, true);
             } else {
                 refused = true;
@@ -166,11 +172,13 @@ void TLActionDockWidget::dropUrls(QDropEvent *event)
     // A drop that made nothing announces nothing.
     if (!made)
         return;
-    emit itemCountInListChanged(QString());
+    // Links on a review list or a context go to the Inbox, which the list
+    // shown is not.
+    emit itemCountInListChanged(madeUID);
     emit deactivateFirstRun();
 }
 
-bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &link, const QString &reviewDate)
+QString TLActionDockWidget::addDroppedLink(const QString &title, const QString &link, const QString &reviewDate)
 {
     // Review lists and contexts hold no items of their own: the item goes
     // to the Inbox with what makes the shown list take it in.
@@ -196,7 +204,7 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     });
     // A refused insert made no row: nothing else may be touched.
     if (!stored)
-        return false;
+        return QString();
     const QModelIndex made = _actionModel->indexForUID(uid);
     _actionTree->update(made);
     _actionTree->setCurrentIndex(made);
@@ -204,7 +212,7 @@ bool TLActionDockWidget::addDroppedLink(const QString &title, const QString &lin
     if (context)
         emit itemCountForContextUIDChanged(_currentListUID);
     emit itemSelectionChanged(made);
-    return true;
+    return uid;
 }
 
 QString TLActionDockWidget::droppedLinkReviewDate() const

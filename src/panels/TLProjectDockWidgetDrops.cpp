@@ -116,6 +116,8 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     for (const QString &subtask : subtasks)
         moveRecorded(subtask, oldListUID, targetUID, true);
     _projectModel->recountItemsForIndex(target);
+    // The list it left, whether the window shows it or not.
+    _projectModel->recountItemsForUID(oldListUID);
     if (!subtasks.isEmpty())
         emit selectionNeedsRefresh(_projectTree->currentIndex());
 }

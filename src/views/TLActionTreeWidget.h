@@ -92,6 +92,8 @@ Q_SIGNALS:
     void newItemDropped(QDropEvent *event);
     void toggleQuicklook();
     void toggleDTSEditor();
+    // The shown list's count changed, and with a uid every list that item
+    // counts in.
     void itemCountInListChanged(QString uid);
     void contextModelInvalidated();
     void scopeBarNeedsReloadForContexts();

@@ -3,11 +3,14 @@
 #include "BWStyledItemDelegate.h"
 #include "Logging.h"
 #include "ProjectModel.h"
+#include "ProjectRowText.h"
 #include "TreeExpansion.h"
 #include "TreeKeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <utility>
 
 TLProjectTreeWidget::TLProjectTreeWidget(QWidget *parent)
     : QTreeView(parent)
@@ -69,9 +72,23 @@ void TLProjectTreeWidget::mousePressEvent(QMouseEvent *event)
 {
     m_pressPosition = event->position().toPoint();
     m_pressedRow = indexAt(m_pressPosition).siblingAtColumn(0);
+    m_currentUIDBeforePress = ProjectRowText::uid(currentIndex());
+    m_currentTypeBeforePress = ProjectRowText::type(currentIndex());
+    m_dragEnded = false;
     m_inDragOperation = false;
     m_dragTarget = QPersistentModelIndex();
     QTreeView::mousePressEvent(event);
+}
+
+void TLProjectTreeWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (std::exchange(m_dragEnded, false)) {
+        // Neither a click on the row under it nor a selection.
+        setState(NoState);
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void TLProjectTreeWidget::focusInEvent(QFocusEvent *event)

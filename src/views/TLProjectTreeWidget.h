@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QTreeView>
 
+#include <functional>
+
 class BWStyledItemDelegate;
 class QDrag;
 class QMenu;
@@ -28,6 +30,11 @@ public:
     // A row deeper than the tree expands is brought as close as it can be:
     // its deepest shown ancestor (TreeExpansion).
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+    // Runs the tree's drags instead of QDrag::exec, which returns at once
+    // under the offscreen platform: a test delivers the drop itself.
+    using DragRunner = std::function<Qt::DropAction(QDrag *drag)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
 public Q_SLOTS:
     // Hides QTreeView::expandAll: expands every row down to a fixed depth
@@ -67,6 +74,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -110,12 +118,26 @@ private:
     // A row of the node type with the uid, searched through the whole tree.
     QModelIndex findRow(const QString &uid, const QString &nodeType) const;
     ProjectModel *projectModel() const;
-    void beginRowDrag(const QModelIndex &index, const QPoint &pointer);
+    // Runs the drag of a project or context row; false for a row of
+    // another kind, which does not drag.
+    bool beginRowDrag(const QModelIndex &index, const QPoint &pointer);
+    // A drag, dropped or not, is no click: the row current before the press
+    // (the list the window shows) is current and selected again, and the
+    // release that ends the drag clicks nothing.
+    void endRowDrag();
 
     QPoint m_pressPosition;
     // The row the button went down on: a drag carries it.
     QPersistentModelIndex m_pressedRow;
+    // The row current before the press, by uid and node type: a drop may
+    // have read the rows anew by the time the drag ends.
+    QString m_currentUIDBeforePress;
+    QString m_currentTypeBeforePress;
+    // A drag ended since the last press: the moves and the release that
+    // follow it belong to it.
+    bool m_dragEnded = false;
     bool m_inDragOperation = false;
     QPersistentModelIndex m_dragTarget;
     BWStyledItemDelegate *m_delegate = nullptr;
+    DragRunner m_dragRunner;
 };

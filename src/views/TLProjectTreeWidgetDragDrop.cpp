@@ -25,17 +25,46 @@ constexpr QPainter::RenderHints kSmooth =
 
 void TLProjectTreeWidget::mouseMoveEvent(QMouseEvent *event)
 {
+    const bool held = event->buttons() & Qt::LeftButton;
+    // The drag is over: the button's moves until its release are not the
+    // base view's drag selection, which would select the rows they cross.
+    if (m_dragEnded && held) {
+        event->accept();
+        return;
+    }
     const QPoint pointer = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton)
-        && (pointer - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
+    if (held && (pointer - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
         // The pressed row, wherever the move has taken the pointer.
-        if (m_pressedRow.isValid() && m_pressedRow.model() == model())
-            beginRowDrag(m_pressedRow, pointer);
+        if (m_pressedRow.isValid() && m_pressedRow.model() == model() && beginRowDrag(m_pressedRow, pointer)) {
+            endRowDrag();
+            event->accept();
+            return;
+        }
     }
     QTreeView::mouseMoveEvent(event);
 }
 
-void TLProjectTreeWidget::beginRowDrag(const QModelIndex &index, const QPoint &pointer)
+void TLProjectTreeWidget::endRowDrag()
+{
+    m_dragEnded = true;
+    setState(NoState);
+    const QModelIndex before = m_currentUIDBeforePress.isEmpty()
+        ? QModelIndex()
+        : findRow(m_currentUIDBeforePress, m_currentTypeBeforePress);
+    if (before.isValid()) {
+        // Where the drag ended stays in view: the shown list's row may be
+        // far above it.
+        const bool scrolls = hasAutoScroll();
+        setAutoScroll(false);
+        setCurrentIndex(before);
+        setAutoScroll(scrolls);
+    } else if (selectionModel()) {
+        selectionModel()->clear();
+    }
+    viewport()->update();
+}
+
+bool TLProjectTreeWidget::beginRowDrag(const QModelIndex &index, const QPoint &pointer)
 {
     const QString type = ProjectRowText::type(index);
     QString format;
@@ -44,7 +73,7 @@ void TLProjectTreeWidget::beginRowDrag(const QModelIndex &index, const QPoint &p
     else if (type == ProjectNodeType::Project)
         format = UidDragPayload::ProjectsFormat;
     else
-        return;
+        return false;
 
     auto *data = new QMimeData;
     data->setText(ProjectRowText::text(index, ProjectColumn::Name));
@@ -57,11 +86,14 @@ void TLProjectTreeWidget::beginRowDrag(const QModelIndex &index, const QPoint &p
     // The picture starts over the row, 4 pixels right of its left edge.
     drag->setHotSpot(QPoint(pointer.x() - 4 - row.left(), pointer.y() - row.top()));
     execDrag(drag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    return true;
 }
 
 Qt::DropAction TLProjectTreeWidget::execDrag(QDrag *drag, Qt::DropActions supportedActions,
                                              Qt::DropAction defaultAction)
 {
+    if (m_dragRunner)
+        return m_dragRunner(drag);
     return drag->exec(supportedActions, defaultAction);
 }
 

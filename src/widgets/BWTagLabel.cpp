@@ -2,8 +2,18 @@
 
 #include "FontWeight.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// Room on each side of a number the style's badge holds, and of a longer
+// one, which widens the badge.
+constexpr int kFittingMargin = 2;
+constexpr int kTextMargin = 3;
+
+} // namespace
 
 BWTagLabel::BWTagLabel(QWidget *parent)
     : QWidget(parent)
@@ -45,9 +55,19 @@ QRect BWTagLabel::badgeRect() const
     return QRect(4, 0, 30, 14);
 }
 
+QRect BWTagLabel::badgeRect(int number) const
+{
+    QRect badge = badgeRect();
+    // Never cut: a count of six digits once showed only its middle five.
+    const int advance = QFontMetrics(m_font).horizontalAdvance(QString::number(number));
+    if (advance + 2 * kFittingMargin > badge.width())
+        badge.setWidth(advance + 2 * kTextMargin);
+    return badge;
+}
+
 QPixmap BWTagLabel::badgePixmap(int number, int marker) const
 {
-    const QRect badge = badgeRect();
+    const QRect badge = badgeRect(number);
     const qreal radius = m_tagStyle == 2 ? 7 : 5;
     QPixmap pixmap(badge.right() + 1, badge.bottom() + 1);
     pixmap.fill(Qt::transparent);

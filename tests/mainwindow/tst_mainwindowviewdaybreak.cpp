@@ -426,13 +426,17 @@ void tst_MainWindowViewDaybreak::recountsByNodeType_data()
     QTest::addColumn<bool>("passUid");    // else the change names no item
     QTest::addColumn<QStringList>("recounted");
 
-    QTest::newRow("next steps, item of a project") << kNextSteps << "ra" << true << QStringList{ "ra", "rc-plain" };
-    QTest::newRow("inbox, inbox item") << kInbox << kInbox << true << QStringList{ kInbox, "rc-plain" };
-    QTest::newRow("project, item of another") << "rb" << "ra" << true << QStringList{ "ra", "rc-plain" };
-    QTest::newRow("context, item of a project") << "rc-plain" << "ra" << true << QStringList{ "ra", "rc-plain" };
+    // A context counts an item whatever the link's role; the list shown is
+    // counted again, a context's too.
+    QTest::newRow("next steps, item of a project") << kNextSteps << "ra" << true
+                                                   << QStringList{ "ra", "rc-plain", "rc-role" };
+    QTest::newRow("inbox, inbox item") << kInbox << kInbox << true << QStringList{ kInbox, "rc-plain", "rc-role" };
+    QTest::newRow("project, item of another") << "rb" << "ra" << true << QStringList{ "ra", "rc-plain", "rc-role" };
+    QTest::newRow("context, item of a project") << "rc-plain" << "ra" << true
+                                                << QStringList{ "ra", "rc-plain", "rc-role" };
     QTest::newRow("project, no item") << "ra" << "ra" << false << QStringList{ "ra" };
     QTest::newRow("inbox, no item") << kInbox << kInbox << false << QStringList{ kInbox };
-    QTest::newRow("context, no item") << "rc-plain" << "ra" << false << QStringList();
+    QTest::newRow("context, no item") << "rc-plain" << "ra" << false << QStringList{ "rc-plain" };
     QTest::newRow("completed, no item") << "GLOBAL COMPLETED" << kInbox << false << QStringList();
 }
 

@@ -194,7 +194,10 @@ class TestTLActionDockWidgetDrops : public QObject
             return false;
         const auto index = [](const QModelIndex &i) { return i.siblingAtColumn(0).data().toString(); };
         connect(panel, &TLActionDockWidget::itemCountInListChanged, this,
-                [this](const QString &uid) { signalsSeen << QStringLiteral("count:") + uid; });
+                [this](const QString &uid) {
+                    // An item by its name: a new item's uid is made anew each time.
+                    signalsSeen << QStringLiteral("count:") + (uid.isEmpty() ? uid : field(uid, QStringLiteral("name")));
+                });
         connect(panel, &TLActionDockWidget::itemCountForContextUIDChanged, this,
                 [this](const QString &uid) { signalsSeen << QStringLiteral("context:") + uid; });
         connect(panel, &TLActionDockWidget::itemSelectionChanged, this,
@@ -268,11 +271,11 @@ private Q_SLOTS:
             << "items:b" << "a" << 40 << "" << copy << int(Qt::AltModifier) << true << copy << 2
             << QStringList { "tree=Alpha(Charlie(Echo)),Bravo,Bravo", "current=",
                              "links=Bravo|Home|A,Bravo|Home|A" }
-            << QStringList { "count:" };
+            << QStringList { "count:Bravo" };
         QTest::newRow("item copied beside a current subtask")
             << "items:b" << "" << 40 << "c" << copy << int(Qt::AltModifier) << true << copy << 2
             << QStringList { "tree=Alpha(Charlie(Echo),Bravo),Bravo", "current=Charlie" }
-            << QStringList { "count:" };
+            << QStringList { "count:Bravo" };
         QTest::newRow("item moved at x 5 on a top row") << "items:c" << "b" << 5 << "" << move << none << true << link
                                                         << 1 << QStringList { "c.super_uid=<null>" } << QStringList();
         QTest::newRow("item moved at x 6 on a top row") << "items:b" << "a" << 6 << "" << move << none << true << link
@@ -316,7 +319,7 @@ private Q_SLOTS:
                              "current=https://example.org/one", "@https://example.org/one.tlprojects_uid=p",
                              "attachments=https://example.org/one|https://example.org/one",
                              "links=Bravo|Home|A,https://example.org/one|Desk|C" }
-            << QStringList { "selection:https://example.org/one", "count:", "firstrun" };
+            << QStringList { "selection:https://example.org/one", "count:https://example.org/one", "firstrun" };
         QTest::newRow("empty URL list") << "urls:" << "" << 40 << "" << copy << none << false << copy << 0
                                         << QStringList { tree } << QStringList();
 
@@ -408,13 +411,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("emitted");
 
         const QString link = QStringLiteral("https://example.org/x");
-        const QStringList plain { "selection:" + link, "count:", "firstrun" };
+        const QStringList plain { "selection:" + link, "count:" + link, "firstrun" };
         QTest::newRow("project") << "p" << 0 << 2 << -1 << "p" << "" << "0" << QStringList { "Desk|C" } << plain;
         QTest::newRow("Inbox") << kInbox << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("Flagged") << kFlagged << 0 << 2 << -1 << kInbox << "" << "1" << QStringList() << plain;
         QTest::newRow("Everything") << kEverything << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("context") << "x" << 1 << 2 << -1 << kInbox << "" << "0" << QStringList { "Home|" }
-                                 << QStringList { "context:x", "selection:" + link, "count:", "firstrun" };
+                                 << QStringList { "context:x", "selection:" + link, "count:" + link, "firstrun" };
         QTest::newRow("Trash") << kTrash << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("Completed") << kCompleted << 0 << 2 << -1 << kInbox << "" << "0" << QStringList() << plain;
         QTest::newRow("next steps, segment 0") << kNextSteps << 0 << 2 << 0 << kInbox << "" << "0" << QStringList()

@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "ProjectRowText.h"
 #include "ProjectTreeFixture.h"
 #include "TLProjectTreeWidget.h"
 #include "TestDatabase.h"
@@ -6,7 +7,10 @@
 #include "WidgetTestSupport.h"
 
 #include <QDrag>
+#include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 
 using namespace ProjectTreeFixture;
@@ -180,6 +184,76 @@ private Q_SLOTS:
         QCOMPARE(drag.supported, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         QCOMPARE(drag.defaultAction, Qt::MoveAction);
         QCOMPARE(drag.pixmap.size(), QSize(tree->width(), 22));
+    }
+
+    // A drag is no click: the row current before the press is current and
+    // selected again, whatever row the drag's first motion touched; the
+    // release that ends the drag clicks nothing, and the next click selects.
+    void dragLeavesTheCurrentRowAsItWas_data()
+    {
+        QTest::addColumn<QString>("shown"); // current before the press
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("touched"); // under the first motion
+        QTest::addColumn<QString>("released");
+        QTest::newRow("project, released on another row") << "GLOBAL INBOX" << "p1" << "p11" << "q";
+        QTest::newRow("context, released where it started") << "GLOBAL INBOX" << "x1" << "y" << "x1";
+        QTest::newRow("the current row itself") << "p" << "p" << "p1" << "p1";
+    }
+    void dragLeavesTheCurrentRowAsItWas()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, dragged);
+        QFETCH(QString, touched);
+        QFETCH(QString, released);
+        tree->setCurrentIndex(row(*tree, shown));
+        const auto highlighted = [this] {
+            QStringList uids { QStringLiteral("current:") + ProjectRowText::uid(tree->currentIndex()) };
+            for (const QModelIndex &index : tree->selectionModel()->selectedIndexes()) {
+                if (index.column() == 0)
+                    uids << ProjectRowText::uid(index);
+            }
+            return uids;
+        };
+        QCOMPARE(highlighted(), QStringList({ "current:" + shown, shown }));
+        QSignalSpy clicks(tree, &QAbstractItemView::clicked);
+        QWidget *viewport = tree->viewport();
+        const QPoint motion = centreOf(*tree, touched);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, centreOf(*tree, dragged), Qt::LeftButton,
+                                     Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseMove, motion, Qt::NoButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, centreOf(*tree, released), Qt::LeftButton,
+                                     Qt::NoButton);
+        QCOMPARE(tree->drags.size(), 1);
+        QCOMPARE(highlighted(), QStringList({ "current:" + shown, shown }));
+        QCOMPARE(clicks.count(), 0);
+
+        const QPoint other = centreOf(*tree, QStringLiteral("q"));
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, other, Qt::LeftButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, other, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(ProjectRowText::uid(clicks.first().first().value<QModelIndex>()), QStringLiteral("q"));
+        QCOMPARE(highlighted(), QStringList({ QStringLiteral("current:q"), QStringLiteral("q") }));
+    }
+
+    // The tree stays scrolled where the drag ended, though the row made
+    // current again is out of view.
+    void dragLeavesTheTreeScrolledAsItWas()
+    {
+        tree->setCurrentIndex(row(*tree, QStringLiteral("GLOBAL INBOX")));
+        tree->resize(tree->width(), 120);
+        tree->scrollTo(row(*tree, QStringLiteral("y")), QAbstractItemView::PositionAtBottom);
+        QTRY_VERIFY(tree->verticalScrollBar()->value() > 0);
+        const int scrolled = tree->verticalScrollBar()->value();
+        QVERIFY(!tree->visualRect(row(*tree, QStringLiteral("GLOBAL INBOX"))).intersects(tree->viewport()->rect()));
+        QWidget *viewport = tree->viewport();
+        const QPoint start = centreOf(*tree, QStringLiteral("y"));
+        const QPoint motion = start - QPoint(0, QApplication::startDragDistance() + 2);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseMove, motion, Qt::NoButton, Qt::LeftButton);
+        WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, motion, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(tree->drags.size(), 1);
+        QCOMPARE(ProjectRowText::uid(tree->currentIndex()), QStringLiteral("GLOBAL INBOX"));
+        QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
     }
 
     void dragPictureShowsIconNameAndRunMarkAtHalfOpacity()

@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "BWTagLabel.h"
 #include "DialogDriver.h"
 #include "LargeTextEditor.h"
 #include "ModelWriteChecks.h"
@@ -10,6 +11,7 @@
 #include "WidgetTestSupport.h"
 
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPicture>
@@ -512,6 +514,61 @@ private Q_SLOTS:
             const QImage shown = TestEnvironment::grab(status, QStringLiteral("projecttree-contextmenu-status.png"));
             QVERIFY(!shown.isNull());
         });
+    }
+
+    // A count of six digits shows whole (a large file has 100,002 items in
+    // the Inbox): the badge grows to the left to take the number, and no
+    // digit is cut at its edges.
+    void largeCountShowsWhole()
+    {
+        const int count = 100002;
+        // One statement for them all; ids far above the fixed rows.
+        QVERIFY(BWDBHelper::runCommand(
+            QStringLiteral("insert into tlitems (id, uid, name, tlprojects_uid) with recursive n(i) as (select 0 "
+                           "union all select i + 1 from n where i < ?) select 1000000 + n.i, cast(? as varchar(60)) || "
+                           "cast(n.i as varchar(12)), cast(? as varchar(60)), cast(? as varchar(60)) from n"),
+            { count - 1, QStringLiteral("many-"), QStringLiteral("Many"), QStringLiteral("q") }));
+        QVERIFY(showTree(tree, model));
+        tree->setCurrentIndex(row(*tree, QStringLiteral("p")));
+        const QModelIndex quest = row(*tree, QStringLiteral("q"));
+        QCOMPARE(quest.siblingAtColumn(ProjectColumn::Count).data().toString(), QString::number(count));
+        const QImage image = TestEnvironment::grab(tree->viewport(), QStringLiteral("projecttree-large-count.png"));
+
+        // The badge sits at the row's right end, 14 pixels high, centred.
+        const QRect rect = tree->visualRect(quest);
+        const int top = rect.top() + rect.height() / 2 - 7;
+        const QColor body(156, 169, 199);
+        // Its ends on a line below the digits, a pixel in from the corners.
+        const int low = top + 11;
+        int left = -1;
+        int right = -1;
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (WidgetTestSupport::colourNear(image.pixelColor(x, low), body, 12)) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        QVERIFY2(right >= rect.right() - 6, qPrintable(QStringLiteral("badge ends at %1").arg(right)));
+        BWTagLabel label(nullptr);
+        label.setTagStyle(1);
+        const int advance = QFontMetrics(label.badgeFont()).horizontalAdvance(QString::number(count));
+        QVERIFY2(right - left + 1 >= advance + 2,
+                 qPrintable(QStringLiteral("badge %1 px for digits of %2 px").arg(right - left + 1).arg(advance)));
+        // The white digits lie inside the body, clear of both ends, all of them.
+        int firstDigit = right;
+        int lastDigit = left;
+        for (int y = top + 4; y <= top + 9; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (qGray(image.pixel(x, y)) > 235) {
+                    firstDigit = qMin(firstDigit, x);
+                    lastDigit = qMax(lastDigit, x);
+                }
+            }
+        }
+        QVERIFY2(firstDigit >= left + 2 && lastDigit <= right - 2,
+                 qPrintable(QStringLiteral("digits %1-%2 in badge %3-%4").arg(firstDigit).arg(lastDigit).arg(left).arg(right)));
+        QVERIFY2(lastDigit - firstDigit + 1 >= advance * 4 / 5,
+                 qPrintable(QStringLiteral("digits %1 px of %2").arg(lastDigit - firstDigit + 1).arg(advance)));
     }
 
     // A name of a megabyte (a SQLite file takes any length; the server

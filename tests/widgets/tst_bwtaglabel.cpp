@@ -2,6 +2,8 @@
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
 
+#include <QFontMetrics>
+
 namespace {
 const QColor top(255, 71, 83);
 const QColor middle(222, 8, 20);
@@ -52,11 +54,62 @@ private Q_SLOTS:
         label.setTagStyle(style);
         QCOMPARE(label.badgeRect(), badge);
         QCOMPARE(label.badgePixmap(12, 0).size(), pixmap);
-        // A number too wide is clipped; the badge does not grow.
-        QCOMPARE(label.badgePixmap(1234567, 0).size(), pixmap);
+        // A number too wide widens the badge, not its height.
+        QCOMPARE(label.badgePixmap(1234567, 0).height(), pixmap.height());
+        QVERIFY(label.badgePixmap(1234567, 0).width() > pixmap.width());
         QCOMPARE(label.badgeFont().family(), QStringLiteral("Arial"));
         QCOMPARE(label.badgeFont().pointSize(), pointSize);
         QCOMPARE(int(label.badgeFont().weight()), weight);
+    }
+
+    // Every digit shows: the white of the number stays clear of the body's
+    // ends, and the badge is as wide as it was up to four digits.
+    void numbersShowWhole_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("widened");
+        for (int style : { 0, 1, 2 }) {
+            const QByteArray tag = "style " + QByteArray::number(style) + ", ";
+            QTest::newRow(tag + "7") << style << 7 << false;
+            QTest::newRow(tag + "9999") << style << 9999 << false;
+            QTest::newRow(tag + "100002") << style << 100002 << true;
+            QTest::newRow(tag + "300000") << style << 300000 << true;
+            QTest::newRow(tag + "1234567") << style << 1234567 << true;
+            QTest::newRow(tag + "-99999") << style << -99999 << true;
+        }
+    }
+    void numbersShowWhole()
+    {
+        QFETCH(int, style);
+        QFETCH(int, number);
+        QFETCH(bool, widened);
+        BWTagLabel label(nullptr);
+        label.setTagStyle(style);
+        const QColor grey(156, 169, 199);
+        label.setColors(grey, grey, grey);
+        const QImage image = label.badgePixmap(number, 0).toImage().convertToFormat(QImage::Format_ARGB32);
+        TestEnvironment::saveArtifact(image, QStringLiteral("taglabel-style%1-%2").arg(style).arg(number));
+        // The body starts where the style's starts and takes the rest.
+        const QRect base = label.badgeRect();
+        const QRect body(base.left(), base.top(), image.width() - base.left(), base.height());
+        QCOMPARE(image.height(), base.bottom() + 1);
+        QCOMPARE(body.width() > base.width(), widened);
+        const int advance = QFontMetrics(label.badgeFont()).horizontalAdvance(QString::number(number));
+        QVERIFY(body.width() >= advance + 4);
+        int first = body.right();
+        int last = body.left();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = body.left(); x <= body.right(); ++x) {
+                if (qGray(image.pixel(x, y)) > 200 && qAlpha(image.pixel(x, y)) > 200) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+            }
+        }
+        QVERIFY2(first > body.left() + 1 && last < body.right() - 1,
+                 qPrintable(QStringLiteral("white %1-%2 in %3-%4").arg(first).arg(last).arg(body.left()).arg(body.right())));
+        QVERIFY(last - first + 1 >= advance * 4 / 5);
     }
 
     void defaultBadgeIsAGradient()

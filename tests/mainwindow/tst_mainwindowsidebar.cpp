@@ -1,0 +1,321 @@
+#include "ActionModel.h"
+#include "BWDBHelper.h"
+#include "MainWindowFixture.h"
+#include "ProjectColumn.h"
+#include "ProjectFixture.h"
+#include "ProjectModel.h"
+#include "ProjectPanelFixture.h"
+#include "TLActionDockWidget.h"
+#include "TLActionTreeWidget.h"
+#include "TLProjectDockWidget.h"
+#include "TLProjectTreeWidget.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "UidDragPayload.h"
+#include "WidgetTestSupport.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace MainWindowFixture;
+
+// The sidebar after drags in it and after copies and moves of items: the
+// highlighted row is the list the window shows, and every count it shows
+// is the database's.
+
+namespace {
+
+const QString kInbox = QStringLiteral("GLOBAL INBOX");
+const QString kFlagged = QStringLiteral("INTERNAL REVIEW FLAGGED");
+const QString kNextSteps = QStringLiteral("INTERNAL REVIEW NEXT STEPS");
+const Qt::DropActions kOffered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+bool fill()
+{
+    using namespace ProjectFixture;
+    bool ok = project(QStringLiteral("work"), QStringLiteral("Work")) && project(QStringLiteral("home"), QStringLiteral("Home"))
+        && project(QStringLiteral("away"), QStringLiteral("Away")) && project(QStringLiteral("desk"), QStringLiteral("Desk"))
+        && project(QStringLiteral("yard"), QStringLiteral("Yard")) && context(QStringLiteral("ctx"), QStringLiteral("Calls"))
+        && context(QStringLiteral("other"), QStringLiteral("Errands"));
+    for (int i = 0; ok && i < 3; ++i)
+        ok = item(QStringLiteral("inbox-%1").arg(i), kInbox);
+    return ok;
+}
+
+QModelIndex sidebarRow(MainWindow &window, const QString &uid)
+{
+    return ProjectPanelFixture::row(*window.projectSidePanel(), uid);
+}
+
+// The uids of the sidebar's current row and of its selected rows.
+QStringList highlighted(MainWindow &window)
+{
+    TLProjectTreeWidget *tree = window.projectSidePanel()->projectTree();
+    QStringList uids { QStringLiteral("current:") + window.projectSidePanel()->currentIndexDBID() };
+    for (const QModelIndex &index : tree->selectionModel()->selectedIndexes()) {
+        if (index.column() == 0)
+            uids << index.siblingAtColumn(ProjectColumn::Uid).data().toString();
+    }
+    return uids;
+}
+
+// A click on the sidebar's row, as the mouse gives it.
+void clickRow(MainWindow &window, const QString &uid)
+{
+    QWidget *viewport = window.projectSidePanel()->projectTree()->viewport();
+    const QPoint at = ProjectPanelFixture::centreOf(*window.projectSidePanel(), uid);
+    WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// Open items of a project (or the Inbox) or of a context, counted here.
+int storedCount(const QString &uid, bool context)
+{
+    const QString open = QStringLiteral(" (tl.deleted_flag=0 or tl.deleted_flag is null) and tl.completed_dt is null");
+    const QString statement = context
+        ? QStringLiteral("select count(*) from tlitems tl where") + open
+            + QStringLiteral(" and exists (select 1 from tlitemcontext ic where ic.itemuid=tl.uid and ic.contextuid=?)")
+        : QStringLiteral("select count(*) from tlitems tl where tl.tlprojects_uid=? and") + open;
+    const QStringList found = TestDatabase::column(statement, { uid });
+    return found.size() == 1 ? found.first().toInt() : -1;
+}
+
+// Every counted row of the sidebar whose count is not the database's, as
+// "uid shows N, stored M".
+QStringList countsUnlikeTheDatabase(MainWindow &window)
+{
+    QStringList unlike;
+    const ProjectModel *model = window.projectSidePanel()->projectModel();
+    QModelIndexList pending { QModelIndex() };
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex row = model->index(r, 0, parent);
+            pending << row;
+            const QString uid = row.siblingAtColumn(ProjectColumn::Uid).data().toString();
+            const QString type = row.siblingAtColumn(ProjectColumn::Type).data().toString();
+            if (type != ProjectNodeType::Project && type != ProjectNodeType::Context && uid != kInbox)
+                continue;
+            const QString shown = row.siblingAtColumn(ProjectColumn::Count).data().toString();
+            const int stored = storedCount(uid, type == ProjectNodeType::Context);
+            if (shown.toInt() != stored)
+                unlike << QStringLiteral("%1 shows %2, stored %3").arg(uid, shown).arg(stored);
+        }
+    }
+    return unlike;
+}
+
+// Delivers a drag to the widget as the window system does: it enters, moves
+// to the point and is dropped there if the widget takes it. The drop's
+// action, or IgnoreAction.
+Qt::DropAction dragOnto(QWidget *viewport, const QMimeData *data, const QPoint &at,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QDragEnterEvent enter(at, kOffered, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, kOffered, data, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(at, kOffered, data, Qt::LeftButton, modifiers);
+    drop.setDropAction(move.dropAction());
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+} // namespace
+
+class tst_MainWindowSidebar : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase_data() { MainWindowFixture::addBackendData(); }
+    void init();
+    void cleanupTestCase() { m_window.reset(); }
+
+    void dragInTheSidebarLeavesTheShownListHighlighted_data();
+    void dragInTheSidebarLeavesTheShownListHighlighted();
+    void countsAfterCopiesAndMovesAreTheDatabases_data();
+    void countsAfterCopiesAndMovesAreTheDatabases();
+
+private:
+    MainWindow &window() { return *m_window; }
+
+    SharedWindow m_window;
+};
+
+void tst_MainWindowSidebar::init()
+{
+    QFETCH_GLOBAL(int, backend);
+    QString error;
+    QVERIFY2(m_window.prepare(backend, fill, true, &error), qPrintable(error));
+    // Room below the rows of an item list, for drops on empty space.
+    if (window().height() < 900) {
+        window().resize(1400, 900);
+        QTRY_VERIFY(window().height() >= 900);
+    }
+}
+
+void tst_MainWindowSidebar::dragInTheSidebarLeavesTheShownListHighlighted_data()
+{
+    QTest::addColumn<QString>("dragged");
+    QTest::addColumn<QString>("target"); // "" : let go where nothing takes it
+    QTest::addColumn<QString>("parent"); // the dragged project's parent afterwards
+    QTest::addColumn<QString>("clicked"); // the row clicked after the drag
+    QTest::newRow("dropped on another project") << "work" << "home" << "home" << "away";
+    QTest::newRow("let go over no row") << "desk" << "" << "<null>" << "yard";
+    QTest::newRow("dropped on itself") << "yard" << "yard" << "<null>" << "desk";
+}
+
+// The press makes the dragged row current; the drag is no click, and the
+// row of the list shown is highlighted again, whatever the first motion
+// touched; the next click selects and shows its row.
+void tst_MainWindowSidebar::dragInTheSidebarLeavesTheShownListHighlighted()
+{
+    QFETCH(QString, dragged);
+    QFETCH(QString, target);
+    QFETCH(QString, parent);
+    QFETCH(QString, clicked);
+    window().goToInbox();
+    TLProjectDockWidget &panel = *window().projectSidePanel();
+    TLProjectTreeWidget *tree = panel.projectTree();
+    QWidget *viewport = tree->viewport();
+    tree->scrollTo(sidebarRow(window(), dragged));
+    QCOMPARE(highlighted(window()), QStringList({ "current:" + kInbox, kInbox }));
+
+    const QPoint press = ProjectPanelFixture::centreOf(panel, dragged);
+    // The first motion already touches the row below.
+    const QPoint motion = press + QPoint(0, tree->visualRect(sidebarRow(window(), dragged)).height());
+    QVERIFY((motion - press).manhattanLength() >= QApplication::startDragDistance());
+    QVERIFY(tree->indexAt(motion).isValid());
+    QPoint released = motion;
+    int drags = 0;
+    tree->setDragRunner([&](QDrag *drag) {
+        ++drags;
+        if (target.isEmpty())
+            return Qt::IgnoreAction;
+        released = ProjectPanelFixture::centreOf(panel, target);
+        return dragOnto(viewport, drag->mimeData(), released);
+    });
+    WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    WidgetTestSupport::sendMouse(viewport, QEvent::MouseMove, motion, Qt::NoButton, Qt::LeftButton);
+    // Qt hands the release on to the tree once the drag is over.
+    WidgetTestSupport::sendMouse(viewport, QEvent::MouseButtonRelease, released, Qt::LeftButton, Qt::NoButton);
+    tree->setDragRunner({});
+    QCOMPARE(drags, 1);
+    QTRY_COMPARE(TestDatabase::column(QStringLiteral("select coalesce(super_uid, '<null>') from tlprojects where uid=?"),
+                                      { dragged }),
+                 QStringList { parent });
+
+    QCOMPARE(window().actionPanel()->currentListUID(), kInbox);
+    QCOMPARE(highlighted(window()), QStringList({ "current:" + kInbox, kInbox }));
+
+    clickRow(window(), clicked);
+    QCOMPARE(window().actionPanel()->currentListUID(), clicked);
+    QCOMPARE(highlighted(window()), QStringList({ "current:" + clicked, clicked }));
+    window().goToInbox();
+}
+
+void tst_MainWindowSidebar::countsAfterCopiesAndMovesAreTheDatabases_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("list"); // the item's project
+    QTest::addColumn<QString>("role"); // the item's link to context ctx: "-" none, "" plain, else the role
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("made"); // items of the case's name (or link) afterwards
+
+    QTest::newRow("duplicate twice, role A, context shown") << "duplicate" << "desk" << "A" << "ctx" << 3;
+    QTest::newRow("duplicate twice, role A, inbox shown") << "duplicate" << kInbox << "A" << kInbox << 3;
+    QTest::newRow("duplicate twice, role R, flagged shown") << "duplicate" << "desk" << "R" << kFlagged << 3;
+    QTest::newRow("duplicate twice, plain, context shown") << "duplicate" << kInbox << "" << "ctx" << 3;
+    QTest::newRow("alt copy, role A, context shown") << "copy" << kInbox << "A" << "ctx" << 2;
+    QTest::newRow("alt copy, plain, context shown") << "copy" << "desk" << "" << "ctx" << 2;
+    QTest::newRow("alt copy, no context, flagged shown") << "copy" << kInbox << "-" << kFlagged << 2;
+    QTest::newRow("link dropped on a context's list") << "link" << "desk" << "-" << "ctx" << 1;
+    QTest::newRow("link dropped on the flagged list") << "link" << "desk" << "-" << kFlagged << 1;
+    QTest::newRow("moved from a context's list to a project") << "move" << "desk" << "C" << "ctx" << 1;
+    QTest::newRow("moved from the flagged list to a project") << "move" << kInbox << "-" << kFlagged << 1;
+}
+
+void tst_MainWindowSidebar::countsAfterCopiesAndMovesAreTheDatabases()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, list);
+    QFETCH(QString, role);
+    QFETCH(QString, shown);
+    QFETCH(int, made);
+    // An item of the case's own (flagged where the Flagged list shows),
+    // linked to the context as the case says.
+    static int serial = 0;
+    const QString name = QStringLiteral("case-%1").arg(++serial);
+    const QString link = QStringLiteral("https://example.org/") + name;
+    QVERIFY(ProjectFixture::item(name, list, { { QStringLiteral("flagged"), shown == kFlagged ? 1 : 0 } }));
+    if (role != QLatin1String("-")) {
+        QVERIFY(ProjectFixture::insert(QStringLiteral("tlitemcontext"),
+                                       { { QStringLiteral("uid"), name + QStringLiteral("-link") },
+                                         { QStringLiteral("itemuid"), name },
+                                         { QStringLiteral("contextuid"), QStringLiteral("ctx") },
+                                         { QStringLiteral("type"), role } }));
+    }
+    ProjectModel *projects = window().projectSidePanel()->projectModel();
+    projects->recountAllItems();
+    QCOMPARE(countsUnlikeTheDatabase(window()), QStringList());
+    window().goToProject(shown);
+    QCOMPARE(window().actionPanel()->currentListUID(), shown);
+    TLActionTreeWidget *items = window().actionPanel()->actionTree();
+    ActionModel *model = window().actionPanel()->itemModel();
+    QWidget *viewport = items->viewport();
+    // Below every row of the list.
+    int below = 0;
+    for (QModelIndex row = items->indexAt(QPoint(40, 1)); row.isValid(); row = items->indexBelow(row))
+        below = qMax(below, items->visualRect(row).bottom() + 1);
+    const QPoint empty(40, (below + viewport->height()) / 2);
+    const QString space = QStringLiteral("rows end at %1 of %2").arg(below).arg(viewport->height());
+
+    if (change == QLatin1String("duplicate")) {
+        const QModelIndex row = model->indexForUID(name);
+        QVERIFY(row.isValid());
+        items->setCurrentIndex(row);
+        window().duplicate();
+        window().duplicate();
+    } else if (change == QLatin1String("copy")) {
+        QVERIFY(model->indexForUID(name).isValid());
+        QVERIFY2(below < viewport->height() && !items->indexAt(empty).isValid(), qPrintable(space));
+        QMimeData data;
+        data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(name));
+        QCOMPARE(dragOnto(viewport, &data, empty, Qt::AltModifier), Qt::CopyAction);
+    } else if (change == QLatin1String("link")) {
+        QMimeData data;
+        data.setUrls({ QUrl(link) });
+        data.setText(name);
+        QVERIFY2(below < viewport->height() && !items->indexAt(empty).isValid(), qPrintable(space));
+        QCOMPARE(dragOnto(viewport, &data, empty), Qt::CopyAction);
+    } else if (change == QLatin1String("move")) {
+        QMimeData data;
+        data.setData(UidDragPayload::ItemsFormat, UidDragPayload::encode(name));
+        TLProjectDockWidget &panel = *window().projectSidePanel();
+        panel.projectTree()->scrollTo(sidebarRow(window(), QStringLiteral("away")));
+        QVERIFY(ProjectPanelFixture::drop(panel, &data, ProjectPanelFixture::centreOf(panel, QStringLiteral("away")),
+                                          Qt::MoveAction)
+                    .accepted);
+        QTRY_COMPARE(TestDatabase::column(QStringLiteral("select tlprojects_uid from tlitems where uid=?"), { name }),
+                     QStringList { QStringLiteral("away") });
+    }
+    if (change == QLatin1String("link")) {
+        QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("url=?"), { link }), made);
+    } else {
+        QTRY_COMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name=?"), { name }), made);
+    }
+    QTRY_COMPARE(countsUnlikeTheDatabase(window()), QStringList());
+    // The case's items leave the open lists, which stay short.
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set completed_dt=?, flagged=0 where name=? or url=?"),
+                                   { QStringLiteral("2025-01-01 10:00:00 +0000"), name, link }));
+    window().goToInbox();
+}
+
+TESSALY_TEST_MAIN(tst_MainWindowSidebar)
+#include "tst_mainwindowsidebar.moc"
