@@ -12,7 +12,10 @@
 #include "ProjectFixture.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLActionTreeWidget.h"
+#include "TLCalendarInspector.h"
 #include "TLContextInspector.h"
+#include "TLProtectionLevelInspector.h"
+#include "TLRepeatInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TreeExpansion.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -65,6 +69,15 @@ QStringList clickedUids(const QSignalSpy &spy)
         uids << (index.isValid() ? index.siblingAtColumn(2).data().toString() : QStringLiteral("-"));
     }
     return uids;
+}
+
+// The declarative views that exist, pickers included (each has an engine
+// of its own).
+int declarativeViews()
+{
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    return int(std::count_if(widgets.cbegin(), widgets.cend(),
+                             [](QWidget *w) { return qobject_cast<QQuickWidget *>(w) != nullptr; }));
 }
 
 void sendKey(TLActionTreeWidget *tree, int key, const QString &text = QString())
@@ -557,6 +570,37 @@ private Q_SLOTS:
         tree->setCurrentIndex(row(*tree, QStringLiteral("a")));
         sendKey(tree, Qt::Key_F2);
         QVERIFY(!tree->indexWidget(row(*tree, QStringLiteral("a"))));
+    }
+
+    // A shown list builds no picker: the date, repeat and level pickers
+    // come with the first editor, work there, and the level picker's
+    // choice has the list counted again.
+    void pickersComeWithTheFirstEditor()
+    {
+        QVERIFY(showPlan());
+        QCOMPARE(declarativeViews(), 0);
+        QVERIFY(!tree->rowDelegate()->hasPickers());
+
+        tree->setCurrentIndex(row(*tree, QStringLiteral("b")));
+        tree->edit(row(*tree, QStringLiteral("b")));
+        QWidget *editor = tree->indexWidget(row(*tree, QStringLiteral("b")));
+        QVERIFY(editor);
+        TLActionDetailsViewDelegate *delegate = tree->rowDelegate();
+        QVERIFY(delegate->hasPickers());
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("dateLineCalendarButton"))->picker(),
+                 delegate->calendarPicker());
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("repeatPopUpButton"))->picker(),
+                 delegate->repeatPicker());
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("protectionLevelPopUpButton"))->picker(),
+                 delegate->protectionLevelPicker());
+        // The three and the contexts field's own.
+        QCOMPARE(declarativeViews(), 4);
+
+        QSignalSpy recount(tree, &TLActionTreeWidget::itemCountInListChanged);
+        delegate->protectionLevelPicker()->protectionLevelSelected(4);
+        QCOMPARE(editorField(editor, "protectionLevelEdit")->text(), QStringLiteral("4"));
+        QCOMPARE(recount.size(), 1);
+        QCOMPARE(recount.first().first().toString(), QStringLiteral("b"));
     }
 
     // A hundred thousand items nested one in another: the list loads, shows
