@@ -572,10 +572,12 @@ private Q_SLOTS:
         QVERIFY(!tree->indexWidget(row(*tree, QStringLiteral("a"))));
     }
 
-    // A shown list builds no picker: the date, repeat and level pickers
-    // come with the first editor, work there, and the level picker's
-    // choice has the list counted again.
-    void pickersComeWithTheFirstEditor()
+    // A shown list builds no picker (each is a declarative view with an
+    // engine of its own): the date, repeat and level pickers come with the
+    // first editor, the contexts field's with the click on a role button.
+    // They work there, and the level picker's choice has the list counted
+    // again.
+    void pickersComeWhenNeeded()
     {
         QVERIFY(showPlan());
         QCOMPARE(declarativeViews(), 0);
@@ -587,14 +589,29 @@ private Q_SLOTS:
         QVERIFY(editor);
         TLActionDetailsViewDelegate *delegate = tree->rowDelegate();
         QVERIFY(delegate->hasPickers());
+        QCOMPARE(declarativeViews(), 3);
         QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("dateLineCalendarButton"))->picker(),
                  delegate->calendarPicker());
         QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("repeatPopUpButton"))->picker(),
                  delegate->repeatPicker());
         QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("protectionLevelPopUpButton"))->picker(),
                  delegate->protectionLevelPicker());
-        // The three and the contexts field's own.
+
+        auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
+        QVERIFY(!contexts->hasContextPicker());
+        QSignalSpy triggered(contexts, &BWTokenizedLineEdit::pickerTriggered);
+        QTest::mouseClick(contexts->roleButton(QStringLiteral("A")), Qt::LeftButton);
+        QVERIFY(contexts->hasContextPicker());
         QCOMPARE(declarativeViews(), 4);
+        TLContextInspector *picker = contexts->contextPicker();
+        QCOMPARE(triggered.size(), 1);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->contextType(), QStringLiteral("A"));
+        QCOMPARE(picker->model(), model.get());
+        for (const char *role : { "", "R", "A", "C", "I" })
+            QCOMPARE(contexts->roleButton(QLatin1String(role))->picker(), picker);
+        contexts->closePicker();
+        QVERIFY(!picker->isVisible());
 
         QSignalSpy recount(tree, &TLActionTreeWidget::itemCountInListChanged);
         delegate->protectionLevelPicker()->protectionLevelSelected(4);
