@@ -795,9 +795,11 @@ private Q_SLOTS:
                 popup->close();
             },
             200);
+        // The menu runs its own loop: once the call returns, a menu shown
+        // has been answered, or still shows.
         tree->showContextMenu(at(*tree, QStringLiteral("a"), 200, 20));
-        QTest::qWait(300);
         QVERIFY(!popped);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void noticeChoice_data()
