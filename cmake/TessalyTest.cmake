@@ -89,3 +89,16 @@ function(tessaly_add_test_variant NAME SUFFIX)
   add_test(NAME ${NAME}_${SUFFIX} COMMAND ${NAME})
   set_tests_properties(${NAME}_${SUFFIX} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT ${_timeout})
 endfunction()
+
+# tessaly_split_backends(<test>)
+# A long test whose cases run on both database backends
+# (TestDatabase::addBackendData) runs as two ctest entries that can run side
+# by side: <test> on SQLite and <test>_postgresql. A variant of its own
+# (another TZ) made afterwards runs on SQLite; give its PostgreSQL half
+# TESSALY_TEST_BACKEND=postgresql.
+function(tessaly_split_backends NAME)
+  get_test_property(${NAME} ENVIRONMENT _env)
+  list(APPEND _env "TESSALY_TEST_BACKEND=sqlite")
+  set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${_env}")
+  tessaly_add_test_variant(${NAME} postgresql ENV TESSALY_TEST_BACKEND=postgresql)
+endfunction()

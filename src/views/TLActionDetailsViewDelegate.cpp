@@ -26,10 +26,6 @@ constexpr int kCommentFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 TLActionDetailsViewDelegate::TLActionDetailsViewDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    // Top-level pop-overs, shared by every editor of this delegate.
-    , _calendarPicker(new TLCalendarInspector(nullptr))
-    , _protectionLevelPicker(new TLProtectionLevelInspector(nullptr))
-    , _repeatPicker(new TLRepeatInspector(nullptr))
     , _titleFont(FontWeight::arial(9, 75))
     , _fieldFont(FontWeight::arial(7, 50))
     , _commentFont(FontWeight::arial(8, 50))
@@ -39,6 +35,8 @@ TLActionDetailsViewDelegate::TLActionDetailsViewDelegate(QObject *parent)
 
 TLActionDetailsViewDelegate::~TLActionDetailsViewDelegate()
 {
+    if (!hasPickers())
+        return;
     // A picker is never deleted while it is shown.
     for (TLPickerPopOver *picker :
          { static_cast<TLPickerPopOver *>(_calendarPicker), static_cast<TLPickerPopOver *>(_protectionLevelPicker),
@@ -47,6 +45,36 @@ TLActionDetailsViewDelegate::~TLActionDetailsViewDelegate()
             picker->hide();
         delete picker;
     }
+}
+
+void TLActionDetailsViewDelegate::makePickers() const
+{
+    if (hasPickers())
+        return;
+    // Top-level pop-overs, shared by every editor of this delegate.
+    _calendarPicker = new TLCalendarInspector(nullptr);
+    _protectionLevelPicker = new TLProtectionLevelInspector(nullptr);
+    _repeatPicker = new TLRepeatInspector(nullptr);
+    connect(_protectionLevelPicker, &TLProtectionLevelInspector::protectionLevelChanged, this,
+            &TLActionDetailsViewDelegate::protectionLevelChanged);
+}
+
+TLCalendarInspector *TLActionDetailsViewDelegate::calendarPicker() const
+{
+    makePickers();
+    return _calendarPicker;
+}
+
+TLProtectionLevelInspector *TLActionDetailsViewDelegate::protectionLevelPicker() const
+{
+    makePickers();
+    return _protectionLevelPicker;
+}
+
+TLRepeatInspector *TLActionDetailsViewDelegate::repeatPicker() const
+{
+    makePickers();
+    return _repeatPicker;
 }
 
 void TLActionDetailsViewDelegate::setHasFocus(bool focus)

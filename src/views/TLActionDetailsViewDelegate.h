@@ -21,8 +21,10 @@ class TLRepeatInspector;
 // title, indicators, context tags, list name, review date, flag) in the
 // list look or the dashboard look, and edits one item in place: the edited
 // row grows with its comment and carries an editor frame of named fields.
-// The three date, repeat and level pickers are made once and shared by
-// every editor the delegate opens.
+// The three date, repeat and level pickers are made with the first editor
+// (or when asked for) and shared by every editor the delegate opens: each
+// is a declarative view with an engine of its own, and a tree that is only
+// looked at needs none.
 //
 // Files: construction, setters, sizes, fonts, tags and the summary labels
 // here; painting in TLActionDetailsViewDelegatePainting.cpp; the editor in
@@ -93,9 +95,12 @@ public:
     // Whether index lies in the row whose editor exists (never in a dashboard tile).
     bool isEditedRow(const QModelIndex &index) const;
 
-    TLCalendarInspector *calendarPicker() const { return _calendarPicker; }
-    TLProtectionLevelInspector *protectionLevelPicker() const { return _protectionLevelPicker; }
-    TLRepeatInspector *repeatPicker() const { return _repeatPicker; }
+    // The pickers, made when first asked for.
+    TLCalendarInspector *calendarPicker() const;
+    TLProtectionLevelInspector *protectionLevelPicker() const;
+    TLRepeatInspector *repeatPicker() const;
+    // Whether the pickers have been made.
+    bool hasPickers() const { return _calendarPicker; }
 
     // 1 row texts (Arial 9 bold), 2 Arial 7, 3 tags and the contexts field
     // (Arial 8), 4 texts laid out with options (Arial 8), any other the
@@ -131,6 +136,8 @@ Q_SIGNALS:
     void closeContextPickers();
     void updateCalculationsRequested();
     void updateSaveStateRequested();
+    // The level picker changed an item's protection level.
+    void protectionLevelChanged();
 
 public Q_SLOTS:
     void commitAndCloseEditor();
@@ -164,10 +171,12 @@ private:
     // Where the editor's children lie in an editor w wide whose comment
     // ends at b (createEditor and updateEditorGeometry alike).
     void placeEditorFields(QWidget *editor, int w, int b) const;
+    // Makes the three pickers unless they exist.
+    void makePickers() const;
 
-    TLCalendarInspector *_calendarPicker = nullptr;
-    TLProtectionLevelInspector *_protectionLevelPicker = nullptr;
-    TLRepeatInspector *_repeatPicker = nullptr;
+    mutable TLCalendarInspector *_calendarPicker = nullptr;
+    mutable TLProtectionLevelInspector *_protectionLevelPicker = nullptr;
+    mutable TLRepeatInspector *_repeatPicker = nullptr;
     float _maxRowHeight = 280.0f;
     bool _hasFocus = false;
     QFont _titleFont;   // the editor's title

@@ -52,6 +52,7 @@ QWidget *TLActionDetailsViewDelegate::createEditor(QWidget *parent, const QStyle
                                                    const QModelIndex &index) const
 {
     _editedIndex = index;
+    makePickers();
 
     auto *frame = new QFrame(parent);
     frame->setFrameShape(QFrame::NoFrame);
@@ -176,6 +177,7 @@ void TLActionDetailsViewDelegate::setEditorData(QWidget *editor, const QModelInd
     _editedIndex = index;
     if (!editor || _committing)
         return;
+    makePickers();
     const QString uid = rowText(index, ItemColumn::Uid);
     const QString startDate = rowText(index, ItemColumn::StartDt);
     const QString dueDate = rowText(index, ItemColumn::EndDt);

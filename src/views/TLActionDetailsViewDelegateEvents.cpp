@@ -106,7 +106,8 @@ void TLActionDetailsViewDelegate::focusOutEvent(QFocusEvent *event)
 void TLActionDetailsViewDelegate::commitAndCloseEditor()
 {
     qCDebug(lcViews) << "void TLActionDetailsViewDelegate::commitAndCloseEditor()";
-    _calendarPicker->hide();
+    if (hasPickers())
+        _calendarPicker->hide();
     auto *editor = qobject_cast<QWidget *>(sender());
     if (!editor)
         return;
@@ -117,9 +118,11 @@ void TLActionDetailsViewDelegate::commitAndCloseEditor()
 void TLActionDetailsViewDelegate::closeAllPickers()
 {
     qCDebug(lcViews) << "void TLActionDetailsViewDelegate::closeAllPickers()";
-    _calendarPicker->hide();
-    _protectionLevelPicker->hide();
-    _repeatPicker->hide();
+    if (hasPickers()) {
+        _calendarPicker->hide();
+        _protectionLevelPicker->hide();
+        _repeatPicker->hide();
+    }
     Q_EMIT closeContextPickers();
 }
 

@@ -48,9 +48,8 @@ TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
             &TLActionTreeWidget::editorUpdateCalculations);
     connect(_delegate, &TLActionDetailsViewDelegate::updateSaveStateRequested, this,
             &TLActionTreeWidget::editorUpdateSaveState);
-    if (TLProtectionLevelInspector *levels = _delegate->protectionLevelPicker())
-        connect(levels, &TLProtectionLevelInspector::protectionLevelChanged, this,
-                &TLActionTreeWidget::currentListNeedsRecount);
+    connect(_delegate, &TLActionDetailsViewDelegate::protectionLevelChanged, this,
+            &TLActionTreeWidget::currentListNeedsRecount);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TLActionTreeWidget::scrollBarMoved);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

@@ -1,6 +1,8 @@
 #include "DetailsTestSupport.h"
 
 #include "BWDeclarativeView.h"
+#include "BWMessageBox.h"
+#include "ModelWriteChecks.h"
 
 #include <QLocale>
 #include <QQmlContext>
@@ -27,6 +29,56 @@ WindowOnModel::WindowOnModel(bool shown)
 void WindowOnModel::select(const QString &uid)
 {
     window.loadItemFromIndex(model.indexForUID(uid));
+}
+
+bool fillEditedRows()
+{
+    using namespace ProjectFixture;
+    using ModelWriteChecks::projectLink;
+    return project("p1", "Garden", null(),
+                   { { "category", 1 }, { "flagged", 1 }, { "status", 2 }, { "runstatus", 1 },
+                     { "start_dt", "2024-03-05 13:30:00 +0000" }, { "end_dt", "2024-04-01 08:00:00 +0000" },
+                     { "task_priority", 3 }, { "task_type", 2 }, { "protectionlevel", 4 } })
+        && project("p2", "Bare") && context("c1", "Work") && context("c3", "Alice", null(), { { "adr_email", "a@b.c" } })
+        && context("c4", "Bob") && projectLink("l3", "p1", "c3", "R");
+}
+
+EditedWindow::EditedWindow(const QString &uid)
+{
+    select(uid);
+    takeLog(&window);
+    QObject::connect(&window, &TLCollectionDetailsInspector::projectStatusChanged,
+                     [this](const QModelIndex &a, const QModelIndex &b) {
+                         events += takeLog(&window);
+                         events << QStringLiteral("projectStatusChanged");
+                         signalled << a << b;
+                     });
+}
+
+QStringList EditedWindow::takeEvents()
+{
+    QStringList out = events + takeLog(&window);
+    events.clear();
+    return out;
+}
+
+QString EditedWindow::tree(const QString &uid, int column) const
+{
+    return model.indexForUID(uid).siblingAtColumn(column).data().toString();
+}
+
+QString lastOf(const QStringList &events, const QString &property)
+{
+    for (auto it = events.crbegin(); it != events.crend(); ++it) {
+        if (it->startsWith(property + QLatin1Char('=')))
+            return *it;
+    }
+    return QString();
+}
+
+int noticesOver(QWidget *window)
+{
+    return int(window->findChildren<BWMessageBox *>(QString(), Qt::FindDirectChildrenOnly).size());
 }
 
 QStringList takeLog(TLCollectionDetailsInspector *window)

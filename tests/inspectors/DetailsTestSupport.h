@@ -34,6 +34,30 @@ struct WindowOnModel
     TLCollectionDetailsInspector window;
 };
 
+// The rows the writing tests edit: projects Garden (p1, every field set)
+// and Bare (p2), contexts Work (c1), Alice (c3, with an e-mail, linked to
+// Garden as "R") and Bob (c4).
+bool fillEditedRows();
+
+// A shown window with one row loaded, recording what the view sees up to
+// each projectStatusChanged and the signal's arguments.
+struct EditedWindow : WindowOnModel
+{
+    explicit EditedWindow(const QString &uid);
+    QStringList takeEvents();
+    // The tree's text for the row and column.
+    QString tree(const QString &uid, int column) const;
+
+    QStringList events;
+    QList<QModelIndex> signalled;
+};
+
+// The last publication of a property among the probe's lines; empty when
+// there is none.
+QString lastOf(const QStringList &events, const QString &property);
+// The refusal notices standing over a window.
+int noticesOver(QWidget *window);
+
 // What the probe recorded since the last call ("name=type:value" lines and
 // root function names), and forgets it.
 QStringList takeLog(TLCollectionDetailsInspector *window);

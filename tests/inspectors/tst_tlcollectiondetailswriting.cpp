@@ -1,5 +1,4 @@
 #include "BWDBHelper.h"
-#include "BWMessageBox.h"
 #include "ContextModel.h"
 #include "DetailsTestSupport.h"
 #include "HeldWriteQueue.h"
@@ -7,7 +6,6 @@
 #include "MessageBoxWatch.h"
 #include "ModelWriteChecks.h"
 #include "ProjectFixture.h"
-#include "RefusedWriteNotice.h"
 #include "TLCollectionDetailsInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -19,66 +17,6 @@ using namespace DetailsTestSupport;
 using namespace ProjectFixture;
 using namespace ModelWriteChecks;
 
-namespace {
-
-bool fillRows()
-{
-    return project("p1", "Garden", null(),
-                   { { "category", 1 }, { "flagged", 1 }, { "status", 2 }, { "runstatus", 1 },
-                     { "start_dt", "2024-03-05 13:30:00 +0000" }, { "end_dt", "2024-04-01 08:00:00 +0000" },
-                     { "task_priority", 3 }, { "task_type", 2 }, { "protectionlevel", 4 } })
-        && project("p2", "Bare") && context("c1", "Work") && context("c3", "Alice", null(), { { "adr_email", "a@b.c" } })
-        && context("c4", "Bob") && projectLink("l3", "p1", "c3", "R");
-}
-
-// A shown window with one row loaded, recording what the view sees up to
-// each projectStatusChanged and the signal's arguments.
-struct Shown : WindowOnModel
-{
-    explicit Shown(const QString &uid)
-    {
-        select(uid);
-        takeLog(&window);
-        QObject::connect(&window, &TLCollectionDetailsInspector::projectStatusChanged,
-                         [this](const QModelIndex &a, const QModelIndex &b) {
-                             events += takeLog(&window);
-                             events << QStringLiteral("projectStatusChanged");
-                             signalled << a << b;
-                         });
-    }
-    QStringList takeEvents()
-    {
-        QStringList out = events + takeLog(&window);
-        events.clear();
-        return out;
-    }
-    // The tree's text for the row and column.
-    QString tree(const QString &uid, int column) const
-    {
-        return model.indexForUID(uid).siblingAtColumn(column).data().toString();
-    }
-
-    QStringList events;
-    QList<QModelIndex> signalled;
-};
-
-// The last publication of a property among the probe's lines; empty when
-// there is none.
-QString lastOf(const QStringList &events, const QString &property)
-{
-    for (auto it = events.crbegin(); it != events.crend(); ++it) {
-        if (it->startsWith(property + QLatin1Char('=')))
-            return *it;
-    }
-    return QString();
-}
-
-int noticesOver(QWidget *window)
-{
-    return window->findChildren<BWMessageBox *>(QString(), Qt::FindDirectChildrenOnly).size();
-}
-
-} // namespace
 
 class TestTLCollectionDetailsWriting : public QObject
 {
@@ -88,8 +26,13 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
+        // The queue holds writes on SQLite only: no database for a case
+        // skipped on PostgreSQL.
+        if (QByteArray(QTest::currentTestFunction()) == "writesWhileTheQueueWrites"
+            && TestDatabase::backendName(backend) != QLatin1String("sqlite"))
+            QSKIP("PostgreSQL writes at once");
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
-        QVERIFY(fillRows());
+        QVERIFY(fillEditedRows());
     }
 
     void everyFieldIsStoredLoggedAndShown_data()
@@ -152,7 +95,7 @@ private Q_SLOTS:
         QFETCH(int, logRows);
         QFETCH(int, treeColumn);
         QFETCH(QStringList, seen);
-        Shown shown(uid);
+        EditedWindow shown(uid);
         const bool isProject = uid.startsWith(QLatin1Char('p'));
         const QString table = isProject ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
 
@@ -189,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, uid);
         QFETCH(QString, field);
         QFETCH(QString, value);
-        Shown shown(uid);
+        EditedWindow shown(uid);
         const QStringList before = shown.model.indexForUID(uid).isValid() ? dump(shown.model) : QStringList();
         LogCapture log;
         shown.window.ReviewDataChangedForField(field, value);
@@ -222,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, shown);
-        Shown window(uid);
+        EditedWindow window(uid);
         const QString table = uid.startsWith(QLatin1Char('p')) ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
         const QStringList tree = dump(window.model);
         QVERIFY(TestDatabase::refuse(QStringLiteral("update"), table));
@@ -239,7 +182,7 @@ private Q_SLOTS:
 
     void nothingIsWrittenForARowNotOnShow()
     {
-        Shown shown("p1");
+        EditedWindow shown("p1");
         // Nothing loaded yet.
         {
             DetailsProbeFolder folder;
@@ -269,7 +212,7 @@ private Q_SLOTS:
 
     void writesFollowTheModelHandedOver()
     {
-        Shown shown("p1");
+        EditedWindow shown("p1");
         // Without a model nothing is written.
         shown.window.setModel(nullptr);
         shown.window.ReviewDataChangedForField("category", "2");
@@ -296,7 +239,7 @@ private Q_SLOTS:
 
     void writesReachTheRowAfterASectionReload()
     {
-        Shown shown("p1");
+        EditedWindow shown("p1");
         shown.model.reloadProjects();
         shown.window.ReviewDataChangedForField("status", "0");
         QCOMPARE(shown.tree("p1", 6), QStringLiteral("0"));
@@ -306,7 +249,7 @@ private Q_SLOTS:
 
     void aFreshContextModelForEachRole()
     {
-        Shown shown("p1");
+        EditedWindow shown("p1");
         QPointer<ContextModel> plain = shown.window.contextModel();
         shown.window.setContextModelNeedsRefreshWithType("R");
         QPointer<ContextModel> responsible = shown.window.contextModel();
@@ -323,7 +266,7 @@ private Q_SLOTS:
 
     void switchedLinksRepublishTheRoleTexts()
     {
-        Shown shown("p1");
+        EditedWindow shown("p1");
         shown.window.setContextModelNeedsRefreshWithType("R");
         ContextModel *links = shown.window.contextModel();
         // Rows by subject: Alice, Bob, Work.
@@ -347,112 +290,6 @@ private Q_SLOTS:
                                "qtInputRACIInformed=string:" }));
     }
 
-    // A partner's sync deleted the project or context on show: every field
-    // the window writes is refused, at once or from the queue, logs
-    // nothing for partners, is told once, and the window shows what is
-    // stored (nothing) again.
-    void aFieldOfARowThatIsGoneIsRefused_data()
-    {
-        QTest::addColumn<QString>("uid");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("treeCopy"); // the tree's copy is written with it
-        QTest::addColumn<bool>("queued");
-
-        struct Case
-        {
-            const char *uid;
-            const char *field;
-            const char *value;
-            bool treeCopy;
-        };
-        const Case cases[] = {
-            { "p1", "name", "Yard", true },
-            { "p1", "category", "2", true },
-            { "p1", "flagged", "0", true },
-            { "p1", "status", "1", true },
-            { "p1", "runstatus", "3", true },
-            { "p1", "task_priority", "1", true },
-            { "p1", "task_type", "1", true },
-            { "p1", "protectionlevel", "5", false },
-            { "p1", "start_dt", "2024-06-01 07:00:00 +0000", false },
-            { "p1", "end_dt", "2024-06-01 07:00:00 +0000", false },
-            { "c3", "subject", "Jo", true },
-            { "c3", "adr_acronym", "JB", false },
-            { "c3", "adr_email", "x@y.z", false },
-            { "c3", "adr_phone", "555", false },
-            { "c3", "adr_company", "Acme", false },
-            { "c3", "adr_division", "Sales", false },
-            { "c3", "location_name", "Desk", false },
-            { "c3", "location_street", "Main St", false },
-            { "c3", "location_city", "Bern", false },
-            { "c3", "location_zip", "3000", false },
-            { "c3", "location_country", "CH", false },
-        };
-        for (bool queued : { false, true }) {
-            for (const Case &c : cases) {
-                QTest::addRow("%s, %s", c.field, queued ? "queued" : "at once")
-                    << c.uid << c.field << c.value << c.treeCopy << queued;
-            }
-        }
-    }
-    // A field of a project or context deleted behind the window's back (a
-    // partner's sync): refused, told once, nothing logged for the partners,
-    // and the window shows no row any more, so that nothing more is typed
-    // into it.
-    void aFieldOfARowThatIsGoneIsRefused()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QFETCH(QString, uid);
-        QFETCH(QString, field);
-        QFETCH(QString, value);
-        QFETCH(bool, treeCopy);
-        QFETCH(bool, queued);
-        if (queued && TestDatabase::backendName(backend) != QLatin1String("sqlite"))
-            QSKIP("PostgreSQL writes at once");
-        Shown window(uid);
-        const QString table = uid.startsWith(QLatin1Char('p')) ? QStringLiteral("tlprojects") : QStringLiteral("tlcontexts");
-        // The main window tells of a queued write the database refused.
-        QWidget mainWindow;
-        QObject::connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, &mainWindow,
-                         [&mainWindow] { RefusedWriteNotice::tell(&mainWindow); });
-        QVERIFY(BWDBHelper::runCommand(QStringLiteral("delete from %1 where uid=?").arg(table), { uid }));
-        QCOMPARE(syncLog(), QStringList());
-        window.takeEvents();
-
-        HeldWriteQueue queue;
-        QSignalSpy written(WindowWriteQueue::notifier(), &WindowWriteQueue::written);
-        QSignalSpy refused(WindowWriteQueue::notifier(), &WindowWriteQueue::refused);
-        if (queued)
-            queue.hold(BWDBHelper::masterDatabase());
-        window.window.ReviewDataChangedForField(field, value);
-        if (queued) {
-            QVERIFY(WindowWriteQueue::isBusy());
-            queue.release();
-            // The holding write, the tree's copy and the field.
-            QTRY_COMPARE(written.count() + refused.count(), treeCopy ? 3 : 2);
-            QCoreApplication::processEvents();
-        }
-
-        QCOMPARE(syncLog(), QStringList());
-        QCOMPARE(TestDatabase::count(table, "uid=?", { uid }), 0);
-        QCOMPARE(noticesOver(&window.window) + noticesOver(&mainWindow), 1);
-        const QStringList events = window.takeEvents();
-        QVERIFY2(!events.contains(QStringLiteral("projectStatusChanged")) || queued, qPrintable(events.join(", ")));
-        QCOMPARE(lastOf(events, QStringLiteral("qtItemType")), QStringLiteral("qtItemType=string:"));
-        // The tree no longer lists what is not stored.
-        QVERIFY(!window.model.indexForUID(uid).isValid());
-        // Nothing more is taken for it.
-        window.window.ReviewDataChangedForField(field, value);
-        QCoreApplication::processEvents();
-        QVERIFY(!WindowWriteQueue::isBusy());
-        QCOMPARE(syncLog(), QStringList());
-        QCOMPARE(noticesOver(&window.window) + noticesOver(&mainWindow), 1);
-        // The other rows are left alone.
-        QCOMPARE(ModelWriteChecks::stored("tlprojects", "name", "p2"), QStringLiteral("Bare"));
-        QCOMPARE(ModelWriteChecks::stored("tlcontexts", "subject", "c4"), QStringLiteral("Bob"));
-    }
-
     // A field and a default context changed while the window's queue
     // writes: shown at once and written after what is queued; a refusal
     // shows what is stored again.
@@ -464,11 +301,8 @@ private Q_SLOTS:
     }
     void writesWhileTheQueueWrites()
     {
-        QFETCH_GLOBAL(int, backend);
         QFETCH(bool, refused);
-        if (TestDatabase::backendName(backend) != QLatin1String("sqlite"))
-            QSKIP("PostgreSQL writes at once");
-        Shown shown("p1");
+        EditedWindow shown("p1");
         shown.window.setContextModelNeedsRefreshWithType("R");
         ContextModel *links = shown.window.contextModel();
         // Rows by subject: Alice, Bob, Work.

@@ -10,6 +10,7 @@
 #include "OpenItemCounts.h"
 #include "ProjectColumn.h"
 #include "ProjectFixture.h"
+#include "ReusedDatabase.h"
 #include "StatementTrace.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
@@ -120,6 +121,10 @@ Q_DECLARE_METATYPE(ListArgs)
 class TestActionModelLists : public QObject
 {
     Q_OBJECT
+    // The lists and their orders only read: their rows share one filled
+    // database per backend.
+    ReusedDatabase database;
+
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendData(); }
     void initTestCase() { Clock::pin(local(2024, 3, 13, 10, 0)); }
@@ -127,6 +132,12 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
+        const QByteArray function = QTest::currentTestFunction();
+        if (function == "lists" || function == "sortOrders") {
+            QVERIFY2(database.prepare(backend, buildFixture), qPrintable(TestDatabase::lastError()));
+            return;
+        }
+        database.markChanged();
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
     }

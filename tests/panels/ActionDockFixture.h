@@ -65,8 +65,8 @@ bool showsPixmap(const BWActionBarButton *button, const QString &resource);
 int badgeNumber(const QIcon &icon);
 
 // Rows of a data-driven test that only read share one database and one
-// panel: a panel with its pickers and a fresh PostgreSQL database each take
-// a good part of a second.
+// panel: a panel and a fresh PostgreSQL database each take a while on a
+// busy machine.
 class SharedRows
 {
 public:

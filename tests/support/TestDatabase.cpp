@@ -53,9 +53,13 @@ QString newSqliteName()
 
 void TestDatabase::addBackendData()
 {
+    const QByteArray only = qgetenv("TESSALY_TEST_BACKEND");
     QTest::addColumn<int>("backend");
-    QTest::newRow("sqlite") << int(SQLite);
-    QTest::newRow("postgresql") << int(PostgreSQL);
+    for (int backend : { int(SQLite), int(PostgreSQL) }) {
+        const QString name = backendName(backend);
+        if (only.isEmpty() || name == QLatin1String(only))
+            QTest::newRow(qPrintable(name)) << backend;
+    }
 }
 
 QString TestDatabase::backendName(int backend)

@@ -19,7 +19,10 @@ public:
         Empty       // no tables at all
     };
 
-    // Global data column "backend" (int) with the rows "sqlite" and "postgresql".
+    // Global data column "backend" (int) with the rows "sqlite" and
+    // "postgresql"; only the one TESSALY_TEST_BACKEND names when it is set,
+    // so that a long test runs as two ctest entries, one per backend
+    // (tessaly_add_backend_tests).
     static void addBackendData();
     static QString backendName(int backend);
 

@@ -5,6 +5,7 @@
 #include "BWTokenizedLineEdit.h"
 #include "FontWeight.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +73,16 @@ QWidget *ItemEditorFixture::open(const QString &uid, int width, bool fillAndPlac
 void ItemEditorFixture::commit()
 {
     m_delegate.setModelData(m_editor, m_model.get(), m_index);
+}
+
+void ItemEditorFixture::startOver()
+{
+    m_delegate.closeAllPickers();
+    delete m_editor;
+    m_index = QModelIndex();
+    m_tester.reset();
+    m_model.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QLineEdit *ItemEditorFixture::field(const QString &name) const

@@ -34,6 +34,10 @@ public:
     QWidget *open(const QString &uid, int width = 600, bool fillAndPlace = true);
     QWidget *editor() const { return m_editor; }
     void commit();
+    // Closes the pickers, deletes the editor and lets go of the model, so
+    // that the next row of a test edits on a database of its own with the
+    // same delegate, as a tree's delegate edits one row after another.
+    void startOver();
 
     TLActionDetailsViewDelegate &delegate() { return m_delegate; }
     QWidget &host() { return *m_host; }

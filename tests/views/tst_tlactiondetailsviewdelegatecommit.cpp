@@ -83,9 +83,21 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
-        m_fixture = std::make_unique<ItemEditorFixture>();
+        // The rows of a function share the delegate, its pickers and the
+        // host window, as the rows a tree edits one after another do; each
+        // row has a database, a model and an editor of its own.
+        const QByteArray function = QTest::currentTestFunction();
+        if (!m_fixture || function != m_function || backend != m_backend)
+            m_fixture = std::make_unique<ItemEditorFixture>();
+        m_function = function;
+        m_backend = backend;
     }
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        if (m_fixture)
+            m_fixture->startOver();
+    }
+    void cleanupTestCase() { m_fixture.reset(); }
 
     void unchangedEditorWritesNothing()
     {
@@ -410,6 +422,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ItemEditorFixture> m_fixture;
+    QByteArray m_function;
+    int m_backend = -1;
 };
 
 TESSALY_TEST_MAIN(TestTLActionDetailsViewDelegateCommit)

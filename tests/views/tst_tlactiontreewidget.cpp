@@ -12,7 +12,10 @@
 #include "ProjectFixture.h"
 #include "TLActionDetailsViewDelegate.h"
 #include "TLActionTreeWidget.h"
+#include "TLCalendarInspector.h"
 #include "TLContextInspector.h"
+#include "TLProtectionLevelInspector.h"
+#include "TLRepeatInspector.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "TreeExpansion.h"
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QQuickWidget>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -65,6 +69,15 @@ QStringList clickedUids(const QSignalSpy &spy)
         uids << (index.isValid() ? index.siblingAtColumn(2).data().toString() : QStringLiteral("-"));
     }
     return uids;
+}
+
+// The declarative views that exist, pickers included (each has an engine
+// of its own).
+int declarativeViews()
+{
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    return int(std::count_if(widgets.cbegin(), widgets.cend(),
+                             [](QWidget *w) { return qobject_cast<QQuickWidget *>(w) != nullptr; }));
 }
 
 void sendKey(TLActionTreeWidget *tree, int key, const QString &text = QString())
@@ -559,6 +572,54 @@ private Q_SLOTS:
         QVERIFY(!tree->indexWidget(row(*tree, QStringLiteral("a"))));
     }
 
+    // A shown list builds no picker (each is a declarative view with an
+    // engine of its own): the date, repeat and level pickers come with the
+    // first editor, the contexts field's with the click on a role button.
+    // They work there, and the level picker's choice has the list counted
+    // again.
+    void pickersComeWhenNeeded()
+    {
+        QVERIFY(showPlan());
+        QCOMPARE(declarativeViews(), 0);
+        QVERIFY(!tree->rowDelegate()->hasPickers());
+
+        tree->setCurrentIndex(row(*tree, QStringLiteral("b")));
+        tree->edit(row(*tree, QStringLiteral("b")));
+        QWidget *editor = tree->indexWidget(row(*tree, QStringLiteral("b")));
+        QVERIFY(editor);
+        TLActionDetailsViewDelegate *delegate = tree->rowDelegate();
+        QVERIFY(delegate->hasPickers());
+        QCOMPARE(declarativeViews(), 3);
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("dateLineCalendarButton"))->picker(),
+                 delegate->calendarPicker());
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("repeatPopUpButton"))->picker(),
+                 delegate->repeatPicker());
+        QCOMPARE(editor->findChild<BWActionBarButton *>(QStringLiteral("protectionLevelPopUpButton"))->picker(),
+                 delegate->protectionLevelPicker());
+
+        auto *contexts = editor->findChild<BWTokenizedLineEdit *>(QStringLiteral("contextLineEdit"));
+        QVERIFY(!contexts->hasContextPicker());
+        QSignalSpy triggered(contexts, &BWTokenizedLineEdit::pickerTriggered);
+        QTest::mouseClick(contexts->roleButton(QStringLiteral("A")), Qt::LeftButton);
+        QVERIFY(contexts->hasContextPicker());
+        QCOMPARE(declarativeViews(), 4);
+        TLContextInspector *picker = contexts->contextPicker();
+        QCOMPARE(triggered.size(), 1);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(picker->contextType(), QStringLiteral("A"));
+        QCOMPARE(picker->model(), model.get());
+        for (const char *role : { "", "R", "A", "C", "I" })
+            QCOMPARE(contexts->roleButton(QLatin1String(role))->picker(), picker);
+        contexts->closePicker();
+        QVERIFY(!picker->isVisible());
+
+        QSignalSpy recount(tree, &TLActionTreeWidget::itemCountInListChanged);
+        delegate->protectionLevelPicker()->protectionLevelSelected(4);
+        QCOMPARE(editorField(editor, "protectionLevelEdit")->text(), QStringLiteral("4"));
+        QCOMPARE(recount.size(), 1);
+        QCOMPARE(recount.first().first().toString(), QStringLiteral("b"));
+    }
+
     // A hundred thousand items nested one in another: the list loads, shows
     // expanded, makes its deepest row current and closes without running
     // out of stack.
@@ -734,9 +795,11 @@ private Q_SLOTS:
                 popup->close();
             },
             200);
+        // The menu runs its own loop: once the call returns, a menu shown
+        // has been answered, or still shows.
         tree->showContextMenu(at(*tree, QStringLiteral("a"), 200, 20));
-        QTest::qWait(300);
         QVERIFY(!popped);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void noticeChoice_data()

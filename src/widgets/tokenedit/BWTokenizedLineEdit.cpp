@@ -76,18 +76,28 @@ void BWTokenizedLineEdit::buildPickerButtons()
         m_roleButtons.append({ QString::fromLatin1(spec.role), button });
     }
 
-    m_picker = new TLContextInspector;
-    m_picker->setOwnerWidget(this);
-    connect(m_picker, &TLContextInspector::itemCountForContextUIDChanged, this,
-            &BWTokenizedLineEdit::setItemCountForContextUIDChanged);
-    for (const RoleButton &b : std::as_const(m_roleButtons))
-        b.button->setPicker(m_picker);
+    // A button's click asks for the picker (triggered, then it opens it).
     for (int i = 0; i < m_roleButtons.size(); ++i)
         connect(m_roleButtons.at(i).button, &BWActionBarButton::triggered, this, specs[i].slot);
     for (const RoleButton &b : std::as_const(m_roleButtons)) {
         connect(b.button, &BWActionBarButton::closeAllPickers, this, &BWTokenizedLineEdit::closeAllPickerRequested);
         b.button->installEventFilter(this);
     }
+}
+
+TLContextInspector *BWTokenizedLineEdit::contextPicker() const
+{
+    if (m_picker)
+        return m_picker;
+    auto *self = const_cast<BWTokenizedLineEdit *>(this);
+    m_picker = new TLContextInspector;
+    m_picker->setOwnerWidget(self);
+    m_picker->setModel(m_itemModel);
+    connect(m_picker, &TLContextInspector::itemCountForContextUIDChanged, self,
+            &BWTokenizedLineEdit::setItemCountForContextUIDChanged);
+    for (const RoleButton &b : std::as_const(m_roleButtons))
+        b.button->setPicker(m_picker);
+    return m_picker;
 }
 
 BWActionBarButton *BWTokenizedLineEdit::roleButton(const QString &role) const
@@ -105,7 +115,7 @@ bool BWTokenizedLineEdit::eventFilter(QObject *watched, QEvent *event)
     // that was open when it was pressed. A press on another role's button
     // therefore closes the picker first, so that the click opens it afresh
     // for that role; a press on the shown role's button closes it.
-    if (event->type() == QEvent::MouseButtonPress && m_picker->isVisible()) {
+    if (event->type() == QEvent::MouseButtonPress && m_picker && m_picker->isVisible()) {
         for (const RoleButton &b : std::as_const(m_roleButtons)) {
             if (b.button == watched && b.button->isEnabled() && b.role != m_picker->contextType())
                 closePicker();
@@ -136,7 +146,8 @@ void BWTokenizedLineEdit::setTaskReference(const QModelIndex &index, const QStri
 void BWTokenizedLineEdit::setModel(ActionModel *model)
 {
     m_itemModel = model;
-    m_picker->setModel(model);
+    if (m_picker)
+        m_picker->setModel(model);
 }
 
 ActionModel *BWTokenizedLineEdit::model() const
@@ -329,8 +340,9 @@ void BWTokenizedLineEdit::cursorBlink()
 
 void BWTokenizedLineEdit::initPickerForRole(const QString &role)
 {
-    m_picker->setSelectedUID(m_itemIndex, m_itemUID, role);
-    Q_EMIT pickerTriggered(m_picker);
+    TLContextInspector *picker = contextPicker();
+    picker->setSelectedUID(m_itemIndex, m_itemUID, role);
+    Q_EMIT pickerTriggered(picker);
 }
 
 void BWTokenizedLineEdit::initPickerForContext()
@@ -360,7 +372,8 @@ void BWTokenizedLineEdit::initPickerForRaciI()
 
 void BWTokenizedLineEdit::closePicker()
 {
-    m_picker->hide();
+    if (m_picker)
+        m_picker->hide();
 }
 
 void BWTokenizedLineEdit::closeAllPickerRequested()

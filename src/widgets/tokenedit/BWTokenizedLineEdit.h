@@ -57,7 +57,11 @@ public:
 
     QCompleter *contextCompleter() const { return m_completer; }
     ContextModel *contextModel() const { return m_contextModel; }
-    TLContextInspector *contextPicker() const { return m_picker; }
+    // The picker of the five role buttons, made when first asked for (a
+    // button's click asks): a declarative view with an engine of its own,
+    // which an editor that only takes typed contexts never needs.
+    TLContextInspector *contextPicker() const;
+    bool hasContextPicker() const { return m_picker; }
     // The button for "" (plain links), "R", "A", "C" or "I"; null otherwise.
     BWActionBarButton *roleButton(const QString &role) const;
 
@@ -133,5 +137,5 @@ private:
     QString m_itemUID;
     QList<RoleButton> m_roleButtons;
     // A top-level pop-over; released with the line edit.
-    TLContextInspector *m_picker = nullptr;
+    mutable TLContextInspector *m_picker = nullptr;
 };
