@@ -97,13 +97,22 @@ private Q_SLOTS:
                  engine(Partner)->getChangedAttachment(QStringLiteral("a1")) + "-GETNEXT ATTACHMENT\n");
     }
 
-    // An attachment of tens of MB is built off the GUI thread as well, and
+    // An attachment of megabytes is built off the GUI thread as well, and
     // the partner gets the very document the engine builds.
     void largeAttachmentLeavesTheLoopRunning()
     {
-        const QString content(16 * 1024 * 1024, QLatin1Char('Q'));
-        QVERIFY(row(QStringLiteral("tlattachments"),
-                    { { "uid", "a3" }, { "itemuid", "i1" }, { "link", "c.bin" }, { "attachment", content } }));
+        // 8 MiB of "Q", made by the database itself: seconds of building
+        // on a busy machine.
+        const int bytes = 8 * 1024 * 1024;
+        const bool server = BWDBHelper::isPostgreSQL(BWDBHelper::masterDatabase());
+        QVERIFY(BWDBHelper::runCommand(
+            QStringLiteral("insert into tlattachments (uid, itemuid, link, attachment) values ('a3', 'i1', 'c.bin', %1)")
+                .arg(server ? QStringLiteral("convert_to(repeat('Q', ?), 'UTF8')")
+                            : QStringLiteral("printf('%.*c', ?, 'Q')")),
+            { bytes }));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlattachments"), QStringLiteral("uid='a3' and length(attachment)=?"),
+                                     { bytes }),
+                 1);
         approve(QStringLiteral("P1"));
         QElapsedTimer built;
         built.start();
