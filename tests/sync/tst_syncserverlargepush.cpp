@@ -164,7 +164,7 @@ private Q_SLOTS:
         approve(QStringLiteral("P1"));
         // The write pass holds after its first records until the partner's
         // further bytes have come to rest.
-        WritePassHold hold;
+        WritePassHold hold(kHeldRecords);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+GET SYNC P1");
@@ -200,7 +200,7 @@ private Q_SLOTS:
         approve(QStringLiteral("P1"));
         // The write pass holds after its first records until the reset is
         // done: a window that waited for the push would wait for the hold.
-        WritePassHold hold;
+        WritePassHold hold(kHeldRecords);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         QVERIFY(startPush(phone, bulkItems(kHeldRows, 200)));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         approve(QStringLiteral("P1"));
         QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
                                        { QStringLiteral("old"), QStringLiteral("Deleted by the phone") }));
-        WritePassHold hold;
+        WritePassHold hold(kHeldRecords);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         QByteArray pushed = bulkItems(kHeldRows, 200);
@@ -263,7 +263,7 @@ private Q_SLOTS:
     void partnerLeavingDuringApply()
     {
         approve(QStringLiteral("P1"));
-        WritePassHold hold;
+        WritePassHold hold(kHeldRecords);
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         QVERIFY(startPush(phone, bulkItems(kHeldRows, 200)));
