@@ -83,6 +83,17 @@ QByteArray PartnerAppDouble::takeUntil(const QByteArray &marker, int timeoutMs)
     return waitUntil(marker, timeoutMs) ? takeReceived() : QByteArray();
 }
 
+QByteArray PartnerAppDouble::takeLines(int lineFeeds, int timeoutMs)
+{
+    const auto held = [this] {
+        qsizetype count = 0;
+        for (const QByteArray &piece : std::as_const(m_received))
+            count += piece.count('\n');
+        return count;
+    };
+    return QTest::qWaitFor([&] { return held() >= lineFeeds; }, timeoutMs) ? takeReceived() : QByteArray();
+}
+
 QByteArray PartnerAppDouble::takeAll()
 {
     QCoreApplication::processEvents();
@@ -101,10 +112,8 @@ PartnerAppDouble::Exchange PartnerAppDouble::runExchange(const QByteArray &partn
     Exchange ex;
     if (firstSync) {
         sendLine("+FIRST SYNC");
-        // "\n-FIRST SYNC 1234\n": two line ends.
-        if (!QTest::qWaitFor([this] { return m_received.join().count('\n') >= 2; }, 5000))
+        if ((ex.firstSync = takeLines(2)).isEmpty())
             return ex;
-        ex.firstSync = takeAll();
     }
     sendLine("+GET SYNC " + partnerId);
     if ((ex.changes = takeUntil("\n-GET SYNC\n")).isEmpty())

@@ -39,6 +39,9 @@ public:
     QByteArray takeUntil(const QByteArray &marker, int timeoutMs = 5000);
     // The same wait, the replies left unread.
     bool waitUntil(const QByteArray &marker, int timeoutMs = 5000);
+    // Waits until the unread replies hold that many line feeds and returns
+    // them ("\n-FIRST SYNC 1234\n" is two). Empty when the time-out passes.
+    QByteArray takeLines(int lineFeeds, int timeoutMs = 5000);
     // The replies not taken yet (after the event loop has run once).
     QByteArray takeAll();
     // Whether the server closed the connection within the time.

@@ -3,6 +3,8 @@
 #include "BWCloudSyncController.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
+#include "SyncFixture.h"
+#include "TestDatabase.h"
 
 #include <QSettings>
 #include <QTest>
@@ -74,6 +76,20 @@ QByteArray itemsDocument(const QString &prefix, int count, int noteBytes)
             + (prefix.toUtf8() + ' ' + number).toBase64() + "\" comment=\"" + note + "\"/>\n";
     }
     return document("<INSERT_UPDATE><tlitems>\n" + records + "</tlitems></INSERT_UPDATE>");
+}
+
+bool twoLoggedItems()
+{
+    using namespace SyncFixture;
+    return row(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "?>>" }, { "priority", 1 } })
+        && row(QStringLiteral("tlitems"), { { "uid", "i2" }, { "name", "Grüße" }, { "priority", 1 } })
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i1"), at(3, 1, 10))
+        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i2"), at(5, 1, 10));
+}
+
+QStringList syncRecordLines()
+{
+    return TestDatabase::column(QStringLiteral("select syncpartner || ' ' || lastsync from tlsync order by syncpartner"));
 }
 
 QByteArray formValue(const CloudServiceDouble::Request &request, const QString &name)

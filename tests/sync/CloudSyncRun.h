@@ -70,6 +70,11 @@ private:
     QSignalSpy m_completed;
 };
 
+// Two local items "i1" and "i2", logged in March and May 2024.
+bool twoLoggedItems();
+// Every sync record as "partner lastsync", by partner.
+QStringList syncRecordLines();
+
 // The reports of a run with nothing to exchange.
 QList<int> normalReports();
 QList<int> fullPushReports();

@@ -13,14 +13,10 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
-#include "WritePassHold.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QSet>
 #include <QSettings>
 
-#include <optional>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -37,16 +33,6 @@ QDateTime pinnedMoment()
     return QDateTime(QDate(2026, 12, 13), QTime(4, 52, 44), QTimeZone::utc());
 }
 
-// Two items logged in March and May 2024.
-bool twoItems()
-{
-    using namespace SyncFixture;
-    return row(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "?>>" }, { "priority", 1 } })
-        && row(QStringLiteral("tlitems"), { { "uid", "i2" }, { "name", "Grüße" }, { "priority", 1 } })
-        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i1"), at(3, 1, 10))
-        && logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i2"), at(5, 1, 10));
-}
-
 // The items of a post (the only one when no index is given).
 QStringList postedItems(const CloudServiceDouble &cloud, int index = -1)
 {
@@ -61,11 +47,6 @@ QStringList postedItems(const CloudServiceDouble &cloud, int index = -1)
     for (const auto &record : parsed.records.value(QStringLiteral("INSERT_UPDATE/tlitems")))
         names << record.value(QStringLiteral("uid")) + QLatin1Char('=') + record.value(QStringLiteral("name"));
     return names;
-}
-
-QStringList syncRecords()
-{
-    return TestDatabase::column(QStringLiteral("select syncpartner || ' ' || lastsync from tlsync order by syncpartner"));
 }
 
 } // namespace
@@ -104,7 +85,7 @@ private Q_SLOTS:
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         // Written exactly as the engine writes the rows for the key.
         const QString key = kHostKey + kEmail.toUpper();
         const QByteArray expected = SyncFixture::engine(SyncFixture::Cloud)
@@ -185,7 +166,7 @@ private Q_SLOTS:
 
         // A normal run records the moment before the rows were selected; a
         // full push applies nothing and so records nothing.
-        QCOMPARE(syncRecords(), fullPush ? QStringList() : QStringList({ key + " 2026-12-13 04:52:44 +0000" }));
+        QCOMPARE(syncRecordLines(), fullPush ? QStringList() : QStringList({ key + " 2026-12-13 04:52:44 +0000" }));
 
         // Neither the token nor the document reaches the log.
         const QString lines = log.lines().join(QLatin1Char('\n'));
@@ -213,7 +194,7 @@ private Q_SLOTS:
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         if (!lastSync.isEmpty())
             QVERIFY(SyncFixture::synced(kHostKey + kEmail.toUpper(), lastSync));
 
@@ -337,7 +318,7 @@ private Q_SLOTS:
         answerRun(cloud, document(insertUpdate(QStringLiteral("tlitems"),
                                                { { "uid", "cloud-item" }, { "name", "From the cloud" } })));
         cloud.setReply(path, reply);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         const QStringList before = SyncFixture::dump();
 
         BWCloudSyncController controller;
@@ -348,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 0);
         QVERIFY(!controller.isSyncInProgress());
         QCOMPARE(SyncFixture::dump(), before);
-        QCOMPARE(syncRecords(), QStringList());
+        QCOMPARE(syncRecordLines(), QStringList());
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         if (path == kTablePath)
             QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
@@ -382,7 +363,7 @@ private Q_SLOTS:
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         cloud.queueReply(kConfirmPath, Reply::stall());
         if (firstFails)
             cloud.queueReply(kConfirmPath, Reply::ok("<error=busy>"));
@@ -418,7 +399,7 @@ private Q_SLOTS:
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         const QString first = BWDBHelper::masterDatabase().databaseName();
         BWCloudSyncController controller;
         Recorder run(&controller);
@@ -470,7 +451,7 @@ private Q_SLOTS:
         logIn(cloud);
         answerRun(cloud);
         cloud.setReply(kTablePath, Reply::stream(offered, announced));
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         const QStringList before = SyncFixture::dump();
 
         BWCloudSyncController controller;
@@ -480,7 +461,7 @@ private Q_SLOTS:
         QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::PullRefused) }));
         QCOMPARE(run.completed(), 0);
         QCOMPARE(SyncFixture::dump(), before);
-        QCOMPARE(syncRecords(), QStringList());
+        QCOMPARE(syncRecordLines(), QStringList());
         QVERIFY(cloud.requestsTo(kPostPath).isEmpty());
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         // What the sockets take in before the client stops reading is all
@@ -538,7 +519,7 @@ private Q_SLOTS:
         controller.requestSyncWithCloud();
         QVERIFY(run.waitForEnd());
         QCOMPARE(run.completed(), 1);
-        QCOMPARE(syncRecords(), QStringList({ "127.0.0.1:ANN.LEE@EXAMPLE.ORG 2026-12-13 04:52:44 +0000" }));
+        QCOMPARE(syncRecordLines(), QStringList({ "127.0.0.1:ANN.LEE@EXAMPLE.ORG 2026-12-13 04:52:44 +0000" }));
         QCOMPARE(CloudAccount::partnerKey(), QStringLiteral("127.0.0.1:ANN.LEE@EXAMPLE.ORG"));
     }
 
@@ -553,7 +534,7 @@ private Q_SLOTS:
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
-        QVERIFY(twoItems());
+        QVERIFY(twoLoggedItems());
         QVERIFY(SyncFixture::synced(kHostKey + kEmail.toUpper(), SyncFixture::at(4, 1, 10)));
         RefusedAddressTrap trap;
         trap.useAddress(address);
@@ -576,118 +557,6 @@ private Q_SLOTS:
         QCOMPARE(SyncFixture::dump(), before);
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
         QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSyncDate")));
-    }
-
-    // A large pulled table is written off the GUI thread: the event loop
-    // (the window) goes on meanwhile, and its reads see the items as they
-    // were or as they are after, never a part of the table.
-    void aLargePullLeavesTheLoopRunning()
-    {
-        QFETCH_GLOBAL(int, backend);
-        // About a second of writing on either backend.
-        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
-        CloudServiceDouble cloud;
-        logIn(cloud);
-        answerRun(cloud);
-        cloud.queueReply(kTablePath, Reply::ok(itemsDocument(QStringLiteral("bulk"), rows)));
-        QVERIFY(twoItems());
-
-        QElapsedTimer clock;
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QSet<QString> counts;
-        QTimer tick;
-        tick.setInterval(5);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems")).join(QLatin1Char(','));
-        });
-        BWCloudSyncController controller;
-        Recorder run(&controller);
-        controller.requestSyncWithCloud();
-        clock.start();
-        tick.start();
-        QVERIFY(run.waitForEnd(1, 120000));
-        const qint64 running = clock.elapsed();
-        tick.stop();
-
-        QCOMPARE(run.failures(), QList<int>());
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
-        QVERIFY(counts.contains(QStringLiteral("2")));
-        // The document's short transactions show as they are committed.
-        for (const QString &count : std::as_const(counts))
-            QVERIFY2(count.toInt() >= 2 && count.toInt() <= rows + 2, qPrintable(count));
-        QVERIFY2(longestGap * 4 < running,
-                 qPrintable(QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap).arg(running)));
-    }
-
-    void quittingDuringARun_data()
-    {
-        QTest::addColumn<bool>("whileWriting");
-        QTest::newRow("pulled tables being checked") << false;
-        QTest::newRow("pulled rows being written") << true;
-    }
-
-    // The program quits during a run: the client goes without waiting for
-    // the check or the apply, nothing more is sent, nothing is recorded,
-    // and every file the run spooled goes.
-    void quittingDuringARun()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QFETCH(bool, whileWriting);
-        const int rows = backend == TestDatabase::SQLite ? 20000 : 6000;
-        CloudServiceDouble cloud;
-        logIn(cloud);
-        answerRun(cloud);
-        cloud.setReply(kTablePath, QStringLiteral("TABLE"), QStringLiteral("tlitems"),
-                       Reply::ok(itemsDocument(QStringLiteral("pulled"), rows)));
-        // While written, the write pass holds after its first committed
-        // records until the client is gone: the quit surely comes then.
-        std::optional<WritePassHold> hold;
-        if (whileWriting)
-            hold.emplace();
-        auto controller = std::make_unique<BWCloudSyncController>();
-        Recorder run(controller.get());
-        qsizetype sentAtQuit = -1;
-        bool applyingAtQuit = false;
-        int pulledAtQuit = -1;
-        const auto quit = [&] {
-            sentAtQuit = cloud.requests().size();
-            pulledAtQuit = SyncFixture::itemsNamed(QStringLiteral("pulled"));
-            controller.reset();
-            applyingAtQuit = FL1SyncController::backgroundAppliesRunning() > 0;
-        };
-        if (!whileWriting) {
-            // Every table is in and the check starts right after this
-            // report; the quit comes before the check can end.
-            connect(controller.get(), &BWCloudSyncController::cloudSyncStatusUpdate, this, [&](int progress) {
-                if (progress == 30)
-                    QMetaObject::invokeMethod(this, quit, Qt::QueuedConnection);
-            });
-        }
-        controller->requestSyncWithCloud();
-        if (whileWriting) {
-            QVERIFY(hold->reached());
-            quit();
-            // The window did not wait for the apply to end.
-            QVERIFY(applyingAtQuit);
-            hold->letGo();
-        }
-        QVERIFY(QTest::qWaitFor([&] { return sentAtQuit >= 0; }, 60000));
-
-        QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            QDir(SpoolFolder::path()).entryList({ QStringLiteral("TL_*") }, QDir::Files | QDir::Hidden),
-            QStringList(), 30000);
-        QCOMPARE(cloud.requests().size(), sentAtQuit);
-        QCOMPARE(cloud.requestsTo(kPostPath).size(), whileWriting ? 1 : 0);
-        QVERIFY(SyncFixture::itemsNamed(QStringLiteral("pulled")) < rows);
-        // Nothing more is written once the client is gone.
-        QCOMPARE(SyncFixture::itemsNamed(QStringLiteral("pulled")), pulledAtQuit);
-        QCOMPARE(syncRecords(), QStringList());
-        QVERIFY(!QSettings().contains(QStringLiteral("lastCloudSync")));
-        QCOMPARE(run.completed(), 0);
     }
 
     void aTokenOfAnOlderVersionIsTakenForTheDefaultServiceOnly_data()

@@ -3,6 +3,7 @@
 #include "DatabaseSchema.h"
 #include "FL1SyncController.h"
 #include "LogCapture.h"
+#include "ReusedDatabase.h"
 #include "SyncFixture.h"
 #include "SyncTables.h"
 #include "TestDatabase.h"
@@ -111,11 +112,20 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
-        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         Clock::pin(QDateTime(QDate(2024, 3, 6), QTime(12, 0), QTimeZone("Europe/Berlin")));
-        QVERIFY(fillBase());
+        m_unchanged = false;
+        QVERIFY2(m_database.prepare(backend, fillBase), qPrintable(TestDatabase::lastError()));
     }
-    void cleanup() { Clock::unpin(); }
+    void cleanup()
+    {
+        // Only a case that found the database as it left it hands it on.
+        if (!m_unchanged)
+            m_database.markChanged();
+        for (const char *limit : { "syncMaxDocumentBytes", "syncMaxElementDepth", "syncMaxRecords",
+                                   "syncMaxAttributesPerRecord", "syncMaxValueBytes" })
+            QSettings().remove(QLatin1String(limit));
+        Clock::unpin();
+    }
 
     void apply_data()
     {
@@ -343,6 +353,7 @@ private Q_SLOTS:
             QVERIFY(!result.error.isEmpty());
             QVERIFY(!result.syncRecorded);
             QCOMPARE(dump(), before);
+            m_unchanged = true;
             return;
         }
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
@@ -456,6 +467,7 @@ private Q_SLOTS:
         QVERIFY(!result.syncRecorded);
         QCOMPARE(dump(), before);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        m_unchanged = true;
     }
 
     // A value too large to be held as text while it is read is written
@@ -553,6 +565,7 @@ private Q_SLOTS:
         QCOMPARE(cacheSize(), cache);
         if (outcome != SyncApplyResult::Applied) {
             QCOMPARE(dump(), before);
+            m_unchanged = true;
             return;
         }
         const QString text = cloud ? FL1SyncController::decodeSyncValue(read) : read;
@@ -603,6 +616,7 @@ private Q_SLOTS:
         if (!secondFits) {
             QCOMPARE(int(result.outcome), int(SyncApplyResult::RefusedRecord));
             QCOMPARE(dump(), before);
+            m_unchanged = true;
             return;
         }
         QVERIFY2(result.isApplied(), qPrintable(result.error));
@@ -653,8 +667,10 @@ private Q_SLOTS:
         QCOMPARE(int(over.outcome), int(SyncApplyResult::OverLimit));
         QVERIFY(!over.error.isEmpty());
         QCOMPARE(dump(), before);
-        if (atLimit.isEmpty())
+        if (atLimit.isEmpty()) {
+            m_unchanged = true;
             return;
+        }
         const SyncApplyResult at = e->applyChangesFromSyncPartner(atLimit, kKey, started());
         QVERIFY2(at.isApplied(), qPrintable(at.error));
         QVERIFY(at.inserted > 0);
@@ -829,6 +845,10 @@ private Q_SLOTS:
 
 private:
     enum Failure { RecordTurnedDown, SyncRecordFails, TransactionLost };
+
+    // The filled database, made again after a case that changed it.
+    ReusedDatabase m_database;
+    bool m_unchanged = false;
 
     // A trigger that turns down items of that name: the statement alone, or
     // (lose) the whole transaction.

@@ -10,29 +10,20 @@
 #include "SyncFixture.h"
 #include "SyncPartnerApprovals.h"
 #include "SyncServer.h"
+#include "SyncServerFixture.h"
 #include "TLAlertViewer.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTimeZone>
 #include <QTimer>
 
-#include <functional>
-
 using namespace SyncFixture;
+using namespace SyncServerFixture;
 
 namespace {
-
-QByteArray document(const QByteArray &sections)
-{
-    return "<!DOCTYPE SYNC>\n<SYNC Sender=\"PHONE\" Version=\"1.0\">\n" + sections + "</SYNC>\n";
-}
 
 // The phone's changes: one new item, and the attachments it has already.
 QByteArray phoneChanges(const QByteArray &hasAttachments = QByteArray())
@@ -83,8 +74,7 @@ QStringList difference(const QStringList &a, const QStringList &b)
 QByteArray askToSync(PartnerAppDouble &phone, const QByteArray &id)
 {
     phone.sendLine("+FIRST SYNC");
-    QByteArray code = phone.takeUntil("\n", 5000);
-    code += phone.takeUntil("\n", 500);
+    const QByteArray code = phone.takeLines(2);
     phone.sendLine("+GET SYNC " + id);
     return code;
 }
@@ -106,77 +96,6 @@ bool pairThroughQuestion(SyncServer &server, const QByteArray &id)
     return served && QTest::qWaitFor([&] { return !server.hasActiveConnection(); }, 5000);
 }
 
-// The longest time the event loop (the window) went without running a
-// short timer, from construction on.
-class LoopProbe : public QObject
-{
-public:
-    LoopProbe()
-    {
-        m_clock.start();
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.elapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-            ++m_ticks;
-            if (m_onTick)
-                m_onTick();
-        });
-        m_timer.start();
-    }
-    qint64 longestGap() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
-    qint64 elapsed() const { return m_clock.elapsed(); }
-    int ticks() const { return m_ticks; }
-    void onTick(std::function<void()> f) { m_onTick = std::move(f); }
-    QString describe() const
-    {
-        return QStringLiteral("longest pause %1 ms of %2 ms").arg(longestGap()).arg(elapsed());
-    }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    int m_ticks = 0;
-    std::function<void()> m_onTick;
-};
-
-// New items with a long comment each, one record a line.
-QByteArray bulkItems(int rows, int commentBytes, const QByteArray &prefix = "n")
-{
-    QByteArray records;
-    records.reserve(qsizetype(rows) * (commentBytes + 60));
-    for (int i = 0; i < rows; ++i)
-        records += "<RECORD uid=\"" + prefix + QByteArray::number(i) + "\" name=\"bulk " + QByteArray::number(i)
-            + "\" comment=\"" + QByteArray(commentBytes, 'c') + "\"/>\n";
-    return document("<INSERT_UPDATE>\n<tlitems>\n" + records + "</tlitems>\n</INSERT_UPDATE>\n");
-}
-
-// Items in one statement, each with a note of that many bytes.
-bool manyItems(int count, int noteBytes)
-{
-    return BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name, comment) "
-                                                 "with recursive n(i) as (select 1 union all select i + 1 from n "
-                                                 "where i < ?) select 'many' || i, 'item ' || i, cast(? as text) "
-                                                 "from n"),
-                                  { count, QString(noteBytes, QLatin1Char('n')) });
-}
-
-// This process's resident memory (MiB).
-qint64 residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return -1;
-}
-
 } // namespace
 
 class TestSyncServer : public QObject
@@ -186,49 +105,6 @@ private:
     std::unique_ptr<SyncServer> m_server;
 
     quint16 port() const { return m_server->serverPort(); }
-    void approve(const QString &id) { QSettings().setValue(QStringLiteral("syncApprovedPartners"), QStringList { id }); }
-    static std::unique_ptr<SyncServer> startServer()
-    {
-        auto server = std::make_unique<SyncServer>();
-        server->setDatabase(QSqlDatabase::database(QStringLiteral("MASTER")));
-        return server->start(QHostAddress::LocalHost) ? std::move(server) : nullptr;
-    }
-    // Items whose change document (20 MB) takes a while to build.
-    static constexpr int kManyItems = 20000;
-    // A document of that many rows takes seconds to write.
-    static int rowsForSeconds()
-    {
-        QFETCH_GLOBAL(int, backend);
-        return backend == TestDatabase::SQLite ? 200000 : 30000;
-    }
-    // How long the rest of a push of `rows` bulk items would take to write,
-    // at the pace this run writes it: a window that waited for the push would
-    // pause about that long, however busy the machine is. Waits for two of
-    // its commits; -1 when they do not come.
-    static qint64 restOfPushMs(int rows)
-    {
-        const auto written = [] {
-            return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'"));
-        };
-        int first = 0;
-        if (!QTest::qWaitFor([&] { return (first = written()) > 0; }, 120000))
-            return -1;
-        QElapsedTimer clock;
-        clock.start();
-        int second = first;
-        if (!QTest::qWaitFor([&] { return (second = written()) > first; }, 120000) || second >= rows)
-            return -1;
-        return qint64(rows - second) * std::max<qint64>(clock.elapsed(), 1) / (second - first);
-    }
-    static QString pauseAgainstPush(const LoopProbe &probe, qint64 restMs)
-    {
-        return probe.describe() + QStringLiteral(", the rest of the push %1 ms").arg(restMs);
-    }
-    // The document the desktop sends the partner now.
-    QByteArray changesFor(const QString &id)
-    {
-        return engine(Partner)->getChangesForSyncPartner(id).text + "\n-GET SYNC\n";
-    }
 
 private Q_SLOTS:
     void initTestCase_data() { TestDatabase::addBackendData(); }
@@ -236,14 +112,7 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(int, backend);
-        QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
-        Clock::pin(QDateTime(QDate(2024, 6, 3), QTime(9, 15), QTimeZone::utc()));
-        QSettings().remove(QStringLiteral("syncApprovedPartners"));
-        QVERIFY(row(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "desk" } }));
-        QVERIFY(row(QStringLiteral("tlattachments"),
-                    { { "uid", "a1" }, { "itemuid", "i1" }, { "link", "a.txt" }, { "attachment", "Ymxv" } }));
-        QVERIFY(row(QStringLiteral("tlattachments"),
-                    { { "uid", "a2" }, { "itemuid", "i1" }, { "link", "b.txt" }, { "attachment", "YmFy" } }));
+        QVERIFY2(prepare(backend), qPrintable(TestDatabase::lastError()));
         m_server = startServer();
         QVERIFY(m_server);
     }
@@ -343,8 +212,7 @@ private Q_SLOTS:
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+FIRST SYNC");
-        QByteArray codeReply = phone.takeUntil("\n", 5000);
-        codeReply += phone.takeUntil("\n", 500);
+        const QByteArray codeReply = phone.takeLines(2);
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\n-FIRST SYNC (\\d{4})\\n$"))
                                               .match(QString::fromLatin1(codeReply));
         QVERIFY2(m.hasMatch(), codeReply.constData());
@@ -647,11 +515,11 @@ private Q_SLOTS:
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
         second.send("+FIRST SYNC\n+GET SYNC INTRUDER\n");
-        QVERIFY(second.takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
+        QVERIFY(second.takeLines(2).startsWith("\n-FIRST SYNC "));
         PartnerAppDouble third;
         QVERIFY(third.connectTo(port()));
         third.sendLine("+FIRST SYNC");
-        QVERIFY(third.takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
+        QVERIFY(third.takeLines(2).startsWith("\n-FIRST SYNC "));
         QTest::qWait(50);
         QVERIFY(second.isConnected() && third.isConnected());
         QCOMPARE(asked.count(), 1);
@@ -695,13 +563,12 @@ private Q_SLOTS:
             silent.push_back(std::make_unique<PartnerAppDouble>());
             QVERIFY(silent.back()->connectTo(port()));
             silent.back()->sendLine("+FIRST SYNC");
-            QVERIFY(silent.back()->takeUntil("\n", 5000).startsWith("\n-FIRST SYNC "));
+            QVERIFY(silent.back()->takeLines(2).startsWith("\n-FIRST SYNC "));
         }
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+FIRST SYNC");
-        QByteArray code = phone.takeUntil("\n", 5000);
-        code += phone.takeUntil("\n", 500);
+        const QByteArray code = phone.takeLines(2);
         QVERIFY2(code.startsWith("\n-FIRST SYNC ") && code.size() == 18, code.constData());
         QVERIFY(m_server->alertViewer()->isVisible());
         QVERIFY(m_server->alertViewer()
@@ -821,210 +688,6 @@ private Q_SLOTS:
         }
         QVERIFY(phone.waitForClosed());
         QCOMPARE(dump(), before);
-    }
-
-    // A large pushed document is received and written without holding the
-    // window: the event loop goes on, the window reads and writes the
-    // database meanwhile, and lines the partner sends in the meantime are
-    // answered after the document's own reply.
-    void largePushLeavesTheLoopRunning()
-    {
-        QFETCH_GLOBAL(int, backend);
-        // Several seconds of writing on either backend.
-        const int rows = backend == TestDatabase::SQLite ? 120000 : 30000;
-        approve(QStringLiteral("P1"));
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        phone.sendLine("+PUSH SYNC");
-        phone.send(bulkItems(rows, 200));
-
-        // The window reads its lists meanwhile and sees the document's
-        // short transactions as they are committed, never finds the
-        // database locked, and writes a row now and then.
-        int reads = 0;
-        int writes = 0;
-        QStringList refusedWrites;
-        QSet<QString> counts;
-        LoopProbe probe;
-        probe.onTick([&] {
-            ++reads;
-            counts << TestDatabase::column(QStringLiteral("select count(*) from tlitems where name like 'bulk %'"))
-                          .join(QLatin1Char(','));
-            if (probe.ticks() % 40 == 0) {
-                const QString uid = QStringLiteral("window%1").arg(++writes);
-                if (!BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
-                                            { uid, QStringLiteral("written meanwhile") }))
-                    refusedWrites << uid;
-            }
-        });
-        phone.send("-PUSH SYNC\n+GET ATTACHMENTS\n");
-        const QByteArray replies = phone.takeUntil("-GETNEXT ATTACHMENT\n", 300000);
-        const qint64 applying = probe.elapsed();
-        probe.onTick(nullptr);
-        QVERIFY(replies.startsWith("-REQUEST ATTACHMENTS\n<"));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name like 'bulk %'")), rows);
-        QVERIFY2(applying > 2000, qPrintable(QStringLiteral("applied in %1 ms").arg(applying)));
-        QVERIFY(reads > 10);
-        // The document's short transactions show as they are committed.
-        for (const QString &count : std::as_const(counts))
-            QVERIFY2(count.toInt() >= 0 && count.toInt() <= rows, qPrintable(count));
-        QVERIFY(writes > 0);
-        QVERIFY2(refusedWrites.isEmpty(), qPrintable(refusedWrites.join(QLatin1Char(' '))));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("name='written meanwhile'")), writes);
-        // Held to the run's own length: a busy machine stretches both.
-        QVERIFY2(probe.longestGap() * 4 < applying, qPrintable(probe.describe()));
-    }
-
-    // A partner's first sync on a large database: the document and the
-    // attachment list are built off the GUI thread, the window goes on
-    // meanwhile, and the partner gets the very document the engine builds.
-    void largeFirstSync()
-    {
-        QVERIFY(manyItems(kManyItems, 1000));
-        approve(QStringLiteral("P1"));
-        QElapsedTimer built;
-        built.start();
-        const QByteArray expected = changesFor(QStringLiteral("P1"));
-        const qint64 buildMs = built.elapsed();
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        LoopProbe probe;
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(phone.waitUntil("\n-GET SYNC\n", 120000));
-        // Built on the GUI thread, the document would hold it for its build,
-        // timed above on the same machine at the same load.
-        QVERIFY2(probe.longestGap() * 4 < buildMs,
-                 qPrintable(probe.describe() + QStringLiteral(", the document takes %1 ms").arg(buildMs)));
-        QCOMPARE(phone.takeAll(), expected);
-        phone.sendLine("+GET ATTACHMENTS");
-        QCOMPARE(phone.takeUntil("-GETNEXT ATTACHMENT\n"),
-                 engine(Partner)->getChangedAttachment(QStringLiteral("a1")) + "-GETNEXT ATTACHMENT\n");
-    }
-
-    // An attachment of tens of MB is built off the GUI thread as well, and
-    // the partner gets the very document the engine builds.
-    void largeAttachmentLeavesTheLoopRunning()
-    {
-        const QString content(16 * 1024 * 1024, QLatin1Char('Q'));
-        QVERIFY(row(QStringLiteral("tlattachments"),
-                    { { "uid", "a3" }, { "itemuid", "i1" }, { "link", "c.bin" }, { "attachment", content } }));
-        approve(QStringLiteral("P1"));
-        QElapsedTimer built;
-        built.start();
-        const QByteArray expected = engine(Partner)->getChangedAttachment(QStringLiteral("a3"));
-        const qint64 buildMs = built.elapsed();
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        LoopProbe probe;
-        QByteArray sent;
-        qint64 longestGap = 0;
-        QString described;
-        // Built on the GUI thread, the attachment held it for about its
-        // whole build; the double's own reading shares that thread. The
-        // pause is read before the double joins the tens of MiB it took.
-        for (int i = 0; i < 3 && !sent.contains("uid=\"a3\""); ++i) {
-            phone.sendLine("+GET ATTACHMENTS");
-            QVERIFY(phone.waitUntil("-GETNEXT ATTACHMENT\n", 60000));
-            longestGap = probe.longestGap();
-            described = probe.describe();
-            sent = phone.takeAll();
-        }
-        QCOMPARE(sent, expected + "-GETNEXT ATTACHMENT\n");
-        QVERIFY2(longestGap * 2 < buildMs,
-                 qPrintable(described + QStringLiteral(", the attachment takes %1 ms").arg(buildMs)));
-    }
-
-    // A partner that repeats its request and reads nothing: one document is
-    // built, and until it has gone out nothing more is read from the
-    // partner, so the window goes on and memory holds that one document
-    // however many requests wait. Once the partner reads, its requests are
-    // answered one after the other.
-    void repeatedRequests()
-    {
-        // A document of a few MiB: more than the sockets between take.
-        QVERIFY(manyItems(6000, 1000));
-        approve(QStringLiteral("P1"));
-        const QByteArray expected = changesFor(QStringLiteral("P1"));
-        const qint64 documentMb = expected.size() / (1024 * 1024);
-        // The requests, then more than the sockets between take.
-        QByteArray burst = QByteArray("+GET SYNC P1\n").repeated(30);
-        burst.reserve(burst.size() + 24 * 1024 * 1024);
-        for (int i = 0; i < 24 * 1024; ++i)
-            burst += QByteArray(1023, 'x') + '\n';
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.holdReplies(true);
-        const qint64 residentBefore = residentMb();
-        LoopProbe probe;
-        phone.send(burst);
-        QVERIFY(QTest::qWaitFor([&] { return phone.heldBytes() > 0; }, 120000));
-        // The reply is held back: the partner's bytes stay unread, and the
-        // window never waits.
-        qint64 leastUnsent = phone.unsent();
-        qint64 mostResident = residentMb();
-        QElapsedTimer watched;
-        watched.start();
-        while (watched.elapsed() < 1000) {
-            QTest::qWait(20);
-            leastUnsent = std::min(leastUnsent, phone.unsent());
-            mostResident = std::max(mostResident, residentMb());
-        }
-        QVERIFY2(leastUnsent > 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(leastUnsent)));
-        QVERIFY2(mostResident - residentBefore < 4 * documentMb + 64,
-                 qPrintable(QStringLiteral("%1 MiB more, a document is %2 MiB")
-                                .arg(mostResident - residentBefore)
-                                .arg(documentMb)));
-        // A window that waited for the partner to read would stand still
-        // for all the time the reply was held back.
-        QVERIFY2(probe.longestGap() * 2 < probe.elapsed(), qPrintable(probe.describe()));
-
-        phone.holdReplies(false);
-        QByteArray received;
-        QVERIFY(QTest::qWaitFor([&] { return (received += phone.takeAll()).size() > expected.size() + 100; },
-                                120000));
-        // The document with its end marker, then the next one.
-        QCOMPARE(received.left(expected.size()), expected);
-        QVERIFY(received.mid(expected.size()).startsWith(expected.left(100)));
-    }
-
-    // While a pushed document is written, nothing more is read from the
-    // partner: what it sends meanwhile waits in the sockets, not here.
-    void bytesWaitWhileApplying()
-    {
-        approve(QStringLiteral("P1"));
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        phone.sendLine("+PUSH SYNC");
-        phone.send(bulkItems(rowsForSeconds(), 200));
-        phone.sendLine("-PUSH SYNC");
-        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
-        QByteArray more;
-        more.reserve(24 * 1024 * 1024);
-        for (int i = 0; i < 24 * 1024; ++i)
-            more += QByteArray(1023, 'x') + '\n';
-        phone.send(more);
-        qint64 leastUnsent = phone.unsent();
-        int looks = 0;
-        while (m_server->isApplyingPush()) {
-            QTest::qWait(20);
-            if (m_server->isApplyingPush()) {
-                leastUnsent = std::min(leastUnsent, phone.unsent());
-                ++looks;
-            }
-        }
-        QVERIFY2(looks > 10, "the push was written too soon to tell");
-        QVERIFY2(leastUnsent > 8 * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes unsent").arg(leastUnsent)));
-        // Then they are read, and the exchange goes on.
-        QCOMPARE(phone.takeUntil("-REQUEST ATTACHMENTS\n", 120000), QByteArray("-REQUEST ATTACHMENTS\n"));
-        QVERIFY(QTest::qWaitFor([&] { return phone.unsent() == 0; }, 60000));
-        phone.sendLine("+GET ATTACHMENTS");
-        QVERIFY(!phone.takeUntil("-GETNEXT ATTACHMENT\n").isEmpty());
     }
 
     void refusedPush_data()
@@ -1150,73 +813,6 @@ private Q_SLOTS:
         QCOMPARE(dump(), before);
     }
 
-    // A reset while the partner's push is written: the window does not wait
-    // for it, and the push is not recorded (what it committed stays, as
-    // after a crash).
-    void withdrawalDuringApply()
-    {
-        approve(QStringLiteral("P1"));
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        phone.sendLine("+PUSH SYNC");
-        phone.send(bulkItems(rowsForSeconds(), 200));
-        phone.sendLine("-PUSH SYNC");
-        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
-        const qint64 rest = restOfPushMs(rowsForSeconds());
-        QVERIFY(rest > 0);
-
-        LoopProbe probe;
-        QVERIFY(DBHandler().resetSyncWithPartner(BWDBHelper::masterDatabase(), QStringLiteral("P1"), nullptr));
-        QVERIFY(!m_server->hasActiveConnection());
-        QVERIFY(phone.waitForClosed());
-        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
-        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
-        QCOMPARE(phone.takeAll(), QByteArray());
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("syncpartner='P1'")), 0);
-        QCOMPARE(danglingReferences(), QStringList());
-    }
-
-    // A full reset while a push that deleted a row is written: the window
-    // does not wait for the cancelled push, the tables are emptied once it
-    // has ended, and nothing the push wrote or undoes comes back into them.
-    void fullResetDuringApply()
-    {
-        approve(QStringLiteral("P1"));
-        QVERIFY(BWDBHelper::runCommand(QStringLiteral("insert into tlitems (uid, name) values (?, ?)"),
-                                       { QStringLiteral("old"), QStringLiteral("Deleted by the phone") }));
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        phone.sendLine("+PUSH SYNC");
-        QByteArray pushed = bulkItems(rowsForSeconds(), 200);
-        pushed.replace("<INSERT_UPDATE>", "<DELETE>\n<tlitems>\n<RECORD uid=\"old\"/>\n</tlitems>\n</DELETE>\n<INSERT_UPDATE>");
-        phone.send(pushed);
-        phone.sendLine("-PUSH SYNC");
-        QVERIFY(QTest::qWaitFor(
-            [] { return TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='old'")) == 0; }, 120000));
-        const qint64 rest = restOfPushMs(rowsForSeconds());
-        QVERIFY(rest > 0);
-        QVERIFY(m_server->isApplyingPush());
-
-        LoopProbe probe;
-        DatabaseReset reset(BWDBHelper::masterDatabase());
-        QSignalSpy finished(&reset, &DatabaseReset::finished);
-        // Ended at once; the push's apply ends in the background.
-        QVERIFY(!m_server->hasActiveConnection());
-        QVERIFY(FL1SyncController::backgroundAppliesRunning() > 0);
-        QVERIFY(phone.waitForClosed());
-        QVERIFY(finished.wait(120000));
-        QCOMPARE(finished.first().first().toBool(), true);
-        QCOMPARE(FL1SyncController::backgroundAppliesRunning(), 0);
-        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
-        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("1=1")), 0);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync"), QStringLiteral("1=1")), 0);
-    }
-
     // A partner that connects while a reset runs is taken only once it is
     // done: by then its approval has gone with the sync state, and it is
     // not served.
@@ -1234,29 +830,6 @@ private Q_SLOTS:
         const QByteArray answered = phone.takeAll();
         QVERIFY2(!answered.contains("-GET SYNC"), answered.constData());
         QCOMPARE(SyncServer::approvedPartners(), QStringList());
-    }
-
-    // A partner that pushes a large document and leaves while it is written
-    // does not hold the window while what it sent is let go.
-    void partnerLeavingDuringApply()
-    {
-        approve(QStringLiteral("P1"));
-        PartnerAppDouble phone;
-        QVERIFY(phone.connectTo(port()));
-        phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
-        phone.sendLine("+PUSH SYNC");
-        phone.send(bulkItems(rowsForSeconds(), 200));
-        phone.sendLine("-PUSH SYNC");
-        QVERIFY(QTest::qWaitFor([this] { return m_server->isApplyingPush(); }, 120000));
-        const qint64 rest = restOfPushMs(rowsForSeconds());
-        QVERIFY(rest > 0);
-        LoopProbe probe;
-        phone.abort();
-        QVERIFY(QTest::qWaitFor([this] { return !m_server->hasActiveConnection(); }, 5000));
-        QTest::qWait(300);
-        QVERIFY2(probe.longestGap() * 4 < rest, qPrintable(pauseAgainstPush(probe, rest)));
-        QVERIFY(QTest::qWaitFor([this] { return m_server->findChildren<FL1SyncController *>().isEmpty(); }, 120000));
     }
 
     // However much an approved partner says, its connection ends after the

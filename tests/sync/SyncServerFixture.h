@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class SyncServer;
+
+// What the partner server's tests share: the rows every case starts from,
+// a server on loopback, documents as the phone sends them, and a probe of
+// the window's event loop.
+namespace SyncServerFixture {
+
+// A fresh database of the backend with an item "i1" and its attachments
+// "a1" and "a2", the clock pinned, no partner approved.
+bool prepare(int backend);
+// A server on 127.0.0.1 on the "MASTER" connection; null when it could not
+// listen.
+std::unique_ptr<SyncServer> startServer();
+// The user allowed this partner id (and no other).
+void approve(const QString &id);
+// The document the desktop sends the partner now, with its end marker.
+QByteArray changesFor(const QString &id);
+
+// A Version "1.0" document as the phone sends it, around the sections.
+QByteArray document(const QByteArray &sections);
+// New items "<prefix>0", "<prefix>1", ... named "bulk 0", "bulk 1", ...
+// with a comment of that many bytes each, one record a line.
+QByteArray bulkItems(int rows, int commentBytes, const QByteArray &prefix = "n");
+
+// The longest time the event loop (the window) went without running a
+// short timer, from construction on.
+class LoopProbe : public QObject
+{
+public:
+    LoopProbe();
+    qint64 longestGap() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+    int ticks() const { return m_ticks; }
+    void onTick(std::function<void()> f) { m_onTick = std::move(f); }
+    QString describe() const;
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+    std::function<void()> m_onTick;
+};
+
+} // namespace SyncServerFixture
