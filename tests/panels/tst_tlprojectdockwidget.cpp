@@ -551,7 +551,6 @@ private Q_SLOTS:
 
         queue.release();
         QTRY_VERIFY(!WindowWriteQueue::isBusy());
-        QCoreApplication::processEvents();
         if (failing.isEmpty()) {
             QCOMPARE(deletedFlag(table, node), QStringLiteral("1"));
             QVERIFY(!row(*panel, node).isValid());
@@ -563,7 +562,8 @@ private Q_SLOTS:
         }
         QCOMPARE(ModelWriteChecks::syncLog(), log);
         QCOMPARE(deletedFlag(table, node), QStringLiteral("<null>"));
-        QVERIFY(row(*panel, node).isValid());
+        // The tree is read again once the refusal is told.
+        QTRY_VERIFY(row(*panel, node).isValid());
         QCOMPARE(deletedFlag(QStringLiteral("tlitems"), QStringLiteral("o1")), QStringLiteral("<null>"));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitemcontext"), QStringLiteral("itemuid='o2' and contextuid='x1'")), 1);
     }
