@@ -67,6 +67,16 @@ bool threadSleeps(long thread)
 #endif
 }
 
+// A later hand-over waits: the thread went on without sleeping, and what
+// it let go of first is freed beside it rather than piling up (the heap
+// grew by a whole list each time, and fresh pages cost more than the
+// contention).
+bool overtaken()
+{
+    QMutexLocker locker(&queue->mutex);
+    return !queue->waiting.empty();
+}
+
 void drain()
 {
     for (;;) {
@@ -81,7 +91,7 @@ void drain()
             queue->waiting.pop_front();
         }
         do {
-            while (!threadSleeps(handover.thread))
+            while (!threadSleeps(handover.thread) && !overtaken())
                 QThread::msleep(2);
         } while (handover.step());
     }

@@ -8,8 +8,10 @@
 // beside that thread's own work, the blocks went back into the allocator's
 // arena it was allocating from, and its allocations merged and sorted them
 // as they came: a list built during the previous list's free took twice to
-// four times as long. The application waits for the pool when it ends, and
-// a thread that waits sleeps, so the freeing goes on then.
+// four times as long. A thread that goes on without sleeping holds one
+// hand-over at most so: once it hands over the next, the earlier one is
+// freed beside it. The application waits for the pool when it ends, and a
+// thread that waits sleeps, so the freeing goes on then.
 namespace IdleRelease {
 
 // step frees a little (a millisecond's worth at most) and tells whether some
