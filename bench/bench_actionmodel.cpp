@@ -136,6 +136,12 @@ int main(int argc, char *argv[])
                 model.reset();
                 QThreadPool::globalInstance()->waitForDone();
             });
+        // Lists in a row, as the window reads them when the user clicks
+        // through them: each built while the previous one's rows, let go of
+        // just before, are being freed.
+        BenchTimer::measure(
+            QStringLiteral("  build ActionModel right after the previous one"), 7, [&] { model.reset(build()); },
+            [&] { model.reset(); });
         // A window of 40 rows painted on a new model, then painted again.
         BenchTimer::measure(
             QStringLiteral("  first paint of 40 rows"), 7, [&] { paintRows(*model, 40); },

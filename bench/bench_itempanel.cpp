@@ -3,7 +3,9 @@
 // in a stored sort order, built once or twice) and typing into the search
 // field, each from the call or key press to the
 // rebuilt list painted, and the release of the replaced model that follows
-// when the event loop runs again.
+// when the event loop runs again. Each switch and key is timed alone (the
+// replaced list's rows freed before it) and as the window meets it: lists
+// clicked through in a row, keys typed 150 ms apart.
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDBHelper.h"
@@ -15,6 +17,8 @@
 #include "TLActionTreeWidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -22,6 +26,9 @@
 #include <QTextStream>
 #include <QThreadPool>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +59,26 @@ void releaseReplacedAndWait()
 {
     releaseReplaced();
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// The window's thread waiting for events until the time comes.
+void idleUntil(const QElapsedTimer &clock, qint64 ms)
+{
+    const qint64 left = ms - clock.elapsed();
+    if (left <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(left, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// BenchTimer's line for times taken one by one.
+void report(const QString &name, QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    QTextStream(stdout) << name << ": fastest " << QString::number(times.constFirst(), 'f', 1) << " ms, median "
+                        << QString::number(times.at(times.size() / 2), 'f', 1) << " ms over " << times.size()
+                        << " runs\n";
 }
 
 } // namespace
@@ -106,6 +133,19 @@ int main(int argc, char *argv[])
                 panel.reloadItemsBySelection(other, 0, 0, 0, 0);
                 panel.repaint();
                 releaseReplacedAndWait();
+            });
+        // Clicked through quickly: the list replaced by the one before is
+        // let go of right before the switch, its rows still being freed.
+        BenchTimer::measure(
+            QStringLiteral("  switch to %1 right after another list, and paint").arg(QLatin1String(list.name)), 7,
+            [&] {
+                panel.reloadItemsBySelection(list.uid, 0, 0, 0, 0);
+                panel.repaint();
+            },
+            [&] {
+                panel.reloadItemsBySelection(other, 0, 0, 0, 0);
+                panel.repaint();
+                releaseReplaced();
             });
         BenchTimer::measure(
             QStringLiteral("  release the replaced list"), 7, [&] { releaseReplaced(); },
@@ -179,6 +219,33 @@ int main(int argc, char *argv[])
                 search->setText(before + typed);
             });
     }
+    // "7421" typed 150 ms after each other into the Inbox's search field,
+    // the window's thread waiting for events between the keys; each key
+    // timed from its press to the list painted.
+    constexpr qint64 keyGapMs = 150;
+    const QString typed = QStringLiteral("7421");
+    QList<QList<double>> keyTimes(typed.size());
+    for (int run = 0; run < 7; ++run) {
+        search->setText(QString());
+        panel.repaint();
+        releaseReplaced();
+        QElapsedTimer clock;
+        clock.start();
+        for (int k = 0; k < typed.size(); ++k) {
+            idleUntil(clock, keyGapMs * (k + 1));
+            QElapsedTimer timer;
+            timer.start();
+            typeKey(search, Qt::Key(Qt::Key_0 + typed.at(k).digitValue()), typed.mid(k, 1));
+            panel.repaint();
+            keyTimes[k] << timer.nsecsElapsed() / 1e6;
+            releaseReplaced();
+        }
+        idleUntil(clock, keyGapMs * (typed.size() + 1));
+    }
+    out << "search \"" << typed << "\" typed " << keyGapMs << " ms apart\n";
+    out.flush();
+    for (int k = 0; k < typed.size(); ++k)
+        report(QStringLiteral("  type '%1' after \"%2\" and paint").arg(typed.at(k)).arg(typed.left(k)), keyTimes.at(k));
     search->setText(QString());
     return 0;
 }

@@ -3,13 +3,13 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Clock.h"
+#include "IdleRelease.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "UidSource.h"
 #include "WindowWriteQueue.h"
 
 #include <QSqlQuery>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -297,12 +297,23 @@ void ActionModel::retire(ActionTreeItem *item)
 
 // Rows no index reaches any more, held by nothing else: a long list's take
 // a while to free (Everything's 68,000 rows 0.2-0.4 s here), which the
-// thread pool does.
+// thread pool does while the window's thread waits for events (see
+// IdleRelease), some rows a step, so that the next list is built alone.
 void ActionModel::freeRetired()
 {
     if (m_retired.isEmpty())
         return;
-    QThreadPool::globalInstance()->start([rows = std::exchange(m_retired, {})] { qDeleteAll(rows); });
+    // A few tenths of a millisecond: the window's thread waits that long at
+    // most for a step it woke up during.
+    constexpr int rowsAStep = 64;
+    IdleRelease::start([rows = std::exchange(m_retired, {})]() mutable {
+        for (int n = 0; n < rowsAStep && !rows.isEmpty(); ++n) {
+            ActionTreeItem *row = rows.takeLast();
+            rows.append(row->takeChildren());
+            delete row;
+        }
+        return !rows.isEmpty();
+    });
 }
 
 QString ActionModel::searchText() const

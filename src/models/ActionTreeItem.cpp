@@ -93,8 +93,12 @@ void ActionTreeItem::setHeldNote(const QString &held, qint64 size)
 
 ActionTreeItem::~ActionTreeItem()
 {
-    deleteSubtrees(std::exchange(m_childItems, {}),
-                   [](ActionTreeItem *node) { return std::exchange(node->m_childItems, {}); });
+    deleteSubtrees(takeChildren(), [](ActionTreeItem *node) { return node->takeChildren(); });
+}
+
+QList<ActionTreeItem *> ActionTreeItem::takeChildren()
+{
+    return std::exchange(m_childItems, {});
 }
 
 void ActionTreeItem::appendChild(ActionTreeItem *child)

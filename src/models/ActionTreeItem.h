@@ -26,6 +26,8 @@ public:
     void appendChild(ActionTreeItem *child);
     // Unlinks the first occurrence without destroying it; false when absent.
     bool removeChild(ActionTreeItem *child);
+    // Hands over the subtasks, which this node then no longer owns.
+    QList<ActionTreeItem *> takeChildren();
 
     ActionTreeItem *child(int row) const;
     int childCount() const;

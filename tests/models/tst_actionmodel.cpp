@@ -1,14 +1,19 @@
 #include "ActionModel.h"
 #include "ActionTreeItem.h"
 #include "BWDBHelper.h"
+#include "ItemColumn.h"
 #include "ItemFixture.h"
 #include "ProjectFixture.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -125,6 +130,44 @@ private Q_SLOTS:
         }
         QCOMPARE(last->data(0).toString(), QStringLiteral("299999"));
         delete root;
+    }
+
+    // The rows of a list let go of (read again, or its model gone) are freed
+    // all of them, on the thread pool, and not while the window's thread
+    // works: a free beside it slowed the next list's build by half or more.
+    void replacedRowsFreedWhileWindowWaits_data()
+    {
+        QTest::addColumn<bool>("modelGoes");
+        QTest::newRow("list read again") << false;
+        QTest::newRow("model gone") << true;
+    }
+    void replacedRowsFreedWhileWindowWaits()
+    {
+        QFETCH(bool, modelGoes);
+        const int depth = 300;
+        QVERIFY(ProjectFixture::chain(QStringLiteral("tlitems"), QStringLiteral("name"), QStringLiteral("c"), depth,
+                                      { { QStringLiteral("tlprojects_uid"), QStringLiteral("C") } }));
+        std::unique_ptr<ActionModel> list(projectModel(QStringLiteral("C"), nullptr));
+        new QAbstractItemModelTester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, list.get());
+        // Each name shares its text with the row holding it until the row goes.
+        const QStringList names = ProjectFixture::column(*list, ItemColumn::Name, QModelIndex());
+        QCOMPARE(names.size(), depth);
+        const auto freed = [&names] {
+            return int(std::count_if(names.cbegin(), names.cend(), [](const QString &name) { return name.isDetached(); }));
+        };
+        QCOMPARE(freed(), 0);
+        if (modelGoes)
+            list.reset();
+        else
+            list->reloadItems();
+        // The window's thread at work for a quarter of a second.
+        QElapsedTimer working;
+        working.start();
+        while (working.elapsed() < 250) {
+        }
+        QCOMPARE(freed(), 0);
+        // Waiting, it leaves the pool to free them.
+        QTRY_COMPARE(freed(), depth);
     }
 
     void treeItem()

@@ -1,0 +1,76 @@
+#include "IdleRelease.h"
+#include "TestMain.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+// What the steps saw: the hand-over each belongs to and the thread it ran
+// on, and how many ran (read without a lock, which could put the reading
+// thread to sleep).
+struct Steps
+{
+    QMutex mutex;
+    QList<QPair<char, QThread *>> taken;
+    std::atomic<int> count { 0 };
+};
+
+// The calling thread at work, never sleeping, until `until` holds or the
+// time is up.
+template<typename Until>
+void work(qint64 ms, Until until)
+{
+    QElapsedTimer working;
+    working.start();
+    while (working.elapsed() < ms && !until()) {
+    }
+}
+
+class TestIdleRelease : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Steps run on the pool while the thread that handed them over waits,
+    // none while it works, unless it hands over more meanwhile: then all
+    // but the last hand-over go on beside it. Hand-overs in the order given.
+    void stepsRunOffTheThreadWhileItWaits_data()
+    {
+        QTest::addColumn<QString>("handedOver");
+        QTest::addColumn<int>("whileWorking");
+        QTest::newRow("one") << "a" << 0;
+        QTest::newRow("three") << "abc" << 6;
+    }
+    void stepsRunOffTheThreadWhileItWaits()
+    {
+        QFETCH(QString, handedOver);
+        QFETCH(int, whileWorking);
+        Steps steps;
+        for (const QChar name : handedOver) {
+            IdleRelease::start([&steps, name = name.toLatin1(), left = 3]() mutable {
+                QMutexLocker locker(&steps.mutex);
+                steps.taken.append({ name, QThread::currentThread() });
+                ++steps.count;
+                return --left > 0;
+            });
+        }
+        work(10000, [&] { return steps.count.load() >= whileWorking; });
+        work(250, [] { return false; });
+        QCOMPARE(steps.count.load(), whileWorking);
+        QTRY_COMPARE(steps.count.load(), 3 * int(handedOver.size()));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QString order, all;
+        for (const auto &[name, thread] : std::as_const(steps.taken)) {
+            order += QLatin1Char(name);
+            QVERIFY(thread != QThread::currentThread());
+        }
+        for (const QChar name : handedOver)
+            all += QString(3, name);
+        QCOMPARE(order, all);
+    }
+};
+
+TESSALY_TEST_MAIN(TestIdleRelease)
+#include "tst_idlerelease.moc"
