@@ -147,6 +147,22 @@ int main(int argc, char *argv[])
                 panel.repaint();
                 releaseReplaced();
             });
+        // Clicked through at a quick user's pace: the window waits for
+        // events 150 ms between the lists, too short to free a long one.
+        BenchTimer::measure(
+            QStringLiteral("  switch to %1 150 ms after another list, and paint").arg(QLatin1String(list.name)), 7,
+            [&] {
+                panel.reloadItemsBySelection(list.uid, 0, 0, 0, 0);
+                panel.repaint();
+            },
+            [&] {
+                panel.reloadItemsBySelection(other, 0, 0, 0, 0);
+                panel.repaint();
+                releaseReplaced();
+                QElapsedTimer clock;
+                clock.start();
+                idleUntil(clock, 150);
+            });
         BenchTimer::measure(
             QStringLiteral("  release the replaced list"), 7, [&] { releaseReplaced(); },
             [&] {

@@ -19,6 +19,7 @@ namespace {
 struct Handover
 {
     std::function<bool()> step;
+    qint64 weight = 0;
     long thread = 0; // the kernel's id of the thread that handed it over
 };
 
@@ -26,6 +27,7 @@ struct Queue
 {
     QMutex mutex;
     std::deque<Handover> waiting;
+    qint64 held = 0; // the weight of every hand-over not freed yet
     bool draining = false;
 };
 
@@ -67,14 +69,13 @@ bool threadSleeps(long thread)
 #endif
 }
 
-// A later hand-over waits: the thread went on without sleeping, and what
-// it let go of first is freed beside it rather than piling up (the heap
-// grew by a whole list each time, and fresh pages cost more than the
-// contention).
-bool overtaken()
+// The thread went on without sleeping and handed over more than the bound:
+// what it let go of first is freed beside it rather than piling up (the
+// heap grew by a whole list each time).
+bool overHeldLimit()
 {
     QMutexLocker locker(&queue->mutex);
-    return !queue->waiting.empty();
+    return queue->held > IdleRelease::heldLimit;
 }
 
 void drain()
@@ -91,15 +92,17 @@ void drain()
             queue->waiting.pop_front();
         }
         do {
-            while (!threadSleeps(handover.thread) && !overtaken())
+            while (!threadSleeps(handover.thread) && !overHeldLimit())
                 QThread::msleep(2);
         } while (handover.step());
+        QMutexLocker locker(&queue->mutex);
+        queue->held -= handover.weight;
     }
 }
 
 } // namespace
 
-void IdleRelease::start(std::function<bool()> step)
+void IdleRelease::start(std::function<bool()> step, qint64 weight)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     if (queue.isDestroyed() || !pool) {
@@ -109,7 +112,8 @@ void IdleRelease::start(std::function<bool()> step)
         return;
     }
     QMutexLocker locker(&queue->mutex);
-    queue->waiting.push_back({ std::move(step), currentThreadId() });
+    queue->waiting.push_back({ std::move(step), weight, currentThreadId() });
+    queue->held += weight;
     if (std::exchange(queue->draining, true))
         return;
     pool->start(drain);

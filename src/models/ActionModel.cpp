@@ -306,6 +306,11 @@ void ActionModel::freeRetired()
     // A few tenths of a millisecond: the window's thread waits that long at
     // most for a step it woke up during.
     constexpr int rowsAStep = 64;
+    // Weighed by the rows and their children (a model's root holds its
+    // whole list); deeper subtasks are few beside them.
+    qint64 weight = 0;
+    for (const ActionTreeItem *row : std::as_const(m_retired))
+        weight += 1 + row->childCount();
     IdleRelease::start([rows = std::exchange(m_retired, {})]() mutable {
         for (int n = 0; n < rowsAStep && !rows.isEmpty(); ++n) {
             ActionTreeItem *row = rows.takeLast();
@@ -313,7 +318,7 @@ void ActionModel::freeRetired()
             delete row;
         }
         return !rows.isEmpty();
-    });
+    }, weight);
 }
 
 QString ActionModel::searchText() const

@@ -34,18 +34,23 @@ class TestIdleRelease : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // Steps run on the pool while the thread that handed them over waits,
-    // none while it works, unless it hands over more meanwhile: then all
-    // but the last hand-over go on beside it. Hand-overs in the order given.
+    // none while it works, unless what it handed over meanwhile weighs more
+    // than the bound: then the oldest go on beside it until the rest is
+    // within it. Hand-overs in the order given.
     void stepsRunOffTheThreadWhileItWaits_data()
     {
         QTest::addColumn<QString>("handedOver");
+        QTest::addColumn<qint64>("weight");
         QTest::addColumn<int>("whileWorking");
-        QTest::newRow("one") << "a" << 0;
-        QTest::newRow("three") << "abc" << 6;
+        QTest::newRow("one") << "a" << qint64(1) << 0;
+        QTest::newRow("three within the bound") << "abc" << IdleRelease::heldLimit / 3 << 0;
+        QTest::newRow("three over the bound") << "abc" << IdleRelease::heldLimit / 2 << 3;
+        QTest::newRow("each over the bound") << "abc" << IdleRelease::heldLimit + 1 << 9;
     }
     void stepsRunOffTheThreadWhileItWaits()
     {
         QFETCH(QString, handedOver);
+        QFETCH(qint64, weight);
         QFETCH(int, whileWorking);
         Steps steps;
         for (const QChar name : handedOver) {
@@ -54,7 +59,7 @@ private Q_SLOTS:
                 steps.taken.append({ name, QThread::currentThread() });
                 ++steps.count;
                 return --left > 0;
-            });
+            }, weight);
         }
         work(10000, [&] { return steps.count.load() >= whileWorking; });
         work(250, [] { return false; });
