@@ -214,6 +214,8 @@ void TLActionTreeWidget::closeEditor(QWidget *editor, QAbstractItemDelegate::End
 
 void TLActionTreeWidget::expandAll()
 {
+    // One layout after every row is stored, as the base view's own walk does.
+    scheduleDelayedItemsLayout();
     TreeExpansion::expandShown(this);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+#include <utility>
+
 namespace {
 
 // Ancestors of the row, counted up to `enough` at most.
@@ -17,8 +19,26 @@ int ancestors(const QModelIndex &row, int enough)
 
 void TreeExpansion::expandShown(QTreeView *tree)
 {
-    if (tree && tree->model())
-        tree->expandRecursively(QModelIndex(), kDeepestExpandedLevel);
+    QAbstractItemModel *model = tree ? tree->model() : nullptr;
+    if (!model)
+        return;
+    // Rows with children only: the base view's own walk stored every row,
+    // leaves too, each a persistent index the model then kept up to date at
+    // every change and the view let go of one by one when it took the next
+    // model (Everything's 68,000 rows: some 40 ms a list).
+    QList<std::pair<QModelIndex, int>> parents { { QModelIndex(), 0 } };
+    while (!parents.isEmpty()) {
+        const auto [parent, level] = parents.takeLast();
+        const int rows = model->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = model->index(row, 0, parent);
+            if (!model->hasChildren(child))
+                continue;
+            tree->expand(child);
+            if (level + 1 < kDeepestExpandedLevel)
+                parents.append({ child, level + 1 });
+        }
+    }
 }
 
 void TreeExpansion::expandBelow(QTreeView *tree, const QModelIndex &row)

@@ -12,7 +12,9 @@ namespace TreeExpansion {
 // collapsed, whoever asks the view to open them.
 constexpr int kDeepestExpandedLevel = 1000;
 
-// Expands every row down to kDeepestExpandedLevel levels, without recursion.
+// Expands every row that has children down to kDeepestExpandedLevel levels,
+// without recursion. Call it with the tree's layout scheduled: each row is
+// then only stored.
 void expandShown(QTreeView *tree);
 // Expands the row and the rows below it, down to the same limit.
 void expandBelow(QTreeView *tree, const QModelIndex &row);

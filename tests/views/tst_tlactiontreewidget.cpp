@@ -620,6 +620,24 @@ private Q_SLOTS:
         QCOMPARE(recount.first().first().toString(), QStringLiteral("b"));
     }
 
+    // Rows with subtasks show expanded; a row without any is not held as
+    // expanded (each such row cost the model a persistent index to keep at
+    // every change, Everything's 68,000 of them).
+    void onlyRowsWithSubtasksAreHeldExpanded()
+    {
+        QVERIFY(showPlan());
+        const QModelIndex alpha = row(*tree, QStringLiteral("a"));
+        const QModelIndex charlie = row(*tree, QStringLiteral("c"));
+        const QModelIndex bravo = row(*tree, QStringLiteral("b"));
+        QVERIFY(alpha.isValid() && charlie.isValid() && bravo.isValid());
+        QCOMPARE(charlie.parent(), alpha);
+        QVERIFY(tree->isExpanded(alpha));
+        QCOMPARE(tree->indexBelow(alpha), charlie);
+        QVERIFY(tree->visualRect(charlie).height() > 0);
+        QVERIFY(!tree->isExpanded(charlie));
+        QVERIFY(!tree->isExpanded(bravo));
+    }
+
     // A hundred thousand items nested one in another: the list loads, shows
     // expanded, makes its deepest row current and closes without running
     // out of stack.
