@@ -167,9 +167,18 @@ private Q_SLOTS:
         } else {
             QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         }
-        // It waits for the held write rather than ending without it.
-        QTest::qWait(500);
-        readLog();
+        // It waits for the held write rather than ending without it: once
+        // it says that it writes what it queued first, it is still there
+        // (and the task queued behind the held write is stored below).
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         readLog();
+                         return log.contains(QLatin1String("the program ends once the changes on their way are written"))
+                             || log.contains(QLatin1String("the program ends: the window's queued changes are written first"))
+                             || program.state() != QProcess::Running;
+                     },
+                     60000),
+                 qPrintable(log.right(3000)));
         QVERIFY2(program.state() == QProcess::Running, qPrintable(log.right(3000)));
         QFile(release).open(QIODevice::WriteOnly);
         QVERIFY(program.waitForFinished(60000));

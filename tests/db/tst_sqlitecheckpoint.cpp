@@ -83,8 +83,8 @@ private Q_SLOTS:
         QVERIFY(writeLargeLog(writer));
         const qint64 before = fileSize();
         QVERIFY(windowWrites());
+        // A commit asks for a copy as it ends: none runs, and none ran.
         QVERIFY(!SqliteCheckpoint::isRunning());
-        QTest::qWait(300);
         QCOMPARE(fileSize(), before);
         writer.close();
         writer = QSqlDatabase();

@@ -140,10 +140,11 @@ private Q_SLOTS:
         QVERIFY(page);
         page->setFocus();
         QTRY_VERIFY(page->hasFocus());
-        // Other keys leave it open.
+        // Other keys leave it open. Its keys close it as they are typed (a
+        // shortcut of the window): once the clicks return, one that took
+        // them has closed it.
         QTest::keyClick(page, Qt::Key_Down);
         QTest::keyClick(page, Qt::Key_W);
-        QTest::qWait(100);
         QVERIFY(viewer.isVisible());
         QTest::keySequence(page, keys);
         QTRY_VERIFY(!viewer.isVisible());

@@ -559,6 +559,7 @@ private Q_SLOTS:
         QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(preview.tempFiles().size(), 1);
         QCOMPARE(QUrl(picture->property("source").toUrl()).toLocalFile(), preview.tempFiles().first());
+        // What the loaded picture posted to the scene is done before the grab.
         QCoreApplication::processEvents();
         const QImage shown = grabView(view, QStringLiteral("attachments-preview-picture.png"));
         const QPoint middle = picture->mapToScene(QPointF(picture->width() / 2, picture->height() / 2)).toPoint();

@@ -113,7 +113,8 @@ private Q_SLOTS:
             queue.release();
             // The holding write, the tree's copy and the field.
             QTRY_COMPARE(written.count() + refused.count(), treeCopy ? 3 : 2);
-            QCoreApplication::processEvents();
+            // Every done has been called, the refusal told.
+            QTRY_VERIFY(WindowWriteQueue::isIdle());
         }
 
         QCOMPARE(syncLog(), QStringList());
@@ -126,6 +127,7 @@ private Q_SLOTS:
         QVERIFY(!window.model.indexForUID(uid).isValid());
         // Nothing more is taken for it.
         window.window.ReviewDataChangedForField(field, value);
+        // Taken at once or not at all; what it posted runs with this turn.
         QCoreApplication::processEvents();
         QVERIFY(!WindowWriteQueue::isBusy());
         QCOMPARE(syncLog(), QStringList());

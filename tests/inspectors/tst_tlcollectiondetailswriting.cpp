@@ -325,8 +325,8 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count("tlprojectcontext", "contextuid='c4'"), 0);
 
         queue.release();
-        QTRY_VERIFY(!WindowWriteQueue::isBusy());
-        QCoreApplication::processEvents();
+        // Written or refused, and told.
+        QTRY_VERIFY(WindowWriteQueue::isIdle());
         QCOMPARE(ModelWriteChecks::stored("tlprojects", "category", "p1"), refused ? QStringLiteral("1") : QStringLiteral("2"));
         QCOMPARE(TestDatabase::count("tlprojectcontext", "contextuid='c4' and projectuid='p1' and type='R'"), refused ? 0 : 1);
         QCOMPARE(shown.tree("p1", 4), refused ? QStringLiteral("1") : QStringLiteral("2"));

@@ -161,6 +161,8 @@ private Q_SLOTS:
         // list closes every picker whenever it lays itself out).
         picker.setOwnerWidget(&owner);
         picker.hide();
+        // An activation asked of the platform comes with the next turn of
+        // the loop (as the owner's does below).
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &other);
 
@@ -175,6 +177,7 @@ private Q_SLOTS:
         doomed->setOwnerWidget(&owner);
         doomed->show();
         delete doomed;
+        // As above: an activation asked for would have come now.
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &other);
 

@@ -223,6 +223,8 @@ void tst_DaysWork::closeProgram()
 
 void tst_DaysWork::screenshot(const QString &what)
 {
+    // The paints asked for so far reach the X server before the screen is
+    // read back (it takes requests in order); the picture is for a person.
     QCoreApplication::processEvents();
     const QString name = QStringLiteral("dayswork-%1-%2.png").arg(++step, 2, 10, QLatin1Char('0')).arg(what);
     // The whole screen: pickers, menus and dialogs are windows of their own.

@@ -400,6 +400,8 @@ void tst_MainWindow::optionsStayInFrontWhileTheListLaysOut()
         const QSize before = tree->size();
         reschedule->setCurrentIndex(choice);
         QTRY_VERIFY(tree->size() != before);
+        // The resize closed the pickers at once; an activation asked of the
+        // platform then comes with the next turn of the loop.
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), options);
     }
@@ -504,6 +506,7 @@ void tst_MainWindow::exitWaitsForQueuedChanges()
     QVERIFY(window->queuedWritesStatus()->isVisible());
     // A second Exit meanwhile changes nothing.
     window->command(QLatin1String("&Exit Tessaly"))->trigger();
+    // An absence check: nothing tells when a second Exit is through.
     QTest::qWait(50);
     QVERIFY(window->isVisible());
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 0);
@@ -766,6 +769,7 @@ void tst_MainWindow::emptyingTheTrashReadsOnlyTheListsItChanges()
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(done.at(0).at(1).value<QueuedItemChanges::Shown>(), QueuedItemChanges::Shown::TrashOnly);
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='t'")), 0);
+    // Every done has been told; what it posted runs with this turn.
     QCoreApplication::processEvents();
     QCOMPARE(lists.count(), 0);
     QCOMPARE(shown(), QStringList({ "a", "b", "p" }));
@@ -820,6 +824,7 @@ void tst_MainWindow::addTaskWhileWritesAreQueued()
     QTRY_COMPARE(done.count(), 1);
     QTRY_VERIFY(!WindowWriteQueue::isBusy());
     QCOMPARE(added(QStringLiteral("uid='%1' and name='typed' and tlprojects_uid='GLOBAL INBOX'").arg(uid)), 1);
+    // The change's done has been told; what it posted runs with this turn.
     QCoreApplication::processEvents();
     QCOMPARE(lists.count(), 0);
     QVERIFY(editing());
@@ -866,6 +871,7 @@ void tst_MainWindow::nameTypedBeforeTheNewItemIsStoredStays()
     queue.release();
     QTRY_COMPARE(done.count(), 1);
     QTRY_VERIFY(!WindowWriteQueue::isBusy());
+    // The change's done has been told; what it posted runs with this turn.
     QCoreApplication::processEvents();
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid='%1'").arg(uid)), 1);
     QCOMPARE(tree->indexWidget(row), editor);
@@ -904,6 +910,7 @@ void tst_MainWindow::queuedUndoWaitsForTheOpenEditor()
     QVERIFY(tree->isEditingRow());
     queue.release();
     QTRY_COMPARE(done.count(), 2);
+    // Both dones have been told; what they posted runs with this turn.
     QCoreApplication::processEvents();
     QVERIFY(tree->isEditingRow());
     QCOMPARE(lists.count(), 0);

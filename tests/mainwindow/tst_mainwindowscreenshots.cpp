@@ -93,7 +93,8 @@ void tst_MainWindowScreenshots::window()
     if (list == QLatin1String("next-steps"))
         window->goToReviewNextSteps();
     QCOMPARE(window->actionPanel()->currentListUID(), shown);
-    QTest::qWait(50);
+    // The list's rows are in; the grab paints the window as it is now.
+    QTRY_VERIFY(!shownUids(*window).isEmpty());
     const QImage shot = TestEnvironment::grab(window.get(), QStringLiteral("mainwindow-%1.png").arg(list));
     QCOMPARE(shot.size() / shot.devicePixelRatio(), QSize(1920, 1080));
 

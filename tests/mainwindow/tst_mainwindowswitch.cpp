@@ -255,6 +255,11 @@ void tst_MainWindowSwitch::oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites(
 
     LogCapture log;
     selectDatabaseFile(second, false);
+    // Every sync has stopped and the switch waits for the queue. Then an
+    // absence check: nothing tells when a switch that did not wait would
+    // have come.
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Saving your changes before the database is switched..."));
     QTest::qWait(100);
     QCOMPARE(BWDBHelper::masterDatabase().databaseName(), first);
     QVERIFY(!g_closedOn.load());

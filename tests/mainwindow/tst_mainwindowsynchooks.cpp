@@ -621,8 +621,10 @@ void tst_MainWindowSyncHooks::resetAllTables()
     QCOMPARE(status->currentMessage(), QStringLiteral("Resetting the database: stopping every sync..."));
     QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), QStringLiteral("The database was reset."), 30000);
     m_window->preferencesWindow()->close();
-    QTest::qWait(300);
+    // What the reset's end left to write is written or refused, and told.
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(noBox.count(), 0);
+    QVERIFY(!qobject_cast<BWMessageBox *>(QApplication::activeModalWidget()));
 
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
     // Every approval went with the sync state.
@@ -714,12 +716,14 @@ void tst_MainWindowSyncHooks::databaseSwitchWritesQueuedChangesFirst()
 
     LogCapture log;
     selectDatabaseFile(second);
-    // Nothing switches while the queue holds changes of the first.
+    // Every sync has stopped and the switch waits for the queue; nothing
+    // switches while it holds changes of the first (an absence check:
+    // nothing tells when a switch that did not wait would have come).
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Saving your changes before the database is switched..."));
     QTest::qWait(200);
     QCOMPARE(BWDBHelper::masterDatabase().databaseName(), first);
     QVERIFY(m_window->isSwitchingDatabase());
-    QCOMPARE(m_window->statusBar()->currentMessage(),
-             QStringLiteral("Saving your changes before the database is switched..."));
     QVERIFY(m_window->queuedWritesStatus()->isVisible());
 
     queue.release();
@@ -797,7 +801,8 @@ void tst_MainWindowSyncHooks::databaseSwitchWaitsForATextWindowsSave()
     QVERIFY(left && left->isVisible());
     QVERIFY(!left->save());
     QVERIFY2(left->status().contains(QStringLiteral("no longer open")), qPrintable(left->status()));
-    QTest::qWait(100);
+    // Anything the save had queued is in by now.
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(countIn(second, QStringLiteral("select count(*) from tlitems")), 0);
     QCOMPARE(countIn(first, QStringLiteral("select count(*) from tlitems where comment like 'Typed %'")), 0);
     left->letGo();
@@ -898,7 +903,8 @@ void tst_MainWindowSyncHooks::detailsFieldTypedWhileASwitchWaits()
     TLCollectionDetailsInspector *details = m_window->detailsWindow();
     QTRY_COMPARE(details->uid(), QStringLiteral("p1"));
     selectDatabaseFile(picked);
-    QTest::qWait(100);
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Saving your changes before the database is switched..."));
     QVERIFY(m_window->isSwitchingDatabase());
     // Re-sync is refused meanwhile, and says why.
     {
@@ -916,7 +922,8 @@ void tst_MainWindowSyncHooks::detailsFieldTypedWhileASwitchWaits()
         page->syncNowButton()->click();
         QTRY_VERIFY2(page->lastSyncLabel()->text().contains(QStringLiteral("The database is being switched")),
                      qPrintable(page->lastSyncLabel()->text()));
-        QTest::qWait(100);
+        // Refused before it began: no run is out that could send anything.
+        QVERIFY(!m_window->cloudSync()->isSyncInProgress());
         QCOMPARE(cloud.requests().size(), 0);
         CloudAccount::clearToken();
         m_window->preferencesWindow()->close();
@@ -961,8 +968,9 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
     {
         const int requests = int(cloud.requests().size());
         auto quiet = build();
+        // A sync at start begins as the window is built: none runs, so
+        // nothing goes out.
         QVERIFY(!quiet->cloudSync()->isSyncInProgress());
-        QCoreApplication::processEvents();
         QCOMPARE(int(cloud.requests().size()), requests);
     }
     QSettings().setValue(QStringLiteral("cloudAutoSyncType"), 1);

@@ -272,6 +272,7 @@ private Q_SLOTS:
         for (const auto &list : lists) {
             panel->reloadItemsBySelection(list.uid, 0, 0, 0, 0);
             QCOMPARE(shownTree(*panel), QLatin1String(list.tree));
+            // The layouts the reload posted are done before the grab.
             QApplication::processEvents();
             const QImage image = TestEnvironment::grab(panel, QLatin1String(list.file));
             QCOMPARE(image.size(), panel->size() * image.devicePixelRatio());

@@ -606,6 +606,7 @@ private Q_SLOTS:
             steps.at(step % steps.size())();
             if (step % 3 == 0)
                 panel->grab();
+            // Now and then the loop runs, as between a user's steps.
             if (step % 7 == 0)
                 QCoreApplication::processEvents();
             ++step;

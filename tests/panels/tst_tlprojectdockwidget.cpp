@@ -588,15 +588,16 @@ private Q_SLOTS:
         QVERIFY(prompt.asExpected());
         QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
 
-        // The move is in, the deletion is not.
+        // The move is in and told, the deletion is not.
+        QSignalSpy written(WindowWriteQueue::notifier(), &WindowWriteQueue::written);
         first.release();
-        QTRY_COMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("super_uid"), QStringLiteral("s")),
-                     QStringLiteral("z"));
-        QTest::qWait(50);
+        QTRY_VERIFY(written.contains(QVariantList { QStringLiteral("s") }));
+        QCOMPARE(stored(QStringLiteral("tlprojects"), QStringLiteral("super_uid"), QStringLiteral("s")),
+                 QStringLiteral("z"));
         QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
         second.release();
-        QTRY_VERIFY(!WindowWriteQueue::isBusy());
-        QCoreApplication::processEvents();
+        // Both in and told: the tree is read again, without the deleted row.
+        QTRY_VERIFY(WindowWriteQueue::isIdle());
         QCOMPARE(deletedFlag(QStringLiteral("tlprojects"), QStringLiteral("p11")), QStringLiteral("1"));
         QVERIFY(!row(*panel, QStringLiteral("p11")).isValid());
         QTRY_COMPARE(row(*panel, QStringLiteral("s")).parent(), row(*panel, QStringLiteral("z")));

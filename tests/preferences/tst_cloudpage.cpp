@@ -12,6 +12,7 @@
 #include "PreferencesTestSupport.h"
 #include "RefusedAddressTrap.h"
 #include "SecretStore.h"
+#include "SyncActivity.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
@@ -454,7 +455,9 @@ private Q_SLOTS:
             QCOMPARE(boxes.seen().at(1).text, QStringLiteral("Application Sync Reset Failed"));
             QCOMPARE(boxes.seen().at(1).informativeText, told);
         }
-        QTest::qWait(100);
+        // Nothing of the page is out: an answer is never taken further to
+        // the address it names.
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&dialog), 0);
         QCOMPARE(other.connectionCount(), 0);
         QCOMPARE(cloud.requestsTo(CloudServiceDouble::redirectPath()).size(), 0);
         QCOMPARE(cloud.requestsTo(path).size(), 1);
@@ -627,6 +630,8 @@ private Q_SLOTS:
         box->setCurrentIndex(0);
         QCOMPARE(PreferencesTestSupport::settingsFileLine(QStringLiteral("cloudAutoSyncType")),
                  QStringLiteral("cloudAutoSyncType=0"));
+        // An absence check: the choice is only stored, and nothing tells
+        // when a start it wrongly asked for would come.
         QTest::qWait(50);
         QCOMPARE(syncNow.count(), 0);
         QCOMPARE(started.count(), 0);
@@ -734,7 +739,11 @@ private Q_SLOTS:
         QCOMPARE(box.text, QStringLiteral("Re-Sync with Cloud: ") + button);
         QCOMPARE(box.informativeText, text);
         QCOMPARE(box.buttons, QStringList({ "Cancel", button }));
-        QTest::qWait(50);
+        // Nothing began: no reset holds the database or the syncs, and no
+        // request is out.
+        QVERIFY(!dialog.cloudPage()->holdsDatabase());
+        QVERIFY(!SyncActivity::isHeld());
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&dialog), 0);
         QVERIFY(cloud.requests().isEmpty());
         QCOMPARE(tables.count() + partner.count() + push.count(), 0);
     }

@@ -256,7 +256,9 @@ private Q_SLOTS:
             QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
             QVERIFY(cloud.requestsTo(kTablePath).isEmpty());
         } else {
-            QTest::qWait(50);
+            // The reset lets go of its hold with no push waiting for it.
+            QTRY_VERIFY(!SyncActivity::isHeld());
+            QVERIFY(!wired.controller.isFullPushQueued());
             QCOMPARE(run.started(), 0);
             QVERIFY(cloud.requestsTo(kConfirmPath).isEmpty());
         }
@@ -327,7 +329,10 @@ private Q_SLOTS:
             QCOMPARE(run.completed(), 1);
             QCOMPARE(run.reports().mid(run.reports().lastIndexOf(5)), fullPushReports());
         } else {
-            QTest::qWait(50);
+            // No run is under way, none waits, and the stalled post met no reply.
+            QVERIFY(!wired.controller.isSyncInProgress());
+            QVERIFY(!wired.controller.isFullPushQueued());
+            QCOMPARE(CloudServiceDouble::repliesUnderWay(&wired.controller), 0);
             QCOMPARE(run.started(), 1);
         }
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
@@ -419,7 +424,9 @@ private Q_SLOTS:
         QCOMPARE(result.text, kFailed);
         QCOMPARE(result.informativeText, kNotReplaced);
         QCOMPARE(SyncFixture::dump(), before);
-        QTest::qWait(50);
+        // The reset is over and has let go of the database: no box follows.
+        QVERIFY(!wired.page()->holdsDatabase());
+        QTRY_VERIFY(!SyncActivity::isHeld());
         QCOMPARE(boxes.count(), 2);
     }
 
@@ -445,7 +452,10 @@ private Q_SLOTS:
         const QStringList before = SyncFixture::dump();
         wired.page()->cloudReplaceEverythingOnLocalDevicePressed();
         QCOMPARE(boxes.count(), 1);
-        QTest::qWait(100);
+        // No reset began: nothing holds the database or the syncs.
+        QVERIFY(!wired.page()->holdsDatabase());
+        QVERIFY(!SyncActivity::isHeld());
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&wired.dialog), 0);
         QCOMPARE(boxes.count(), 1);
         QVERIFY(cloud.requests().isEmpty());
         QCOMPARE(emptied.count(), 0);

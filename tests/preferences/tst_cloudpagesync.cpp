@@ -195,7 +195,9 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(QLatin1String("\"cloudServiceUrl\"")), qPrintable(shown));
         }
         QVERIFY2(!shown.contains(QLatin1String("TOKEN")), qPrintable(shown));
-        QTest::qWait(100);
+        // The run is over with nothing of it out: an answer is never taken
+        // further to the address it names.
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&wired.controller), 0);
         QCOMPARE(other.connectionCount(), 0);
         QCOMPARE(cloud.requestsTo(kElsewhere).size(), 0);
         // The eight tables are asked for together: some may be dropped unsent.
@@ -784,7 +786,10 @@ private Q_SLOTS:
         if (hold)
             hold->letGo();
         QVERIFY(QTest::qWaitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 60000));
-        QTest::qWait(100);
+        // Nothing of the run is out any more: the stalled requests that
+        // were let go are not sent again.
+        QVERIFY(!wired.controller.isSyncInProgress());
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&wired.controller), 0);
         QCOMPARE(cloud.requests().size(), sent);
         QCOMPARE(cloud.requestsTo(kPostPath).size(), moment == QLatin1String("pull") ? 0 : 1);
         // Nothing is written after the logout; what the apply had committed

@@ -259,7 +259,9 @@ private Q_SLOTS:
                              "Nothing was sent there; if you trust that address, enter it in the setting "
                              "\"cloudServiceUrl\" and log in to it.");
         QCOMPARE(page.lastCheckLabel()->text(), told.arg(run.cloud.shownRedirect(target, other)).arg(status));
-        QTest::qWait(100);
+        // Nothing of the page is out: an answer is never taken further to
+        // the address it names.
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&page), 0);
         QCOMPARE(other.connectionCount(), 0);
         QCOMPARE(run.cloud.requests().size(), 1);
         QCOMPARE(run.boxes.count(), 0);

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -255,6 +256,15 @@ QList<CloudServiceDouble::Request> CloudServiceDouble::requestsTo(const QString 
             out.append(r);
     }
     return out;
+}
+
+int CloudServiceDouble::repliesUnderWay(const QObject *client)
+{
+    int underWay = 0;
+    const QList<QNetworkReply *> replies = client->findChildren<QNetworkReply *>();
+    for (const QNetworkReply *reply : replies)
+        underWay += reply->isFinished() ? 0 : 1;
+    return underWay;
 }
 
 bool CloudServiceDouble::waitForRequests(int count, int timeoutMs)

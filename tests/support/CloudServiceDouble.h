@@ -116,6 +116,10 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Waits until `count` requests in all have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Replies of the access managers below `client` that are not finished:
+    // with none, the client has nothing out that Qt could send again (as it
+    // does when a connection closes unanswered) or take further.
+    static int repliesUnderWay(const QObject *client);
 
     // Closes the connections kept open by stalls.
     void releaseStalled();

@@ -62,6 +62,17 @@ std::shared_ptr<bool> DialogDriver::answerNextPopup(std::function<void(QWidget *
     return start([] { return QApplication::activePopupWidget(); }, answer, timeoutMs);
 }
 
+std::shared_ptr<bool> DialogDriver::answerNextPopupWhere(std::function<bool(QWidget *)> matches,
+                                                        std::function<void(QWidget *)> answer, int timeoutMs)
+{
+    return start(
+        [matches] {
+            QWidget *w = QApplication::activePopupWidget();
+            return w && matches(w) ? w : nullptr;
+        },
+        answer, timeoutMs);
+}
+
 void DialogDriver::typeFileName(QFileDialog *dialog, const QString &path)
 {
     // A file the dialog selected in its list (the one it started on, once

@@ -20,6 +20,9 @@ std::shared_ptr<bool> answerNextModal(std::function<void(QWidget *)> answer, int
 std::shared_ptr<bool> answerNextModalWhere(std::function<bool(QWidget *)> matches,
                                            std::function<void(QWidget *)> answer, int timeoutMs = 5000);
 std::shared_ptr<bool> answerNextPopup(std::function<void(QWidget *)> answer, int timeoutMs = 5000);
+// The same for the first popup that `matches` accepts.
+std::shared_ptr<bool> answerNextPopupWhere(std::function<bool(QWidget *)> matches,
+                                           std::function<void(QWidget *)> answer, int timeoutMs = 5000);
 
 // What a file dialog showed before it was answered.
 struct FileDialogSeen

@@ -51,6 +51,8 @@ void RefusedAddressTrap::useAddress(const QString &address)
 
 QString RefusedAddressTrap::arrivals(int waitMs)
 {
+    // An absence check: nothing tells when a request that should not have
+    // been made would have come.
     QTest::qWait(waitMs);
     QStringList seen;
     if (m_connections > 0)

@@ -77,7 +77,9 @@ private Q_SLOTS:
         // The namespace carries the announcement on two interfaces, so the
         // service is reported twice; no list names it twice.
         QTRY_COMPARE_WITH_TIMEOUT(listed(last(), name), 1, 10000);
-        QTest::qWait(300); // the report from the other interface
+        // The report from the other interface: an absence check (no list
+        // names it twice), and nothing tells when that report came.
+        QTest::qWait(300);
         for (const QList<QVariant> &args : std::as_const(lists))
             QVERIFY(listed(args.first().value<QList<TLBonjourRecord>>(), name) <= 1);
         QCOMPARE(listed(last(), name), 1);
@@ -108,6 +110,8 @@ private Q_SLOTS:
         QVERIFY(browser.currentRecords().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!lists.isEmpty() && lists.last().first().value<QList<TLBonjourRecord>>().isEmpty(),
                                  5000);
+        // An absence check: nothing tells when the new browse has heard
+        // all the daemon would report.
         QTest::qWait(300);
         QVERIFY(browser.currentRecords().isEmpty());
     }

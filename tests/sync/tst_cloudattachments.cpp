@@ -255,7 +255,9 @@ private Q_SLOTS:
             QCOMPARE(pushedUids(cloud), path == kPushPath ? QStringList({ "a1" }) : QStringList({ "a1", "a2" }));
             QCOMPARE(pulledUids(cloud), path == kPushPath ? QStringList() : QStringList({ "b1" }));
             QVERIFY(!controller.failureText(failure).contains(QLatin1String("Nothing was changed")));
-            QTest::qWait(100);
+            // The run is over with nothing of it out: an answer is never
+            // taken further to the address it names.
+            QCOMPARE(CloudServiceDouble::repliesUnderWay(&controller), 0);
             QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/elsewhere.php")).size(), 0);
         }
         QCOMPARE(run.completed(), 0);

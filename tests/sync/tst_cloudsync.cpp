@@ -386,7 +386,9 @@ private Q_SLOTS:
         // The full push sends every row, and is the last post.
         QCOMPARE(cloud.requestsTo(kPostPath).size(), firstFails ? 1 : 2);
         QCOMPARE(postedItems(cloud, cloud.requestsTo(kPostPath).size() - 1), QStringList({ "i1=?>>", "i2=Grüße" }));
-        QTest::qWait(50);
+        // No run is under way and no full push waits: none follows.
+        QVERIFY(!controller.isSyncInProgress());
+        QVERIFY(!controller.isFullPushQueued());
         QCOMPARE(run.started(), 2);
     }
 
@@ -428,7 +430,9 @@ private Q_SLOTS:
         QVERIFY(!controller.isFullPushQueued());
         const QString told = controller.failureText(BWCloudSyncController::DatabaseSwitched);
         QVERIFY2(told.contains(QDir::toNativeSeparators(first)) || told.contains(first), qPrintable(told));
-        QTest::qWait(100);
+        // The push was refused before it began: nothing of it is out.
+        QVERIFY(!controller.isSyncInProgress());
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&controller), 0);
         QCOMPARE(cloud.requestsTo(kPostPath).size(), 0);
         QCOMPARE(run.started(), 1);
     }
@@ -591,7 +595,9 @@ private Q_SLOTS:
         Recorder run(&controller);
         controller.requestSyncWithCloud();
         QCOMPARE(run.failures(), QList<int>({ int(BWCloudSyncController::OtherService) }));
-        QTest::qWait(50);
+        // Refused before it began: nothing of it is out.
+        QVERIFY(!controller.isSyncInProgress());
+        QCOMPARE(CloudServiceDouble::repliesUnderWay(&controller), 0);
         QVERIFY(cloud.requests().isEmpty());
     }
 };

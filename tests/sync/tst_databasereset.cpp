@@ -193,6 +193,8 @@ private Q_SLOTS:
         QSignalSpy emptying(&reset, &DatabaseReset::emptying);
         QSignalSpy finished(&reset, &DatabaseReset::finished);
         QVERIFY(saving.wait(10000));
+        // An absence check: nothing tells when a reset that did not wait
+        // for the held write would have begun to empty the tables.
         QTest::qWait(200);
         QCOMPARE(emptying.count(), 0);
         QVERIFY(SyncActivity::isHeld());

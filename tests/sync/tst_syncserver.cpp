@@ -182,6 +182,8 @@ private Q_SLOTS:
         QByteArray doc = phoneAttachment("a8", content);
         doc.replace('\n', QByteArray());
         const QByteArray line = doc + "-PUSHNEXT ATTACHMENT\n";
+        // Piece by piece, with a pause between (not a wait for anything):
+        // the server reads the line in the pieces the network brings.
         for (qsizetype at = 0; at < line.size(); at += 64 * 1024 - 7) {
             phone.send(line.mid(at, 64 * 1024 - 7));
             QTest::qWait(2);
@@ -227,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(asked.first().first().toString(), QStringLiteral("NEW"));
         QCOMPARE(asked.first().at(1).toString(), QStringLiteral("127.0.0.1"));
         QVERIFY(!m_server->alertViewer()->isVisible());
-        // Until the user answers, the phone waits and gets nothing.
+        // Until the user answers, the phone waits and gets nothing. An
+        // absence check: nothing tells when the server has read the line.
         phone.sendLine("+PUSH SYNC");
         QTest::qWait(50);
         QCOMPARE(phone.takeAll(), QByteArray());
@@ -249,9 +252,10 @@ private Q_SLOTS:
             QCOMPARE(phone.takeAll(), QByteArray());
             QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("NEW")));
             QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
-            // A late answer changes nothing.
+            // A late answer changes nothing; an answer is settled from a
+            // posted call, delivered here.
             m_server->answerPairing(QStringLiteral("NEW"), true);
-            QTest::qWait(20);
+            QCoreApplication::sendPostedEvents();
             QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("NEW")));
         }
         QCOMPARE(settled.count(), 1);
@@ -398,6 +402,8 @@ private Q_SLOTS:
         const QByteArray expected = changesFor(QStringLiteral("P1"));
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
+        // Pauses between the pieces (not waits for anything) give the
+        // server each on its own; every reply is compared whole.
         phone.send("+GET SY");
         QTest::qWait(30);
         QCOMPARE(phone.takeAll(), QByteArray());
@@ -444,6 +450,8 @@ private Q_SLOTS:
             QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
             phone.sendLine("+PUSH SYNC");
             phone.send(phoneChanges().left(60));
+            // A pause (not a wait for anything): the server reads the
+            // beginning of the push before the phone goes.
             QTest::qWait(30);
             phone.abort();
         }
@@ -512,6 +520,7 @@ private Q_SLOTS:
         askToSync(first, "PHONE");
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
 
+        LogCapture log;
         PartnerAppDouble second;
         QVERIFY(second.connectTo(port()));
         second.send("+FIRST SYNC\n+GET SYNC INTRUDER\n");
@@ -520,7 +529,8 @@ private Q_SLOTS:
         QVERIFY(third.connectTo(port()));
         third.sendLine("+FIRST SYNC");
         QVERIFY(third.takeLines(2).startsWith("\n-FIRST SYNC "));
-        QTest::qWait(50);
+        // The second's new id is taken: it waits for its question.
+        QTRY_VERIFY(log.contains(QStringLiteral("A new sync partner waits: the user is asked about another one")));
         QVERIFY(second.isConnected() && third.isConnected());
         QCOMPARE(asked.count(), 1);
         QCOMPARE(settled.count(), 0);

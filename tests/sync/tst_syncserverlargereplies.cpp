@@ -169,6 +169,7 @@ private Q_SLOTS:
         // window never waits.
         qint64 leastUnsent = phone.unsent();
         qint64 mostResident = residentMb();
+        // Watched for a second (an absence check: nothing is read meanwhile).
         QElapsedTimer watched;
         watched.start();
         while (watched.elapsed() < 1000) {

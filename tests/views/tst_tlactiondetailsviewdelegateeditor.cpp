@@ -412,20 +412,31 @@ private Q_SLOTS:
         QWidget *frame = tree.indexWidget(index);
         QVERIFY(frame);
         QCOMPARE(frame->objectName(), QStringLiteral("editorframe"));
-        QTest::qWait(20);
-        const QImage image = TestEnvironment::grab(tree.viewport(), QStringLiteral("editor-in-tree-%1").arg(uid));
-        const QPoint origin = frame->geometry().topLeft();
-        // The comment's pale yellow and the black text of the level label.
-        const QRect comment =
-            frame->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->geometry().translated(origin);
-        const int paleYellow = WidgetTestSupport::countPixels(image, comment, [](QRgb c) {
-            return WidgetTestSupport::colourNear(QColor::fromRgba(c), QColor(255, 255, 235), 4);
-        });
-        QVERIFY2(paleYellow > comment.width() * comment.height() / 3, qPrintable(QString::number(paleYellow)));
-        const QRect level = frame->findChild<QLabel *>(QStringLiteral("protectionLevelHRLabel"))->geometry();
-        QVERIFY(WidgetTestSupport::countPixels(image, level.translated(origin),
-                                               [](QRgb c) { return qGray(c) < 100; })
-                > 10);
+        // The comment's pale yellow and the black text of the level label,
+        // once the editor is laid out from the event loop.
+        QImage image;
+        QRect comment;
+        int paleYellow = 0;
+        int dark = 0;
+        const auto shown = [&] {
+            image = TestEnvironment::grab(tree.viewport());
+            const QPoint origin = frame->geometry().topLeft();
+            comment = frame->findChild<QTextEdit *>(QStringLiteral("commentTextEdit"))->geometry().translated(origin);
+            paleYellow = WidgetTestSupport::countPixels(image, comment, [](QRgb c) {
+                return WidgetTestSupport::colourNear(QColor::fromRgba(c), QColor(255, 255, 235), 4);
+            });
+            const QRect level = frame->findChild<QLabel *>(QStringLiteral("protectionLevelHRLabel"))->geometry();
+            dark = WidgetTestSupport::countPixels(image, level.translated(origin), [](QRgb c) { return qGray(c) < 100; });
+            return paleYellow > comment.width() * comment.height() / 3 && dark > 10;
+        };
+        const bool asExpected = QTest::qWaitFor(shown, 5000);
+        TestEnvironment::saveArtifact(image, QStringLiteral("editor-in-tree-%1").arg(uid));
+        QVERIFY2(asExpected, qPrintable(QStringLiteral("%1 pale yellow pixels in the comment (%2 x %3), %4 dark ones "
+                                                       "in the level label")
+                                            .arg(paleYellow)
+                                            .arg(comment.width())
+                                            .arg(comment.height())
+                                            .arg(dark)));
         tree.closePersistentEditor(index);
         tree.setItemDelegate(nullptr);
     }

@@ -187,7 +187,9 @@ private Q_SLOTS:
         const QStyle::State selected = QStyle::State_Enabled | QStyle::State_Selected;
         const auto paint = [&delegate](const QModelIndex &index, QStyle::State state) {
             paintRow(delegate, index, QRect(0, 0, 600, 42), state, QStringLiteral("itemrow-current"));
-            QCoreApplication::processEvents();
+            // A new current row asks its model for a layout by a posted
+            // call: delivered here, whether or not the paint asked for one.
+            QCoreApplication::sendPostedEvents();
         };
 
         paint(first, selected);

@@ -11,6 +11,7 @@
 #include "UndoRedoObject.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSignalSpy>
 
@@ -78,15 +79,18 @@ class TestTLActionTreeCompletion : public QObject
                               Qt::LeftButton);
         });
     }
-    // Fails when any prompt shows up.
-    std::shared_ptr<bool> refusePrompts(bool *prompted)
+    // Fails when any prompt shows up while the returned guard lives. A
+    // prompt runs its own loop: once the call that asks returns, a prompt
+    // shown has been answered. A later case's prompt is not this one's.
+    auto refusePrompts(bool *prompted)
     {
-        return DialogDriver::answerNextModal(
-            [=](QWidget *w) {
-                *prompted = true;
-                w->close();
-            },
-            300);
+        auto armed = std::make_shared<bool>(true);
+        DialogDriver::answerNextModalWhere([armed](QWidget *) { return *armed; },
+                                           [prompted](QWidget *w) {
+                                               *prompted = true;
+                                               w->close();
+                                           });
+        return qScopeGuard([armed] { *armed = false; });
     }
     void toggle(const QString &uid) { tree->toggleCompletedForIndex(row(*tree, uid)); }
     QString stored(const QString &uid, const char *field)
@@ -165,7 +169,6 @@ private Q_SLOTS:
         bool prompted = false;
         auto watcher = refusePrompts(&prompted);
         toggle(uid);
-        QTest::qWait(350);
         QVERIFY(!prompted);
         QCOMPARE(stored(uid, "completed_dt"), BWHelper::dateTimeToStoredString(now));
         QCOMPARE(ItemFixture::syncLog(uid), QStringList { QStringLiteral("UPDATE tlitems") });
@@ -277,7 +280,6 @@ private Q_SLOTS:
         bool prompted = false;
         auto watcher = refusePrompts(&prompted);
         tree->delSelectedItem();
-        QTest::qWait(350);
         QVERIFY(!prompted);
         QCOMPARE(stored(uid, "deleted_flag"), QStringLiteral("1"));
         QCOMPARE(stored(QStringLiteral("a"), "deleted_flag"), QStringLiteral("<null>"));

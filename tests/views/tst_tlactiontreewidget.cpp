@@ -464,7 +464,8 @@ private Q_SLOTS:
         QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("name")), QStringLiteral("Bravo renamed"));
         QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("comment")), QStringLiteral("Half a thou"));
         QCOMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("location")), QStringLiteral("Garage"));
-        // The view lays the taller row out later.
+        // The view lays the taller row out from the event loop, which runs
+        // what was put off; the editor is as it was after that.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(tree->indexWidget(row(*tree, QStringLiteral("b"))), editor);

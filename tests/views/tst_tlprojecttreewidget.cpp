@@ -199,15 +199,20 @@ private Q_SLOTS:
         menuAt(*tree, QStringLiteral("x"));
         QCOMPARE(activated.size(), 2);
 
-        // Below the last row: no menu, nothing changes.
+        // Below the last row: no menu, nothing changes. A menu runs its own
+        // loop: once the call returns, one shown has been answered.
         bool shown = false;
-        auto done = DialogDriver::answerNextPopup([&](QWidget *popup) {
-            shown = true;
-            popup->close();
-        }, 300);
+        const auto armed = std::make_shared<bool>(true);
+        DialogDriver::answerNextPopupWhere([armed](QWidget *) { return *armed; },
+                                           [&shown](QWidget *popup) {
+                                               shown = true;
+                                               popup->close();
+                                           });
         emit tree->customContextMenuRequested(QPoint(20, tree->viewport()->height() - 2));
-        QTest::qWait(400);
+        // The next case's menu is not this one's.
+        *armed = false;
         QVERIFY(!shown);
+        QVERIFY(!QApplication::activePopupWidget());
         QCOMPARE(activated.size(), 2);
         QCOMPARE(tree->currentIndex(), row(*tree, QStringLiteral("x")));
     }

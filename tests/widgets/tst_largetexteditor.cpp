@@ -312,6 +312,9 @@ private Q_SLOTS:
         LargeTextEditor::finishSavesNow();
         QCOMPARE(written.size(), 1);
         QVERIFY(written.first() == QStringLiteral("Edited ") + text);
+        // An absence check: the save's steps and work on the pool would
+        // hand the text over again later, and nothing tells that they
+        // stopped.
         QTest::qWait(300);
         QCOMPARE(written.size(), 1);
         editor->letGo();
