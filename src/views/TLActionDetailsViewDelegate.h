@@ -136,7 +136,7 @@ Q_SIGNALS:
     void closeContextPickers();
     void updateCalculationsRequested();
     void updateSaveStateRequested();
-    // The level picker changed an item's protection level.
+    // An editor's commit wrote an item's new protection level.
     void protectionLevelChanged();
 
 public Q_SLOTS:
