@@ -131,6 +131,9 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     // its new level is written, not when it is picked.
     const bool levelChanges = v.hasLevel
         && v.level.toInt(nullptr, 10) != rowText(index, ItemColumn::ProtectionLevel).toInt(nullptr, 10);
+    // By uid: the click that ends the editor may have taken the row's
+    // selection by the time the counts are read.
+    const QString uid = rowText(index, ItemColumn::Uid);
     bool refused = false;
     {
         // The editor stays as the user left it while its values are
@@ -143,7 +146,7 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit")))
         title->setModified(false);
     if (levelChanges)
-        Q_EMIT const_cast<TLActionDetailsViewDelegate *>(this)->protectionLevelChanged();
+        Q_EMIT const_cast<TLActionDetailsViewDelegate *>(this)->protectionLevelChanged(uid);
     if (!refused)
         return;
     // The model read every refused row again: the open editor shows what

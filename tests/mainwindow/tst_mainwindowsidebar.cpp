@@ -329,8 +329,11 @@ void tst_MainWindowSidebar::countsAfterALevelIsChosenInTheRowEditorAreTheDatabas
 {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("project shown, role R") << "R" << "desk";
-    QTest::newRow("context shown, plain link") << "" << "ctx";
+    QTest::addColumn<bool>("clickBelow");
+    QTest::newRow("project shown, role R, committed for a change of list") << "R" << "desk" << false;
+    QTest::newRow("context shown, plain link, committed for a change of list") << "" << "ctx" << false;
+    QTest::newRow("project shown, role R, click below the rows") << "R" << "desk" << true;
+    QTest::newRow("context shown, role C, click below the rows") << "C" << "ctx" << true;
 }
 
 // A level chosen with the row editor's picker is written when the editor
@@ -340,6 +343,7 @@ void tst_MainWindowSidebar::countsAfterALevelIsChosenInTheRowEditorAreTheDatabas
 {
     QFETCH(QString, role);
     QFETCH(QString, shown);
+    QFETCH(bool, clickBelow);
     static int serial = 0;
     const QString name = QStringLiteral("level-%1").arg(++serial);
     QVERIFY(ProjectFixture::item(name, QStringLiteral("desk")));
@@ -361,7 +365,21 @@ void tst_MainWindowSidebar::countsAfterALevelIsChosenInTheRowEditorAreTheDatabas
     QVERIFY(delegate);
     // What the picker's view calls when a level is clicked.
     delegate->protectionLevelPicker()->protectionLevelSelected(2);
-    items->prepareModelChange();
+    if (clickBelow) {
+        // The click that ends the editor also takes the row's selection.
+        int below = 0;
+        for (QModelIndex at = items->indexAt(QPoint(40, 1)); at.isValid(); at = items->indexBelow(at))
+            below = qMax(below, items->visualRect(at).bottom() + 1);
+        const QPoint empty(40, (below + items->viewport()->height()) / 2);
+        QVERIFY(!items->indexAt(empty).isValid());
+        WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonPress, empty, Qt::LeftButton,
+                                     Qt::LeftButton);
+        WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonRelease, empty, Qt::LeftButton,
+                                     Qt::NoButton);
+        QTRY_VERIFY(!items->isEditingRow());
+    } else {
+        items->prepareModelChange();
+    }
     QTRY_COMPARE(TestDatabase::column(QStringLiteral("select protectionlevel from tlitems where uid=?"), { name }),
                  QStringList { QStringLiteral("2") });
     QTRY_COMPARE(countsUnlikeTheDatabase(window()), QStringList());
