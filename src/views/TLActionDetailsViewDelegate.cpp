@@ -55,8 +55,6 @@ void TLActionDetailsViewDelegate::makePickers() const
     _calendarPicker = new TLCalendarInspector(nullptr);
     _protectionLevelPicker = new TLProtectionLevelInspector(nullptr);
     _repeatPicker = new TLRepeatInspector(nullptr);
-    connect(_protectionLevelPicker, &TLProtectionLevelInspector::protectionLevelChanged, this,
-            &TLActionDetailsViewDelegate::protectionLevelChanged);
 }
 
 TLCalendarInspector *TLActionDetailsViewDelegate::calendarPicker() const

@@ -136,8 +136,8 @@ Q_SIGNALS:
     void closeContextPickers();
     void updateCalculationsRequested();
     void updateSaveStateRequested();
-    // The level picker changed an item's protection level.
-    void protectionLevelChanged();
+    // An editor's commit wrote the item's new protection level.
+    void protectionLevelChanged(QString itemUID);
 
 public Q_SLOTS:
     void commitAndCloseEditor();

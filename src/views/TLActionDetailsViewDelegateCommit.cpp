@@ -127,6 +127,13 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     if (!editor || !model || !index.isValid())
         return;
     const EditorValues v = readEditor(editor);
+    // The counts leave out an item behind a level: they are read again once
+    // its new level is written, not when it is picked.
+    const bool levelChanges = v.hasLevel
+        && v.level.toInt(nullptr, 10) != rowText(index, ItemColumn::ProtectionLevel).toInt(nullptr, 10);
+    // By uid: the click that ends the editor may have taken the row's
+    // selection by the time the counts are read.
+    const QString uid = rowText(index, ItemColumn::Uid);
     bool refused = false;
     {
         // The editor stays as the user left it while its values are
@@ -138,6 +145,8 @@ void TLActionDetailsViewDelegate::setModelData(QWidget *editor, QAbstractItemMod
     // What the user typed is written (or refused): the row may fill it again.
     if (auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit")))
         title->setModified(false);
+    if (levelChanges)
+        Q_EMIT const_cast<TLActionDetailsViewDelegate *>(this)->protectionLevelChanged(uid);
     if (!refused)
         return;
     // The model read every refused row again: the open editor shows what

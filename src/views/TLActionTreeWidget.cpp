@@ -49,7 +49,7 @@ TLActionTreeWidget::TLActionTreeWidget(QWidget *parent)
     connect(_delegate, &TLActionDetailsViewDelegate::updateSaveStateRequested, this,
             &TLActionTreeWidget::editorUpdateSaveState);
     connect(_delegate, &TLActionDetailsViewDelegate::protectionLevelChanged, this,
-            &TLActionTreeWidget::currentListNeedsRecount);
+            &TLActionTreeWidget::itemCountInListChanged);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TLActionTreeWidget::scrollBarMoved);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -272,12 +272,6 @@ void TLActionTreeWidget::setItemCountForContextUIDChanged(QString contextUID)
 void TLActionTreeWidget::scopeBarReloadForContexts()
 {
     emit scopeBarNeedsReloadForContexts();
-}
-
-void TLActionTreeWidget::currentListNeedsRecount()
-{
-    const QModelIndex current = currentIndex();
-    emit itemCountInListChanged(current.isValid() ? current.siblingAtColumn(2).data().toString() : QString());
 }
 
 // --- keys, focus, size ---

@@ -86,7 +86,6 @@ public Q_SLOTS:
     void delSelectedItem();
     void gotoSelectedItemsProject();
     void scopeBarReloadForContexts();
-    void currentListNeedsRecount();
 
 Q_SIGNALS:
     void newItemDropped(QDropEvent *event);

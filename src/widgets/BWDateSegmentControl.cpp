@@ -146,11 +146,14 @@ void BWDateSegmentControl::paintEvent(QPaintEvent *)
         p.restore();
 
         if (!opt.icon.isNull()) {
-            const QPixmap badge = opt.icon.pixmap(QSize(28, 14), QIcon::Normal, QIcon::Off);
+            // The badge at its own size, once: a count of five or more
+            // digits widens it, and a box of 28 pixels squeezed its digits.
+            const QList<QSize> sizes = opt.icon.availableSizes();
+            const QPixmap badge =
+                opt.icon.pixmap(sizes.isEmpty() ? QSize(28, 14) : sizes.constFirst(), QIcon::Normal, QIcon::Off);
             const QSizeF badgeSize = badge.deviceIndependentSize();
             const QPoint corner(int(std::trunc(R - badgeSize.width() - 3)), T + 4);
             p.drawPixmap(corner, badge);
-            p.drawPixmap(QRect(corner, QSize(28, 14)), badge);
         }
 
         drawFocusFrame(&p, opt);

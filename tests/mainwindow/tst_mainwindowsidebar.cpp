@@ -5,7 +5,9 @@
 #include "ProjectFixture.h"
 #include "ProjectModel.h"
 #include "ProjectPanelFixture.h"
+#include "TLActionDetailsViewDelegate.h"
 #include "TLActionDockWidget.h"
+#include "TLProtectionLevelInspector.h"
 #include "TLActionTreeWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TLProjectTreeWidget.h"
@@ -80,7 +82,11 @@ int storedCount(const QString &uid, bool context)
         ? QStringLiteral("select count(*) from tlitems tl where") + open
             + QStringLiteral(" and exists (select 1 from tlitemcontext ic where ic.itemuid=tl.uid and ic.contextuid=?)")
         : QStringLiteral("select count(*) from tlitems tl where tl.tlprojects_uid=? and") + open;
-    const QStringList found = TestDatabase::column(statement, { uid });
+    // The sidebar counts at level 0: an item behind a higher level is not
+    // counted.
+    const QString unprotected = QStringLiteral(
+        " and (tl.protectionlevel is null or tl.protectionlevel <= 0 or cast(tl.protectionlevel as varchar(10)) = '')");
+    const QStringList found = TestDatabase::column(statement + unprotected, { uid });
     return found.size() == 1 ? found.first().toInt() : -1;
 }
 
@@ -141,6 +147,8 @@ private Q_SLOTS:
     void dragInTheSidebarLeavesTheShownListHighlighted();
     void countsAfterCopiesAndMovesAreTheDatabases_data();
     void countsAfterCopiesAndMovesAreTheDatabases();
+    void countsAfterALevelIsChosenInTheRowEditorAreTheDatabases_data();
+    void countsAfterALevelIsChosenInTheRowEditorAreTheDatabases();
 
 private:
     MainWindow &window() { return *m_window; }
@@ -314,6 +322,69 @@ void tst_MainWindowSidebar::countsAfterCopiesAndMovesAreTheDatabases()
     // The case's items leave the open lists, which stay short.
     QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set completed_dt=?, flagged=0 where name=? or url=?"),
                                    { QStringLiteral("2025-01-01 10:00:00 +0000"), name, link }));
+    window().goToInbox();
+}
+
+void tst_MainWindowSidebar::countsAfterALevelIsChosenInTheRowEditorAreTheDatabases_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("clickBelow");
+    QTest::newRow("project shown, role R, committed for a change of list") << "R" << "desk" << false;
+    QTest::newRow("context shown, plain link, committed for a change of list") << "" << "ctx" << false;
+    QTest::newRow("project shown, role R, click below the rows") << "R" << "desk" << true;
+    QTest::newRow("context shown, role C, click below the rows") << "C" << "ctx" << true;
+}
+
+// A level chosen with the row editor's picker is written when the editor
+// commits: the item leaves the counts at level 0 then, in the shown list
+// and in every list it counts in.
+void tst_MainWindowSidebar::countsAfterALevelIsChosenInTheRowEditorAreTheDatabases()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, shown);
+    QFETCH(bool, clickBelow);
+    static int serial = 0;
+    const QString name = QStringLiteral("level-%1").arg(++serial);
+    QVERIFY(ProjectFixture::item(name, QStringLiteral("desk")));
+    QVERIFY(ProjectFixture::insert(QStringLiteral("tlitemcontext"),
+                                   { { QStringLiteral("uid"), name + QStringLiteral("-link") },
+                                     { QStringLiteral("itemuid"), name },
+                                     { QStringLiteral("contextuid"), QStringLiteral("ctx") },
+                                     { QStringLiteral("type"), role } }));
+    window().projectSidePanel()->projectModel()->recountAllItems();
+    QCOMPARE(countsUnlikeTheDatabase(window()), QStringList());
+    window().goToProject(shown);
+    QCOMPARE(window().actionPanel()->currentListUID(), shown);
+    TLActionTreeWidget *items = window().actionPanel()->actionTree();
+    const QModelIndex row = window().actionPanel()->itemModel()->indexForUID(name);
+    QVERIFY(row.isValid());
+    items->edit(row);
+    QTRY_VERIFY(items->isEditingRow());
+    auto *delegate = qobject_cast<TLActionDetailsViewDelegate *>(items->itemDelegate());
+    QVERIFY(delegate);
+    // What the picker's view calls when a level is clicked.
+    delegate->protectionLevelPicker()->protectionLevelSelected(2);
+    if (clickBelow) {
+        // The click that ends the editor also takes the row's selection.
+        int below = 0;
+        for (QModelIndex at = items->indexAt(QPoint(40, 1)); at.isValid(); at = items->indexBelow(at))
+            below = qMax(below, items->visualRect(at).bottom() + 1);
+        const QPoint empty(40, (below + items->viewport()->height()) / 2);
+        QVERIFY(!items->indexAt(empty).isValid());
+        WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonPress, empty, Qt::LeftButton,
+                                     Qt::LeftButton);
+        WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonRelease, empty, Qt::LeftButton,
+                                     Qt::NoButton);
+        QTRY_VERIFY(!items->isEditingRow());
+    } else {
+        items->prepareModelChange();
+    }
+    QTRY_COMPARE(TestDatabase::column(QStringLiteral("select protectionlevel from tlitems where uid=?"), { name }),
+                 QStringList { QStringLiteral("2") });
+    QTRY_COMPARE(countsUnlikeTheDatabase(window()), QStringList());
+    QVERIFY(BWDBHelper::runCommand(QStringLiteral("update tlitems set completed_dt=? where name=?"),
+                                   { QStringLiteral("2025-01-01 10:00:00 +0000"), name }));
     window().goToInbox();
 }
 

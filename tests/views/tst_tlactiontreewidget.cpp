@@ -614,10 +614,17 @@ private Q_SLOTS:
         contexts->closePicker();
         QVERIFY(!picker->isVisible());
 
+        // The level is written, and the lists counted again, when the
+        // editor commits: counted at the pick, they read the old level.
         QSignalSpy recount(tree, &TLActionTreeWidget::itemCountInListChanged);
         delegate->protectionLevelPicker()->protectionLevelSelected(4);
         QCOMPARE(editorField(editor, "protectionLevelEdit")->text(), QStringLiteral("4"));
-        QCOMPARE(recount.size(), 1);
+        QCOMPARE(recount.size(), 0);
+        tree->prepareModelChange();
+        QTRY_COMPARE(TestDatabase::column(QStringLiteral("select protectionlevel from tlitems where uid=?"),
+                                          { QStringLiteral("b") }),
+                     QStringList { QStringLiteral("4") });
+        QTRY_COMPARE(recount.size(), 1);
         QCOMPARE(recount.first().first().toString(), QStringLiteral("b"));
     }
 

@@ -9,6 +9,7 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMimeData>
 
 using Strip = BWDateSegmentControl;
@@ -315,6 +316,61 @@ private Q_SLOTS:
         QVERIFY(whiteIn(QRect(tomorrow.left() + 2, 5, 14, 48)) > 10);
         QVERIFY(whiteIn(QRect(someday.left() + 4, 5, 14, 48)) > 10);
         QCOMPARE(whiteIn(QRect(tomorrow.right() - 8, 2, 6, 20)), 0);
+    }
+
+    // A count of five or more digits widens the badge (the item panel
+    // paints them with the same badge painter): the strip shows it at its
+    // own width, every digit as wide as drawn, not squeezed into the badge
+    // of four digits.
+    void wideCountShowsWhole_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("four digits") << 9999;
+        QTest::newRow("six digits") << 100000;
+        QTest::newRow("seven digits") << 1234567;
+    }
+
+    void wideCountShowsWhole()
+    {
+        QFETCH(int, count);
+        Strip strip;
+        fill(strip);
+        BWTagLabel painter(nullptr);
+        painter.setTagStyle(2);
+        const QPixmap badge = painter.badgePixmap(count, 0);
+        strip.setSegmentIcon(0, QIcon(badge));
+        const QImage image = TestEnvironment::grab(
+            &strip, QStringLiteral("datestrip-count-%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QRect today = strip.segmentRect(0);
+        const QColor body(222, 8, 20);
+        // The red body across the badge's middle row, digits included.
+        const int middle = today.top() + 4 + 7;
+        int left = -1;
+        int right = -1;
+        for (int x = today.left(); x <= today.right(); ++x) {
+            if (WidgetTestSupport::colourNear(image.pixelColor(x, middle), body, 40)) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        QVERIFY2(left >= 0, "no badge");
+        QVERIFY2(right >= today.right() - 6, qPrintable(QStringLiteral("badge ends at %1").arg(right)));
+        QVERIFY2(right - left + 1 >= badge.width() - 2,
+                 qPrintable(QStringLiteral("badge %1 px of %2").arg(right - left + 1).arg(badge.width())));
+        // The white digits, all of them, as wide as the font draws them.
+        int firstDigit = right;
+        int lastDigit = left;
+        for (int y = today.top() + 4 + 3; y <= today.top() + 4 + 10; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (qGray(image.pixel(x, y)) > 200) {
+                    firstDigit = qMin(firstDigit, x);
+                    lastDigit = qMax(lastDigit, x);
+                }
+            }
+        }
+        const int advance = QFontMetrics(painter.badgeFont()).horizontalAdvance(QString::number(count));
+        QVERIFY2(lastDigit - firstDigit + 1 >= advance * 4 / 5,
+                 qPrintable(QStringLiteral("digits %1 px of %2").arg(lastDigit - firstDigit + 1).arg(advance)));
     }
 
     void fillerPaintsTheBackgroundOnly()
