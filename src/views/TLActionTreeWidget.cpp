@@ -82,6 +82,20 @@ void TLActionTreeWidget::setDisplayStyle(int style)
     _displayStyle = style;
 }
 
+void TLActionTreeWidget::setModel(QAbstractItemModel *model)
+{
+    disconnect(_subtaskAdded);
+    QTreeView::setModel(model);
+    if (!model)
+        return;
+    // expandAll holds only the rows with subtasks as expanded: a row that
+    // gains its first one shows it at once all the same.
+    _subtaskAdded = connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
+        if (parent.isValid() && !isExpanded(parent) && TreeExpansion::mayExpand(parent))
+            expand(parent);
+    });
+}
+
 void TLActionTreeWidget::setCurrentProjectUID(const QString &uid, int loadFlag)
 {
     _currentProjectUID = uid;
@@ -216,7 +230,7 @@ void TLActionTreeWidget::expandAll()
 {
     // One layout after every row is stored, as the base view's own walk does.
     scheduleDelayedItemsLayout();
-    TreeExpansion::expandShown(this);
+    TreeExpansion::expandParents(this);
 }
 
 void TLActionTreeWidget::scrollTo(const QModelIndex &index, ScrollHint hint)

@@ -65,6 +65,7 @@ public:
     bool isInDragOperation() const { return inDragOperation; }
     // The row a dragged item would become a subtask of, or an invalid index.
     QModelIndex currentDragTarget() const { return dragTarget; }
+    void setModel(QAbstractItemModel *model) override;
 
 public Q_SLOTS:
     // Hides QTreeView::expandAll: expands every row down to a fixed depth
@@ -191,6 +192,7 @@ private:
     // The row the button went down on: a drag carries it, not the row the
     // first move reaches.
     QPersistentModelIndex _pressedRow;
+    QMetaObject::Connection _subtaskAdded;
     bool inDragOperation = false;
     QPersistentModelIndex dragTarget;
     bool _slowClick = false;

@@ -105,8 +105,6 @@ void TLProjectTreeWidget::focusOutEvent(QFocusEvent *event)
 
 void TLProjectTreeWidget::expandAll()
 {
-    // One layout after every row is stored, as the base view's own walk does.
-    scheduleDelayedItemsLayout();
     TreeExpansion::expandShown(this);
 }
 

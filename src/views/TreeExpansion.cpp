@@ -19,6 +19,12 @@ int ancestors(const QModelIndex &row, int enough)
 
 void TreeExpansion::expandShown(QTreeView *tree)
 {
+    if (tree && tree->model())
+        tree->expandRecursively(QModelIndex(), kDeepestExpandedLevel);
+}
+
+void TreeExpansion::expandParents(QTreeView *tree)
+{
     QAbstractItemModel *model = tree ? tree->model() : nullptr;
     if (!model)
         return;

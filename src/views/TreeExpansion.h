@@ -12,10 +12,14 @@ namespace TreeExpansion {
 // collapsed, whoever asks the view to open them.
 constexpr int kDeepestExpandedLevel = 1000;
 
-// Expands every row that has children down to kDeepestExpandedLevel levels,
-// without recursion. Call it with the tree's layout scheduled: each row is
-// then only stored.
+// Expands every row down to kDeepestExpandedLevel levels, without recursion;
+// a row with no children is held as expanded too, so that children it gains
+// later show at once.
 void expandShown(QTreeView *tree);
+// The same for the rows that have children only (a long list's leaves are
+// then not held, see the item tree). Call it with the tree's layout
+// scheduled: each row is then only stored.
+void expandParents(QTreeView *tree);
 // Expands the row and the rows below it, down to the same limit.
 void expandBelow(QTreeView *tree, const QModelIndex &row);
 

@@ -644,6 +644,12 @@ private Q_SLOTS:
         QVERIFY(tree->visualRect(charlie).height() > 0);
         QVERIFY(!tree->isExpanded(charlie));
         QVERIFY(!tree->isExpanded(bravo));
+        // A row that gains its first subtask shows it at once.
+        QVERIFY(model->appendRowAsChild(1, bravo));
+        QVERIFY(tree->isExpanded(bravo));
+        const QModelIndex added = model->index(0, 0, bravo);
+        QVERIFY(added.isValid());
+        QCOMPARE(tree->indexBelow(bravo), added);
     }
 
     // A hundred thousand items nested one in another: the list loads, shows
