@@ -116,9 +116,10 @@ public:
     static QString settingsKey(const char *name);
 
     // --- MainWindowClosing.cpp ---
-    // Ends the program once the changes on their way are written (a text
-    // window's save, the window's queue), without asking about anything:
-    // a session that ends, a termination signal.
+    // Ends the program once a cloud reset confirmed before has acted and
+    // the changes on their way are written (a text window's save, the
+    // window's queue), without asking about anything: a session that
+    // ends, a termination signal.
     void quitWhenWritten();
     // The status bar's word that changes are still being written.
     QueuedWritesStatus *queuedWritesStatus() const { return savingStatus; }
@@ -414,6 +415,8 @@ private:
     bool closeWhenWritten = false;
     // The window closes once a cloud reset confirmed before has acted.
     bool closeAfterCloudReset = false;
+    // The program ends once a cloud reset confirmed before has acted.
+    bool quitAfterCloudReset = false;
     // The window closes once a large log is copied back into its file
     // (0: not looked at, 1: under way, 2: done).
     int logBeforeClose = 0;

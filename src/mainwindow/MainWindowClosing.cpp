@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QStatusBar>
 
+#include <utility>
+
 // The window closes, and the program ends, only once what it showed is
 // stored: a text window's save under way and the changes in the window's
 // queue are written first, while the window says so and goes on.
@@ -151,6 +153,23 @@ void MainWindow::quitWhenWritten()
 {
     qCInfo(lcMainWindow) << "the program ends once the changes on their way are written";
     commitOpenEdits();
+    // As for Exit: the service may have reset the account already, and
+    // this computer's part of it must be carried out first. A second
+    // signal meanwhile joins the wait.
+    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
+    if (cloudPage && cloudPage->holdsDatabase()) {
+        statusBar()->showMessage(tr("Finishing the cloud reset before Tessaly closes..."));
+        if (!std::exchange(quitAfterCloudReset, true)) {
+            connect(
+                cloudPage, &CloudPage::databaseReleased, this,
+                [this] {
+                    quitAfterCloudReset = false;
+                    quitWhenWritten();
+                },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
+        return;
+    }
     statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
     savingStatus->showNow();
     whenChangesWritten([this] {

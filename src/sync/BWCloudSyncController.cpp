@@ -173,9 +173,8 @@ void BWCloudSyncController::stopRun(StopCause cause)
     } else if (cause == StopCause::Switch) {
         qCInfo(lcSync) << "cloud sync stopped: the database is being switched";
         _lastFailureDetail = _syncMode == 0
-            ? tr("The push to the cloud was stopped because the database was switched: the cloud may hold only "
-                 "part of the items of %1. Open it again and choose Replace Cloud to send them all.")
-                  .arg(_fullPushDatabase.shownName())
+            ? tr("The push to the cloud was stopped because the database was switched: %1")
+                  .arg(partlyPushed(tr("Open it again and choose Replace Cloud to send them all.")))
             : tr("The cloud sync was stopped because the database was switched: nothing of it was recorded. The "
                  "next sync runs with the database open then.");
     } else {
@@ -183,6 +182,11 @@ void BWCloudSyncController::stopRun(StopCause cause)
         _lastFailureDetail = tr("The cloud sync was stopped for a reset: nothing of it was recorded.");
     }
     emit cloudSyncFailed(Stopped);
+}
+
+QString BWCloudSyncController::partlyPushed(const QString &then) const
+{
+    return tr("the cloud may hold only part of the items of %1. %2").arg(_fullPushDatabase.shownName(), then);
 }
 
 void BWCloudSyncController::startQueuedFullPush()
@@ -392,8 +396,14 @@ void BWCloudSyncController::failSyncWithCloud(int code, const QString &detail, c
     endRun();
     _lastFailureCode = code;
     _lastFailureDetail = detail;
-    // What the run left behind, after the cause of a failed request.
-    if (!detail.isEmpty() && code != OtherService) {
+    // What the run left behind, after the cause of a failed request. A
+    // full push follows Replace Cloud's reset: the cloud was emptied for
+    // it and may hold some of the items already.
+    if (_syncMode == 0 && code != OtherService && code != AttachmentsIncomplete) {
+        _lastFailureDetail = (detail.isEmpty() ? failureReason(code) : detail) + QLatin1Char(' ')
+            + tr("The push to the cloud did not finish: %1")
+                  .arg(partlyPushed(tr("Choose Replace Cloud again to send them all.")));
+    } else if (!detail.isEmpty() && code != OtherService) {
         if (_wroteLocalChanges)
             _lastFailureDetail += QLatin1Char(' ')
                 + tr("The cloud's changes were applied; the attachments left are exchanged at the next sync.");

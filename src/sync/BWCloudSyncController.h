@@ -145,6 +145,9 @@ private:
     void startQueuedFullPush();
     // The full push asked for, on the database it was asked for only.
     void startFullPush();
+    // What a full push that ended early leaves in the cloud (it was
+    // emptied for it), and `then`, what the user can do.
+    QString partlyPushed(const QString &then) const;
 
     // BWCloudSyncControllerPull.cpp: the tables pulled and applied
     void getUpdatesForTable(const QString &table);

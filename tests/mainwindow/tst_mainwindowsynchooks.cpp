@@ -54,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimeZone>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace MainWindowFixture;
@@ -154,6 +155,7 @@ private Q_SLOTS:
     // The window closes in these: the next case shows it again.
     void replaceCloudsPushHoldsItsFile_data();
     void replaceCloudsPushHoldsItsFile();
+    void exitWaitsForACloudReset_data();
     void exitWaitsForACloudReset();
 
 private:
@@ -1078,11 +1080,23 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
     CloudAccount::clearToken();
 }
 
-// Exit right after Replace Local is confirmed: the window stays until the
-// cloud has answered and the file is replaced, then closes.
+void tst_MainWindowSyncHooks::exitWaitsForACloudReset_data()
+{
+    QTest::addColumn<bool>("signal");
+    QTest::newRow("Exit") << false;
+    // SIGTERM, SIGHUP and SIGINT, as main answers them; a second one comes
+    // while the result is told.
+    QTest::newRow("termination signal") << true;
+}
+
+// Exit, or a termination signal, right after Replace Local is confirmed:
+// the window stays until the cloud has answered and the file is replaced,
+// then closes.
 void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
 {
-    const QString file = m_folder.filePath(QStringLiteral("replaced-at-exit.tdb"));
+    QFETCH(bool, signal);
+    const QString file =
+        m_folder.filePath(signal ? QStringLiteral("replaced-at-signal.tdb") : QStringLiteral("replaced-at-exit.tdb"));
     PreferencesDBHandlerLocal().createDatabaseWithPath(file);
     QVERIFY(addItemIn(file, QStringLiteral("x1"), QStringLiteral("Replaced at exit")));
     switchTo(file);
@@ -1096,17 +1110,50 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
     MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
     // The result is told before the window goes, not closed with it.
     QStringList toldWhileOpen;
-    boxes.setOnShown([this, &toldWhileOpen](BWMessageBox *box) {
+    boxes.setOnShown([this, signal, &toldWhileOpen](BWMessageBox *box) {
         if (m_window->isVisible())
             toldWhileOpen << box->text();
+        if (signal && toldWhileOpen.size() == 2)
+            m_window->quitWhenWritten();
     });
     page->replaceLocalButton()->click();
     QVERIFY(boxes.waitForBoxes(1));
 
-    m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
-    QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->statusBar()->currentMessage(),
-             QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    if (signal) {
+        // The program's own event loop runs, so that the quit really ends
+        // it; what the file and the page hold then is kept.
+        QString shown;
+        int leftAtQuit = -1;
+        bool heldAtQuit = true;
+        QTimer::singleShot(0, m_window.get(), [this, &shown] {
+            m_window->quitWhenWritten();
+            shown = m_window->statusBar()->currentMessage();
+        });
+        const QMetaObject::Connection atQuit =
+            connect(qApp, &QCoreApplication::aboutToQuit, this, [&file, &leftAtQuit, &heldAtQuit, page] {
+                leftAtQuit = countIn(file, QStringLiteral("select count(*) from tlitems"));
+                heldAtQuit = page->holdsDatabase();
+            });
+        bool stillRunning = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [&stillRunning] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        deadline.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        disconnect(atQuit);
+        QVERIFY(!stillRunning);
+        QCOMPARE(leftAtQuit, 0);
+        QVERIFY(!heldAtQuit);
+        QCOMPARE(shown, QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    } else {
+        m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(m_window->statusBar()->currentMessage(),
+                 QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
     QCOMPARE(countIn(file, QStringLiteral("select count(*) from tlitems")), 0);
     QCOMPARE(boxes.count(), 2);

@@ -7,6 +7,7 @@
 #include "CloudPage.h"
 #include "CloudPageFixture.h"
 #include "CloudSyncRun.h"
+#include "ConnectionSettings.h"
 #include "DBHandler.h"
 #include "FL1SyncController.h"
 #include "MessageBoxWatch.h"
@@ -43,6 +44,7 @@ const QString kToCloud = QStringLiteral(
     "Application will re-transfer all data to the Cloud.");
 const QString kRefused = QStringLiteral(
     "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
+const QString kError = QStringLiteral("Cloud Sync Error: ");
 const QString kClosed =
     QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
 
@@ -402,6 +404,52 @@ private Q_SLOTS:
         QCOMPARE(partner.count(), 0);
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 2);
         QCOMPARE(boxes.count(), 3);
+    }
+
+    void replaceCloudsFailedPushTellsWhatTheCloudHolds_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("post answered with an error")
+            << kPostPath << Reply::withStatus(500)
+            << QStringLiteral("Your changes could not be sent to the cloud. ") + httpError(500);
+        QTest::newRow("post's connection closed") << kPostPath << Reply::closeConnection() << kClosed;
+        QTest::newRow("token refused") << kConfirmPath << Reply::ok("<error=expired>")
+                                       << QStringLiteral("Token invalid. Logout and Login again.");
+    }
+    // The service has emptied the cloud for Replace Cloud when its push
+    // fails: the page says what the cloud may hold and what to do, as for
+    // a push a switch stopped, never that nothing was changed.
+    void replaceCloudsFailedPushTellsWhatTheCloudHolds()
+    {
+        QFETCH(QString, path);
+        QFETCH(Reply, reply);
+        QFETCH(QString, cause);
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        cloud.setReply(path, reply);
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        QSignalSpy released(page, &CloudPage::databaseReleased);
+        Recorder run(&wired.controller);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        page->replaceCloudButton()->click();
+        QVERIFY(run.waitForEnd());
+        QTRY_COMPARE(released.count(), 1);
+        QCOMPARE(run.completed(), 0);
+        QCOMPARE(cloud.requestsTo(kResetPath).size(), 1);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
+        const QString file = ConnectionSettings::of(BWDBHelper::masterDatabase()).shownName();
+        QCOMPARE(page->lastSyncLabel()->text(),
+                 kError + cause
+                     + QStringLiteral(" The push to the cloud did not finish: the cloud may hold only part of the "
+                                      "items of %1. Choose Replace Cloud again to send them all.")
+                           .arg(file));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
     }
 
     // A database that refuses the wipe: the page says the local data was
