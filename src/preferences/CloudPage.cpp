@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -143,6 +144,10 @@ QWidget *CloudPage::buildSyncGroup()
     m_lastSyncLabel = new QLabel(tr("Last Sync with Cloud:"));
     m_lastSyncLabel->setFont(smallFont());
     m_lastSyncLabel->setWordWrap(true);
+    // Room for the longest status (a failed push after Replace Cloud takes
+    // five lines and a little): the dialog is no taller than its pages'
+    // minimum, and a wrapped label's minimum counts two lines.
+    m_lastSyncLabel->setMinimumHeight(QFontMetrics(smallFont()).lineSpacing() * 6);
 
     m_syncNowButton = fixedWidthButton(tr("Synchronize now"), 160);
     connect(m_syncNowButton, &QPushButton::clicked, this, &CloudPage::syncNowPressed);

@@ -450,6 +450,15 @@ private Q_SLOTS:
                                       "items of %1. Choose Replace Cloud again to send them all.")
                            .arg(file));
         QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        // Shown whole on the page, at the dialog's own size.
+        wired.dialog.showPage(PreferencesDialog::CloudSyncPageIndex);
+        wired.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wired.dialog));
+        QLabel *label = page->lastSyncLabel();
+        TestEnvironment::saveArtifact(wired.dialog.grab().toImage(),
+                                      QStringLiteral("cloudpage-failed-push-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('\''), QLatin1Char('-')));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 px of %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
     }
 
     // A database that refuses the wipe: the page says the local data was
