@@ -9,9 +9,34 @@
 #include <QHostAddress>
 #include <QSettings>
 #include <QSqlDatabase>
+#include <QTest>
 #include <QTimeZone>
 
 namespace SyncServerFixture {
+
+quint16 ServedCase::port() const
+{
+    return m_server->serverPort();
+}
+
+void ServedCase::initTestCase_data()
+{
+    TestDatabase::addBackendData();
+}
+
+void ServedCase::init()
+{
+    QFETCH_GLOBAL(int, backend);
+    QVERIFY2(prepare(backend), qPrintable(TestDatabase::lastError()));
+    m_server = startServer();
+    QVERIFY(m_server);
+}
+
+void ServedCase::cleanup()
+{
+    m_server.reset();
+    Clock::unpin();
+}
 
 bool prepare(int backend)
 {

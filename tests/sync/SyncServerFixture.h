@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyncServer.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -8,8 +10,6 @@
 
 #include <functional>
 #include <memory>
-
-class SyncServer;
 
 // What the partner server's tests share: the rows every case starts from,
 // a server on loopback, documents as the phone sends them, and a probe of
@@ -32,6 +32,22 @@ QByteArray document(const QByteArray &sections);
 // New items "<prefix>0", "<prefix>1", ... named "bulk 0", "bulk 1", ...
 // with a comment of that many bytes each, one record a line.
 QByteArray bulkItems(int rows, int commentBytes, const QByteArray &prefix = "n");
+
+// What each case starts from and ends with: prepare()'s database of the
+// backend and a server on it, for every backend. The test classes derive
+// from it (QTest runs the slots of a base class too).
+class ServedCase : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<SyncServer> m_server;
+    quint16 port() const;
+
+private Q_SLOTS:
+    void initTestCase_data();
+    void init();
+    void cleanup();
+};
 
 // The longest time the event loop (the window) went without running a
 // short timer, from construction on.

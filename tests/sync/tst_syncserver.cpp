@@ -98,31 +98,10 @@ bool pairThroughQuestion(SyncServer &server, const QByteArray &id)
 
 } // namespace
 
-class TestSyncServer : public QObject
+class TestSyncServer : public ServedCase
 {
     Q_OBJECT
-private:
-    std::unique_ptr<SyncServer> m_server;
-
-    quint16 port() const { return m_server->serverPort(); }
-
 private Q_SLOTS:
-    void initTestCase_data() { TestDatabase::addBackendData(); }
-
-    void init()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QVERIFY2(prepare(backend), qPrintable(TestDatabase::lastError()));
-        m_server = startServer();
-        QVERIFY(m_server);
-    }
-
-    void cleanup()
-    {
-        m_server.reset();
-        Clock::unpin();
-    }
-
     // Data both ways, attachments both ways, byte-exact replies, and the
     // end of the exchange reaches closeConnection().
     void wholeExchange()

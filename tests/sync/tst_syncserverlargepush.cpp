@@ -69,31 +69,10 @@ bool startPush(PartnerAppDouble &phone, const QByteArray &pushed)
 // Pushed documents while the partner server writes them: the window goes
 // on, the partner's further bytes wait, and a reset or the partner leaving
 // ends the push without waiting for it.
-class TestSyncServerLargePush : public QObject
+class TestSyncServerLargePush : public ServedCase
 {
     Q_OBJECT
-private:
-    std::unique_ptr<SyncServer> m_server;
-
-    quint16 port() const { return m_server->serverPort(); }
-
 private Q_SLOTS:
-    void initTestCase_data() { TestDatabase::addBackendData(); }
-
-    void init()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QVERIFY2(prepare(backend), qPrintable(TestDatabase::lastError()));
-        m_server = startServer();
-        QVERIFY(m_server);
-    }
-
-    void cleanup()
-    {
-        m_server.reset();
-        Clock::unpin();
-    }
-
     // A large pushed document is received and written without holding the
     // window: the event loop goes on, the window reads and writes the
     // database meanwhile, and lines the partner sends in the meantime are

@@ -46,31 +46,10 @@ qint64 residentMb()
 
 // Large replies to the partner: change documents and attachments are built
 // off the GUI thread, and a partner that does not read holds nothing up.
-class TestSyncServerLargeReplies : public QObject
+class TestSyncServerLargeReplies : public ServedCase
 {
     Q_OBJECT
-private:
-    std::unique_ptr<SyncServer> m_server;
-
-    quint16 port() const { return m_server->serverPort(); }
-
 private Q_SLOTS:
-    void initTestCase_data() { TestDatabase::addBackendData(); }
-
-    void init()
-    {
-        QFETCH_GLOBAL(int, backend);
-        QVERIFY2(prepare(backend), qPrintable(TestDatabase::lastError()));
-        m_server = startServer();
-        QVERIFY(m_server);
-    }
-
-    void cleanup()
-    {
-        m_server.reset();
-        Clock::unpin();
-    }
-
     // A partner's first sync on a large database: the document and the
     // attachment list are built off the GUI thread, the window goes on
     // meanwhile, and the partner gets the very document the engine builds.
