@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -123,46 +124,32 @@ int main(int argc, char *argv[])
         releaseReplaced();
         // From another fixed list to this one, painted.
         const QString other = list.uid == lists.first().uid ? lists.at(1).uid : lists.first().uid;
-        BenchTimer::measure(
-            QStringLiteral("  switch to %1 and paint").arg(QLatin1String(list.name)), 7,
-            [&] {
-                panel.reloadItemsBySelection(list.uid, 0, 0, 0, 0);
-                panel.repaint();
-            },
-            [&] {
-                panel.reloadItemsBySelection(other, 0, 0, 0, 0);
-                panel.repaint();
-                releaseReplacedAndWait();
-            });
+        const auto showList = [&panel](const QString &uid) {
+            panel.reloadItemsBySelection(uid, 0, 0, 0, 0);
+            panel.repaint();
+        };
+        // The switch timed after `then`, which follows the other list's.
+        const auto timeSwitch = [&](const char *name, const std::function<void()> &then) {
+            BenchTimer::measure(
+                QStringLiteral("  switch to %1%2").arg(QLatin1String(list.name), QLatin1String(name)), 7,
+                [&] { showList(list.uid); },
+                [&] {
+                    showList(other);
+                    then();
+                });
+        };
+        timeSwitch(" and paint", releaseReplacedAndWait);
         // Clicked through quickly: the list replaced by the one before is
         // let go of right before the switch, its rows still being freed.
-        BenchTimer::measure(
-            QStringLiteral("  switch to %1 right after another list, and paint").arg(QLatin1String(list.name)), 7,
-            [&] {
-                panel.reloadItemsBySelection(list.uid, 0, 0, 0, 0);
-                panel.repaint();
-            },
-            [&] {
-                panel.reloadItemsBySelection(other, 0, 0, 0, 0);
-                panel.repaint();
-                releaseReplaced();
-            });
+        timeSwitch(" right after another list, and paint", releaseReplaced);
         // Clicked through at a quick user's pace: the window waits for
         // events 150 ms between the lists, too short to free a long one.
-        BenchTimer::measure(
-            QStringLiteral("  switch to %1 150 ms after another list, and paint").arg(QLatin1String(list.name)), 7,
-            [&] {
-                panel.reloadItemsBySelection(list.uid, 0, 0, 0, 0);
-                panel.repaint();
-            },
-            [&] {
-                panel.reloadItemsBySelection(other, 0, 0, 0, 0);
-                panel.repaint();
-                releaseReplaced();
-                QElapsedTimer clock;
-                clock.start();
-                idleUntil(clock, 150);
-            });
+        timeSwitch(" 150 ms after another list, and paint", [] {
+            releaseReplaced();
+            QElapsedTimer clock;
+            clock.start();
+            idleUntil(clock, 150);
+        });
         BenchTimer::measure(
             QStringLiteral("  release the replaced list"), 7, [&] { releaseReplaced(); },
             [&] {
