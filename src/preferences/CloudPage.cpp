@@ -148,6 +148,7 @@ QWidget *CloudPage::buildSyncGroup()
     // five lines and a little): the dialog is no taller than its pages'
     // minimum, and a wrapped label's minimum counts two lines.
     m_lastSyncLabel->setMinimumHeight(QFontMetrics(smallFont()).lineSpacing() * 6);
+    m_lastSyncLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_syncNowButton = fixedWidthButton(tr("Synchronize now"), 160);
     connect(m_syncNowButton, &QPushButton::clicked, this, &CloudPage::syncNowPressed);
