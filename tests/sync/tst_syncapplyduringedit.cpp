@@ -5,6 +5,7 @@
 #include "TLActionTreeWidget.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
+#include "WritePassHold.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -14,7 +15,6 @@ using namespace ActionTreeFixture;
 
 namespace {
 
-// Large enough that writing it takes a good part of a second or more.
 constexpr int kRecords = 30000;
 constexpr int kWaitMs = 180000;
 
@@ -56,10 +56,13 @@ private Q_SLOTS:
         QVERIFY(showList(tree, model, { QStringLiteral("p") }));
         const auto engine = SyncFixture::engine(SyncFixture::Partner);
         QSignalSpy applied(engine.get(), &FL1SyncController::changesApplied);
+        // The pass holds after its first committed records until the edit
+        // is stored, however fast or slow the machine is.
+        WritePassHold hold;
         engine->applyChangesInBackground(SyncFixture::itemsDocument(QStringLiteral("r"), kRecords),
                                          QStringLiteral("phone"),
                                          QDateTime(QDate(2024, 3, 5), QTime(8, 30), QTimeZone::utc()));
-        QVERIFY(QTest::qWaitFor([] { return SyncFixture::itemsNamed(QStringLiteral("r")) > 0; }, kWaitMs));
+        QVERIFY(hold.reached());
 
         tree->edit(row(*tree, QStringLiteral("b")));
         QWidget *editor = tree->indexWidget(row(*tree, QStringLiteral("b")));
@@ -72,7 +75,9 @@ private Q_SLOTS:
         // Stored while the document is still being written: the edit did
         // not wait for it, and the window's write queue got its turn.
         QTRY_COMPARE(ItemFixture::stored(QStringLiteral("b"), QStringLiteral("name")), QStringLiteral("Bravo renamed"));
+        QVERIFY(hold.holding());
         QVERIFY(SyncFixture::itemsNamed(QStringLiteral("r")) < kRecords);
+        hold.letGo();
 
         QVERIFY(QTest::qWaitFor([&] { return applied.count() == 1; }, kWaitMs));
         const SyncApplyResult result = applied.at(0).at(0).value<SyncApplyResult>();
