@@ -1,6 +1,7 @@
 #include "MessageBoxWatch.h"
 
 #include "BWMessageBox.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,8 @@ bool MessageBoxWatch::waitForBoxes(int count, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (m_seen.size() < count && clock.elapsed() < timeoutMs)
+    const int deadline = TestEnvironment::scaledMs(timeoutMs);
+    while (m_seen.size() < count && clock.elapsed() < deadline)
         QTest::qWait(10);
     return m_seen.size() >= count;
 }
