@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<bool> g_running { false };
+std::function<void()> g_beforeCopy; // tests only
 
 // How long a whole copy waits for readers of the old log.
 constexpr int kEmptyingWaitMs = 2000;
@@ -43,10 +44,17 @@ void SqliteCheckpoint::request(const QString &path)
     if (path.isEmpty() || g_running.exchange(true))
         return;
     const QByteArray file = path.toUtf8();
-    QThreadPool::globalInstance()->start([file] {
+    QThreadPool::globalInstance()->start([file, beforeCopy = g_beforeCopy] {
+        if (beforeCopy)
+            beforeCopy();
         copyLogBack(file);
         g_running.store(false);
     });
+}
+
+void SqliteCheckpoint::setCopySeamForTests(std::function<void()> beforeCopy)
+{
+    g_beforeCopy = std::move(beforeCopy);
 }
 
 bool SqliteCheckpoint::isRunning()

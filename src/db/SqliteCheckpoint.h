@@ -25,4 +25,9 @@ public:
     // copies the log back, seconds for a large one); then comes on
     // receiver's thread once done, whether it could or not.
     static void emptyLogThen(const QString &path, QObject *receiver, const std::function<void()> &then);
+
+    // Tests: beforeCopy is called on the pool as a copy a commit asked for
+    // begins, before it copies anything (isRunning() is true meanwhile).
+    // Set while no copy runs.
+    static void setCopySeamForTests(std::function<void()> beforeCopy);
 };

@@ -13,6 +13,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+
+// A pause shortened meanwhile (LevelPasswords::setRefusalDelay) is noticed
+// after this long at most.
+constexpr int kLookAgainMs = 100;
+
+} // namespace
+
 QLabel *PasswordDialogKit::messageLabel(qreal pointSize)
 {
     auto *label = new QLabel;
@@ -64,7 +74,7 @@ void PasswordDialogKit::holdUntilNextAttempt(QPushButton *accept)
     const int wait = LevelPasswords::msUntilNextAttempt();
     if (wait > 0) {
         accept->setEnabled(false);
-        QTimer::singleShot(wait, accept, [accept] { holdUntilNextAttempt(accept); });
+        QTimer::singleShot(std::min(wait, kLookAgainMs), accept, [accept] { holdUntilNextAttempt(accept); });
         return;
     }
     // Disabling took the default away from it.

@@ -26,7 +26,7 @@ QDialogButtonBox *buttonBox(const QString &cancelText, const QString &acceptText
 void finish(QDialog *dialog, QGridLayout *grid, QDialogButtonBox *buttons, const QString &title);
 
 // Keeps `accept` disabled while the pause after a refused password lasts,
-// then enables it again.
+// then enables it again, also when the pause was shortened meanwhile.
 void holdUntilNextAttempt(QPushButton *accept);
 
 // The wait cursor while passwords are being checked (each check takes a

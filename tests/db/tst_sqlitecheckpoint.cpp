@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -98,9 +100,26 @@ private Q_SLOTS:
         QVERIFY(leaveLargeLogFromElsewhere());
         const qint64 before = fileSize();
         QVERIFY(before < kLogBytes);
+        // The copy waits on the pool until the test lets it go, however
+        // fast the machine is.
+        QSemaphore copying;
+        QSemaphore goOn;
+        SqliteCheckpoint::setCopySeamForTests([&copying, &goOn] {
+            copying.release();
+            goOn.tryAcquire(1, 60000);
+        });
+        const auto letGo = qScopeGuard([&goOn] {
+            goOn.release();
+            static_cast<void>(QTest::qWaitFor([] { return !SqliteCheckpoint::isRunning(); }, 60000));
+            SqliteCheckpoint::setCopySeamForTests({});
+        });
         QVERIFY(windowWrites());
-        // The commit has returned before the copy could be done.
-        QVERIFY(SqliteCheckpoint::isRunning() || fileSize() < 2 * kLogBytes);
+        // The commit has returned without copying the log itself, and left
+        // the copy to the pool.
+        QVERIFY(fileSize() < 2 * kLogBytes);
+        QVERIFY(copying.tryAcquire(1, 20000));
+        QVERIFY(SqliteCheckpoint::isRunning());
+        goOn.release();
         QTRY_VERIFY_WITH_TIMEOUT(fileSize() >= 2 * kLogBytes, 20000);
         QTRY_VERIFY(!SqliteCheckpoint::isRunning());
         // What the window reads afterwards is all there.

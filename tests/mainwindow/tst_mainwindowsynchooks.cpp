@@ -837,9 +837,8 @@ void tst_MainWindowSyncHooks::cloudResetBeforeASwitchActsOnItsFile()
     CloudServiceDouble cloud;
     CloudSyncRun::logIn(cloud);
     CloudSyncRun::answerRun(cloud);
-    // The answer takes about two seconds to come.
-    cloud.setReply(QStringLiteral("/cloud/resetsync.php"),
-                   CloudServiceDouble::Reply::trickle("<status=reset>", 150));
+    // The answer comes once the switch is seen waiting for it.
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::held("<status=reset>"));
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
     CloudPage *page = m_window->preferencesWindow()->cloudPage();
     page->refreshLoginState();
@@ -852,6 +851,7 @@ void tst_MainWindowSyncHooks::cloudResetBeforeASwitchActsOnItsFile()
     QCOMPARE(BWDBHelper::masterDatabase().databaseName(), confirmed);
     QCOMPARE(m_window->statusBar()->currentMessage(),
              QStringLiteral("Waiting for the cloud reset to finish before the database is switched..."));
+    cloud.releaseHeld();
 
     QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
@@ -1044,6 +1044,7 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+        cloud.releaseHeld();
     } else {
         selectDatabaseFile(picked);
         QVERIFY(m_window->isSwitchingDatabase());
@@ -1102,8 +1103,8 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
     switchTo(file);
     CloudServiceDouble cloud;
     CloudSyncRun::logIn(cloud);
-    cloud.setReply(QStringLiteral("/cloud/resetsync.php"),
-                   CloudServiceDouble::Reply::trickle("<status=reset>", 100));
+    // The answer comes once the window is seen waiting for it.
+    cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::held("<status=reset>"));
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
     CloudPage *page = m_window->preferencesWindow()->cloudPage();
     page->refreshLoginState();
@@ -1125,9 +1126,10 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
         QString shown;
         int leftAtQuit = -1;
         bool heldAtQuit = true;
-        QTimer::singleShot(0, m_window.get(), [this, &shown] {
+        QTimer::singleShot(0, m_window.get(), [this, &shown, &cloud] {
             m_window->quitWhenWritten();
             shown = m_window->statusBar()->currentMessage();
+            cloud.releaseHeld();
         });
         const QMetaObject::Connection atQuit =
             connect(qApp, &QCoreApplication::aboutToQuit, this, [&file, &leftAtQuit, &heldAtQuit, page] {
@@ -1153,6 +1155,7 @@ void tst_MainWindowSyncHooks::exitWaitsForACloudReset()
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+        cloud.releaseHeld();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
     QCOMPARE(countIn(file, QStringLiteral("select count(*) from tlitems")), 0);

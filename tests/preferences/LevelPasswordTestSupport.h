@@ -23,6 +23,11 @@ inline void freshStore()
     LevelPasswords::setRefusalDelay(0);
 }
 
+// A pause after a refusal far longer than any test runs: it lasts until the
+// test shortens it (LevelPasswords::setRefusalDelay), however slow the
+// machine is.
+constexpr int kHeldPauseMs = 60 * 60 * 1000;
+
 // The unsalted SHA-1 form older versions stored.
 inline QByteArray sha1(const QString &password)
 {

@@ -171,7 +171,7 @@ private Q_SLOTS:
     void refusalPausesTheNextAttempt()
     {
         storePasswords({ "5=five" });
-        LevelPasswords::setRefusalDelay(200);
+        LevelPasswords::setRefusalDelay(kHeldPauseMs);
         BWAuthenticateDialog dialog;
         dialog.show();
         attempt(dialog, QStringLiteral("guess"));
@@ -183,6 +183,8 @@ private Q_SLOTS:
         BWAuthenticateDialog reopened;
         QVERIFY(!reopened.acceptButton()->isEnabled());
 
+        // Shortened, the pause under way ends by itself in both.
+        LevelPasswords::setRefusalDelay(200);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.acceptButton()->isEnabled(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(reopened.acceptButton()->isEnabled(), 2000);
         QTest::keyClick(passwordField(dialog), Qt::Key_Return);

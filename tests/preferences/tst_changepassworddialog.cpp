@@ -171,7 +171,7 @@ private Q_SLOTS:
     void wrongCurrentPasswordPausesTheNextTry()
     {
         LevelPasswords::setPassword(1, QStringLiteral("old"));
-        LevelPasswords::setRefusalDelay(150);
+        LevelPasswords::setRefusalDelay(kHeldPauseMs);
         BWChangePasswordDialog dialog;
         dialog.setLevel(1);
         dialog.show();
@@ -191,6 +191,8 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
+        // Shortened, the pause under way ends by itself.
+        LevelPasswords::setRefusalDelay(150);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.acceptButton()->isEnabled(), 2000);
         QVERIFY(dialog.acceptButton()->isDefault());
         QTest::keyClick(field(dialog, "currentPassword"), Qt::Key_Return);

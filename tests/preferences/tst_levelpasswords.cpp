@@ -237,14 +237,20 @@ private Q_SLOTS:
 
     void refusalPausesTheNextAttempt()
     {
-        LevelPasswords::setRefusalDelay(300);
+        LevelPasswords::setRefusalDelay(kHeldPauseMs);
         QCOMPARE(LevelPasswords::msUntilNextAttempt(), 0);
         LevelPasswords::noteRefusal();
+        // The pause set, not the usual one (no test runs for half of it).
         const int wait = LevelPasswords::msUntilNextAttempt();
-        QVERIFY2(wait > 0 && wait <= 300, qPrintable(QString::number(wait)));
-        QTRY_COMPARE_WITH_TIMEOUT(LevelPasswords::msUntilNextAttempt(), 0, 2000);
+        QVERIFY2(wait > kHeldPauseMs / 2 && wait <= kHeldPauseMs, qPrintable(QString::number(wait)));
 
-        // Shortening the delay also shortens a pause under way.
+        // Shortening the delay also shortens a pause under way, which then
+        // ends by itself.
+        LevelPasswords::setRefusalDelay(300);
+        const int shortened = LevelPasswords::msUntilNextAttempt();
+        QVERIFY2(shortened <= 300, qPrintable(QString::number(shortened)));
+        QTRY_COMPARE_WITH_TIMEOUT(LevelPasswords::msUntilNextAttempt(), 0, 2000);
+        // And to nothing.
         LevelPasswords::noteRefusal();
         LevelPasswords::setRefusalDelay(0);
         QCOMPARE(LevelPasswords::msUntilNextAttempt(), 0);

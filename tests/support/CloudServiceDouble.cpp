@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -117,6 +118,13 @@ CloudServiceDouble::Reply CloudServiceDouble::Reply::stall()
 {
     Reply r;
     r.kind = Stall;
+    return r;
+}
+
+CloudServiceDouble::Reply CloudServiceDouble::Reply::held(const QByteArray &body)
+{
+    Reply r = ok(body);
+    r.kind = Held;
     return r;
 }
 
@@ -288,6 +296,16 @@ void CloudServiceDouble::releaseStalled()
         socket->disconnectFromHost();
 }
 
+void CloudServiceDouble::releaseHeld()
+{
+    m_heldReleased = true;
+    const QList<HeldReply> held = std::exchange(m_held, {});
+    for (const HeldReply &h : held) {
+        if (h.socket)
+            respond(h.socket, h.request, h.reply, h.keepAlive);
+    }
+}
+
 void CloudServiceDouble::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -414,9 +432,20 @@ void CloudServiceDouble::answer(QTcpSocket *socket, const Request &request, bool
     case Reply::Trickle:
         startTrickle(socket, reply);
         return;
+    case Reply::Held:
+        if (!m_heldReleased) {
+            m_held.append({ socket, request, reply, keepAlive });
+            return;
+        }
+        break;
     case Reply::Respond:
         break;
     }
+    respond(socket, request, reply, keepAlive);
+}
+
+void CloudServiceDouble::respond(QTcpSocket *socket, const Request &request, const Reply &reply, bool keepAlive)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     bool typed = false;
     for (const auto &h : reply.headers) {

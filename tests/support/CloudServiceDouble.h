@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -47,6 +48,7 @@ public:
             Garbage, // raw bytes instead of HTTP, then the connection closes
             Stream, // a body of `length` bytes made while it is sent, as fast as it is read
             Trickle, // the head at once, then the body one byte every `intervalMs`
+            Held, // nothing until releaseHeld(), then status line, headers and body
         };
         Kind kind = Respond;
         int status = 200;
@@ -80,6 +82,9 @@ public:
         static Reply redirect(int status, const QByteArray &location);
         // `body`, announced whole, one byte every `intervalMs`.
         static Reply trickle(const QByteArray &body, int intervalMs);
+        // `body` with status 200, sent once the test has called
+        // releaseHeld(): the client surely acts while it waits for it.
+        static Reply held(const QByteArray &body);
     };
 
     explicit CloudServiceDouble(QObject *parent = nullptr);
@@ -123,6 +128,9 @@ public:
 
     // Closes the connections kept open by stalls.
     void releaseStalled();
+    // Sends the held replies of the requests that came so far, and those
+    // of later ones at once.
+    void releaseHeld();
     // Body bytes of stream replies that went out, over all connections.
     qint64 streamedBytes() const { return m_streamed; }
     // Connections accepted so far, answered or not (also ones that never
@@ -145,11 +153,21 @@ private:
     void answer(QTcpSocket *socket, const Request &request, bool keepAlive);
     void startStream(QTcpSocket *socket, const Reply &reply, bool keepAlive);
     void startTrickle(QTcpSocket *socket, const Reply &reply);
+    void respond(QTcpSocket *socket, const Request &request, const Reply &reply, bool keepAlive);
     Reply replyFor(const Request &request);
 
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, Connection> m_connections;
     QSet<QTcpSocket *> m_stalled;
+    struct HeldReply
+    {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        Reply reply;
+        bool keepAlive;
+    };
+    QList<HeldReply> m_held;
+    bool m_heldReleased = false;
     QHash<QString, Reply> m_replies;
     QHash<QString, QList<Reply>> m_queued;
     struct QueryReply

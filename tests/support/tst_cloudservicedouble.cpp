@@ -175,6 +175,30 @@ private Q_SLOTS:
         QCOMPARE(cloud.requests().size(), 1);
     }
 
+    // A held reply goes out when the test lets it, not before.
+    void aHeldReplyWaitsForItsRelease()
+    {
+        CloudServiceDouble cloud;
+        cloud.setReply(QStringLiteral("/held"), Reply::held("answer"));
+        QNetworkAccessManager manager;
+        QUrl url = cloud.baseUrl();
+        url.setPath(QStringLiteral("/held"));
+        QNetworkReply *reply = manager.get(QNetworkRequest(url));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(cloud.waitForRequests(1));
+        // An absence check: nothing tells when a reply sent at once would
+        // have come.
+        QVERIFY(!done.wait(300));
+        cloud.releaseHeld();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->readAll(), QByteArray("answer"));
+        reply->deleteLater();
+        // Once let go, a later request is answered at once.
+        QCOMPARE(fetch(manager, QNetworkRequest(url)).body, QByteArray("answer"));
+    }
+
     void queuedRepliesComeBeforeTheStandingOne()
     {
         CloudServiceDouble cloud;

@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -184,7 +185,12 @@ private Q_SLOTS:
     void pairing()
     {
         QFETCH(QString, answer);
-        m_server->setPairingTimeout(300);
+        // Shortened only where silence is played: an answer the test gives
+        // is never overtaken by it, however slow the machine is.
+        const int pairingMs = 300;
+        const bool silence = answer == QLatin1String("timeout");
+        if (silence)
+            m_server->setPairingTimeout(pairingMs);
         const QByteArray expectedChanges = changesFor(QStringLiteral("NEW"));
         QSignalSpy asked(m_server.get(), &SyncServer::pairingApprovalRequested);
         QSignalSpy settled(m_server.get(), &SyncServer::pairingFinished);
@@ -203,6 +209,9 @@ private Q_SLOTS:
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(QLatin1String("confirmation code")), qPrintable(line));
 
+        // Started before the question can be asked, and so before its time.
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         phone.sendLine("+GET SYNC NEW");
         QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 5000);
         QCOMPARE(asked.first().first().toString(), QStringLiteral("NEW"));
@@ -213,7 +222,10 @@ private Q_SLOTS:
         phone.sendLine("+PUSH SYNC");
         QTest::qWait(50);
         QCOMPARE(phone.takeAll(), QByteArray());
-        QVERIFY(phone.isConnected());
+        // Silence is let go once its time is up (below); an answer is
+        // waited for.
+        if (!silence)
+            QVERIFY(phone.isConnected());
 
         if (answer == QLatin1String("allow")) {
             m_server->answerPairing(QStringLiteral("NEW"), true);
@@ -228,6 +240,11 @@ private Q_SLOTS:
             if (answer == QLatin1String("deny"))
                 m_server->answerPairing(QStringLiteral("NEW"), false);
             QVERIFY(phone.waitForClosed());
+            // Silence waited for all its time: a coarse timer ends at most
+            // a twentieth early.
+            if (silence)
+                QVERIFY2(sinceAsked.elapsed() >= pairingMs - pairingMs / 10,
+                         qPrintable(QStringLiteral("closed after %1 ms").arg(sinceAsked.elapsed())));
             QCOMPARE(phone.takeAll(), QByteArray());
             QVERIFY(!SyncServer::approvedPartners().contains(QStringLiteral("NEW")));
             QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
@@ -403,15 +420,29 @@ private Q_SLOTS:
     // itself in time.
     void silentPartner()
     {
-        m_server->setIdentifyTimeout(400);
+        const int identifyMs = 400;
+        m_server->setIdentifyTimeout(identifyMs);
+        // Whether the server held the connection at a turn of the event
+        // loop: a turn comes between taking it and its time running out,
+        // however late.
+        bool held = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { held = held || m_server->hasActiveConnection(); });
+        watch.start(0);
+        // Started before the server can take the connection.
+        QElapsedTimer sinceConnected;
+        sinceConnected.start();
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->hasActiveConnection(), 2000);
         bool ticked = false;
         QTimer::singleShot(50, this, [&] { ticked = true; });
         QTRY_VERIFY_WITH_TIMEOUT(ticked, 1000);
-        QVERIFY(phone.isConnected());
         QVERIFY(phone.waitForClosed(5000));
+        // Let go once its time was up, not before (a coarse timer ends at
+        // most a twentieth early).
+        QVERIFY2(sinceConnected.elapsed() >= identifyMs - identifyMs / 10,
+                 qPrintable(QStringLiteral("closed after %1 ms").arg(sinceConnected.elapsed())));
+        QVERIFY(held);
         QVERIFY(!m_server->hasActiveConnection());
     }
 
