@@ -712,8 +712,10 @@ void tst_MainWindow::sidebarCountsFollowQueuedWrites()
     const QModelIndex big = items->indexForUID(QStringLiteral("big"));
     QVERIFY(items->writesLater(big));
 
+    // Written through the queue, however quickly it is done.
+    QSignalSpy queued(WindowWriteQueue::notifier(), &WindowWriteQueue::written);
     tree->toggleCompletedForIndex(big);
-    QVERIFY(WindowWriteQueue::isBusy());
+    QTRY_VERIFY(queued.contains({ QStringLiteral("big") }));
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(openInInbox(), QStringLiteral("4"));
     // Counted on the thread pool: shown once back.

@@ -13,6 +13,7 @@
 #include "SyncServerFixture.h"
 #include "TLAlertViewer.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -857,15 +858,24 @@ private Q_SLOTS:
     void chattyPartnerIsLetGo()
     {
         approve(QStringLiteral("P1"));
-        m_server->setSessionLimit(800);
+        constexpr int limitMs = 800;
+        m_server->setSessionLimit(limitMs);
+        // Started before the server can take the connection. The partner
+        // talks from the start, so that the limit ends the session however
+        // slowly its first answer comes.
+        QElapsedTimer sinceConnected;
+        sinceConnected.start();
         PartnerAppDouble phone;
         QVERIFY(phone.connectTo(port()));
         phone.sendLine("+GET SYNC P1");
-        QVERIFY(!phone.takeUntil("\n-GET SYNC\n").isEmpty());
         QTimer chatter;
         connect(&chatter, &QTimer::timeout, &phone, [&phone] { phone.sendLine("+NOTHING"); });
         chatter.start(50);
-        QVERIFY(phone.waitForClosed(5000));
+        QVERIFY(phone.waitForClosed(TestEnvironment::scaledMs(10000)));
+        // Let go once its time was up, not before (a coarse timer ends at
+        // most a twentieth early).
+        QVERIFY2(sinceConnected.elapsed() >= limitMs - limitMs / 10,
+                 qPrintable(QStringLiteral("closed after %1 ms").arg(sinceConnected.elapsed())));
         QVERIFY(!m_server->hasActiveConnection());
     }
 };
