@@ -220,7 +220,7 @@ private Q_SLOTS:
         }
         QVERIFY(*answered);
         QVERIFY(shown);
-        QCOMPARE(whileOpen, QStringLiteral("database 1, -shm 1"));
+        QVERIFY2(DatabaseLocks::describesHeld(whileOpen), qPrintable(whileOpen));
         verifyTheDatabaseKeptItsLocks();
     }
 

@@ -345,7 +345,7 @@ private Q_SLOTS:
         PreferencesTestSupport::pushButton(&page, command)->click();
         QVERIFY(*answered);
         QVERIFY(shown);
-        QCOMPARE(whileOpen, QStringLiteral("database 1, -shm 1"));
+        QVERIFY2(DatabaseLocks::describesHeld(whileOpen), qPrintable(whileOpen));
         QVERIFY2(DatabaseLocks::held(database), qPrintable(DatabaseLocks::describe(database)));
         QCOMPARE(refused, answer.startsWith(QLatin1Char('-')));
         QCOMPARE(changed.count(), switched ? 1 : 0);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -72,6 +73,12 @@ QString DatabaseLocks::describe(const QString &databasePath, qint64 pid)
     return QStringLiteral("database %1, -shm %2")
         .arg(heldOn(databasePath, pid))
         .arg(heldOn(databasePath + QStringLiteral("-shm"), pid));
+}
+
+bool DatabaseLocks::describesHeld(const QString &described)
+{
+    static const QRegularExpression held(QStringLiteral("^database [1-9][0-9]*, -shm [1-9][0-9]*$"));
+    return held.match(described).hasMatch();
 }
 
 QString DatabaseLocks::readFromOutside(const QString &databasePath, const QString &statement, bool *ok)

@@ -19,6 +19,10 @@ int heldOn(const QString &path, qint64 pid = -1);
 bool held(const QString &databasePath, qint64 pid = -1);
 // "database 1, -shm 1" for failure messages.
 QString describe(const QString &databasePath, qint64 pid = -1);
+// Whether what describe() gave has a lock on each file. More than one is
+// as sound: the program's other connections (on the thread pool) share the
+// same locks, and one taking its own for a moment adds a range.
+bool describesHeld(const QString &described);
 
 // Runs `sqlite3 <file> <statement>` and gives its output; empty and
 // *ok false when the command is missing (scripts/setup.sh installs it) or
