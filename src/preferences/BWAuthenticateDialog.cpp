@@ -39,8 +39,11 @@ BWAuthenticateDialog::~BWAuthenticateDialog() = default;
 void BWAuthenticateDialog::verifyInputAndAccept()
 {
     qCDebug(lcPreferences) << "void BWAuthenticateDialog::verifyInputAndAccept()";
-    if (LevelPasswords::msUntilNextAttempt() > 0)
+    // A refusal in another password dialog: this one shows the pause too.
+    if (LevelPasswords::msUntilNextAttempt() > 0) {
+        PasswordDialogKit::holdUntilNextAttempt(m_acceptButton);
         return;
+    }
     int level = -1;
     {
         PasswordDialogKit::BusyCursor busy;

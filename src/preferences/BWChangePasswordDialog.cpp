@@ -72,8 +72,11 @@ void BWChangePasswordDialog::verifyInputAndAccept()
         return;
     }
     if (LevelPasswords::hasPassword(m_level)) {
-        if (LevelPasswords::msUntilNextAttempt() > 0)
+        // A refusal in another password dialog: this one shows the pause too.
+        if (LevelPasswords::msUntilNextAttempt() > 0) {
+            PasswordDialogKit::holdUntilNextAttempt(m_acceptButton);
             return;
+        }
         bool right = false;
         {
             PasswordDialogKit::BusyCursor busy;

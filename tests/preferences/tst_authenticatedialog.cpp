@@ -174,11 +174,17 @@ private Q_SLOTS:
         LevelPasswords::setRefusalDelay(kHeldPauseMs);
         BWAuthenticateDialog dialog;
         dialog.show();
+        // Open before the refusal: its button is taken away once used.
+        BWAuthenticateDialog other;
+        other.show();
         attempt(dialog, QStringLiteral("guess"));
         QVERIFY(!dialog.acceptButton()->isEnabled());
         passwordField(dialog)->setText(QStringLiteral("five"));
         QTest::keyClick(passwordField(dialog), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
+        attempt(other, QStringLiteral("five"));
+        QVERIFY(other.isVisible());
+        QVERIFY(!other.acceptButton()->isEnabled());
 
         BWAuthenticateDialog reopened;
         QVERIFY(!reopened.acceptButton()->isEnabled());
@@ -187,6 +193,7 @@ private Q_SLOTS:
         LevelPasswords::setRefusalDelay(200);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.acceptButton()->isEnabled(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(reopened.acceptButton()->isEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(other.acceptButton()->isEnabled(), 2000);
         QTest::keyClick(passwordField(dialog), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.authenticationLevel(), 5);

@@ -175,6 +175,11 @@ private Q_SLOTS:
         BWChangePasswordDialog dialog;
         dialog.setLevel(1);
         dialog.show();
+        BWChangePasswordDialog other;
+        other.setLevel(1);
+        field(other, "newPassword")->setText("new");
+        field(other, "confirmPassword")->setText("new");
+        field(other, "currentPassword")->setText("old");
         field(dialog, "newPassword")->setText("new");
         field(dialog, "confirmPassword")->setText("other");
         dialog.acceptButton()->click();
@@ -191,9 +196,16 @@ private Q_SLOTS:
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
+        // A dialog opened before the refusal is paused once used.
+        QVERIFY(other.acceptButton()->isEnabled());
+        other.acceptButton()->click();
+        QCOMPARE(other.result(), int(QDialog::Rejected));
+        QVERIFY(!other.acceptButton()->isEnabled());
+
         // Shortened, the pause under way ends by itself.
         LevelPasswords::setRefusalDelay(150);
         QTRY_VERIFY_WITH_TIMEOUT(dialog.acceptButton()->isEnabled(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(other.acceptButton()->isEnabled(), 2000);
         QVERIFY(dialog.acceptButton()->isDefault());
         QTest::keyClick(field(dialog, "currentPassword"), Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
