@@ -40,9 +40,11 @@ int loggedUpdates(const QString &uid)
                                QStringLiteral("changetype='UPDATE' and tablename='tlitems' and uid='%1'").arg(uid));
 }
 
+// Every queued write is in and has told of it: a case's late done would
+// count in the next one's.
 bool queueDone()
 {
-    return QTest::qWaitFor([] { return !WindowWriteQueue::isBusy(); }, 30000);
+    return QTest::qWaitFor([] { return WindowWriteQueue::isIdle(); }, 30000);
 }
 
 } // namespace
