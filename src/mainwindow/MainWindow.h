@@ -430,6 +430,10 @@ private:
     // Writes what is typed and not entered yet (a row's editor, a field of
     // the details window) as leaving it would.
     void commitOpenEdits();
+    // While Replace Local or Replace Cloud, confirmed, holds the file
+    // (leaving then would leave the cloud and this computer out of step):
+    // then comes once it is done, and *waiting is true until then.
+    bool endsAfterCloudReset(bool *waiting, const std::function<void()> &then);
     // then comes once no text window is saving and the window's queue has
     // written everything; the window goes on meanwhile. With refused, a
     // text window's save that was refused ends the wait there instead.

@@ -71,20 +71,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     commitOpenEdits();
     // Replace Local or Replace Cloud confirmed and not done yet: leaving
     // now would leave the cloud reset and this computer's data out of step.
-    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
-    if (cloudPage && cloudPage->holdsDatabase()) {
+    if (endsAfterCloudReset(&closeAfterCloudReset, [this] { close(); })) {
         event->ignore();
-        if (!closeAfterCloudReset) {
-            closeAfterCloudReset = true;
-            statusBar()->showMessage(tr("Finishing the cloud reset before Tessaly closes..."));
-            connect(
-                cloudPage, &CloudPage::databaseReleased, this,
-                [this] {
-                    closeAfterCloudReset = false;
-                    close();
-                },
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-        }
         return;
     }
     if (changesOnTheirWay(editors)) {
@@ -149,6 +137,25 @@ void MainWindow::commitOpenEdits()
     detailsInspector->commitOpenField();
 }
 
+bool MainWindow::endsAfterCloudReset(bool *waiting, const std::function<void()> &then)
+{
+    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
+    if (!cloudPage || !cloudPage->holdsDatabase())
+        return false;
+    statusBar()->showMessage(tr("Finishing the cloud reset before Tessaly closes..."));
+    // A second ask meanwhile joins the wait.
+    if (!std::exchange(*waiting, true)) {
+        connect(
+            cloudPage, &CloudPage::databaseReleased, this,
+            [waiting, then] {
+                *waiting = false;
+                then();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    return true;
+}
+
 void MainWindow::quitWhenWritten()
 {
     qCInfo(lcMainWindow) << "the program ends once the changes on their way are written";
@@ -156,20 +163,8 @@ void MainWindow::quitWhenWritten()
     // As for Exit: the service may have reset the account already, and
     // this computer's part of it must be carried out first. A second
     // signal meanwhile joins the wait.
-    CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
-    if (cloudPage && cloudPage->holdsDatabase()) {
-        statusBar()->showMessage(tr("Finishing the cloud reset before Tessaly closes..."));
-        if (!std::exchange(quitAfterCloudReset, true)) {
-            connect(
-                cloudPage, &CloudPage::databaseReleased, this,
-                [this] {
-                    quitAfterCloudReset = false;
-                    quitWhenWritten();
-                },
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-        }
+    if (endsAfterCloudReset(&quitAfterCloudReset, [this] { quitWhenWritten(); }))
         return;
-    }
     statusBar()->showMessage(tr("Saving your changes before Tessaly closes..."));
     savingStatus->showNow();
     whenChangesWritten([this] {
