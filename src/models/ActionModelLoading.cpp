@@ -99,6 +99,10 @@ void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *
 
 void ActionModel::reloadItems()
 {
+    // An edit still open is written first (and may ask for a re-read of its
+    // own, which this one is): the read below shows it.
+    emit aboutToReadAgain();
+    m_reloadQueued = false;
     beginResetModel();
     while (ActionTreeItem *child = m_rootItem->child(0)) {
         m_rootItem->removeChild(child);
