@@ -96,6 +96,10 @@ void TLActionTreeWidget::setModel(QAbstractItemModel *model)
         if (parent.isValid() && !isExpanded(parent) && TreeExpansion::mayExpand(parent))
             expand(parent);
     });
+    // A reset forgets every expanded row: the list read again shows its
+    // parents open, as when it was first shown (the base view's reset runs
+    // first, connected before).
+    _modelWatches << connect(model, &QAbstractItemModel::modelReset, this, &TLActionTreeWidget::expandAll);
     // The reset would also close an open editor unwritten: what it holds is
     // written first, as Return writes it, to its own row.
     if (auto *items = qobject_cast<ActionModel *>(model))

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QSqlQuery>
 
 using namespace ActionTreeFixture;
@@ -63,7 +64,9 @@ bool queueDone()
 } // namespace
 
 // The item model reads its list again on its own (a change finds its row
-// gone): a row editor open meanwhile is written first, as Return writes it.
+// gone, a unit of changes is rolled back, a row moves under another): a row
+// editor open meanwhile is written first, as Return writes it, and the
+// rows with subtasks show open again.
 class TestTLActionTreeReread : public QObject
 {
     Q_OBJECT
@@ -163,6 +166,47 @@ private Q_SLOTS:
             QCOMPARE(notices.count(), 0);
         }
         QCOMPARE(ItemFixture::stored(kAlpha, QStringLiteral("name")), QStringLiteral("Alpha"));
+        QVERIFY(tree->isExpanded(row(*tree, kAlpha)));
+    }
+
+    // Whatever makes the model read its list again, the rows with subtasks
+    // show open afterwards, one the user had closed too, as at the list's
+    // first show; rows without subtasks are not held open.
+    void parentsShowOpenAfterARereadOfTheModel_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a change finds its row gone") << "gone";
+        QTest::newRow("a unit of changes rolled back") << "rolled back";
+        QTest::newRow("a row moved under another") << "moved";
+    }
+    void parentsShowOpenAfterARereadOfTheModel()
+    {
+        QFETCH(QString, cause);
+        QVERIFY(showPlan());
+        tree->collapse(row(*tree, kAlpha));
+        QVERIFY(!tree->isExpanded(row(*tree, kAlpha)));
+        QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+
+        if (cause == QLatin1String("gone")) {
+            QVERIFY(deleteElsewhere({ kXray }));
+            QVERIFY(!rename(kXray, QStringLiteral("Xray renamed")));
+        } else if (cause == QLatin1String("rolled back")) {
+            // The rename is in, then the unit fails.
+            QVERIFY(!model->changeAtOnce([this] { return rename(kBravo, QStringLiteral("Bravo undone")) && false; }));
+        } else {
+            QVERIFY(model->setSuperUIDForUID(kBravo, kXray));
+        }
+        QTRY_COMPARE(reset.count(), 1);
+
+        QVERIFY(tree->isExpanded(row(*tree, kAlpha)));
+        QCOMPARE(tree->indexBelow(row(*tree, kAlpha)), row(*tree, kCharlie));
+        QVERIFY(!tree->isExpanded(row(*tree, kCharlie)));
+        if (cause == QLatin1String("moved")) {
+            QVERIFY(tree->isExpanded(row(*tree, kBravo)));
+            QCOMPARE(tree->indexBelow(row(*tree, kBravo)), row(*tree, kXray));
+        } else {
+            QVERIFY(!tree->isExpanded(row(*tree, kBravo)));
+        }
     }
 };
 
