@@ -169,6 +169,41 @@ private Q_SLOTS:
         QVERIFY(tree->isExpanded(row(*tree, kAlpha)));
     }
 
+    // A new item whose tie fails is taken back whole, and the list is read
+    // again while Bravo's editor is open: the typed title is stored on its
+    // own, never kept with the new item's writes that the failure drops
+    // (while the queue is busy they are kept for it as one unit).
+    void typedTitleOutlivesAFailedNewItem()
+    {
+        QFETCH_GLOBAL(int, backend);
+        const bool sqlite = TestDatabase::backendName(backend) == QLatin1String("sqlite");
+        QVERIFY(showPlan());
+        tree->edit(row(*tree, kBravo));
+        const QPointer<QWidget> editor = tree->indexWidget(row(*tree, kBravo));
+        QVERIFY(editor);
+        auto *title = editor->findChild<QLineEdit *>(QStringLiteral("titleLineEdit"));
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Bravo typed"));
+        HeldWriteQueue queue;
+        if (sqlite)
+            queue.hold(BWDBHelper::masterDatabase());
+        const int items = TestDatabase::count(QStringLiteral("tlitems"));
+
+        QVERIFY(!model->addAtOnce([this] {
+            return !model->appendRowAsSibling(1, QModelIndex(), 0, QStringLiteral("New"), QString(), QString(),
+                                              QStringLiteral("p"))
+                        .isEmpty()
+                && false;
+        }));
+        QTRY_VERIFY(!editor);
+        if (sqlite)
+            queue.release();
+        QVERIFY(queueDone());
+        QCOMPARE(ItemFixture::stored(kBravo, QStringLiteral("name")), QStringLiteral("Bravo typed"));
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), items);
+        QTRY_COMPARE(ItemFixture::shownRow(row(*tree, kBravo)), ItemFixture::storedRow(kBravo));
+    }
+
     // Whatever makes the model read its list again, the rows with subtasks
     // show open afterwards, one the user had closed too, as at the list's
     // first show; rows without subtasks are not held open.
