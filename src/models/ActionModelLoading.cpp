@@ -99,6 +99,16 @@ void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *
 
 void ActionModel::reloadItems()
 {
+    // An edit still open is written first (and may ask for a re-read of its
+    // own, which this one is): the read below shows it. On its own, never
+    // in a unit kept for the queue: one read again here has failed, and
+    // its writes are dropped.
+    {
+        std::unique_ptr<KeptUnit> kept = std::move(m_keptUnit);
+        emit aboutToReadAgain();
+        m_keptUnit = std::move(kept);
+    }
+    m_reloadQueued = false;
     beginResetModel();
     while (ActionTreeItem *child = m_rootItem->child(0)) {
         m_rootItem->removeChild(child);

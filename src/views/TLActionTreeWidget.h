@@ -192,7 +192,8 @@ private:
     // The row the button went down on: a drag carries it, not the row the
     // first move reaches.
     QPersistentModelIndex _pressedRow;
-    QMetaObject::Connection _subtaskAdded;
+    // Connections to the shown model, made again for each.
+    QList<QMetaObject::Connection> _modelWatches;
     bool inDragOperation = false;
     QPersistentModelIndex dragTarget;
     bool _slowClick = false;
