@@ -187,6 +187,8 @@ void MainWindow::resetAllTablesRequested()
     connect(tableReset, &DatabaseReset::emptying, this,
             [this] { statusBar()->showMessage(tr("Resetting the database: emptying every list...")); });
     connect(tableReset, &DatabaseReset::finished, this, &MainWindow::tablesReset);
+    // No step of the history is replayed while the rows go.
+    updateMenuEdit();
 }
 
 void MainWindow::tablesReset(bool emptied)
@@ -199,8 +201,13 @@ void MainWindow::tablesReset(bool emptied)
                                      : tr("The database refused the reset; nothing was changed."),
                              5000);
     if (emptied) {
+        // The rows the records name are gone (Replace Local brings others
+        // of the same uids).
+        endUndoHistory();
         projectPanel->dbConnectionDidChange();
         showFirstList();
+    } else {
+        updateMenuEdit();
     }
     // The cloud page tells of a replaced database only now.
     if (preferencesDialog)
@@ -233,9 +240,12 @@ void MainWindow::databasePreferencesChanged()
                 startDatabaseSwitch();
             },
             Qt::SingleShotConnection);
+        updateMenuEdit();
         return;
     }
     startDatabaseSwitch();
+    // No step of the history is replayed until the switch has ended.
+    updateMenuEdit();
 }
 
 void MainWindow::startDatabaseSwitch()
@@ -287,6 +297,8 @@ void MainWindow::openSwitchedDatabase()
     const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
     for (LargeTextEditor *editor : editors)
         editor->loseWriter(tr("the database it came from is no longer open."));
+    // The undo history stays with the file it was made in.
+    endUndoHistory();
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
@@ -313,6 +325,9 @@ void MainWindow::showFirstListOfSwitch()
     if (databaseSwitch)
         databaseSwitch->deleteLater();
     databaseSwitch = nullptr;
+    // A record that came during the last step may name a row of the file
+    // left.
+    endUndoHistory();
     tellCloudPageOfSwitch(false);
 }
 
