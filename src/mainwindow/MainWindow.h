@@ -417,6 +417,9 @@ private:
     // A switch asked for waits for a cloud reset that acts on the current
     // database (MainWindowSyncHooks.cpp).
     bool switchAwaitsCloudReset = false;
+    // Another switch was asked for while one was under way: carried out
+    // after it when asked once the settings had been read.
+    bool switchAskedAgain = false;
     QueuedWritesStatus *savingStatus = nullptr;
     // The window closes once its changes are written (a close put off).
     bool closeWhenWritten = false;

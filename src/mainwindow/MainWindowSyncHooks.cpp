@@ -34,6 +34,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <utility>
+
 // The partner sync server and its announcement, the reloads after a sync,
 // the database resets and change, the preferences and the protection level.
 
@@ -222,9 +224,12 @@ void MainWindow::tablesReset(bool emptied)
 void MainWindow::databasePreferencesChanged()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    // One switch on its way opens whatever the settings name when it runs.
-    if (isSwitchingDatabase())
+    // One switch on its way opens whatever the settings name when it
+    // reads them; asked for after that, another follows it.
+    if (isSwitchingDatabase()) {
+        switchAskedAgain = true;
         return;
+    }
     commitOpenEdits();
     CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
     if (cloudPage && cloudPage->holdsDatabase()) {
@@ -299,6 +304,9 @@ void MainWindow::openSwitchedDatabase()
         editor->loseWriter(tr("the database it came from is no longer open."));
     // The undo history stays with the file it was made in.
     endUndoHistory();
+    // The settings are read now: what is asked for from here on is another
+    // switch.
+    switchAskedAgain = false;
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
@@ -321,14 +329,22 @@ void MainWindow::showFirstListOfSwitch()
     if (itemPanel->currentListUID().isEmpty())
         showFirstList();
     statusBar()->clearMessage();
-    // Syncs may start again, on the new database.
-    if (databaseSwitch)
-        databaseSwitch->deleteLater();
+    const QPointer<DatabaseStandstill> ended = databaseSwitch;
     databaseSwitch = nullptr;
     // A record that came during the last step may name a row of the file
     // left.
     endUndoHistory();
-    tellCloudPageOfSwitch(false);
+    if (std::exchange(switchAskedAgain, false)) {
+        // Asked for once the settings had been read: carried out now, the
+        // syncs held by the next switch before this one lets them go.
+        qCInfo(lcMainWindow) << "a switch asked for during the last one follows it";
+        databasePreferencesChanged();
+    } else {
+        tellCloudPageOfSwitch(false);
+    }
+    // Syncs may start again, on the new database.
+    if (ended)
+        ended->deleteLater();
 }
 
 void MainWindow::preferences(int page)

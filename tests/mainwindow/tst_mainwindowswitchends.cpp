@@ -1,6 +1,7 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
 #include "Clock.h"
+#include "DatabaseSettingsKeys.h"
 #include "DialogDriver.h"
 #include "HeldWriteQueue.h"
 #include "MainWindowFixture.h"
@@ -33,8 +34,9 @@
 
 using namespace MainWindowFixture;
 
-// What a switch of the database, or a full reset, ends on the real window:
-// the undo history made in the database left.
+// What a switch of the database, or a full reset, ends and carries out on
+// the real window: the undo history made in the database left, a switch
+// asked for while it runs.
 
 namespace {
 
@@ -116,6 +118,8 @@ private Q_SLOTS:
     void undoHistoryEndsWithItsDatabase();
     void noStepIsReplayedDuringASwitch_data();
     void noStepIsReplayedDuringASwitch();
+    void aSwitchAskedDuringASwitchFollowsIt_data();
+    void aSwitchAskedDuringASwitchFollowsIt();
 
 private:
     bool isSQLite() const;
@@ -420,6 +424,43 @@ void tst_MainWindowSwitchEnds::noStepIsReplayedDuringASwitch()
     QVERIFY(!m_window->command(QStringLiteral("&Redo"))->isEnabled());
     if (!whenOpen)
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 0);
+}
+
+void tst_MainWindowSwitchEnds::aSwitchAskedDuringASwitchFollowsIt_data()
+{
+    QTest::addColumn<bool>("whenOpen");
+    QTest::newRow("before the settings are read") << false;
+    QTest::newRow("once the new database is open") << true;
+}
+
+// A second database asked for at any moment of a switch is open when the
+// switches have ended: the window and the settings name the same one.
+void tst_MainWindowSwitchEnds::aSwitchAskedDuringASwitchFollowsIt()
+{
+    QFETCH(bool, whenOpen);
+    const QString second = freshDatabase();
+    QVERIFY(!second.isEmpty());
+    QString third;
+    const auto askAgain = [&] {
+        third = freshDatabase();
+        askForSwitch();
+    };
+    if (whenOpen)
+        onceOpen(askAgain);
+    askForSwitch();
+    if (!whenOpen) {
+        QVERIFY(m_window->isSwitchingDatabase());
+        askAgain();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!third.isEmpty(), 30000);
+    waitForSwitchEnd(third);
+    QCOMPARE(QSettings().value(QLatin1String(DatabaseSettingsKeys::kName)).toString(), third);
+    QCOMPARE(m_window->partnerSyncServer()->database().databaseName(), third);
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    // The window reads the third database.
+    QVERIFY(ProjectFixture::item(QStringLiteral("third"), kInbox));
+    m_window->goToInbox();
+    QTRY_COMPARE(shownUids(*m_window), QStringList { QStringLiteral("third") });
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSwitchEnds)
