@@ -1,5 +1,7 @@
+#include "ActionDockFixture.h"
 #include "ActionModel.h"
 #include "BWDBHelper.h"
+#include "BWDateSegmentControl.h"
 #include "Clock.h"
 #include "DatabaseSettingsKeys.h"
 #include "DialogDriver.h"
@@ -36,7 +38,7 @@ using namespace MainWindowFixture;
 
 // What a switch of the database, or a full reset, ends and carries out on
 // the real window: the undo history made in the database left, a switch
-// asked for while it runs.
+// asked for while it runs, the badges the date strip counted there.
 
 namespace {
 
@@ -120,6 +122,7 @@ private Q_SLOTS:
     void noStepIsReplayedDuringASwitch();
     void aSwitchAskedDuringASwitchFollowsIt_data();
     void aSwitchAskedDuringASwitchFollowsIt();
+    void noBadgeOfTheFileLeftShows();
 
 private:
     bool isSQLite() const;
@@ -136,6 +139,7 @@ private:
     // and that undone, "trashed" deleted. Redo would move "moved" again,
     // Undo bring "trashed" back.
     void recordSteps();
+    QList<int> badges() const;
 
     std::unique_ptr<MainWindow> m_window;
     // The receiver of onceOpen's connection.
@@ -247,6 +251,15 @@ void tst_MainWindowSwitchEnds::recordSteps()
     QCOMPARE(m_window->redoRecords().size(), 1);
     QVERIFY(m_window->command(QStringLiteral("&Undo"))->isEnabled());
     QVERIFY(m_window->command(QStringLiteral("&Redo"))->isEnabled());
+}
+
+QList<int> tst_MainWindowSwitchEnds::badges() const
+{
+    const auto *strip = ActionDockFixture::part<BWDateSegmentControl>(*m_window->actionPanel(), "dateStrip");
+    QList<int> numbers;
+    for (int s = 0; s < strip->count(); ++s)
+        numbers << ActionDockFixture::badgeNumber(strip->segmentIcon(s));
+    return numbers;
 }
 
 void tst_MainWindowSwitchEnds::undoHistoryEndsWithItsDatabase_data()
@@ -461,6 +474,33 @@ void tst_MainWindowSwitchEnds::aSwitchAskedDuringASwitchFollowsIt()
     QVERIFY(ProjectFixture::item(QStringLiteral("third"), kInbox));
     m_window->goToInbox();
     QTRY_COMPARE(shownUids(*m_window), QStringList { QStringLiteral("third") });
+}
+
+// Once the next database is open, the date strip shows no badge counted
+// in the one left, until its own come.
+void tst_MainWindowSwitchEnds::noBadgeOfTheFileLeftShows()
+{
+    using namespace ProjectFixture;
+    const QString today = QDateTime(pinnedNow().date(), QTime(12, 0)).toUTC().toString(
+        QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    QVERIFY(item(QStringLiteral("due"), QStringLiteral("plan"), { { QStringLiteral("review_dt"), today } }));
+    m_window->goToReviewNextSteps();
+    m_window->goToInbox();
+    const QList<int> none(badges().size(), -1);
+    QTRY_VERIFY(badges() != none);
+    QVERIFY(!badges().isEmpty());
+
+    const QString next = freshDatabase();
+    QVERIFY(!next.isEmpty());
+    QList<int> whenOpen;
+    onceOpen([&] { whenOpen = badges(); });
+    askForSwitch();
+    waitForSwitchEnd(next);
+    QCOMPARE(whenOpen, none);
+    // The second database's own: an item due today there.
+    QVERIFY(item(QStringLiteral("due2"), kInbox, { { QStringLiteral("review_dt"), today } }));
+    m_window->goToInbox();
+    QTRY_VERIFY(badges() != none);
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSwitchEnds)
