@@ -85,8 +85,8 @@ public:
     void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
     // "MASTER" names another database now: the panel shows no list, on the
     // new connection, until the next list is chosen; the date strip's
-    // badges are counted on the thread pool until those of the new
-    // database have come.
+    // badges of the old database go at once, and the new one's are counted
+    // on the thread pool until they have come.
     void dbConnectionDidChange();
     void setProtectionLevel(int level, bool reload);
     void setItemSortOrder(int order);

@@ -146,6 +146,10 @@ void TLActionDockWidget::dbConnectionDidChange()
     // whatever asks the shown model meanwhile (the date strip) asks there.
     _currentListUID.clear();
     _badgesLater = true;
+    // The badges counted the file left: none show until the new file's
+    // have come (the first list of the new file counts them).
+    for (int segment = 0; segment < _dateSegmentControl->count(); ++segment)
+        _dateSegmentControl->setSegmentIcon(segment, QIcon());
     ItemListRequest none;
     none.protectionLevel = _protectionLevel;
     showItemModel(createItemModel(BWDBHelper::masterDatabase(), none));
