@@ -226,7 +226,13 @@ QString TLActionDockWidget::droppedLinkReviewDate() const
 
 void TLActionDockWidget::dropText(QDropEvent *event)
 {
-    const QString text = event->mimeData()->text();
+    // Text from other programs often ends in a line break, which a title
+    // would keep as an empty line.
+    const QString text = event->mimeData()->text().trimmed();
+    if (text.isEmpty()) {
+        settle(event, Qt::IgnoreAction, false);
+        return;
+    }
     const QPersistentModelIndex anchor(_actionTree->currentIndex());
     // On a review list, a context, Trash or Completed the text is filed
     // like a new item there, so that it does not vanish from every list.
