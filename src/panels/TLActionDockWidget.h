@@ -143,6 +143,11 @@ public Q_SLOTS:
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview, QString contextUID);
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview);
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid);
+    // Items of these lists were made or moved without this list's model (a
+    // drop on the sidebar, links filed into another list): the list shown
+    // is read again when it is one of them or gathers items of many lists
+    // (the review lists), and the dashboard's tiles are built again.
+    void showChangesOfLists(const QStringList &listUIDs);
 
     // --- adding items (TLActionDockWidgetAdding.cpp) ---
     void addNewItemAsDefault();

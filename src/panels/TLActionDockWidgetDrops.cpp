@@ -320,5 +320,7 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
     settle(event, Qt::CopyAction, true);
     emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
+    if (uid != _currentListUID)
+        showChangesOfLists(contextUID.isEmpty() ? QStringList { uid } : QStringList { uid, contextUID });
     return madeUIDs;
 }
