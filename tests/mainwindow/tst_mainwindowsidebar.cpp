@@ -20,6 +20,7 @@
 #include "WidgetTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
 #include <QItemSelectionModel>
@@ -231,6 +232,16 @@ Qt::DropAction dragItemOut(MainWindow &window, const QString &uid, const std::fu
     return outcome;
 }
 
+// A point of the item list below its last row.
+QPoint belowTheRows(MainWindow &window)
+{
+    TLActionTreeWidget *items = window.actionPanel()->actionTree();
+    int below = 0;
+    for (QModelIndex row = items->indexAt(QPoint(40, 1)); row.isValid(); row = items->indexBelow(row))
+        below = qMax(below, items->visualRect(row).bottom() + 1);
+    return QPoint(40, (below + items->viewport()->height()) / 2);
+}
+
 } // namespace
 
 class tst_MainWindowSidebar : public QObject
@@ -249,6 +260,8 @@ private Q_SLOTS:
     void countsAfterALevelIsChosenInTheRowEditorAreTheDatabases();
     void dropsCountAndShowEveryList_data();
     void dropsCountAndShowEveryList();
+    void pastedLinksAreFiledAsDropped_data();
+    void pastedLinksAreFiledAsDropped();
 
 private:
     MainWindow &window() { return *m_window; }
@@ -621,6 +634,95 @@ void tst_MainWindowSidebar::dropsCountAndShowEveryList()
         QTRY_COMPARE(showsItem(shownRows(window()), uid), shows);
     const QStringList rows = shownRows(window());
     QCOMPARE(rows, rowsReadAnew(window()));
+    QVERIFY(forgetCase(name));
+    window().goToInbox();
+}
+
+void tst_MainWindowSidebar::pastedLinksAreFiledAsDropped_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("sidebarFocused"); // else the item list
+    QTest::newRow("Inbox, item list focused") << kInbox << false;
+    QTest::newRow("context, item list focused") << "ctx" << false;
+    QTest::newRow("project, item list focused") << "desk" << false;
+    QTest::newRow("Flagged, item list focused") << kFlagged << false;
+    QTest::newRow("Everything, item list focused") << kEverything << false;
+    QTest::newRow("context, sidebar focused") << "ctx" << true;
+}
+
+// Paste with links on the clipboard makes what a drop of the same links
+// below the list's rows makes, counted and shown alike; with an empty link
+// list it is off and makes nothing.
+void tst_MainWindowSidebar::pastedLinksAreFiledAsDropped()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, sidebarFocused);
+    static int serial = 0;
+    const QString name = QStringLiteral("paste-%1").arg(++serial, 3, 10, QLatin1Char('0'));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QUrl pasted = caseFile(folder, name + QStringLiteral("-pasted"));
+    const QUrl dropped = caseFile(folder, name + QStringLiteral("-dropped"));
+    QVERIFY(pasted.isValid() && dropped.isValid());
+    window().projectSidePanel()->projectModel()->recountAllItems();
+    window().goToProject(shown);
+    QCOMPARE(window().actionPanel()->currentListUID(), shown);
+    QWidget *focus = sidebarFocused ? static_cast<QWidget *>(window().projectSidePanel()->projectTree())
+                                    : window().actionPanel()->actionTree();
+    QApplication::setActiveWindow(&window());
+    focus->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+
+    // The title comes from the text beside the links, as in a drop.
+    auto *clipboard = new QMimeData;
+    clipboard->setUrls({ pasted });
+    clipboard->setText(name + QStringLiteral(" notes\n"));
+    QApplication::clipboard()->setMimeData(clipboard);
+    QVERIFY(QMetaObject::invokeMethod(&window(), "updateMenuEdit"));
+    QAction *paste = window().command(QStringLiteral("&Paste"));
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    const QString byUrl = QStringLiteral("select uid from tlitems where url=?");
+    QTRY_COMPARE(TestDatabase::column(byUrl, { pasted.toString() }).size(), 1);
+    const QString pastedUID = TestDatabase::column(byUrl, { pasted.toString() }).first();
+
+    QMimeData data;
+    data.setUrls({ dropped });
+    data.setText(name + QStringLiteral(" notes\n"));
+    TLActionTreeWidget *items = window().actionPanel()->actionTree();
+    QCOMPARE(dragOnto(items->viewport(), &data, belowTheRows(window())), Qt::CopyAction);
+    QTRY_COMPARE(TestDatabase::column(byUrl, { dropped.toString() }).size(), 1);
+    const QString droppedUID = TestDatabase::column(byUrl, { dropped.toString() }).first();
+
+    const auto filed = [](const QString &uid) {
+        QStringList values = TestDatabase::column(
+            QStringLiteral("select coalesce(name, '<null>') || '|' || coalesce(tlprojects_uid, '<null>') || '|' || "
+                           "coalesce(cast(flagged as varchar(10)), '<null>') || '|' || "
+                           "coalesce(review_dt, '<null>') || '|' || coalesce(cast(task_type as varchar(10)), '<null>') "
+                           "from tlitems where uid=?"),
+            { uid });
+        values += TestDatabase::column(
+            QStringLiteral("select contextuid || '|' || coalesce(type, '') from tlitemcontext where itemuid=?"), { uid });
+        return values;
+    };
+    QCOMPARE(filed(pastedUID), filed(droppedUID));
+    QVERIFY2(filed(pastedUID).value(0).startsWith(name + QStringLiteral(" notes|")), qPrintable(filed(pastedUID).join(',')));
+    QTRY_COMPARE(countsUnlikeTheDatabase(window()), QStringList());
+    const QStringList rows = shownRows(window());
+    QVERIFY(showsItem(rows, pastedUID));
+    QCOMPARE(rows, rowsReadAnew(window()));
+
+    // An empty link list: nothing to paste.
+    auto *empty = new QMimeData;
+    empty->setData(QStringLiteral("text/uri-list"), QByteArray());
+    QApplication::clipboard()->setMimeData(empty);
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+    QVERIFY(QMetaObject::invokeMethod(&window(), "updateMenuEdit"));
+    QVERIFY(!paste->isEnabled());
+    const int before = TestDatabase::count(QStringLiteral("tlitems"));
+    window().paste();
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), before);
+    QApplication::clipboard()->clear();
     QVERIFY(forgetCase(name));
     window().goToInbox();
 }
