@@ -59,6 +59,15 @@ QStringList ProjectModel::countedListsOfItem(const QString &itemUID) const
     return lists;
 }
 
+QStringList ProjectModel::countedListsOfItems(const QStringList &itemUIDs) const
+{
+    QStringList lists;
+    for (const QString &uid : itemUIDs)
+        lists += countedListsOfItem(uid);
+    lists.removeDuplicates();
+    return lists;
+}
+
 void ProjectModel::recountItemsForAllProjects()
 {
     recountItemsForTreeItem(m_projectsItem);

@@ -386,6 +386,19 @@ void TLActionDockWidget::reloadOnceQueuedChangesAreIn()
     _staleAfterQueue = true;
 }
 
+void TLActionDockWidget::showChangesOfLists(const QStringList &listUIDs)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::showChangesOfLists(QStringList)" << listUIDs;
+    if (_currentListUID == ProjectTreeUid::ProjectDashboard) {
+        _dashboard->composeLayout();
+        return;
+    }
+    const bool gathers = _currentListUID == ProjectTreeUid::ReviewNextSteps
+        || _currentListUID == ProjectTreeUid::ReviewFlagged || _currentListUID == ProjectTreeUid::ReviewEverything;
+    if (gathers || listUIDs.contains(_currentListUID))
+        reloadAfterQueuedChanges();
+}
+
 void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedItemChanges::Shown shown, bool written)
 {
     using Shown = QueuedItemChanges::Shown;

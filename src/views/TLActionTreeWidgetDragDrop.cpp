@@ -111,6 +111,8 @@ Qt::DropAction TLActionTreeWidget::beginRowDrag(const QModelIndex &row)
 Qt::DropAction TLActionTreeWidget::execDrag(QDrag *drag, Qt::DropActions supportedActions,
                                             Qt::DropAction defaultAction)
 {
+    if (_dragRunner)
+        return _dragRunner(drag);
     return drag->exec(supportedActions, defaultAction);
 }
 
