@@ -360,6 +360,8 @@ private Q_SLOTS:
     void noResetDuringThePushOfReplaceCloud()
     {
         QFETCH(QString, button);
+        // The push is held until the test lets it go, however slow the machine.
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
