@@ -456,10 +456,13 @@ void tst_MainWindowSyncHooks::preferencesOpenOnceAtTheAskedPage()
     Q_EMIT dialog->fullPushSyncWithCloudRequested();
     QCOMPARE(started.count(), 2); // not logged in: both end at once
     QCOMPARE(started.at(0).at(0).toInt(), int(BWCloudSyncController::NotLoggedIn));
-    // The cloud page follows the window's client.
+    // The cloud page follows the window's client (the full push's refusal
+    // says what the cloud may hold).
     QCOMPARE(dialog->cloudPage()->lastSyncLabel()->text(),
              QStringLiteral("Cloud Sync Error: ")
-                 + BWCloudSyncController::failureReason(BWCloudSyncController::NotLoggedIn));
+                 + m_window->cloudSync()->failureText(BWCloudSyncController::NotLoggedIn));
+    QVERIFY(dialog->cloudPage()->lastSyncLabel()->text().contains(
+        BWCloudSyncController::failureReason(BWCloudSyncController::NotLoggedIn)));
     dialog->close();
 }
 
