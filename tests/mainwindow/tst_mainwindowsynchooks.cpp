@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSettings>
@@ -1002,8 +1003,11 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 {
     QTest::addColumn<bool>("exit");
-    QTest::newRow("Select... of another file") << false;
-    QTest::newRow("Exit") << true;
+    QTest::addColumn<bool>("postFails");
+    QTest::newRow("Select... of another file") << false << false;
+    QTest::newRow("Exit") << true << false;
+    QTest::newRow("Select... of another file, post refused") << false << true;
+    QTest::newRow("Exit, post refused") << true << true;
 }
 
 // Replace Cloud confirmed on one file, and while its full push is out
@@ -1011,31 +1015,50 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 // page or the program is left. No second reset starts, so none reaches
 // the cloud that this computer does not carry out; the switch or the Exit
 // waits for the push, which sends the confirmed file, and neither file
-// loses anything.
+// loses anything. A push the service refuses is told of before the switch
+// or the Exit goes on, and the confirmed file owes its items: the next
+// sync with it sends them all.
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
 {
     QFETCH(bool, exit);
-    const QString tag = exit ? QStringLiteral("exit") : QStringLiteral("select");
+    QFETCH(bool, postFails);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")),
+                                                                           QStringLiteral("-"));
     const QString confirmed = m_folder.filePath(QStringLiteral("pushed-%1.tdb").arg(tag));
     const QString picked = m_folder.filePath(QStringLiteral("picked-during-push-%1.tdb").arg(tag));
     PreferencesDBHandlerLocal().createDatabaseWithPath(confirmed);
     PreferencesDBHandlerLocal().createDatabaseWithPath(picked);
     QVERIFY(addItemIn(confirmed, QStringLiteral("a1"), QStringLiteral("In the pushed file")));
     QVERIFY(addItemIn(picked, QStringLiteral("b1"), QStringLiteral("In the file picked during the push")));
+    // Synced after a1 was stored: a sync that knew of no debt would send it
+    // no more.
+    const QString cloudKey = QStringLiteral("127.0.0.1:") + CloudSyncRun::kEmail.toUpper();
+    QVERIFY(runIn(confirmed, QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
+                  { cloudKey, QStringLiteral("2024-06-01 10:00:00 +0000") }));
     switchTo(confirmed);
 
     CloudServiceDouble cloud;
     CloudSyncRun::logIn(cloud);
     CloudSyncRun::answerRun(cloud);
     cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::ok("<status=reset>"));
-    // The service holds the push until the test lets it go.
+    // The service holds the push until the test lets it go (and Qt sends it
+    // again once that connection closes unanswered).
     cloud.queueReply(CloudSyncRun::kPostPath, CloudServiceDouble::Reply::stall());
+    if (postFails)
+        cloud.queueReply(CloudSyncRun::kPostPath, CloudServiceDouble::Reply::withStatus(500));
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
     CloudPage *page = m_window->preferencesWindow()->cloudPage();
     page->refreshLoginState();
-    // Replace Cloud's question and result; a second reset would use the rest.
+    // Replace Cloud's question and result, the refused push's notice; a
+    // second reset would use the rest.
     MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
                             MessageBoxWatch::Accept });
+    // Where the window was when the refused push was told of.
+    bool toldBeforeLeaving = false;
+    boxes.setOnShown([&](BWMessageBox *box) {
+        if (box->text() == QLatin1String("Push to the Cloud Not Finished"))
+            toldBeforeLeaving = m_window->isVisible() && BWDBHelper::masterDatabase().databaseName() == confirmed;
+    });
     page->replaceCloudButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(cloud.requestsTo(CloudSyncRun::kPostPath).size(), 1, 15000);
     QCOMPARE(boxes.count(), 2);
@@ -1066,7 +1089,8 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
         QVERIFY(shown(QStringLiteral("b1")));
     }
     QVERIFY(!m_window->cloudSync()->isSyncInProgress());
-    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.count(), postFails ? 3 : 2);
+    QCOMPARE(toldBeforeLeaving, postFails);
     QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
     // The push went out from the confirmed file, before the switch.
     const auto posts = cloud.requestsTo(CloudSyncRun::kPostPath);
@@ -1079,6 +1103,21 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
     QCOMPARE(countIn(confirmed, QStringLiteral("select count(*) from tlitems where uid='a1'")), 1);
     QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems")), 1);
     QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems where uid='b1'")), 1);
+
+    // The next sync with the confirmed file sends its items if the push did
+    // not, and nothing more if it did.
+    if (!m_window->isVisible())
+        QVERIFY(show(m_window.get()));
+    if (BWDBHelper::masterDatabase().databaseName() != confirmed)
+        switchTo(confirmed);
+    cloud.clearRequests();
+    QSignalSpy ended(m_window->cloudSync(), &BWCloudSyncController::cloudSyncCompleted);
+    m_window->cloudSync()->requestSyncWithCloud();
+    QVERIFY(ended.wait(15000));
+    const auto next = cloud.requestsTo(CloudSyncRun::kPostPath);
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(CloudSyncRun::formValue(next.first(), QStringLiteral("xml")).contains(QByteArray("In the pushed file").toBase64()),
+             postFails);
     if (m_window->preferencesWindow())
         m_window->preferencesWindow()->close();
     CloudAccount::clearToken();
