@@ -2,6 +2,7 @@
 
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
+#include "BWMessageBox.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
@@ -356,7 +357,25 @@ void CloudPage::pushSettled()
     }
     // Told before a switch or an Exit waiting for the push goes on; the box
     // runs its own event loop, not inside the controller's signal.
-    QTimer::singleShot(0, this, [this, unfinished] { tellThenRelease(kUnfinishedTitle, unfinished); });
+    QTimer::singleShot(0, this, [this, unfinished] { tellUnfinishedPush(unfinished); });
+}
+
+void CloudPage::tellUnfinishedPush(const QString &text)
+{
+    if (m_unattended)
+        releaseDatabase();
+    else
+        tellThenRelease(kUnfinishedTitle, text);
+}
+
+void CloudPage::endUnattended()
+{
+    m_unattended = true;
+    const QList<BWMessageBox *> boxes = findChildren<BWMessageBox *>();
+    for (BWMessageBox *box : boxes) {
+        if (box->text() == kUnfinishedTitle)
+            box->reject();
+    }
 }
 
 void CloudPage::localResetFinished(bool replaced)

@@ -1002,12 +1002,15 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
 
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 {
-    QTest::addColumn<bool>("exit");
+    QTest::addColumn<QString>("leave");
     QTest::addColumn<bool>("postFails");
-    QTest::newRow("Select... of another file") << false << false;
-    QTest::newRow("Exit") << true << false;
-    QTest::newRow("Select... of another file, post refused") << false << true;
-    QTest::newRow("Exit, post refused") << true << true;
+    QTest::newRow("Select... of another file") << "select" << false;
+    QTest::newRow("Exit") << "exit" << false;
+    QTest::newRow("Select... of another file, post refused") << "select" << true;
+    QTest::newRow("Exit, post refused") << "exit" << true;
+    // SIGTERM, SIGHUP and SIGINT, as main answers them: nobody is there to
+    // be told.
+    QTest::newRow("termination signal, post refused") << "signal" << true;
 }
 
 // Replace Cloud confirmed on one file, and while its full push is out
@@ -1016,11 +1019,12 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 // the cloud that this computer does not carry out; the switch or the Exit
 // waits for the push, which sends the confirmed file, and neither file
 // loses anything. A push the service refuses is told of before the switch
-// or the Exit goes on, and the confirmed file owes its items: the next
-// sync with it sends them all.
+// or the Exit goes on (a termination signal ends the program without a
+// box), and the confirmed file owes its items: the next sync with it sends
+// them all.
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
 {
-    QFETCH(bool, exit);
+    QFETCH(QString, leave);
     QFETCH(bool, postFails);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")),
                                                                            QStringLiteral("-"));
@@ -1065,23 +1069,44 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
 
     page->replaceLocalButton()->click();
     QCOMPARE(boxes.count(), 2);
-    if (exit) {
+    QVERIFY(m_window->cloudSync()->isSyncInProgress());
+    if (leave == QLatin1String("signal")) {
+        // The program's own event loop runs, so that the quit really ends it.
+        QString waiting;
+        QTimer::singleShot(0, m_window.get(), [&] {
+            m_window->quitWhenWritten();
+            waiting = m_window->statusBar()->currentMessage();
+            cloud.releaseStalled();
+        });
+        bool stillRunning = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [&stillRunning] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        deadline.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!stillRunning);
+        QCOMPARE(waiting, QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    } else if (leave == QLatin1String("exit")) {
         m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
         cloud.releaseHeld();
+        QVERIFY(m_window->cloudSync()->isSyncInProgress());
+        cloud.releaseStalled();
     } else {
         selectDatabaseFile(picked);
         QVERIFY(m_window->isSwitchingDatabase());
         QCOMPARE(BWDBHelper::masterDatabase().databaseName(), confirmed);
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Waiting for the cloud reset to finish before the database is switched..."));
+        QVERIFY(m_window->cloudSync()->isSyncInProgress());
+        cloud.releaseStalled();
     }
-    QVERIFY(m_window->cloudSync()->isSyncInProgress());
-
-    cloud.releaseStalled();
-    if (exit) {
+    if (leave != QLatin1String("select")) {
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
@@ -1089,8 +1114,9 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
         QVERIFY(shown(QStringLiteral("b1")));
     }
     QVERIFY(!m_window->cloudSync()->isSyncInProgress());
-    QCOMPARE(boxes.count(), postFails ? 3 : 2);
-    QCOMPARE(toldBeforeLeaving, postFails);
+    const bool told = postFails && leave != QLatin1String("signal");
+    QCOMPARE(boxes.count(), told ? 3 : 2);
+    QCOMPARE(toldBeforeLeaving, told);
     QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
     // The push went out from the confirmed file, before the switch.
     const auto posts = cloud.requestsTo(CloudSyncRun::kPostPath);
