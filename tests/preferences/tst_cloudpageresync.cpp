@@ -27,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <memory>
 
@@ -674,6 +675,48 @@ private Q_SLOTS:
         QVERIFY(run.waitForEnd(2));
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(postedItems(cloud), QStringList());
+    }
+
+    // A termination signal while the notice of an unfinished push is shown:
+    // nobody is there to close it, so it closes at once and the database is
+    // let go (the program's end waits for that).
+    void anUnattendedEndClosesTheNotice()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        cloud.setReply(kPostPath, Reply::withStatus(500));
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        QSignalSpy released(page, &CloudPage::databaseReleased);
+        // The question and the reset's result are answered; the notice is not.
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        bool heldAtNotice = false;
+        bool closedAtOnce = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            const QList<BWMessageBox *> shown = page->findChildren<BWMessageBox *>();
+            for (BWMessageBox *box : shown) {
+                if (!box->isVisible() || box->text() != kUnfinished)
+                    continue;
+                look.stop();
+                heldAtNotice = page->holdsDatabase();
+                page->endUnattended();
+                closedAtOnce = !box->isVisible();
+                // Left open, it would hold the test as it would the program.
+                if (!closedAtOnce)
+                    box->reject();
+                return;
+            }
+        });
+        look.start(10);
+        page->replaceCloudButton()->click();
+        QTRY_COMPARE(released.count(), 1);
+        QVERIFY(heldAtNotice);
+        QVERIFY(closedAtOnce);
+        QVERIFY(!page->holdsDatabase());
+        QCOMPARE(boxes.count(), 2);
     }
 
     void aPostedPushLeavesTheNextSyncOnlyWhatChanged_data()
