@@ -507,6 +507,11 @@ private Q_SLOTS:
         QTest::newRow("post sent elsewhere") << "redirect" << kPostPath << Reply() << QString();
         QTest::newRow("logout") << "logout" << QString() << Reply() << QString();
         QTest::newRow("another database opened before it") << "other database" << QString() << Reply() << QString();
+        // The file refused to drop the cloud's sync state: only Replace
+        // Cloud sends the items now.
+        QTest::newRow("debt not recorded") << "unrecorded" << kPostPath << Reply::withStatus(500)
+                                           << QStringLiteral("Your changes could not be sent to the cloud. ")
+                + httpError(500);
     }
     // The service has emptied the cloud for Replace Cloud when its push
     // ends early: the page says what the cloud may hold and that the next
@@ -538,6 +543,11 @@ private Q_SLOTS:
             cloud.queueReply(kPostPath, Reply::stall());
         } else if (!path.isEmpty()) {
             cloud.setReply(path, reply);
+        }
+        const bool unrecorded = end == QLatin1String("unrecorded");
+        if (unrecorded) {
+            QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+            QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlsync")));
         }
         WiredDialog wired;
         CloudPage *page = wired.page();
@@ -572,7 +582,11 @@ private Q_SLOTS:
                 page->logoutButton()->click();
                 cause = QStringLiteral("The push to the cloud was stopped because you logged out.");
             }
-            told = owed(cause, databases.first());
+            told = unrecorded ? cause
+                    + QStringLiteral(" The cloud may hold none or only part of the items of %1: open it and choose "
+                                     "Replace Cloud again to send them all.")
+                          .arg(databases.first())
+                              : owed(cause, databases.first());
             QVERIFY(run.waitForEnd());
             QVERIFY(boxes.waitForBoxes(end == QLatin1String("logout") ? 4 : 3));
             QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
@@ -585,7 +599,7 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 0);
         QCOMPARE(cloud.requestsTo(kResetPath).size(), end == QLatin1String("other database") ? 0 : 1);
         QCOMPARE(page->lastSyncLabel()->text(), kError + told);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), unrecorded ? 1 : 0);
         const QString lacking =
             statusShownWhole(wired.dialog, databases,
                              QStringLiteral("cloudpage-unfinished-push-%1-%2")
