@@ -1,5 +1,6 @@
 #include "SqliteIndexes.h"
 
+#include "BackgroundPools.h"
 #include "DatabaseChangeMark.h"
 #include "DatabaseSchema.h"
 #include "Logging.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -130,7 +130,7 @@ void SqliteIndexes::addMissing(const QSqlDatabase &db)
     }
     const QByteArray path = db.databaseName().toUtf8();
     ++g_running;
-    QThreadPool::globalInstance()->start([path, statements, opened] {
+    BackgroundPools::start(BackgroundPools::IndexBuild, [path, statements, opened] {
         addIndexes(path, statements, opened);
         --g_running;
     });

@@ -276,7 +276,7 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
     const QString mark = handle && sqlite3_get_autocommit(handle) ? DatabaseChangeMark::read(m_db) : QString();
     // By name: no copy of the connection goes to the pool.
     const QString connectionName = m_db.connectionName();
-    BackgroundJob::start(receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         QList<int> counts(ranges.size(), 0);
         bool complete = false;
         {

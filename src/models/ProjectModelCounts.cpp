@@ -106,7 +106,7 @@ void ProjectModel::recountAllItemsInBackground()
     const int level = m_protectionLevel;
     const quint64 countedBefore = m_countedOnThread;
     const QPointer<ProjectModel> self(this);
-    BackgroundJob::start(this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         OpenItemCounts projects;
         OpenItemCounts contexts;
         {
