@@ -36,10 +36,15 @@ bool stopped(quint64 opened)
     return g_quitting.load() || DatabaseChangeMark::connectionsOpened() != opened;
 }
 
-// A non-zero answer ends the statement, which then undoes what it wrote.
+// A non-zero answer ends the statement, which then undoes what it wrote:
+// the window waits for the file. While the window only reads, the
+// statement pauses where it is.
 int giveWay(void *data)
 {
-    return stopped(*static_cast<const quint64 *>(data)) || SqliteConnection::windowIsWaiting() ? 1 : 0;
+    const quint64 opened = *static_cast<const quint64 *>(data);
+    const auto mustEnd = [opened] { return stopped(opened) || SqliteConnection::windowIsWaiting(); };
+    SqliteConnection::pauseWhileWindowReads(mustEnd);
+    return mustEnd() ? 1 : 0;
 }
 
 void pause(quint64 opened)

@@ -281,10 +281,12 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
         bool complete = false;
         {
             ClonedConnection connection(settings, QStringLiteral("NEXTSTEPS"));
-            if (connection.isOpen())
+            if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 counts = countNextStepsForRanges(connection.database(), ranges, &complete);
-            else
+            } else {
                 qCWarning(lcModels) << "the date strip's counts cannot be read:" << connection.error();
+            }
         }
         return [=] {
             const bool sameDatabase = opened == DatabaseChangeMark::connectionsOpened();

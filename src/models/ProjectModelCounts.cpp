@@ -112,6 +112,7 @@ void ProjectModel::recountAllItemsInBackground()
         {
             ClonedConnection connection(settings, QStringLiteral("COUNTS"));
             if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 projects = OpenItemCounts::load(OpenItemCounts::Projects, level, connection.database());
                 contexts = OpenItemCounts::load(OpenItemCounts::Contexts, level, connection.database());
             } else {
