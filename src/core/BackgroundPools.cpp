@@ -24,6 +24,7 @@ constexpr std::array<Shape, BackgroundPools::KindCount> kShapes { {
     { "frees", 1 },
     { "spool files", 1 },
     { "sync work", 2 },
+    { "sync documents", 2 },
 } };
 
 std::atomic<bool> g_ended { false };

@@ -29,6 +29,7 @@ public:
         Frees, // rows and documents let go of
         SpoolFiles, // spooled files removed and closed, crashed copies' swept
         SyncWork, // a cloud pull's check, a reset's emptying
+        SyncDocuments, // a partner's change documents and attachments built
         KindCount
     };
 

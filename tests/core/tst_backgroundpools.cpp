@@ -70,6 +70,7 @@ private Q_SLOTS:
         QTest::newRow("frees") << BackgroundPools::Frees << 1 << QStringLiteral("frees");
         QTest::newRow("spool files") << BackgroundPools::SpoolFiles << 1 << QStringLiteral("spool files");
         QTest::newRow("sync work") << BackgroundPools::SyncWork << 2 << QStringLiteral("sync work");
+        QTest::newRow("sync documents") << BackgroundPools::SyncDocuments << 2 << QStringLiteral("sync documents");
     }
 
     // Each kind runs on threads of its own, named after it, as many side by
