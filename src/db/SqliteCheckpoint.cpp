@@ -3,7 +3,6 @@
 #include "BackgroundJob.h"
 #include "Logging.h"
 
-
 #include <sqlite3.h>
 
 #include <atomic>
@@ -65,7 +64,8 @@ void SqliteCheckpoint::emptyLogThen(const QString &path, QObject *receiver, cons
     // The copies' one thread runs a copy a commit asked for before this
     // first, never beside it (it would hold the log, and the wait for the
     // file would give up).
-    BackgroundJob::start(BackgroundPools::LogCopy, receiver, [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::LogCopy, receiver,
+                         [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         copyLogBack(file, SQLITE_CHECKPOINT_TRUNCATE);
         return then;
     });

@@ -8,9 +8,9 @@ class QObject;
 
 // Copies an SQLite file's write-ahead log back into the file on a thread
 // of its own (BackgroundPools::LogCopy), on a connection of its own, one
-// copy at a time, in the order asked. The
-// window's commits hand this over rather than doing it themselves: a
-// background writer's last commit may have left a hundred MB in the log.
+// copy at a time, in the order asked. The window's commits hand this over
+// rather than doing it themselves: a background writer's last commit may
+// have left a hundred MB in the log.
 class SqliteCheckpoint
 {
 public:

@@ -5,7 +5,6 @@
 #include "ProjectTreeItem.h"
 #include "WindowWriteQueue.h"
 
-
 #include <utility>
 
 namespace {

@@ -317,7 +317,8 @@ void LargeTextEditor::collectStep()
     const QString edited = std::exchange(m_collected, QString());
     const EditableText marks = m_text;
     // The outcome is dropped with this window.
-    BackgroundJob::start(BackgroundPools::LongTexts, this, [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::LongTexts, this,
+                         [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         const QString text = marks.textFor(edited);
         return [this, text] {
             if (m_saving && !m_handed)

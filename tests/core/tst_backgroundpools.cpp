@@ -126,7 +126,8 @@ private Q_SLOTS:
         auto gone = std::make_unique<QObject>();
         const auto outcomes = std::make_shared<std::atomic<int>>(0);
         QSemaphore goOn;
-        BackgroundJob::start(BackgroundPools::SyncWork, gone.get(), [&goOn, outcomes](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        BackgroundJob::start(BackgroundPools::SyncWork, gone.get(),
+                             [&goOn, outcomes](const std::atomic<bool> &) -> BackgroundJob::Outcome {
             goOn.acquire();
             return [outcomes] { ++*outcomes; };
         });

@@ -103,8 +103,8 @@ private Q_SLOTS:
             QCOMPARE(sqlite3_create_function(handle, "go_on", 0, SQLITE_UTF8, &read, goOn, nullptr, nullptr),
                      SQLITE_OK);
             QSqlQuery query(window);
-            QVERIFY(query.exec(QStringLiteral(
-                "with recursive c(x) as (select 1 union all select x + 1 from c where go_on()) select count(*) from c")));
+            QVERIFY(query.exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                              "where go_on()) select count(*) from c")));
             QVERIFY(read.clock.elapsed() >= read.forMs);
             QVERIFY(!read.countDoneMeanwhile);
             QVERIFY(!countDone.load());
