@@ -1,8 +1,9 @@
 #include "IdleRelease.h"
 
+#include "BackgroundPools.h"
+
 #include <QMutex>
 #include <QThread>
-#include <QThreadPool>
 
 #include <deque>
 #include <utility>
@@ -91,8 +92,11 @@ void drain()
             handover = std::move(queue->waiting.front());
             queue->waiting.pop_front();
         }
+        // Run on the thread that handed it over (the pools have gone with
+        // the application), there is nothing to wait for.
+        const bool own = handover.thread == currentThreadId();
         do {
-            while (!threadSleeps(handover.thread) && !overHeldLimit())
+            while (!own && !threadSleeps(handover.thread) && !overHeldLimit())
                 QThread::msleep(2);
         } while (handover.step());
         QMutexLocker locker(&queue->mutex);
@@ -104,17 +108,19 @@ void drain()
 
 void IdleRelease::start(std::function<bool()> step, qint64 weight)
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
-    if (queue.isDestroyed() || !pool) {
+    if (queue.isDestroyed()) {
         // Past the application's end: nothing is left to give way to.
         while (step()) {
         }
         return;
     }
-    QMutexLocker locker(&queue->mutex);
-    queue->waiting.push_back({ std::move(step), weight, currentThreadId() });
-    queue->held += weight;
-    if (std::exchange(queue->draining, true))
-        return;
-    pool->start(drain);
+    {
+        QMutexLocker locker(&queue->mutex);
+        queue->waiting.push_back({ std::move(step), weight, currentThreadId() });
+        queue->held += weight;
+        if (std::exchange(queue->draining, true))
+            return;
+    }
+    // Never Qt's global pool: the window's paints wait for that one.
+    BackgroundPools::start(BackgroundPools::ListFrees, drain);
 }

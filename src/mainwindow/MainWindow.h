@@ -325,7 +325,7 @@ private:
     // The history of the database left or emptied: both stacks emptied and
     // their records freed.
     void endUndoHistory();
-    void recountAfterMove(const QString &oldListUID, const QString &newListUID);
+    void recountAfterMove(const QStringList &itemUIDs, const QString &oldListUID, const QString &newListUID);
     void rebuildShownDashboard();
 
     // --- MainWindowViewCommands.cpp ---

@@ -180,10 +180,14 @@ void MainWindow::replayStep(QList<UndoRedoObject *> &from, QList<UndoRedoObject 
         return;
     }
     UndoRedoObject *head = forward ? step.first() : step.last();
-    if (head->type() == UndoRedoObject::MovedToProject)
-        recountAfterMove(head->oldValue().toString(), head->newValue().toString());
-    else
+    if (head->type() == UndoRedoObject::MovedToProject) {
+        QStringList uids;
+        for (const UndoRedoObject *record : step)
+            uids << record->uid();
+        recountAfterMove(uids, head->oldValue().toString(), head->newValue().toString());
+    } else {
         itemPanel->reloadWithFilterApplied(true);
+    }
     rebuildShownDashboard();
 }
 
@@ -209,19 +213,19 @@ bool MainWindow::replayUndoRecord(UndoRedoObject *record, bool forward)
     }
 }
 
-void MainWindow::recountAfterMove(const QString &oldListUID, const QString &newListUID)
+void MainWindow::recountAfterMove(const QStringList &itemUIDs, const QString &oldListUID, const QString &newListUID)
 {
     ProjectModel *projects = projectPanel->projectModel();
-    for (const QString &listUID : { oldListUID, newListUID }) {
-        const QModelIndex index = projects->indexForUID(listUID);
-        if (index.isValid())
-            projects->recountItemsForIndex(index);
-    }
-    const QString shown = itemPanel->actionTree()->currentProjectUID();
-    // Next Steps gathers the items of every project.
-    if (shown == oldListUID || shown == newListUID
-        || projectPanel->currentIndexDBID() == ProjectTreeUid::ReviewNextSteps)
-        itemPanel->reloadWithFilterApplied(true);
+    // The items' contexts too: they lose them to the Trash and Completed,
+    // and get them back.
+    QStringList lists = projects->countedListsOfItems(itemUIDs) + QStringList { oldListUID, newListUID };
+    lists.removeDuplicates();
+    for (const QString &listUID : std::as_const(lists))
+        projects->recountItemsForUID(listUID);
+    // The review lists gather items of every list; the dashboard is built
+    // again after this.
+    if (itemPanel->currentListUID() != ProjectTreeUid::ProjectDashboard)
+        itemPanel->showChangesOfLists(lists);
 }
 
 void MainWindow::rebuildShownDashboard()

@@ -1,4 +1,6 @@
+#include "BackgroundPools.h"
 #include "IdleRelease.h"
+#include "QtPoolHold.h"
 #include "TestMain.h"
 
 #include <QElapsedTimer>
@@ -15,6 +17,9 @@ struct Steps
 {
     QMutex mutex;
     QList<QPair<char, QThread *>> taken;
+    // Steps that ran on a thread of the program's pool for them; Qt's is
+    // the window's paints'.
+    std::atomic<int> onTheirPool { 0 };
     std::atomic<int> count { 0 };
 };
 
@@ -57,6 +62,9 @@ private Q_SLOTS:
             IdleRelease::start([&steps, name = name.toLatin1(), left = 3]() mutable {
                 QMutexLocker locker(&steps.mutex);
                 steps.taken.append({ name, QThread::currentThread() });
+                if (BackgroundPools::pool(BackgroundPools::ListFrees)->contains(QThread::currentThread())
+                    && !QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                    ++steps.onTheirPool;
                 ++steps.count;
                 return --left > 0;
             }, weight);
@@ -65,15 +73,31 @@ private Q_SLOTS:
         work(250, [] { return false; });
         QCOMPARE(steps.count.load(), whileWorking);
         QTRY_COMPARE(steps.count.load(), 3 * int(handedOver.size()));
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+        QVERIFY(BackgroundPools::waitForIdle(5000));
         QString order, all;
         for (const auto &[name, thread] : std::as_const(steps.taken)) {
             order += QLatin1Char(name);
             QVERIFY(thread != QThread::currentThread());
         }
+        QCOMPARE(steps.onTheirPool.load(), steps.count.load());
         for (const QChar name : handedOver)
             all += QString(3, name);
         QCOMPARE(order, all);
+    }
+
+    // With Qt's pool wholly busy (as while a paint of the window waits for
+    // it), what was handed over is freed all the same once the thread waits.
+    void stepsRunWhileQtsPoolIsBusy()
+    {
+        QtPoolHold hold;
+        QVERIFY(hold.isHolding());
+        Steps steps;
+        IdleRelease::start([&steps, left = 3]() mutable {
+            ++steps.count;
+            return --left > 0;
+        }, 1);
+        QTRY_COMPARE(steps.count.load(), 3);
+        QVERIFY(BackgroundPools::waitForIdle(5000));
     }
 };
 

@@ -262,6 +262,8 @@ private Q_SLOTS:
     void dropsCountAndShowEveryList();
     void pastedLinksAreFiledAsDropped_data();
     void pastedLinksAreFiledAsDropped();
+    void undoingADropCountsAndShowsEveryList_data();
+    void undoingADropCountsAndShowsEveryList();
 
 private:
     MainWindow &window() { return *m_window; }
@@ -724,6 +726,79 @@ void tst_MainWindowSidebar::pastedLinksAreFiledAsDropped()
     QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), before);
     QApplication::clipboard()->clear();
     QVERIFY(forgetCase(name));
+    window().goToInbox();
+}
+
+void tst_MainWindowSidebar::undoingADropCountsAndShowsEveryList_data()
+{
+    // The dragged item: its project, then "+context" (linked to ctx),
+    // "+flagged".
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("flagged item of Flagged onto the Trash") << "desk+context+flagged" << kTrash << kFlagged;
+    QTest::newRow("item of a context's list onto Completed") << "desk+context" << kCompleted << "ctx";
+    QTest::newRow("item of a context's list onto a project") << "desk+context" << "away" << "ctx";
+    QTest::newRow("item of Everything onto the Trash") << kInbox + "+context" << kTrash << kEverything;
+}
+
+// Undo of an item's drop on a sidebar row, and its redo, count every list
+// the item counts in (its contexts too, which lose it to the Trash and
+// Completed) and show in the list shown what reading it anew shows.
+void tst_MainWindowSidebar::undoingADropCountsAndShowsEveryList()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(QString, shown);
+    static int serial = 0;
+    const QString uid = QStringLiteral("undo-%1").arg(++serial, 3, 10, QLatin1Char('0'));
+    const QStringList spec = item.split(QLatin1Char('+'));
+    QList<QPair<QString, QVariant>> fields;
+    if (spec.contains(QLatin1String("flagged")))
+        fields << qMakePair(QStringLiteral("flagged"), QVariant(1));
+    QVERIFY(ProjectFixture::item(uid, spec.first(), fields));
+    if (spec.contains(QLatin1String("context")))
+        QVERIFY(ProjectFixture::link(uid, QStringLiteral("ctx")));
+    window().projectSidePanel()->projectModel()->recountAllItems();
+    window().goToProject(shown);
+    QCOMPARE(window().actionPanel()->currentListUID(), shown);
+
+    // Where the item is filed: its list, and whether it is deleted or done.
+    const auto filed = [&uid] {
+        return TestDatabase::column(
+            QStringLiteral("select tlprojects_uid || '|' || cast(coalesce(deleted_flag, 0) as varchar(10)) || '|' || "
+                           "case when completed_dt is null then 'open' else 'done' end from tlitems where uid=?"),
+            { uid });
+    };
+    const QStringList before = filed();
+    TLProjectDockWidget &panel = *window().projectSidePanel();
+    panel.projectTree()->scrollTo(sidebarRow(window(), target));
+    const Qt::DropAction outcome = dragItemOut(window(), uid, [&](QDrag *drag) {
+        return dragOnto(panel.projectTree()->viewport(), drag->mimeData(), ProjectPanelFixture::centreOf(panel, target));
+    });
+    QCOMPARE(outcome, Qt::MoveAction);
+    QTRY_VERIFY(filed() != before);
+    const QStringList after = filed();
+    QTRY_COMPARE(countsUnlikeTheDatabase(window()), QStringList());
+
+    TLActionTreeWidget *items = window().actionPanel()->actionTree();
+    QApplication::setActiveWindow(&window());
+    items->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(items));
+    for (const bool forward : { false, true }) {
+        const QString step = forward ? QStringLiteral("redo") : QStringLiteral("undo");
+        if (forward)
+            window().redo();
+        else
+            window().undo();
+        QTRY_COMPARE(filed(), forward ? after : before);
+        QTRY_VERIFY2(countsUnlikeTheDatabase(window()).isEmpty(),
+                     qPrintable(step + QStringLiteral(": ") + countsUnlikeTheDatabase(window()).join(QStringLiteral(", "))));
+        const QStringList rows = shownRows(window());
+        QVERIFY2(rows == rowsReadAnew(window()), qPrintable(step + QStringLiteral(": ") + rows.join(QLatin1Char(' '))));
+    }
+    QVERIFY(forgetCase(uid));
     window().goToInbox();
 }
 
