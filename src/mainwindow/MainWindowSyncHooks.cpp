@@ -27,6 +27,7 @@
 #include "TLProjectTreeWidget.h"
 #include "WindowWriteQueue.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -313,6 +314,14 @@ void MainWindow::openSwitchedDatabase()
     for (QDrag *drag : drags) {
         if (QMimeData *data = drag->mimeData())
             data->clear();
+    }
+    // So does a menu still open: its commands act on what is current when
+    // chosen, by then a row of the next file (Empty Trash would empty the
+    // next file's Trash).
+    for (int open = 0; open < 16; ++open) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup || !popup->close())
+            break;
     }
     // The settings are read now: what is asked for from here on is another
     // switch.

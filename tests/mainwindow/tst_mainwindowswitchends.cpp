@@ -8,6 +8,7 @@
 #include "HeldWriteQueue.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDBHandlerLocal.h"
+#include "ProjectColumn.h"
 #include "PreferencesDialog.h"
 #include "ProjectFixture.h"
 #include "ProjectPanelFixture.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -109,6 +111,9 @@ bool fillElsewhere(const QString &database)
               { QStringLiteral("moved"), QStringLiteral("moved"), kInbox } },
             { QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
               { QStringLiteral("trashed"), QStringLiteral("trashed"), kInbox } },
+            // In its Trash.
+            { QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, deleted_flag) values (?, ?, ?, 1)"),
+              { QStringLiteral("binned"), QStringLiteral("binned"), kInbox } },
         };
         for (const auto &row : rows) {
             QSqlQuery query(other);
@@ -156,6 +161,7 @@ private Q_SLOTS:
     void noBadgeOfTheFileLeftShows();
     void aDragBegunBeforeASwitchDropsNothingAfterIt_data();
     void aDragBegunBeforeASwitchDropsNothingAfterIt();
+    void aMenuOpenBeforeASwitchClosesWithIt();
 
 private:
     bool isSQLite() const;
@@ -612,6 +618,50 @@ void tst_MainWindowSwitchEnds::aDragBegunBeforeASwitchDropsNothingAfterIt()
              QStringList { QString() });
     QCOMPARE(outcome, Qt::IgnoreAction);
     QCOMPARE(m_window->undoRecords().size(), 0);
+}
+
+// A menu runs an event loop of its own too: the sidebar's menu opened on
+// the Trash of the database left while a switch is on its way closes as
+// the next one opens, so that its Empty Trash, chosen and confirmed then,
+// empties no Trash there.
+void tst_MainWindowSwitchEnds::aMenuOpenBeforeASwitchClosesWithIt()
+{
+    const QString next = freshDatabase();
+    QVERIFY(!next.isEmpty());
+    if (isSQLite())
+        PreferencesDBHandlerLocal().createDatabaseWithPath(next);
+    QVERIFY(fillElsewhere(next));
+
+    TLProjectDockWidget &panel = *m_window->projectSidePanel();
+    bool switched = false;
+    bool chosen = false;
+    QString asked;
+    const auto answered = DialogDriver::answerNextPopup([&](QWidget *popup) {
+        const QPointer<QMenu> menu = qobject_cast<QMenu *>(popup);
+        switched = QTest::qWaitFor(
+            [&] { return BWDBHelper::masterDatabase().databaseName() == next && !m_window->isSwitchingDatabase(); },
+            30000);
+        // Chosen once the next database is open, and confirmed.
+        if (menu && menu->isVisible()) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() != QLatin1String("&Empty Trash"))
+                    continue;
+                chosen = true;
+                const auto confirmed = ProjectPanelFixture::answerPrompt(true, &asked);
+                action->trigger();
+            }
+        }
+        if (menu)
+            menu->close();
+    });
+    askForSwitch();
+    QVERIFY(m_window->isSwitchingDatabase());
+    panel.projectTree()->showContextMenu(ProjectPanelFixture::centreOf(panel, ProjectTreeUid::Trash));
+    QVERIFY(*answered);
+    QVERIFY(switched);
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 3);
+    QVERIFY2(!chosen, qPrintable(asked));
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSwitchEnds)
