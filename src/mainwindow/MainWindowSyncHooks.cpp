@@ -27,9 +27,12 @@
 #include "TLProjectTreeWidget.h"
 #include "WindowWriteQueue.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTimer>
@@ -304,6 +307,22 @@ void MainWindow::openSwitchedDatabase()
         editor->loseWriter(tr("the database it came from is no longer open."));
     // The undo history stays with the file it was made in.
     endUndoHistory();
+    // A drag under way (its event loop runs the switch) names rows of the
+    // file left: dropped in the next one, which may hold rows of the same
+    // uids, it would move those. It carries nothing from here on.
+    const QList<QDrag *> drags = findChildren<QDrag *>();
+    for (QDrag *drag : drags) {
+        if (QMimeData *data = drag->mimeData())
+            data->clear();
+    }
+    // So does a menu still open: its commands act on what is current when
+    // chosen, by then a row of the next file (Empty Trash would empty the
+    // next file's Trash).
+    for (int open = 0; open < 16; ++open) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup || !popup->close())
+            break;
+    }
     // The settings are read now: what is asked for from here on is another
     // switch.
     switchAskedAgain = false;

@@ -8,6 +8,7 @@
 #include "HeldWriteQueue.h"
 #include "MainWindowFixture.h"
 #include "PreferencesDBHandlerLocal.h"
+#include "ProjectColumn.h"
 #include "PreferencesDialog.h"
 #include "ProjectFixture.h"
 #include "ProjectPanelFixture.h"
@@ -20,9 +21,12 @@
 #include "TestMain.h"
 #include "UidDragPayload.h"
 #include "UndoRedoObject.h"
+#include "WidgetTestSupport.h"
 #include "WindowWriteQueue.h"
 
 #include <QAction>
+#include <QDrag>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -91,6 +95,38 @@ QString valueIn(const QString &file, const QString &statement, const QVariantLis
     return value;
 }
 
+// The rows of the first database, all in the Inbox, written to another
+// one of the backend through a connection of the test's own.
+bool fillElsewhere(const QString &database)
+{
+    bool done = false;
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(BWDBHelper::masterDatabase(), QStringLiteral("FILL"));
+        other.setDatabaseName(database);
+        done = other.open();
+        const QList<QPair<QString, QVariantList>> rows {
+            { QStringLiteral("insert into tlprojects (uid, name) values (?, ?)"),
+              { QStringLiteral("plan"), QStringLiteral("Plan") } },
+            { QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
+              { QStringLiteral("moved"), QStringLiteral("moved"), kInbox } },
+            { QStringLiteral("insert into tlitems (uid, name, tlprojects_uid) values (?, ?, ?)"),
+              { QStringLiteral("trashed"), QStringLiteral("trashed"), kInbox } },
+            // In its Trash.
+            { QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, deleted_flag) values (?, ?, ?, 1)"),
+              { QStringLiteral("binned"), QStringLiteral("binned"), kInbox } },
+        };
+        for (const auto &row : rows) {
+            QSqlQuery query(other);
+            done = done && query.prepare(row.first);
+            for (const QVariant &value : row.second)
+                query.addBindValue(value);
+            done = done && query.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("FILL"));
+    return done;
+}
+
 // Gives the widget the keyboard focus in its active window.
 bool focusOn(QWidget *widget)
 {
@@ -123,6 +159,9 @@ private Q_SLOTS:
     void aSwitchAskedDuringASwitchFollowsIt_data();
     void aSwitchAskedDuringASwitchFollowsIt();
     void noBadgeOfTheFileLeftShows();
+    void aDragBegunBeforeASwitchDropsNothingAfterIt_data();
+    void aDragBegunBeforeASwitchDropsNothingAfterIt();
+    void aMenuOpenBeforeASwitchClosesWithIt();
 
 private:
     bool isSQLite() const;
@@ -501,6 +540,128 @@ void tst_MainWindowSwitchEnds::noBadgeOfTheFileLeftShows()
     QVERIFY(item(QStringLiteral("due2"), kInbox, { { QStringLiteral("review_dt"), today } }));
     m_window->goToInbox();
     QTRY_VERIFY(badges() != none);
+}
+
+void tst_MainWindowSwitchEnds::aDragBegunBeforeASwitchDropsNothingAfterIt_data()
+{
+    QTest::addColumn<bool>("ontoTheList");
+    QTest::newRow("onto a project of the sidebar") << false;
+    QTest::newRow("onto a row of the list") << true;
+}
+
+// A drag runs an event loop of its own, and a switch asked for before it
+// goes on in it: a row dragged from the list of the database left and
+// dropped once the next one is open changes nothing there, though the next
+// one holds rows of the same uids (a copy).
+void tst_MainWindowSwitchEnds::aDragBegunBeforeASwitchDropsNothingAfterIt()
+{
+    QFETCH(bool, ontoTheList);
+    const QString first = BWDBHelper::masterDatabase().databaseName();
+    const QString next = freshDatabase();
+    QVERIFY(!next.isEmpty());
+    // The copy: the first one's rows, all in its Inbox (a server's tables
+    // are there already).
+    if (isSQLite())
+        PreferencesDBHandlerLocal().createDatabaseWithPath(next);
+    QVERIFY(fillElsewhere(next));
+    QSettings().setValue(QLatin1String(DatabaseSettingsKeys::kName), first);
+
+    TLActionTreeWidget *items = m_window->actionPanel()->actionTree();
+    const QModelIndex row = m_window->actionPanel()->itemModel()->indexForUID(QStringLiteral("moved"));
+    QVERIFY(row.isValid());
+    const QRect rect = items->visualRect(row);
+    const QPoint press(qMin(200, rect.right() - 10), rect.top() + qMin(20, rect.height() / 2));
+    const QPoint motion = press + QPoint(QApplication::startDragDistance() * 2, 0);
+    bool switched = false;
+    Qt::DropAction outcome = Qt::CopyAction;
+    items->setDragRunner([&](QDrag *drag) {
+        QSettings().setValue(QLatin1String(DatabaseSettingsKeys::kName), next);
+        askForSwitch();
+        switched = QTest::qWaitFor(
+            [&] {
+                return BWDBHelper::masterDatabase().databaseName() == next && !m_window->isSwitchingDatabase()
+                    && m_window->actionPanel()->itemModel()->indexForUID(QStringLiteral("trashed")).isValid();
+            },
+            30000);
+        if (!switched)
+            return Qt::IgnoreAction;
+        if (!ontoTheList) {
+            TLProjectDockWidget &panel = *m_window->projectSidePanel();
+            const ProjectPanelFixture::DropResult dropped = ProjectPanelFixture::drop(
+                panel, drag->mimeData(), ProjectPanelFixture::centreOf(panel, QStringLiteral("plan")), Qt::MoveAction);
+            return outcome = dropped.accepted ? dropped.action : Qt::IgnoreAction;
+        }
+        // Onto the middle of a row: the dragged item would become its subtask.
+        const QModelIndex target = m_window->actionPanel()->itemModel()->indexForUID(QStringLiteral("trashed"));
+        const QPoint at = items->visualRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(items->viewport(), &move);
+        if (!move.isAccepted())
+            return outcome = Qt::IgnoreAction;
+        QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(move.dropAction());
+        QApplication::sendEvent(items->viewport(), &drop);
+        return outcome = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    });
+    WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseMove, motion, Qt::NoButton, Qt::LeftButton);
+    WidgetTestSupport::sendMouse(items->viewport(), QEvent::MouseButtonRelease, motion, Qt::LeftButton, Qt::NoButton);
+    items->setDragRunner({});
+    QVERIFY(switched);
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(rowsNow(), QStringList({ QStringLiteral("moved:") + kInbox + QStringLiteral(":0:"),
+                                      QStringLiteral("trashed:") + kInbox + QStringLiteral(":0:") }));
+    QCOMPARE(TestDatabase::column(QStringLiteral("select coalesce(super_uid, '') from tlitems where uid=?"),
+                                  { QStringLiteral("moved") }),
+             QStringList { QString() });
+    QCOMPARE(outcome, Qt::IgnoreAction);
+    QCOMPARE(m_window->undoRecords().size(), 0);
+}
+
+// A menu runs an event loop of its own too: the sidebar's menu opened on
+// the Trash of the database left while a switch is on its way closes as
+// the next one opens, so that its Empty Trash, chosen and confirmed then,
+// empties no Trash there.
+void tst_MainWindowSwitchEnds::aMenuOpenBeforeASwitchClosesWithIt()
+{
+    const QString next = freshDatabase();
+    QVERIFY(!next.isEmpty());
+    if (isSQLite())
+        PreferencesDBHandlerLocal().createDatabaseWithPath(next);
+    QVERIFY(fillElsewhere(next));
+
+    TLProjectDockWidget &panel = *m_window->projectSidePanel();
+    bool switched = false;
+    bool chosen = false;
+    QString asked;
+    const auto answered = DialogDriver::answerNextPopup([&](QWidget *popup) {
+        const QPointer<QMenu> menu = qobject_cast<QMenu *>(popup);
+        switched = QTest::qWaitFor(
+            [&] { return BWDBHelper::masterDatabase().databaseName() == next && !m_window->isSwitchingDatabase(); },
+            30000);
+        // Chosen once the next database is open, and confirmed.
+        if (menu && menu->isVisible()) {
+            for (QAction *action : menu->actions()) {
+                if (action->text() != QLatin1String("&Empty Trash"))
+                    continue;
+                chosen = true;
+                const auto confirmed = ProjectPanelFixture::answerPrompt(true, &asked);
+                action->trigger();
+            }
+        }
+        if (menu)
+            menu->close();
+    });
+    askForSwitch();
+    QVERIFY(m_window->isSwitchingDatabase());
+    panel.projectTree()->showContextMenu(ProjectPanelFixture::centreOf(panel, ProjectTreeUid::Trash));
+    QVERIFY(*answered);
+    QVERIFY(switched);
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(TestDatabase::count(QStringLiteral("tlitems")), 3);
+    QVERIFY2(!chosen, qPrintable(asked));
 }
 
 TESSALY_TEST_MAIN(tst_MainWindowSwitchEnds)
