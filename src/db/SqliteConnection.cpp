@@ -200,6 +200,23 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     return true;
 }
 
+bool SqliteConnection::writeDurably(QSqlDatabase db, const std::function<bool()> &write)
+{
+    if (!handleOf(db))
+        return write();
+    static const char *const levels[] = { "off", "normal", "full", "extra" };
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    int old = 1;
+    if (query.exec(QStringLiteral("pragma synchronous")) && query.next())
+        old = qBound(0, query.value(0).toInt(), 3);
+    query.finish();
+    query.exec(QStringLiteral("pragma synchronous=full"));
+    const bool written = write();
+    query.exec(QStringLiteral("pragma synchronous=") + QLatin1String(levels[old]));
+    return written;
+}
+
 void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
 {
     sqlite3 *handle = handleOf(db);

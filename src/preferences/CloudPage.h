@@ -73,9 +73,10 @@ public:
     // A switch of the database waits or runs: resets are refused meanwhile.
     void setDatabaseSwitchPending(bool pending);
     // The program ends with nobody to answer a box (a termination signal):
-    // a push of Replace Cloud that ends early is told in the last-sync line
-    // only (the file records what it owes), and its box, if shown, closes,
-    // so that the database is let go.
+    // the page's boxes close, and none opens any more (a question is
+    // refused), so that a reset that holds the database goes on to its end
+    // and lets it go; a push of Replace Cloud that ends early is told in
+    // the last-sync line only (the file records what it owes).
     void endUnattended();
 
 Q_SIGNALS:
@@ -160,6 +161,9 @@ private:
     // False, and the user told, when the database open now is not the one
     // the reset was confirmed on.
     bool onHeldDatabase(const QString &what);
+    // Replace Cloud: the held database records that the cloud is owed all
+    // of its items; false, the reset ended and the user told, when not.
+    bool recordCloudOwed();
     // The full push Replace Cloud asked for has ended (or never started);
     // one that ended early is told before the database is let go.
     void pushSettled();

@@ -215,7 +215,7 @@ void CloudPage::cloudPushModifiedPressed()
     beginReset([this, key] {
         QPointer<CloudPage> self(this);
         if (onHeldDatabase(QStringLiteral("Push Modified")) && self)
-            emit resetSyncWithPartnerRequested(key, this);
+            emit resetSyncWithPartnerRequested(key, m_unattended ? nullptr : this);
         if (!self)
             return;
         endReset();
@@ -251,6 +251,8 @@ bool CloudPage::sendResetRequest(Reset reset)
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
     beginReset([this, reset, form] {
+        if (reset == Reset::ReplaceCloud && !recordCloudOwed())
+            return;
         m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form, CloudRequest::Expect::Answer,
                                                 CloudEndpoint::Deadline::Short);
         connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
@@ -283,20 +285,44 @@ void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
                            << int(reset);
     QString failure;
     const Outcome outcome = takeResetOutcome(reply, &failure);
-    // From the service's answer on the cloud holds nothing of this file's
-    // items until the push has sent them: the file records that they are
-    // owed before anything else can end the program.
-    if (outcome == Outcome::Succeeded && reset == Reset::ReplaceCloud && m_cloudSyncController
-        && ConnectionSettings::of(BWDBHelper::masterDatabase()).databaseKey() == m_heldDatabase.databaseKey())
-        m_cloudSyncController->recordCloudEmptied();
     QTimer::singleShot(0, this, [this, reset, outcome, failure] { showResetResult(reset, outcome, failure); });
+}
+
+// Once the syncs have stopped (one that ended later would record its own
+// sync again) and before the wipe goes out: the service may empty the
+// cloud and its answer never come, or the program end before it does. A
+// wipe refused costs a full send, as Push Modified does.
+bool CloudPage::recordCloudOwed()
+{
+    QPointer<CloudPage> self(this);
+    if (!onHeldDatabase(QStringLiteral("Replace Cloud"))) {
+        if (self) {
+            endReset();
+            releaseDatabase();
+        }
+        return false;
+    }
+    if (m_cloudSyncController ? m_cloudSyncController->recordCloudEmptied()
+                              : BWCloudSyncController::recordCloudOwed(BWDBHelper::masterDatabase()))
+        return true;
+    endReset();
+    tellThenRelease(kFailedTitle, tr("Replace Cloud was not sent: %1 could not record that all of its items are owed "
+                                     "to the cloud (the database refused). Nothing was changed.")
+                                      .arg(m_heldDatabase.shownName()));
+    return false;
 }
 
 void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &failure)
 {
     if (outcome != Outcome::Succeeded) {
         endReset();
-        tellThenRelease(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText);
+        QString text = outcome == Outcome::Unreachable ? failure : kFailedText;
+        // The file owes its items already (recordCloudOwed).
+        if (reset == Reset::ReplaceCloud)
+            text += QLatin1Char(' ')
+                + tr("The cloud may have been emptied all the same: the next sync with %1 sends all of its items.")
+                      .arg(m_heldDatabase.shownName());
+        tellThenRelease(kFailedTitle, text);
         return;
     }
     // The local database is empty before the box tells of the reset: the
@@ -371,11 +397,11 @@ void CloudPage::tellUnfinishedPush(const QString &text)
 void CloudPage::endUnattended()
 {
     m_unattended = true;
+    // Every box of a reset holds the database it is told on (and a
+    // question closed so is a "Cancel").
     const QList<BWMessageBox *> boxes = findChildren<BWMessageBox *>();
-    for (BWMessageBox *box : boxes) {
-        if (box->text() == kUnfinishedTitle)
-            box->reject();
-    }
+    for (BWMessageBox *box : boxes)
+        box->reject();
 }
 
 void CloudPage::localResetFinished(bool replaced)
