@@ -9,6 +9,7 @@
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDBHelper.h"
+#include "BackgroundPools.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
@@ -54,11 +55,13 @@ void releaseReplaced()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A replaced list's rows are freed on the thread pool; the window builds
-// the next list a click later, not while they go.
+// A replaced list's rows are freed in the background; the window builds
+// the next list a click later, not while they go. The program's pools and
+// whatever still runs on Qt's.
 void releaseReplacedAndWait()
 {
     releaseReplaced();
+    BackgroundPools::waitForIdle();
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -286,15 +286,17 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
     const QString mark = handle && sqlite3_get_autocommit(handle) ? DatabaseChangeMark::read(m_db) : QString();
     // By name: no copy of the connection goes to the pool.
     const QString connectionName = m_db.connectionName();
-    BackgroundJob::start(receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         QList<int> counts(ranges.size(), 0);
         bool complete = false;
         {
             ClonedConnection connection(settings, QStringLiteral("NEXTSTEPS"));
-            if (connection.isOpen())
+            if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 counts = countNextStepsForRanges(connection.database(), ranges, &complete);
-            else
+            } else {
                 qCWarning(lcModels) << "the date strip's counts cannot be read:" << connection.error();
+            }
         }
         return [=] {
             const bool sameDatabase = opened == DatabaseChangeMark::connectionsOpened();

@@ -115,12 +115,13 @@ void ProjectModel::recountAllItemsInBackground()
     const int level = m_protectionLevel;
     const quint64 countedBefore = m_countedOnThread;
     const QPointer<ProjectModel> self(this);
-    BackgroundJob::start(this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         OpenItemCounts projects;
         OpenItemCounts contexts;
         {
             ClonedConnection connection(settings, QStringLiteral("COUNTS"));
             if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 projects = OpenItemCounts::load(OpenItemCounts::Projects, level, connection.database());
                 contexts = OpenItemCounts::load(OpenItemCounts::Contexts, level, connection.database());
             } else {
