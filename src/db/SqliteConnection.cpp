@@ -223,8 +223,12 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
 
 bool SqliteConnection::writeDurably(QSqlDatabase db, const std::function<bool()> &write)
 {
-    if (!handleOf(db))
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
         return write();
+    // The level cannot change inside a transaction.
+    if (!sqlite3_get_autocommit(handle))
+        qCWarning(lcDb) << "a durable write inside a transaction: it reaches the disk at a checkpoint only";
     static const char *const levels[] = { "off", "normal", "full", "extra" };
     QSqlQuery query(db);
     query.setForwardOnly(true);

@@ -263,10 +263,6 @@ void CloudPage::refreshLastSyncLabel()
 int CloudPage::runMessageBox(const QString &title, const QString &text, const QString &acceptText,
                              const QString &rejectText)
 {
-    // Nobody is there to answer (endUnattended): a question is refused,
-    // a notice goes unread, and whatever waits for the box goes on.
-    if (m_unattended)
-        return 0;
     // The box is a child of the page; should the page go while the box
     // runs, the box goes with it and exec() returns 0.
     QPointer<BWMessageBox> box = new BWMessageBox(this);

@@ -73,10 +73,9 @@ public:
     // A switch of the database waits or runs: resets are refused meanwhile.
     void setDatabaseSwitchPending(bool pending);
     // The program ends with nobody to answer a box (a termination signal):
-    // the page's boxes close, and none opens any more (a question is
-    // refused), so that a reset that holds the database goes on to its end
-    // and lets it go; a push of Replace Cloud that ends early is told in
-    // the last-sync line only (the file records what it owes).
+    // a push of Replace Cloud that ends early is told in the last-sync line
+    // only (the file records what it owes), and its box, if shown, closes,
+    // so that the database is let go.
     void endUnattended();
 
 Q_SIGNALS:

@@ -215,7 +215,7 @@ void CloudPage::cloudPushModifiedPressed()
     beginReset([this, key] {
         QPointer<CloudPage> self(this);
         if (onHeldDatabase(QStringLiteral("Push Modified")) && self)
-            emit resetSyncWithPartnerRequested(key, m_unattended ? nullptr : this);
+            emit resetSyncWithPartnerRequested(key, this);
         if (!self)
             return;
         endReset();
@@ -317,11 +317,15 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &fai
     if (outcome != Outcome::Succeeded) {
         endReset();
         QString text = outcome == Outcome::Unreachable ? failure : kFailedText;
-        // The file owes its items already (recordCloudOwed).
-        if (reset == Reset::ReplaceCloud)
+        // The file owes its items already (recordCloudOwed) and keeps owing
+        // them: the service matches items by uid, so a full send costs time
+        // only, and the wipe may have been carried out unanswered.
+        if (reset == Reset::ReplaceCloud && outcome == Outcome::Unreachable)
             text += QLatin1Char(' ')
                 + tr("The cloud may have been emptied all the same: the next sync with %1 sends all of its items.")
                       .arg(m_heldDatabase.shownName());
+        else if (reset == Reset::ReplaceCloud)
+            text += QLatin1Char(' ') + tr("The next sync with %1 sends all of its items.").arg(m_heldDatabase.shownName());
         tellThenRelease(kFailedTitle, text);
         return;
     }
@@ -397,11 +401,11 @@ void CloudPage::tellUnfinishedPush(const QString &text)
 void CloudPage::endUnattended()
 {
     m_unattended = true;
-    // Every box of a reset holds the database it is told on (and a
-    // question closed so is a "Cancel").
     const QList<BWMessageBox *> boxes = findChildren<BWMessageBox *>();
-    for (BWMessageBox *box : boxes)
-        box->reject();
+    for (BWMessageBox *box : boxes) {
+        if (box->text() == kUnfinishedTitle)
+            box->reject();
+    }
 }
 
 void CloudPage::localResetFinished(bool replaced)
