@@ -767,13 +767,10 @@ private Q_SLOTS:
             wired = std::make_unique<WiredDialog>();
         } else {
             QVERIFY(boxes.waitForBoxes(2));
-            QCOMPARE(boxes.seen().at(1).text, kFailed);
-            QCOMPARE(boxes.seen().at(1).informativeText, told);
             QTRY_VERIFY(!wired->page()->holdsDatabase());
             QTRY_VERIFY(!SyncActivity::isHeld());
         }
-        QCOMPARE(syncStatesAtWipe, 0);
-        QCOMPARE(wired->controller.isFullPushQueued(), false);
+        QVERIFY(!wired->controller.isFullPushQueued());
 
         CloudPage *page = wired->page();
         page->refreshLoginState();
@@ -790,7 +787,12 @@ private Q_SLOTS:
         QVERIFY(run.waitForEnd(2));
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(postedItems(cloud), QStringList());
+        QCOMPARE(syncStatesAtWipe, 0);
         QCOMPARE(boxes.count(), killed ? 1 : 2);
+        if (!killed) {
+            QCOMPARE(boxes.seen().at(1).text, kFailed);
+            QCOMPARE(boxes.seen().at(1).informativeText, told);
+        }
     }
 
     // A file that cannot record the debt is not wiped: the cloud keeps
