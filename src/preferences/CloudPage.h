@@ -114,7 +114,11 @@ public Q_SLOTS:
 private:
     // The resets the cloud is asked for (the order of their questions).
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
-    enum class Outcome { Succeeded, Refused, Unreachable };
+    // Unreachable: the request never reached the service, or was turned
+    // away unread (a redirection, a client error); Unanswered: it may have
+    // been carried out, and no answer of the service's own was read (none
+    // came, the connection dropped, a server error).
+    enum class Outcome { Succeeded, Refused, Unreachable, Unanswered };
 
     // CloudPage.cpp
     // Why a stored login is not used: it belongs to another service.

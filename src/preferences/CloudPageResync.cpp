@@ -268,7 +268,13 @@ CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply, QString *fa
     *failure = whyNoAnswer(answer);
     if (!failure->isEmpty()) {
         qCInfo(lcPreferences).noquote() << "re-sync request failed:" << answer.failure.logText();
-        return Outcome::Unreachable;
+        switch (answer.failure.kind()) {
+        case CloudEndpointFailure::NotSent:
+        case CloudEndpointFailure::Redirected: return Outcome::Unreachable;
+        case CloudEndpointFailure::HttpError:
+            return answer.failure.status() >= 500 ? Outcome::Unanswered : Outcome::Unreachable;
+        default: return Outcome::Unanswered;
+        }
     }
     const QString text = CloudEndpoint::answerText(answer.body);
     if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kStatusTag))
@@ -316,11 +322,11 @@ void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &fai
 {
     if (outcome != Outcome::Succeeded) {
         endReset();
-        QString text = outcome == Outcome::Unreachable ? failure : kFailedText;
+        QString text = outcome == Outcome::Refused ? kFailedText : failure;
         // The file owes its items already (recordCloudOwed) and keeps owing
         // them: the service matches items by uid, so a full send costs time
-        // only, and the wipe may have been carried out unanswered.
-        if (reset == Reset::ReplaceCloud && outcome == Outcome::Unreachable)
+        // only, and a wipe may have been carried out unanswered.
+        if (reset == Reset::ReplaceCloud && outcome == Outcome::Unanswered)
             text += QLatin1Char(' ')
                 + tr("The cloud may have been emptied all the same: the next sync with %1 sends all of its items.")
                       .arg(m_heldDatabase.shownName());
