@@ -221,6 +221,27 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     return true;
 }
 
+bool SqliteConnection::writeDurably(QSqlDatabase db, const std::function<bool()> &write)
+{
+    sqlite3 *handle = handleOf(db);
+    if (!handle)
+        return write();
+    // The level cannot change inside a transaction.
+    if (!sqlite3_get_autocommit(handle))
+        qCWarning(lcDb) << "a durable write inside a transaction: it reaches the disk at a checkpoint only";
+    static const char *const levels[] = { "off", "normal", "full", "extra" };
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    int old = 1;
+    if (query.exec(QStringLiteral("pragma synchronous")) && query.next())
+        old = qBound(0, query.value(0).toInt(), 3);
+    query.finish();
+    query.exec(QStringLiteral("pragma synchronous=full"));
+    const bool written = write();
+    query.exec(QStringLiteral("pragma synchronous=") + QLatin1String(levels[old]));
+    return written;
+}
+
 void SqliteConnection::useForBackgroundWriter(QSqlDatabase db)
 {
     sqlite3 *handle = handleOf(db);

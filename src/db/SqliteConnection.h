@@ -31,6 +31,10 @@ public:
     // that the window waits, until its transaction ends. False when the
     // file keeps its old journal.
     static bool useForWindow(QSqlDatabase db);
+    // Runs `write` with its commits synced to the disk at once, on a
+    // connection that otherwise syncs only at checkpoints: a power cut
+    // keeps what it wrote. Returns what `write` returned.
+    static bool writeDurably(QSqlDatabase db, const std::function<bool()> &write);
     // A background writer's connection to a file: write-ahead logging and
     // a wait for the window's transactions of up to kWriterWaitMs. Its
     // commits go to the disk as the window's do: a commit of the window

@@ -114,7 +114,11 @@ public Q_SLOTS:
 private:
     // The resets the cloud is asked for (the order of their questions).
     enum class Reset { PullEverything, ReplaceLocal, ReplaceCloud };
-    enum class Outcome { Succeeded, Refused, Unreachable };
+    // Unreachable: the request never reached the service, or was turned
+    // away unread (a redirection, a client error); Unanswered: it may have
+    // been carried out, and no answer of the service's own was read (none
+    // came, the connection dropped, a server error).
+    enum class Outcome { Succeeded, Refused, Unreachable, Unanswered };
 
     // CloudPage.cpp
     // Why a stored login is not used: it belongs to another service.
@@ -160,6 +164,9 @@ private:
     // False, and the user told, when the database open now is not the one
     // the reset was confirmed on.
     bool onHeldDatabase(const QString &what);
+    // Replace Cloud: the held database records that the cloud is owed all
+    // of its items; false, the reset ended and the user told, when not.
+    bool recordCloudOwed();
     // The full push Replace Cloud asked for has ended (or never started);
     // one that ended early is told before the database is let go.
     void pushSettled();

@@ -251,6 +251,8 @@ bool CloudPage::sendResetRequest(Reset reset)
     if (reset == Reset::ReplaceCloud)
         form.append(qMakePair(QStringLiteral("WIPE"), QByteArrayLiteral("YES")));
     beginReset([this, reset, form] {
+        if (reset == Reset::ReplaceCloud && !recordCloudOwed())
+            return;
         m_resetSyncManager = CloudRequest::post(this, kResetPath, {}, form, CloudRequest::Expect::Answer,
                                                 CloudEndpoint::Deadline::Short);
         connect(m_resetSyncManager.data(), &QNetworkAccessManager::finished, this,
@@ -266,7 +268,13 @@ CloudPage::Outcome CloudPage::takeResetOutcome(QNetworkReply *reply, QString *fa
     *failure = whyNoAnswer(answer);
     if (!failure->isEmpty()) {
         qCInfo(lcPreferences).noquote() << "re-sync request failed:" << answer.failure.logText();
-        return Outcome::Unreachable;
+        switch (answer.failure.kind()) {
+        case CloudEndpointFailure::NotSent:
+        case CloudEndpointFailure::Redirected: return Outcome::Unreachable;
+        case CloudEndpointFailure::HttpError:
+            return answer.failure.status() >= 500 ? Outcome::Unanswered : Outcome::Unreachable;
+        default: return Outcome::Unanswered;
+        }
     }
     const QString text = CloudEndpoint::answerText(answer.body);
     if (text.size() >= CloudEndpoint::kShortestAnswer && text.startsWith(kStatusTag))
@@ -283,20 +291,48 @@ void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
                            << int(reset);
     QString failure;
     const Outcome outcome = takeResetOutcome(reply, &failure);
-    // From the service's answer on the cloud holds nothing of this file's
-    // items until the push has sent them: the file records that they are
-    // owed before anything else can end the program.
-    if (outcome == Outcome::Succeeded && reset == Reset::ReplaceCloud && m_cloudSyncController
-        && ConnectionSettings::of(BWDBHelper::masterDatabase()).databaseKey() == m_heldDatabase.databaseKey())
-        m_cloudSyncController->recordCloudEmptied();
     QTimer::singleShot(0, this, [this, reset, outcome, failure] { showResetResult(reset, outcome, failure); });
+}
+
+// Once the syncs have stopped (one that ended later would record its own
+// sync again) and before the wipe goes out: the service may empty the
+// cloud and its answer never come, or the program end before it does. A
+// wipe refused costs a full send, as Push Modified does.
+bool CloudPage::recordCloudOwed()
+{
+    QPointer<CloudPage> self(this);
+    if (!onHeldDatabase(QStringLiteral("Replace Cloud"))) {
+        if (self) {
+            endReset();
+            releaseDatabase();
+        }
+        return false;
+    }
+    if (m_cloudSyncController ? m_cloudSyncController->recordCloudEmptied()
+                              : BWCloudSyncController::recordCloudOwed(BWDBHelper::masterDatabase()))
+        return true;
+    endReset();
+    tellThenRelease(kFailedTitle, tr("Replace Cloud was not sent: %1 could not record that all of its items are owed "
+                                     "to the cloud (the database refused). Nothing was changed.")
+                                      .arg(m_heldDatabase.shownName()));
+    return false;
 }
 
 void CloudPage::showResetResult(Reset reset, Outcome outcome, const QString &failure)
 {
     if (outcome != Outcome::Succeeded) {
         endReset();
-        tellThenRelease(kFailedTitle, outcome == Outcome::Unreachable ? failure : kFailedText);
+        QString text = outcome == Outcome::Refused ? kFailedText : failure;
+        // The file owes its items already (recordCloudOwed) and keeps owing
+        // them: the service matches items by uid, so a full send costs time
+        // only, and a wipe may have been carried out unanswered.
+        if (reset == Reset::ReplaceCloud && outcome == Outcome::Unanswered)
+            text += QLatin1Char(' ')
+                + tr("The cloud may have been emptied all the same: the next sync with %1 sends all of its items.")
+                      .arg(m_heldDatabase.shownName());
+        else if (reset == Reset::ReplaceCloud)
+            text += QLatin1Char(' ') + tr("The next sync with %1 sends all of its items.").arg(m_heldDatabase.shownName());
+        tellThenRelease(kFailedTitle, text);
         return;
     }
     // The local database is empty before the box tells of the reset: the

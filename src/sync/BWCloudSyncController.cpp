@@ -8,6 +8,7 @@
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
 #include "Logging.h"
+#include "SqliteConnection.h"
 #include "SyncActivity.h"
 #include "SyncTables.h"
 
@@ -156,16 +157,27 @@ void BWCloudSyncController::startFullPush()
 
 bool BWCloudSyncController::recordCloudEmptied()
 {
-    const QSqlDatabase db = BWDBHelper::masterDatabase();
-    FL1SyncController engine(SyncPolicy::cloudService());
-    engine.setDatabase(db);
     _owedRecordedIn.clear();
-    if (!engine.forgetLastSyncForSyncPartner(CloudAccount::partnerKey(CloudAccount::email()))) {
-        qCWarning(lcSync) << "the cloud's sync state was not dropped: the database refused";
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    if (!recordCloudOwed(db))
         return false;
-    }
     _owedRecordedIn = ConnectionSettings::of(db).databaseKey();
     return true;
+}
+
+bool BWCloudSyncController::recordCloudOwed(const QSqlDatabase &db)
+{
+    FL1SyncController engine(SyncPolicy::cloudService());
+    engine.setDatabase(db);
+    // On the disk at once: the service may empty the cloud before a power
+    // cut, and a record lost with it would leave the next sync sending
+    // only what changed.
+    const bool dropped = SqliteConnection::writeDurably(db, [&engine] {
+        return engine.forgetLastSyncForSyncPartner(CloudAccount::partnerKey(CloudAccount::email()));
+    });
+    if (!dropped)
+        qCWarning(lcSync) << "the cloud's sync state was not dropped: the database refused";
+    return dropped;
 }
 
 QString BWCloudSyncController::unfinishedFullPush() const

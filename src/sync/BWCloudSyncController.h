@@ -72,14 +72,18 @@ public:
     // A full push asked for waits for a run or a hold to end.
     bool isFullPushQueued() const { return _fullPushQueued; }
 
-    // Replace Cloud's wipe was accepted: the cloud holds nothing of the
-    // open database's items until a full push of them has been posted. The
+    // Replace Cloud's wipe is about to be sent: from then on the cloud may
+    // hold nothing of the open database's items until a full push of them
+    // has been posted, even when the service's answer never comes. The
     // database itself records that they are owed (the cloud's sync state
-    // is dropped, as Push Modified does), so that whatever ends the push
-    // early, the program's end included, the next sync with it sends every
-    // row; a full push whose post is answered records its sync. False when
-    // the database refused.
+    // is dropped, as Push Modified does, at once on the disk), so that
+    // whatever ends the push early, or keeps it from starting, the
+    // program's end included, the next sync with it sends every row; a
+    // full push whose post is answered records its sync. False when the
+    // database refused.
     bool recordCloudEmptied();
+    // The same on `db` for a caller with no client.
+    static bool recordCloudOwed(const QSqlDatabase &db);
     // The full push asked for last ended before its post was answered
     // (failed, stopped, dropped at a logout, or refused for another
     // database): what the user is told of what the cloud may hold. Empty

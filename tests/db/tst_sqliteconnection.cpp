@@ -61,6 +61,46 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
     }
 
+    // What must survive a power cut is synced at its own commit, on a
+    // window's connection that otherwise syncs at checkpoints only; the
+    // connection then goes back to its own level.
+    void aDurableWriteIsSyncedAtItsCommit()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        {
+            QSqlDatabase window = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("WINDOW"));
+            window.setDatabaseName(folder.filePath(QStringLiteral("durable.db")));
+            QVERIFY(window.open());
+            QVERIFY(SqliteConnection::useForWindow(window));
+            const auto level = [&window] {
+                QSqlQuery query(window);
+                return query.exec(QStringLiteral("pragma synchronous")) && query.next() ? query.value(0).toInt() : -1;
+            };
+            const int normal = 1;
+            const int full = 2;
+            QCOMPARE(level(), normal);
+            QSqlQuery create(window);
+            QVERIFY(create.exec(QStringLiteral("create table t (x integer)")));
+            int levelAtWrite = -1;
+            for (const bool succeeds : { true, false }) {
+                const bool written = SqliteConnection::writeDurably(window, [&] {
+                    levelAtWrite = level();
+                    QSqlQuery insert(window);
+                    return insert.exec(succeeds ? QStringLiteral("insert into t values (1)")
+                                                : QStringLiteral("insert into missing values (1)"));
+                });
+                QCOMPARE(written, succeeds);
+                QCOMPARE(levelAtWrite, full);
+                QCOMPARE(level(), normal);
+            }
+            QSqlQuery count(window);
+            QVERIFY(count.exec(QStringLiteral("select count(*) from t")) && count.next());
+            QCOMPARE(count.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("WINDOW"));
+    }
+
     // A count on a background reader's connection pauses while the
     // window's connection reads (a list, a row): it takes neither the disk
     // nor the processor from it, and goes on once the window is quiet.

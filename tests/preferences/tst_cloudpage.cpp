@@ -1,4 +1,5 @@
 #include "BWCloudSyncController.h"
+#include "BWDBHelper.h"
 #include "BWMessageBox.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
@@ -6,6 +7,7 @@
 #include "CloudPageFixture.h"
 #include "CloudServiceDouble.h"
 #include "CloudSyncRun.h"
+#include "ConnectionSettings.h"
 #include "LogCapture.h"
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
@@ -13,6 +15,7 @@
 #include "RefusedAddressTrap.h"
 #include "SecretStore.h"
 #include "SyncActivity.h"
+#include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
 #include "UrlCatcher.h"
@@ -419,6 +422,15 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(int, status);
         QFETCH(QString, target);
+        // Replace Cloud records in the file what the cloud is owed before
+        // its request goes.
+        const bool wipe = button == QLatin1String("Replace Cloud");
+        if (wipe)
+            QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        const auto closeDatabase = qScopeGuard([wipe] {
+            if (wipe)
+                BWDBHelper::masterDatabase().close();
+        });
         CloudServiceDouble cloud;
         CloudServiceDouble other; // stands for another host
         cloud.useAsCloudService();
@@ -437,7 +449,7 @@ private Q_SLOTS:
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
         PreferencesTestSupport::pushButton(page, button)->click();
         // Another path of the same service is no other service to enter.
-        const QString told = (target == QLatin1String("same")
+        QString told = (target == QLatin1String("same")
                                   ? QStringLiteral("The cloud service answered with a redirection to another of its "
                                                    "own addresses, %1 (HTTP status %2), instead of an answer. "
                                                    "Redirections are not followed; nothing was sent there.")
@@ -446,6 +458,11 @@ private Q_SLOTS:
                                                    "enter it in the setting \"cloudServiceUrl\" and log in to it."))
                                  .arg(cloud.shownRedirect(target, other))
                                  .arg(status);
+        // The service did not act on it: the file owes the cloud its items
+        // all the same.
+        if (wipe)
+            told += QStringLiteral(" The next sync with %1 sends all of its items.")
+                        .arg(ConnectionSettings::of(BWDBHelper::masterDatabase()).shownName());
         if (account) {
             QVERIFY(waitForReply(button == QLatin1String("Login") ? page->loginManager() : page->signUpManager()));
             QCOMPARE(page->accountStatusLabel()->text(), told);

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -54,6 +56,8 @@ const QString kUnfinished = QStringLiteral("Push to the Cloud Not Finished");
 // Paths of 60 characters, for the texts that name a file.
 const QString kLongPaths[] = { QStringLiteral("/home/annlee/Documents/Tessaly/Home and garden/2026-2027.tdb"),
                                QStringLiteral("/home/annlee/Documents/Tessaly/Before the move/2025-2026.tdb") };
+// Where a text names the database open when the test runs.
+const QString kFileMark = QStringLiteral("<file>");
 const QString kClosed =
     QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
 
@@ -110,6 +114,20 @@ QString owed(const QString &why, const QString &database)
         + QStringLiteral(" The cloud may hold none or only part of the items of %1; the next sync with it sends them "
                          "all.")
               .arg(database);
+}
+
+// What a failed wipe of Replace Cloud adds: the file owes the cloud its
+// items from before the wipe was sent.
+QString mayBeEmptied(const QString &database)
+{
+    return QStringLiteral(" The cloud may have been emptied all the same: the next sync with %1 sends all of its "
+                          "items.")
+        .arg(database);
+}
+
+QString sendsAll(const QString &database)
+{
+    return QStringLiteral(" The next sync with %1 sends all of its items.").arg(database);
 }
 
 // The settings that name the database open now.
@@ -261,7 +279,10 @@ private Q_SLOTS:
                                                 "program waits in silence (a fixed limit).")
                    .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
         QTest::newRow("cloud") << "Replace Cloud" << good << kCompleted << kToCloud;
-        QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed << httpError(503);
+        QTest::newRow("cloud, unavailable") << "Replace Cloud" << Reply::withStatus(503) << kFailed
+                                            << httpError(503) + mayBeEmptied(kFileMark);
+        QTest::newRow("cloud, refused") << "Replace Cloud" << Reply::ok("<error=token>") << kFailed
+                                        << kRefused + sendsAll(kFileMark);
     }
     void resetReplies()
     {
@@ -280,6 +301,7 @@ private Q_SLOTS:
         Recorder run(&wired.controller);
 
         const QStringList before = SyncFixture::dump();
+        text.replace(kFileMark, openDatabase());
         const bool succeeds = title == kCompleted;
         const bool local = button == QLatin1String("Replace Local");
         const bool wipe = button == QLatin1String("Replace Cloud");
@@ -507,11 +529,6 @@ private Q_SLOTS:
         QTest::newRow("post sent elsewhere") << "redirect" << kPostPath << Reply() << QString();
         QTest::newRow("logout") << "logout" << QString() << Reply() << QString();
         QTest::newRow("another database opened before it") << "other database" << QString() << Reply() << QString();
-        // The file refused to drop the cloud's sync state: only Replace
-        // Cloud sends the items now.
-        QTest::newRow("debt not recorded") << "unrecorded" << kPostPath << Reply::withStatus(500)
-                                           << QStringLiteral("Your changes could not be sent to the cloud. ")
-                + httpError(500);
     }
     // The service has emptied the cloud for Replace Cloud when its push
     // ends early: the page says what the cloud may hold and that the next
@@ -543,11 +560,6 @@ private Q_SLOTS:
             cloud.queueReply(kPostPath, Reply::stall());
         } else if (!path.isEmpty()) {
             cloud.setReply(path, reply);
-        }
-        const bool unrecorded = end == QLatin1String("unrecorded");
-        if (unrecorded) {
-            QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
-            QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlsync")));
         }
         WiredDialog wired;
         CloudPage *page = wired.page();
@@ -582,11 +594,7 @@ private Q_SLOTS:
                 page->logoutButton()->click();
                 cause = QStringLiteral("The push to the cloud was stopped because you logged out.");
             }
-            told = unrecorded ? cause
-                    + QStringLiteral(" The cloud may hold none or only part of the items of %1: open it and choose "
-                                     "Replace Cloud again to send them all.")
-                          .arg(databases.first())
-                              : owed(cause, databases.first());
+            told = owed(cause, databases.first());
             QVERIFY(run.waitForEnd());
             QVERIFY(boxes.waitForBoxes(end == QLatin1String("logout") ? 4 : 3));
             QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
@@ -599,7 +607,7 @@ private Q_SLOTS:
         QCOMPARE(run.completed(), 0);
         QCOMPARE(cloud.requestsTo(kResetPath).size(), end == QLatin1String("other database") ? 0 : 1);
         QCOMPARE(page->lastSyncLabel()->text(), kError + told);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), unrecorded ? 1 : 0);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
         const QString lacking =
             statusShownWhole(wired.dialog, databases,
                              QStringLiteral("cloudpage-unfinished-push-%1-%2")
@@ -689,6 +697,132 @@ private Q_SLOTS:
         QVERIFY(run.waitForEnd(2));
         QCOMPARE(run.failures(), QList<int>());
         QCOMPARE(postedItems(cloud), QStringList());
+    }
+
+    void aWipeWithoutItsAnswerIsOwedByItsFile_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no answer until the deadline")
+            << "told" << Reply::stall()
+            << QStringLiteral("The cloud service stopped answering: nothing came for %1 s, the longest this program "
+                              "waits in silence (a fixed limit).")
+                       .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3))
+                + mayBeEmptied(kFileMark);
+        QTest::newRow("connection closed after the wipe") << "told" << Reply::closeConnection()
+                                                          << kClosed + mayBeEmptied(kFileMark);
+        QTest::newRow("service unavailable") << "told" << Reply::withStatus(503)
+                                             << httpError(503) + mayBeEmptied(kFileMark);
+        // A clear refusal: the debt is kept, and costs one full send.
+        QTest::newRow("wipe refused") << "told" << Reply::ok("<error=token>") << kRefused + sendsAll(kFileMark);
+        // The window and the sync client go at once, as at a kill or a power
+        // loss, while the wipe is out.
+        QTest::newRow("program killed after sending it") << "killed" << Reply::stall() << QString();
+    }
+    // The file records that the cloud is owed its items before the wipe
+    // goes out: whether the service's answer is lost, never read or a
+    // refusal, the next sync with the file sends every item, once each (the
+    // cloud's copy of an item meets the local one by uid), and the sync
+    // after it only what changed.
+    void aWipeWithoutItsAnswerIsOwedByItsFile()
+    {
+        QFETCH(QString, end);
+        QFETCH(Reply, reply);
+        QFETCH(QString, told);
+        told.replace(kFileMark, openDatabase());
+        // Synced after both items were logged: a sync that knew of no debt
+        // would send neither.
+        QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        // The cloud still holds one of them.
+        answerRun(cloud, document(insertUpdate(QStringLiteral("tlitems"), { { "uid", "i1" }, { "name", "First" } })));
+        cloud.setReply(kResetPath, reply);
+        const bool killed = end == QLatin1String("killed");
+        if (killed)
+            CloudEndpoint::setTransferTimeoutMs(0);
+        // What another connection to the file read when the wipe arrived.
+        int syncStatesAtWipe = -1;
+        {
+            QSqlDatabase elsewhere = QSqlDatabase::cloneDatabase(BWDBHelper::masterDatabase(), QStringLiteral("ELSEWHERE"));
+            QVERIFY(elsewhere.open());
+        }
+        const auto closeElsewhere = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("ELSEWHERE")); });
+        connect(&cloud, &CloudServiceDouble::requestReceived, this, [&](const CloudServiceDouble::Request &request) {
+            if (request.path != kResetPath || syncStatesAtWipe >= 0)
+                return;
+            QSqlQuery query(QSqlDatabase::database(QStringLiteral("ELSEWHERE")));
+            if (query.exec(QStringLiteral("select count(*) from tlsync")) && query.next())
+                syncStatesAtWipe = query.value(0).toInt();
+        });
+        auto wired = std::make_unique<WiredDialog>();
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        wired->page()->replaceCloudButton()->click();
+        if (killed) {
+            QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kResetPath).isEmpty(); }, 15000));
+            wired.reset();
+            QVERIFY(DBHandler().openConnection());
+            logIn(cloud);
+            wired = std::make_unique<WiredDialog>();
+        } else {
+            QVERIFY(boxes.waitForBoxes(2));
+            QTRY_VERIFY(!wired->page()->holdsDatabase());
+            QTRY_VERIFY(!SyncActivity::isHeld());
+        }
+        QVERIFY(!wired->controller.isFullPushQueued());
+
+        CloudPage *page = wired->page();
+        page->refreshLoginState();
+        Recorder run(&wired->controller);
+        cloud.clearRequests();
+        page->syncNowButton()->click();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+        QCOMPARE(TestDatabase::column(QStringLiteral("select uid from tlitems order by uid")),
+                 QStringList({ "i1", "i2" }));
+        cloud.clearRequests();
+        page->syncNowButton()->click();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(postedItems(cloud), QStringList());
+        QCOMPARE(syncStatesAtWipe, 0);
+        QCOMPARE(boxes.count(), killed ? 1 : 2);
+        if (!killed) {
+            QCOMPARE(boxes.seen().at(1).text, kFailed);
+            QCOMPARE(boxes.seen().at(1).informativeText, told);
+        }
+    }
+
+    // A file that cannot record the debt is not wiped: the cloud keeps
+    // what it holds, the user is told, and nothing waits or holds.
+    void aFileThatCannotRecordTheDebtIsNotWiped()
+    {
+        QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+        QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlsync")));
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        WiredDialog wired;
+        Recorder run(&wired.controller);
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        wired.page()->replaceCloudButton()->click();
+        QVERIFY(boxes.waitForBoxes(2));
+        QCOMPARE(boxes.seen().at(1).parent.data(), wired.page());
+        QCOMPARE(boxes.seen().at(1).text, kFailed);
+        QCOMPARE(boxes.seen().at(1).informativeText,
+                 QStringLiteral("Replace Cloud was not sent: %1 could not record that all of its items are owed to "
+                                "the cloud (the database refused). Nothing was changed.")
+                     .arg(openDatabase()));
+        QTRY_VERIFY(!wired.page()->holdsDatabase());
+        QTRY_VERIFY(!SyncActivity::isHeld());
+        QVERIFY(cloud.requests().isEmpty());
+        QCOMPARE(run.started(), 0);
+        QVERIFY(!wired.controller.isFullPushQueued());
+        QCOMPARE(syncRecordLines(), QStringList({ kCloudKey + QStringLiteral(" 2024-06-01 10:00:00 +0000") }));
+        QCOMPARE(boxes.count(), 2);
     }
 
     // A termination signal while the notice of an unfinished push is shown:
