@@ -311,7 +311,10 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Reply, reply);
         QFETCH(int, failure);
-        CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(400));
+        // Only a stalled reply should meet a short deadline: on a busy
+        // machine one of 400 ms also cut off the answered requests before it.
+        if (failure == int(BWCloudSyncController::TimedOut))
+            CloudEndpoint::setTransferTimeoutMs(TestEnvironment::scaledMs(1500));
         CloudServiceDouble cloud;
         logIn(cloud);
         // Every table brings a new item, or fails to arrive; or the post fails.
@@ -336,6 +339,7 @@ private Q_SLOTS:
         cloud.releaseStalled();
 
         // The next run sends the same changes again and takes the cloud's.
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudServiceDouble healthy;
         logIn(healthy);
         answerRun(healthy, document(insertUpdate(QStringLiteral("tlitems"),
