@@ -9,7 +9,7 @@
 BEGIN { if (!frames) frames = 30 }
 
 function closeStack() {
-    if (inStack && depth < frames && last !~ /in (_start|start_thread|clone3?|__libc_start_main)[ (]/)
+    if (inStack && depth < frames && last !~ /in (_start|start_thread|clone3?|__libc_start_(call_)?main)[ (]/)
         shortStacks++
     else if (inStack)
         fullStacks++
