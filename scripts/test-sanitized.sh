@@ -35,6 +35,32 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:report_error_type=1"
 
 started=$(date +%s)
 status=0
+rm -f "$build/Testing/Temporary/LastTestsFailed.log"
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || status=$?
+
+# A leak report is matched against lsan.supp by the frames of its
+# allocation's stack, which the fast unwinder takes from frame pointers. It
+# stops at the first frame of a library built without them: on some
+# machines right after realloc, in a library Chromium loads and unloads
+# again, so the stack never reaches the suppressed library. Unwinding every
+# allocation from the unwind tables (fast_unwind_on_malloc=0) makes the
+# tests two to four times slower, some past QTest's five minutes for one
+# test function; so a test whose only finding is leaks with stacks cut
+# short runs again that way, and that run decides.
+if [ $status -ne 0 ] && [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+  failed=$(cut -d: -f2 "$build/Testing/Temporary/LastTestsFailed.log" | sort)
+  again=$(comm -12 <(echo "$failed") <(awk -v frames=30 -f "$supp/cut-short-leaks.awk" \
+          "$build/Testing/Temporary/LastTest.log" | sort))
+  if [ -n "$again" ]; then
+    echo "Leak stacks cut short, running again with full unwinding:" $again
+    rerun=0
+    ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+      ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+            -R "^($(echo $again | tr ' ' '|'))\$" || rerun=$?
+    if [ $rerun -eq 0 ] && [ -z "$(comm -23 <(echo "$failed") <(echo "$again"))" ]; then
+      status=0
+    fi
+  fi
+fi
 echo "Sanitized suite: $(( $(date +%s) - started )) s"
 exit $status

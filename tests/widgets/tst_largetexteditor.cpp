@@ -282,7 +282,9 @@ private Q_SLOTS:
                 answer(QString());
             });
         });
-        QTimer::singleShot(5000, [&stillRunning] {
+        // Tied to main: the guard must not fire into a later test's loop
+        // once this one has returned.
+        QTimer::singleShot(5000, &main, [&stillRunning] {
             stillRunning = true;
             QCoreApplication::exit(1);
         });
