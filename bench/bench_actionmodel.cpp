@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
         out.flush();
         delete sample;
         // Only the building is timed; the previous model goes in prepare,
-        // its rows freed on the thread pool before the next build starts.
+        // and the thread pool is idle before the next build starts.
         std::unique_ptr<ActionModel> model;
         BenchTimer::measure(
             QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); },
@@ -137,8 +137,8 @@ int main(int argc, char *argv[])
                 QThreadPool::globalInstance()->waitForDone();
             });
         // Lists in a row, as the window reads them when the user clicks
-        // through them: each built while the previous one's rows, let go of
-        // just before, are being freed.
+        // through them: each built right after the previous one was let go
+        // of.
         BenchTimer::measure(
             QStringLiteral("  build ActionModel right after the previous one"), 7, [&] { model.reset(build()); },
             [&] { model.reset(); });

@@ -65,14 +65,6 @@ void ItemPaintCache::endRows()
         m_positions.insert(uidAt(i), int(i));
 }
 
-void ItemPaintCache::setRows(const QStringList &uids)
-{
-    beginRows();
-    for (const QString &uid : uids)
-        addRow(uid);
-    endRows();
-}
-
 QStringView ItemPaintCache::uidAt(qsizetype position) const
 {
     const qsizetype start = m_uidStarts.at(position);

@@ -37,8 +37,6 @@ public:
     void beginRows();
     void addRow(QStringView uid);
     void endRows();
-    // The same at once.
-    void setRows(const QStringList &uids);
     // The entry of a row of the load, read with its block when needed;
     // false for a uid outside the load or when the read failed.
     bool lookup(const QSqlDatabase &db, const QString &uid, QList<QStringList> *tokens, int *attachments);
