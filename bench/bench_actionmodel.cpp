@@ -5,6 +5,7 @@
 // (which must not exist), so that the lists' statements can be timed with
 // the sqlite3 shell on the same rows.
 #include "ActionModel.h"
+#include "BackgroundPools.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchMemory.h"
@@ -128,12 +129,14 @@ int main(int argc, char *argv[])
         out.flush();
         delete sample;
         // Only the building is timed; the previous model goes in prepare,
-        // and the thread pool is idle before the next build starts.
+        // and the background work (the program's pools and whatever still
+        // runs on Qt's) is done before the next build starts.
         std::unique_ptr<ActionModel> model;
         BenchTimer::measure(
             QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); },
             [&] {
                 model.reset();
+                BackgroundPools::waitForIdle();
                 QThreadPool::globalInstance()->waitForDone();
             });
         // Lists in a row, as the window reads them when the user clicks

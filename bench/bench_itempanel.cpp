@@ -9,6 +9,7 @@
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDBHelper.h"
+#include "BackgroundPools.h"
 #include "BenchDatabase.h"
 #include "BenchEnvironment.h"
 #include "BenchTimer.h"
@@ -54,11 +55,13 @@ void releaseReplaced()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The replaced list let go of, and the program's background work done: the
-// next list a click later.
+// The replaced list let go of, and the background work done (the
+// program's pools and whatever still runs on Qt's): the next list a click
+// later.
 void releaseReplacedAndWait()
 {
     releaseReplaced();
+    BackgroundPools::waitForIdle();
     QThreadPool::globalInstance()->waitForDone();
 }
 

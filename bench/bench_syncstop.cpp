@@ -17,6 +17,7 @@
 #include "BenchEnvironment.h"
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
+#include "BackgroundPools.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
 #include "CloudServiceDouble.h"
@@ -33,7 +34,6 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -248,7 +248,7 @@ bool measureQuit(qint64 cap, const QString &name, int progress, int afterMs)
     const qint64 pause = probe.longest(quitAt, clock.elapsed());
     waitFor([] { return spooledFiles() == 0; }, 600000);
     const qint64 filesGoneAt = clock.elapsed();
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundPools::waitForIdle();
     waitFor([] { return FL1SyncController::backgroundAppliesRunning() == 0; }, 600000);
     const qint64 settledAt = clock.elapsed();
     out << "(quit) " << name << " (" << files << " spooled files" << (applying ? ", an apply running" : "")

@@ -4,7 +4,10 @@
 # and prints the pauses.
 #
 #   probe-path.sh [--bin PROGRAM] [--probe WINDOWPROBE] [--settle S]
-#                 [--shot FILE.png] DATABASE ACTION-SCRIPT
+#                 [--shot FILE.png] [--cpus LIST] DATABASE ACTION-SCRIPT
+#
+# --cpus runs the program on those processors only (taskset -c LIST, e.g.
+# 0,1 for a two-core laptop); Xvfb and the probe run anywhere.
 #
 # The action script runs with DISPLAY, WID (the main window), APP_PID,
 # DATABASE and PROBE_OUT (the probe's lines so far) set; a "mark NAME"
@@ -20,16 +23,18 @@ bin="$root/build/bin/tessaly"
 probe="$root/build/bin/windowprobe"
 settle=5
 shot=""
+cpus=""
 while [ $# -gt 2 ]; do
   case "$1" in
     --bin) bin="$2"; shift 2 ;;
     --probe) probe="$2"; shift 2 ;;
     --settle) settle="$2"; shift 2 ;;
     --shot) shot="$2"; shift 2 ;;
+    --cpus) cpus="$2"; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -eq 2 ] || { sed -n '2,16p' "$0"; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,19p' "$0"; exit 2; }
 database="$(realpath "$1")"
 action="$(realpath "$2")"
 
@@ -58,11 +63,17 @@ display=":$((RANDOM % 400 + 100))"
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+# A busy machine may take seconds to start the server.
+for _ in $(seq 300); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 started=$(date +%s.%N)
-"$bin" >"$work/app.log" 2>&1 &
+if [ -n "$cpus" ]; then
+  # taskset becomes the program: the same process id.
+  taskset -c "$cpus" "$bin" >"$work/app.log" 2>&1 &
+else
+  "$bin" >"$work/app.log" 2>&1 &
+fi
 app_pid=$!
 ( while kill -0 "$app_pid" 2>/dev/null; do sleep 0.01; done; { date +%s.%N >"$work/exited"; } 2>/dev/null ) &
 # The main window: the program's largest shown window (a splash or a

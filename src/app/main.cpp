@@ -1,6 +1,7 @@
 #include "AppGlobals.h"
 #include "BWFirstRunWelcomeWindow.h"
 #include "BWTransparentSplash.h"
+#include "BackgroundPools.h"
 #include "ConnectionRelease.h"
 #include "DBHandler.h"
 #include "DisplayLoss.h"
@@ -18,7 +19,6 @@
 #include <QPixmap>
 #include <QSessionManager>
 #include <QSettings>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -87,9 +87,11 @@ int run(int argc, char *argv[])
     qCDebug(lcApp) << "Using libraries at: " << QCoreApplication::libraryPaths();
 
     // This copy's folder is held from now on; what crashed copies left is
-    // removed on the thread pool (gigabytes take a while).
+    // removed on the program's pool for it (gigabytes take a while). The
+    // first use of the program's pools: their wait at the end comes after
+    // every other.
     SpoolFolder::path();
-    QThreadPool::globalInstance()->start([] { SpoolFolder::sweepLeftovers(); });
+    BackgroundPools::start(BackgroundPools::SpoolFiles, [] { SpoolFolder::sweepLeftovers(); });
 
     auto *splash = new BWTransparentSplash(nullptr);
     splash->setPixmap(QPixmap(QStringLiteral(":/Pictorium Desktop/build/BWTessalyStartup2.png")));
@@ -155,8 +157,9 @@ int run(int argc, char *argv[])
         WindowWriteQueue::waitUntilDone();
     }
     // SQLite's close of the window's connection (its page cache freed, the
-    // log copied back and removed) runs on the thread pool while the
-    // application's windows and engines go; the application waits for it.
+    // log copied back and removed) runs on the program's pool for closes
+    // while the application's windows and engines go; the application
+    // waits for it.
     ConnectionRelease::remove(QStringLiteral("MASTER"));
     return exitCode;
 }

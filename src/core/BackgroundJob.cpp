@@ -1,14 +1,13 @@
 #include "BackgroundJob.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 BackgroundJob::BackgroundJob(QObject *owner)
     : m_owner(owner)
 {
 }
 
-std::shared_ptr<BackgroundJob> BackgroundJob::start(QObject *owner, Work work)
+std::shared_ptr<BackgroundJob> BackgroundJob::start(BackgroundPools::Kind kind, QObject *owner, Work work)
 {
     auto job = std::make_shared<BackgroundJob>(owner);
     // Emitted while the owner is still an object: a delivery posted before
@@ -20,7 +19,7 @@ std::shared_ptr<BackgroundJob> BackgroundJob::start(QObject *owner, Work work)
             job->m_cancelled.store(true);
         }
     });
-    QThreadPool::globalInstance()->start([job, work = std::move(work)] {
+    BackgroundPools::start(kind, [job, work = std::move(work)] {
         Outcome outcome = work(job->m_cancelled);
         job->deliver(std::move(outcome));
     });

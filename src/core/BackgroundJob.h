@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BackgroundPools.h"
+
 #include <QMutex>
 
 #include <atomic>
@@ -8,11 +10,11 @@
 
 class QObject;
 
-// Work on Qt's global thread pool whose outcome is handed back on the
-// thread of an owner object. Nobody waits for it there: cancel() tells the
-// work to stop early and drops its outcome, and an owner that goes drops it
-// too. The application waits for the pool when it ends, after its event
-// loop has returned.
+// Work on one of the program's pools (BackgroundPools) whose outcome is
+// handed back on the thread of an owner object. Nobody waits for it there:
+// cancel() tells the work to stop early and drops its outcome, and an owner
+// that goes drops it too. The application waits for the pools when it
+// ends, after its event loop has returned.
 class BackgroundJob : public std::enable_shared_from_this<BackgroundJob>
 {
 public:
@@ -20,7 +22,7 @@ public:
     using Outcome = std::function<void()>;
     using Work = std::function<Outcome(const std::atomic<bool> &cancelled)>;
 
-    static std::shared_ptr<BackgroundJob> start(QObject *owner, Work work);
+    static std::shared_ptr<BackgroundJob> start(BackgroundPools::Kind kind, QObject *owner, Work work);
 
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }

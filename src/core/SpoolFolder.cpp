@@ -1,5 +1,6 @@
 #include "SpoolFolder.h"
 
+#include "BackgroundPools.h"
 #include "Logging.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QThreadPool>
 
 #include <memory>
 
@@ -80,7 +80,7 @@ public:
                 ::close(held);
             return;
         }
-        QThreadPool::globalInstance()->start([name, held] {
+        BackgroundPools::start(BackgroundPools::SpoolFiles, [name, held] {
             QFile::remove(name);
             if (held >= 0)
                 ::close(held);
@@ -144,7 +144,7 @@ void SpoolFolder::discard(QTemporaryFile *file)
     // Without a thread of its own it may go from the pool's.
     file->setParent(nullptr);
     file->moveToThread(nullptr);
-    QThreadPool::globalInstance()->start([file] { delete file; });
+    BackgroundPools::start(BackgroundPools::SpoolFiles, [file] { delete file; });
 }
 
 int SpoolFolder::sweepLeftovers()

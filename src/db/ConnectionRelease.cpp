@@ -1,10 +1,10 @@
 #include "ConnectionRelease.h"
 
+#include "BackgroundPools.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
 
 #include <QSqlDatabase>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -27,7 +27,7 @@ void ConnectionRelease::remove(const QString &name)
     QSqlDatabase::removeDatabase(name);
     if (!hold)
         return;
-    QThreadPool::globalInstance()->start([handle, hold] {
+    BackgroundPools::start(BackgroundPools::ConnectionClose, [handle, hold] {
         sqlite3_finalize(hold);
         if (sqlite3_close(handle) != SQLITE_OK)
             qCWarning(lcDb) << "a connection let go of was not closed:" << sqlite3_errmsg(handle);

@@ -3,13 +3,9 @@
 #include "BackgroundJob.h"
 #include "Logging.h"
 
-#include <QThreadPool>
-
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -44,7 +40,7 @@ void SqliteCheckpoint::request(const QString &path)
     if (path.isEmpty() || g_running.exchange(true))
         return;
     const QByteArray file = path.toUtf8();
-    QThreadPool::globalInstance()->start([file, beforeCopy = g_beforeCopy] {
+    BackgroundPools::start(BackgroundPools::LogCopy, [file, beforeCopy = g_beforeCopy] {
         if (beforeCopy)
             beforeCopy();
         copyLogBack(file);
@@ -65,11 +61,11 @@ bool SqliteCheckpoint::isRunning()
 void SqliteCheckpoint::emptyLogThen(const QString &path, QObject *receiver, const std::function<void()> &then)
 {
     const QByteArray file = path.toUtf8();
-    BackgroundJob::start(receiver, [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
-        // A copy a commit asked for holds the log meanwhile: its end is
-        // waited for here rather than by a wait for the file that gives up.
-        while (g_running.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The copies' one thread runs a copy a commit asked for before this
+    // first, never beside it (it would hold the log, and the wait for the
+    // file would give up).
+    BackgroundJob::start(BackgroundPools::LogCopy, receiver,
+                         [file, then](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         copyLogBack(file, SQLITE_CHECKPOINT_TRUNCATE);
         return then;
     });

@@ -6,10 +6,11 @@
 
 class QObject;
 
-// Copies an SQLite file's write-ahead log back into the file on Qt's
-// thread pool, on a connection of its own, one file at a time. The
-// window's commits hand this over rather than doing it themselves: a
-// background writer's last commit may have left a hundred MB in the log.
+// Copies an SQLite file's write-ahead log back into the file on a thread
+// of its own (BackgroundPools::LogCopy), on a connection of its own, one
+// copy at a time, in the order asked. The window's commits hand this over
+// rather than doing it themselves: a background writer's last commit may
+// have left a hundred MB in the log.
 class SqliteCheckpoint
 {
 public:
@@ -20,13 +21,13 @@ public:
     static void request(const QString &path);
     // Whether a copy is under way.
     static bool isRunning();
-    // Copies the whole log back and empties it on the thread pool, for a
+    // Copies the whole log back and empties it on that thread, for a
     // file the window is about to close (the last connection to close
     // copies the log back, seconds for a large one); then comes on
     // receiver's thread once done, whether it could or not.
     static void emptyLogThen(const QString &path, QObject *receiver, const std::function<void()> &then);
 
-    // Tests: beforeCopy is called on the pool as a copy a commit asked for
+    // Tests: beforeCopy is called on that thread as a copy a commit asked for
     // begins, before it copies anything (isRunning() is true meanwhile).
     // Set while no copy runs.
     static void setCopySeamForTests(std::function<void()> beforeCopy);

@@ -67,6 +67,26 @@ void windowRolledBack(void *)
     g_windowWaits.store(false);
 }
 
+// When the window's connection last ran a statement (steady clock, µs):
+// its progress handler marks it every so many of SQLite's steps (a few
+// tens of µs).
+std::atomic<qint64> g_windowReadAt { 0 };
+constexpr int kWindowStepsBetweenMarks = 1000;
+// A background reader looks as often.
+constexpr int kReaderStepsBetweenLooks = 2000;
+
+int windowReads(void *)
+{
+    g_windowReadAt.store(nowUs(), std::memory_order_relaxed);
+    return 0;
+}
+
+int giveWayToWindow(void *)
+{
+    SqliteConnection::pauseWhileWindowReads();
+    return 0;
+}
+
 // When a background writer last committed (steady clock, µs). While one
 // writes it copies its log back itself, between its own transactions: a
 // copy beside it would only slow its next one down.
@@ -184,6 +204,7 @@ bool SqliteConnection::useForWindow(QSqlDatabase db)
     sqlite3_busy_handler(handle, waitForWindow, nullptr);
     sqlite3_commit_hook(handle, windowCommitted, nullptr);
     sqlite3_rollback_hook(handle, windowRolledBack, nullptr);
+    sqlite3_progress_handler(handle, kWindowStepsBetweenMarks, windowReads, nullptr);
     if (!useWriteAheadLog(db))
         return false;
     // The log is copied back into the file once a commit of the window
@@ -231,4 +252,22 @@ bool SqliteConnection::windowIsWaiting()
 bool SqliteConnection::backgroundWriterOpen()
 {
     return g_openWriters.load() > 0;
+}
+
+bool SqliteConnection::windowIsReading()
+{
+    return nowUs() - g_windowReadAt.load(std::memory_order_relaxed) < qint64(kWindowQuietMs) * 1000;
+}
+
+void SqliteConnection::pauseWhileWindowReads(const std::function<bool()> &stop)
+{
+    const qint64 until = nowUs() + qint64(kLongestGiveWayMs) * 1000;
+    while (windowIsReading() && nowUs() < until && !(stop && stop()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void SqliteConnection::useForBackgroundReader(QSqlDatabase db)
+{
+    if (sqlite3 *handle = handleOf(db))
+        sqlite3_progress_handler(handle, kReaderStepsBetweenLooks, giveWayToWindow, nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 
+#include <functional>
+
 struct sqlite3;
 
 // How connections share an SQLite file while a received sync document is
@@ -41,4 +43,19 @@ public:
     // Whether a background writer's connection is open: it may hold the
     // file for as long as one large value takes to write.
     static bool backgroundWriterOpen();
+
+    // Whether the window's connection ran a statement in the last
+    // kWindowQuietMs: it reads the file (a list, a row), and a background
+    // reader beside it takes the disk and the processor from it.
+    static bool windowIsReading();
+    static constexpr int kWindowQuietMs = 100;
+    // Called from a background statement's progress handler: waits while
+    // the window reads, until it has been quiet for kWindowQuietMs, stop()
+    // says so, or kLongestGiveWayMs have passed (a window that never stops
+    // reading still lets the statement go on, a step at a time).
+    static void pauseWhileWindowReads(const std::function<bool()> &stop = {});
+    static constexpr int kLongestGiveWayMs = 2000;
+    // A background reader's connection to a file (counts, the whole file
+    // read): its statements pause while the window reads.
+    static void useForBackgroundReader(QSqlDatabase db);
 };

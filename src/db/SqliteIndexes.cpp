@@ -1,5 +1,6 @@
 #include "SqliteIndexes.h"
 
+#include "BackgroundPools.h"
 #include "DatabaseChangeMark.h"
 #include "DatabaseSchema.h"
 #include "Logging.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -36,10 +36,15 @@ bool stopped(quint64 opened)
     return g_quitting.load() || DatabaseChangeMark::connectionsOpened() != opened;
 }
 
-// A non-zero answer ends the statement, which then undoes what it wrote.
+// A non-zero answer ends the statement, which then undoes what it wrote:
+// the window waits for the file. While the window only reads, the
+// statement pauses where it is.
 int giveWay(void *data)
 {
-    return stopped(*static_cast<const quint64 *>(data)) || SqliteConnection::windowIsWaiting() ? 1 : 0;
+    const quint64 opened = *static_cast<const quint64 *>(data);
+    const auto mustEnd = [opened] { return stopped(opened) || SqliteConnection::windowIsWaiting(); };
+    SqliteConnection::pauseWhileWindowReads(mustEnd);
+    return mustEnd() ? 1 : 0;
 }
 
 void pause(quint64 opened)
@@ -130,7 +135,7 @@ void SqliteIndexes::addMissing(const QSqlDatabase &db)
     }
     const QByteArray path = db.databaseName().toUtf8();
     ++g_running;
-    QThreadPool::globalInstance()->start([path, statements, opened] {
+    BackgroundPools::start(BackgroundPools::IndexBuild, [path, statements, opened] {
         addIndexes(path, statements, opened);
         --g_running;
     });

@@ -6,11 +6,11 @@
 // Adds the indexes over several columns (DatabaseSchema::wideIndexes) to an
 // SQLite file made before they existed. Making one reads every item, a
 // second or more on a large file, and holds the file's write lock while it
-// does: it runs on Qt's thread pool, on a connection of its own, and gives
-// way to the window (any of its writes that would wait ends the attempt,
-// which starts again once the window has been quiet for a while). Another
-// file opened, or the program ending, stops it; the next open of the file
-// goes on with what is still missing.
+// does: it runs on a thread of its own (BackgroundPools::IndexBuild), on a
+// connection of its own, and gives way to the window (any of its writes
+// that would wait ends the attempt, which starts again once the window has
+// been quiet for a while). Another file opened, or the program ending,
+// stops it; the next open of the file goes on with what is still missing.
 class SqliteIndexes
 {
 public:

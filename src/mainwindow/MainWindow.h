@@ -319,6 +319,12 @@ private:
     static QList<UndoRedoObject *> takeNewestStep(QList<UndoRedoObject *> &stack, bool forward);
     // Applies a record again (forward) or reverts it; false when refused.
     bool replayUndoRecord(UndoRedoObject *record, bool forward);
+    // While a switch of the database or a full reset is under way the
+    // stacks are not replayed (Undo and Redo of the trees are off).
+    bool undoHistoryHeld() const;
+    // The history of the database left or emptied: both stacks emptied and
+    // their records freed.
+    void endUndoHistory();
     void recountAfterMove(const QString &oldListUID, const QString &newListUID);
     void rebuildShownDashboard();
 
@@ -387,7 +393,8 @@ private:
     QTimer *daybreakTimer = nullptr;
 
     Ribbon::RibbonStyle *ribbonStyle = nullptr;
-    // The window takes each record over when it arrives.
+    // The window takes each record over when it arrives, and frees it
+    // when the history ends (a switch of the database, a full reset).
     QList<UndoRedoObject *> undoStack;
     QList<UndoRedoObject *> redoStack;
     BWPrintManager *printManager = nullptr;
@@ -410,6 +417,9 @@ private:
     // A switch asked for waits for a cloud reset that acts on the current
     // database (MainWindowSyncHooks.cpp).
     bool switchAwaitsCloudReset = false;
+    // Another switch was asked for while one was under way: carried out
+    // after it when asked once the settings had been read.
+    bool switchAskedAgain = false;
     QueuedWritesStatus *savingStatus = nullptr;
     // The window closes once its changes are written (a close put off).
     bool closeWhenWritten = false;

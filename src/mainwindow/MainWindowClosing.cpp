@@ -160,6 +160,10 @@ void MainWindow::quitWhenWritten()
 {
     qCInfo(lcMainWindow) << "the program ends once the changes on their way are written";
     commitOpenEdits();
+    // Nobody is there to read that Replace Cloud's push ended early: the
+    // file records what it owes the cloud.
+    if (preferencesDialog)
+        preferencesDialog->cloudPage()->endUnattended();
     // As for Exit: the service may have reset the account already, and
     // this computer's part of it must be carried out first. A second
     // signal meanwhile joins the wait.

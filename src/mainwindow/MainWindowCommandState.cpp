@@ -62,9 +62,10 @@ void MainWindow::updateMenuEdit()
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
     TLActionTreeWidget *itemTree = itemPanel->actionTree();
     const bool dashboardShown = projectPanel->currentIndexDBID() == ProjectTreeUid::ProjectDashboard;
+    const bool held = undoHistoryHeld();
     const EditCommandState state = EditCommandState::forFocus(
         QApplication::focusWidget(), QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard),
-        undoStack.isEmpty(), redoStack.isEmpty(), itemTree, dashboardShown);
+        held || undoStack.isEmpty(), held || redoStack.isEmpty(), itemTree, dashboardShown);
 
     setCommandEnabled("&Undo", state.undo);
     setCommandEnabled("&Redo", state.redo);

@@ -112,6 +112,9 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
     const bool dated = isDatedTarget(target);
     const QString listUID = dated ? ProjectTreeUid::Inbox : target;
     const QStringList subtasks = items->getSubtasksUIDListForTaskUID(itemUID);
+    const QStringList moved = QStringList { itemUID } + subtasks;
+    // The lists the items leave and keep (their contexts) count them anew.
+    const QStringList changed = projects->countedListsOfItems(moved) + QStringList { listUID };
     const QDateTime review = reviewDateForTarget(target);
     // Subtasks follow, staying below the moved item: left behind they
     // would show in neither list. All of it happens, or none.
@@ -125,8 +128,8 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
         }
         return (!dated || ActionModel::setReviewDateIn(db, review, itemUID)) && unit.commit();
     };
-    const bool moved = items->writeItems(QStringList { itemUID } + subtasks, false, move) != ActionModel::ItemWrite::Refused;
-    if (!moved) {
+    const ActionModel::ItemWrite write = items->writeItems(moved, false, move);
+    if (write == ActionModel::ItemWrite::Refused) {
         qCWarning(lcMainWindow) << "The quick drop of item" << itemUID << "failed";
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
@@ -136,6 +139,11 @@ void MainWindow::dropQuickItem(QDropEvent *event, const QString &target)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
+    for (const QString &list : changed)
+        projects->recountItemsForUID(list);
+    // One written later is shown once it is in.
+    if (write == ActionModel::ItemWrite::Stored)
+        itemPanel->showChangesOfLists(changed);
     if (dated)
         itemPanel->dayBreakUpdate(true);
 }

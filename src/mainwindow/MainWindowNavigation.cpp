@@ -2,6 +2,7 @@
 
 #include "ActionModel.h"
 #include "BWSearchField.h"
+#include "EditCommandState.h"
 #include "ItemColumn.h"
 #include "Logging.h"
 #include "ProjectColumn.h"
@@ -15,7 +16,9 @@
 #include "TLProjectTreeWidget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -73,6 +76,20 @@ void MainWindow::paste()
         line->paste();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->paste();
+    if (!EditCommandState::isTree(focus))
+        return;
+    // Into an item list or the sidebar: links go into the list shown, as
+    // dropped below its rows; the dashboard's tiles take none.
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!clipboard || clipboard->urls().isEmpty()
+        || projectPanel->currentIndexDBID() == ProjectTreeUid::ProjectDashboard)
+        return;
+    // A copy: the clipboard's data goes when another program takes it.
+    QMimeData links;
+    links.setUrls(clipboard->urls());
+    if (clipboard->hasFormat(QStringLiteral("text/plain")))
+        links.setText(clipboard->text());
+    itemPanel->pasteLinks(&links);
 }
 
 void MainWindow::duplicate()

@@ -34,6 +34,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <utility>
+
 // The partner sync server and its announcement, the reloads after a sync,
 // the database resets and change, the preferences and the protection level.
 
@@ -187,6 +189,8 @@ void MainWindow::resetAllTablesRequested()
     connect(tableReset, &DatabaseReset::emptying, this,
             [this] { statusBar()->showMessage(tr("Resetting the database: emptying every list...")); });
     connect(tableReset, &DatabaseReset::finished, this, &MainWindow::tablesReset);
+    // No step of the history is replayed while the rows go.
+    updateMenuEdit();
 }
 
 void MainWindow::tablesReset(bool emptied)
@@ -199,8 +203,13 @@ void MainWindow::tablesReset(bool emptied)
                                      : tr("The database refused the reset; nothing was changed."),
                              5000);
     if (emptied) {
+        // The rows the records name are gone (Replace Local brings others
+        // of the same uids).
+        endUndoHistory();
         projectPanel->dbConnectionDidChange();
         showFirstList();
+    } else {
+        updateMenuEdit();
     }
     // The cloud page tells of a replaced database only now.
     if (preferencesDialog)
@@ -215,9 +224,12 @@ void MainWindow::tablesReset(bool emptied)
 void MainWindow::databasePreferencesChanged()
 {
     qCDebug(lcMainWindow) << Q_FUNC_INFO;
-    // One switch on its way opens whatever the settings name when it runs.
-    if (isSwitchingDatabase())
+    // One switch on its way opens whatever the settings name when it
+    // reads them; asked for after that, another follows it.
+    if (isSwitchingDatabase()) {
+        switchAskedAgain = true;
         return;
+    }
     commitOpenEdits();
     CloudPage *cloudPage = preferencesDialog ? preferencesDialog->cloudPage() : nullptr;
     if (cloudPage && cloudPage->holdsDatabase()) {
@@ -233,9 +245,12 @@ void MainWindow::databasePreferencesChanged()
                 startDatabaseSwitch();
             },
             Qt::SingleShotConnection);
+        updateMenuEdit();
         return;
     }
     startDatabaseSwitch();
+    // No step of the history is replayed until the switch has ended.
+    updateMenuEdit();
 }
 
 void MainWindow::startDatabaseSwitch()
@@ -287,6 +302,11 @@ void MainWindow::openSwitchedDatabase()
     const QList<LargeTextEditor *> editors = findChildren<LargeTextEditor *>();
     for (LargeTextEditor *editor : editors)
         editor->loseWriter(tr("the database it came from is no longer open."));
+    // The undo history stays with the file it was made in.
+    endUndoHistory();
+    // The settings are read now: what is asked for from here on is another
+    // switch.
+    switchAskedAgain = false;
     DBHandler handler;
     handler.openConnection();
     qCDebug(lcMainWindow) << "Database connection opened again after a change of the settings.";
@@ -309,11 +329,22 @@ void MainWindow::showFirstListOfSwitch()
     if (itemPanel->currentListUID().isEmpty())
         showFirstList();
     statusBar()->clearMessage();
-    // Syncs may start again, on the new database.
-    if (databaseSwitch)
-        databaseSwitch->deleteLater();
+    const QPointer<DatabaseStandstill> ended = databaseSwitch;
     databaseSwitch = nullptr;
-    tellCloudPageOfSwitch(false);
+    // A record that came during the last step may name a row of the file
+    // left.
+    endUndoHistory();
+    if (std::exchange(switchAskedAgain, false)) {
+        // Asked for once the settings had been read: carried out now, the
+        // syncs held by the next switch before this one lets them go.
+        qCInfo(lcMainWindow) << "a switch asked for during the last one follows it";
+        databasePreferencesChanged();
+    } else {
+        tellCloudPageOfSwitch(false);
+    }
+    // Syncs may start again, on the new database.
+    if (ended)
+        ended->deleteLater();
 }
 
 void MainWindow::preferences(int page)

@@ -18,6 +18,9 @@
 
 // The undo and redo stacks of the item moves, deletions and completions
 // made in the trees. A focused text field gets its own undo and redo.
+// The history belongs to the database it was made in: a switch of the
+// database or a full reset ends it, and while either is under way no step
+// of it is applied.
 
 void MainWindow::gotNewUndoObject(UndoRedoObject *record)
 {
@@ -39,7 +42,7 @@ void MainWindow::undo()
         line->undo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->undo();
-    if (EditCommandState::isTree(focus) && !undoStack.isEmpty())
+    if (EditCommandState::isTree(focus) && !undoHistoryHeld() && !undoStack.isEmpty())
         replayStep(undoStack, redoStack, false);
     updateMenuEdit();
 }
@@ -52,8 +55,30 @@ void MainWindow::redo()
         line->redo();
     if (auto *text = qobject_cast<QTextEdit *>(focus))
         text->redo();
-    if (EditCommandState::isTree(focus) && !redoStack.isEmpty())
+    if (EditCommandState::isTree(focus) && !undoHistoryHeld() && !redoStack.isEmpty())
         replayStep(redoStack, undoStack, true);
+    updateMenuEdit();
+}
+
+bool MainWindow::undoHistoryHeld() const
+{
+    // Until a switch has ended the window may still show rows of the file
+    // it leaves, or hold models of the one it opens; a reset empties the
+    // rows the records name.
+    return isSwitchingDatabase() || !tableReset.isNull();
+}
+
+void MainWindow::endUndoHistory()
+{
+    qCDebug(lcMainWindow) << Q_FUNC_INFO << undoStack.size() << redoStack.size();
+    // The window owns the records; a step being replayed further up the
+    // stack may still hold one.
+    for (UndoRedoObject *record : std::as_const(undoStack))
+        record->deleteLater();
+    for (UndoRedoObject *record : std::as_const(redoStack))
+        record->deleteLater();
+    undoStack.clear();
+    redoStack.clear();
     updateMenuEdit();
 }
 

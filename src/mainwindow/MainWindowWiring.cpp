@@ -59,6 +59,7 @@ void MainWindow::createUIConnections()
     connect(projectTree, &QAbstractItemView::activated, this, qOverload<QModelIndex>(&Self::projectSelectionChanged));
     connect(projectPanel, &TLProjectDockWidget::selectionNeedsRefresh, this,
             qOverload<QModelIndex>(&Self::projectSelectionChanged));
+    connect(projectPanel, &TLProjectDockWidget::itemListsChanged, itemPanel, &TLActionDockWidget::showChangesOfLists);
     connect(projectTree, &TLProjectTreeWidget::toggleQuicklook, this, &Self::togglePropsWindow);
     connect(projectTree, &TLProjectTreeWidget::emptyTrash, projectPanel, &TLProjectDockWidget::emptyTrash);
     connect(projectTree, &TLProjectTreeWidget::moveAllCompletedToTrash, projectPanel,

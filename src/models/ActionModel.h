@@ -103,6 +103,8 @@ public:
                                    const QString &contextFilterUID, int protectionLevel) const;
 
     // --- loading and counts (ActionModelLoading.cpp) ---
+    // Reads the list again; tells of it first (aboutToReadAgain). A re-read
+    // asked for from the event loop (rereadRow) is then no longer needed.
     void reloadItems();
     // Open items the list holds at protection level 0, without project or
     // context filter; a next-steps range adds each repeating item with an
@@ -358,6 +360,12 @@ public:
     // False when a link was refused.
     bool addProjectContextsToItem(const QString &projectUID, const QString &itemUID);
     bool copyContextsFromTemplate(const QString &templateUID, const QString &itemUID, const QString &type);
+
+Q_SIGNALS:
+    // The list is about to be read again (reloadItems), before the reset:
+    // a view writes a row editor still open now, since the reset closes
+    // every editor unwritten. Its rows and indexes are still the old ones.
+    void aboutToReadAgain();
 
 private:
     enum class ListColumns { Items, Count, UidOnly };

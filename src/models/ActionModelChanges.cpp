@@ -132,11 +132,12 @@ bool ActionModel::rereadRow(const QModelIndex &index)
         qCDebug(lcModels) << "Item no longer stored, the list is read again:" << uid;
         if (!m_reloadQueued) {
             m_reloadQueued = true;
+            // Unless a re-read has come meanwhile.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    m_reloadQueued = false;
-                    reloadItems();
+                    if (m_reloadQueued)
+                        reloadItems();
                 },
                 Qt::QueuedConnection);
         }

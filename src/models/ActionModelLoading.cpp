@@ -106,6 +106,16 @@ void buildSubtaskTree(const QSqlDatabase &db, ListArena &arena, const QList<cons
 
 void ActionModel::reloadItems()
 {
+    // An edit still open is written first (and may ask for a re-read of its
+    // own, which this one is): the read below shows it. On its own, never
+    // in a unit kept for the queue: one read again here has failed, and
+    // its writes are dropped.
+    {
+        std::unique_ptr<KeptUnit> kept = std::move(m_keptUnit);
+        emit aboutToReadAgain();
+        m_keptUnit = std::move(kept);
+    }
+    m_reloadQueued = false;
     beginResetModel();
     // The rows are the arena's: they go with it.
     m_rootItem->clearChildren();
@@ -286,15 +296,17 @@ bool ActionModel::countNextStepsInBackground(const QList<ReviewRange> &ranges, Q
     const QString mark = handle && sqlite3_get_autocommit(handle) ? DatabaseChangeMark::read(m_db) : QString();
     // By name: no copy of the connection goes to the pool.
     const QString connectionName = m_db.connectionName();
-    BackgroundJob::start(receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, receiver, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         QList<int> counts(ranges.size(), 0);
         bool complete = false;
         {
             ClonedConnection connection(settings, QStringLiteral("NEXTSTEPS"));
-            if (connection.isOpen())
+            if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 counts = countNextStepsForRanges(connection.database(), ranges, &complete);
-            else
+            } else {
                 qCWarning(lcModels) << "the date strip's counts cannot be read:" << connection.error();
+            }
         }
         return [=] {
             const bool sameDatabase = opened == DatabaseChangeMark::connectionsOpened();

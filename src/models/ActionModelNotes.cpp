@@ -73,7 +73,8 @@ void ActionModel::readWholeNote(QObject *receiver, const QString &uid, const Not
     // later changes do not wait for a note of many MB to be read.
     const ConnectionSettings database = ConnectionSettings::of(m_db);
     WindowWriteQueue::afterQueuedWrites(receiver, [receiver, database, uid, done] {
-        BackgroundJob::start(receiver, [database, uid, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+        BackgroundJob::start(BackgroundPools::LongTexts, receiver,
+                             [database, uid, done](const std::atomic<bool> &) -> BackgroundJob::Outcome {
             bool ok = false;
             QString note;
             {

@@ -1,10 +1,9 @@
 #include "ProjectModel.h"
 
 #include "BWHelper.h"
+#include "BackgroundPools.h"
 #include "ProjectTreeItem.h"
 #include "WindowWriteQueue.h"
-
-#include <QThreadPool>
 
 #include <utility>
 
@@ -72,7 +71,7 @@ ProjectModel::~ProjectModel()
     // The rows hold values only: freed on the thread pool, since the
     // sidebar of a large file took tens of ms to free at each switch of
     // the database.
-    QThreadPool::globalInstance()->start([root = std::exchange(m_rootItem, nullptr)] { delete root; });
+    BackgroundPools::start(BackgroundPools::Frees, [root = std::exchange(m_rootItem, nullptr)] { delete root; });
 }
 
 ProjectTreeItem *ProjectModel::itemForIndex(const QModelIndex &index) const

@@ -65,6 +65,8 @@ public:
     // The lists an item counts in: its project (or the Inbox) and every
     // context it is linked to, in whatever role, as the counts take them.
     QStringList countedListsOfItem(const QString &itemUID) const;
+    // The same for several items, each list named once.
+    QStringList countedListsOfItems(const QStringList &itemUIDs) const;
     // Recounts every project and context; the Inbox keeps its count until
     // recountItemsForIndex is called on it.
     void setProtectionLevel(int level);

@@ -59,6 +59,15 @@ QStringList ProjectModel::countedListsOfItem(const QString &itemUID) const
     return lists;
 }
 
+QStringList ProjectModel::countedListsOfItems(const QStringList &itemUIDs) const
+{
+    QStringList lists;
+    for (const QString &uid : itemUIDs)
+        lists += countedListsOfItem(uid);
+    lists.removeDuplicates();
+    return lists;
+}
+
 void ProjectModel::recountItemsForAllProjects()
 {
     recountItemsForTreeItem(m_projectsItem);
@@ -106,12 +115,13 @@ void ProjectModel::recountAllItemsInBackground()
     const int level = m_protectionLevel;
     const quint64 countedBefore = m_countedOnThread;
     const QPointer<ProjectModel> self(this);
-    BackgroundJob::start(this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::Counts, this, [=](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         OpenItemCounts projects;
         OpenItemCounts contexts;
         {
             ClonedConnection connection(settings, QStringLiteral("COUNTS"));
             if (connection.isOpen()) {
+                SqliteConnection::useForBackgroundReader(connection.database());
                 projects = OpenItemCounts::load(OpenItemCounts::Projects, level, connection.database());
                 contexts = OpenItemCounts::load(OpenItemCounts::Contexts, level, connection.database());
             } else {

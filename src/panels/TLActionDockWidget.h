@@ -22,6 +22,7 @@ class BWSegmentControl;
 class QAction;
 class QDropEvent;
 class QHBoxLayout;
+class QMimeData;
 class QMenu;
 class QStackedWidget;
 class TLActionTreeWidget;
@@ -85,8 +86,8 @@ public:
     void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
     // "MASTER" names another database now: the panel shows no list, on the
     // new connection, until the next list is chosen; the date strip's
-    // badges are counted on the thread pool until those of the new
-    // database have come.
+    // badges of the old database go at once, and the new one's are counted
+    // on the thread pool until they have come.
     void dbConnectionDidChange();
     void setProtectionLevel(int level, bool reload);
     void setItemSortOrder(int order);
@@ -143,6 +144,14 @@ public Q_SLOTS:
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview, QString contextUID);
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid, QString nextReview);
     QStringList addURLsDroppedOnProject(QDropEvent *event, QString uid);
+    // Links pasted into the list: what a drop of them below its rows does
+    // (new items of the shown list); false when none was made.
+    bool pasteLinks(const QMimeData *data);
+    // Items of these lists were made or moved without this list's model (a
+    // drop on the sidebar, links filed into another list): the list shown
+    // is read again when it is one of them or gathers items of many lists
+    // (the review lists), and the dashboard's tiles are built again.
+    void showChangesOfLists(const QStringList &listUIDs);
 
     // --- adding items (TLActionDockWidgetAdding.cpp) ---
     void addNewItemAsDefault();
@@ -284,6 +293,9 @@ private:
     void dropItemInTree(QDropEvent *event);
     void dropUrls(QDropEvent *event);
     void dropText(QDropEvent *event);
+    // New items of the shown list for the links of the data, the last one
+    // made current, told as a drop's are; the uids of the items made.
+    QStringList addDroppedLinks(const QMimeData *data);
     // A new item of the shown list for one dropped link, made current; its
     // uid, empty when nothing was stored.
     QString addDroppedLink(const QString &title, const QString &link, const QString &reviewDate);

@@ -131,51 +131,73 @@ void TLActionDockWidget::dropUrls(QDropEvent *event)
 {
     const QMimeData *data = event->mimeData();
     const QPersistentModelIndex row(rowUnderDrop(event));
-    const QString rowUID = row.isValid() ? uidOf(row) : QString();
-    const QList<QUrl> urls = data->urls();
-    bool made = false;
+    if (!row.isValid()) {
+        // Below the rows: new items of the list.
+        if (!addDroppedLinks(data).isEmpty())
+            settle(event, Qt::CopyAction, true);
+        return;
+    }
+    // Links dropped on an item become its attachments.
+    const QString rowUID = uidOf(row);
+    bool attachedAny = false;
     bool refused = false;
-    // Every link of the drop is filed alike: one of them names the lists.
-    QString madeUID;
-    for (const QUrl &url : urls) {
-        const QString title = DroppedLinks::title(url, data);
-        const QStringList links = DroppedLinks::links(url);
-        if (row.isValid()) {
-            // Links dropped on an item become its attachments.
-            bool attached = false;
-            for (const QString &link : links) {
-                const bool stored = _actionModel->addAttachment(link, rowUID);
-                attached = attached || stored;
-                refused = refused || !stored;
-            }
-            if (!attached)
-                continue;
-            made = true;
-            _actionTree->update(row);
-            emit itemSelectionChanged(row);
+    for (const QUrl &url : data->urls()) {
+        bool attached = false;
+        for (const QString &link : DroppedLinks::links(url)) {
+            const bool stored = _actionModel->addAttachment(link, rowUID);
+            attached = attached || stored;
+            refused = refused || !stored;
+        }
+        if (!attached)
             continue;
-        }
-        const QString reviewDate = droppedLinkReviewDate();
-        for (const QString &link : links) {
-            const QString uid = addDroppedLink(title, link, reviewDate);
-            if (!uid.isEmpty()) {
-                made = true;
-                madeUID = uid;
-                settle(event, Qt::CopyAction, true);
-            } else {
-                refused = true;
-            }
-        }
+        attachedAny = true;
+        _actionTree->update(row);
+        emit itemSelectionChanged(row);
     }
     if (refused)
         RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
     // A drop that made nothing announces nothing.
-    if (!made)
+    if (!attachedAny)
         return;
-    // Links on a review list or a context go to the Inbox, which the list
-    // shown is not.
-    emit itemCountInListChanged(madeUID);
+    emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
+}
+
+QStringList TLActionDockWidget::addDroppedLinks(const QMimeData *data)
+{
+    QStringList made;
+    bool refused = false;
+    for (const QUrl &url : data->urls()) {
+        const QString title = DroppedLinks::title(url, data);
+        const QString reviewDate = droppedLinkReviewDate();
+        for (const QString &link : DroppedLinks::links(url)) {
+            const QString uid = addDroppedLink(title, link, reviewDate);
+            if (uid.isEmpty())
+                refused = true;
+            else
+                made << uid;
+        }
+    }
+    if (refused)
+        RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
+    if (made.isEmpty())
+        return made;
+    // Links on a review list or a context go to the Inbox, which the list
+    // shown is not; every link is filed alike, so one of them names the
+    // lists.
+    emit itemCountInListChanged(made.last());
+    emit deactivateFirstRun();
+    return made;
+}
+
+bool TLActionDockWidget::pasteLinks(const QMimeData *data)
+{
+    qCDebug(lcPanels) << "bool TLActionDockWidget::pasteLinks(const QMimeData*)";
+    // hasUrls() holds for an empty list too. The dashboard's tiles take no
+    // new items.
+    if (!data || data->urls().isEmpty() || !_actionModel || _currentListUID == ProjectTreeUid::ProjectDashboard)
+        return false;
+    return !addDroppedLinks(data).isEmpty();
 }
 
 QString TLActionDockWidget::addDroppedLink(const QString &title, const QString &link, const QString &reviewDate)
@@ -226,7 +248,13 @@ QString TLActionDockWidget::droppedLinkReviewDate() const
 
 void TLActionDockWidget::dropText(QDropEvent *event)
 {
-    const QString text = event->mimeData()->text();
+    // Text from other programs often ends in a line break, which a title
+    // would keep as an empty line.
+    const QString text = event->mimeData()->text().trimmed();
+    if (text.isEmpty()) {
+        settle(event, Qt::IgnoreAction, false);
+        return;
+    }
     const QPersistentModelIndex anchor(_actionTree->currentIndex());
     // On a review list, a context, Trash or Completed the text is filed
     // like a new item there, so that it does not vanish from every list.
@@ -314,5 +342,7 @@ QStringList TLActionDockWidget::addURLsDroppedOnProject(QDropEvent *event, QStri
     settle(event, Qt::CopyAction, true);
     emit itemCountInListChanged(QString());
     emit deactivateFirstRun();
+    if (uid != _currentListUID)
+        showChangesOfLists(contextUID.isEmpty() ? QStringList { uid } : QStringList { uid, contextUID });
     return madeUIDs;
 }

@@ -146,6 +146,10 @@ void TLActionDockWidget::dbConnectionDidChange()
     // whatever asks the shown model meanwhile (the date strip) asks there.
     _currentListUID.clear();
     _badgesLater = true;
+    // The badges counted the file left: none show until the new file's
+    // have come (the first list of the new file counts them).
+    for (int segment = 0; segment < _dateSegmentControl->count(); ++segment)
+        _dateSegmentControl->setSegmentIcon(segment, QIcon());
     ItemListRequest none;
     none.protectionLevel = _protectionLevel;
     showItemModel(createItemModel(BWDBHelper::masterDatabase(), none));
@@ -380,6 +384,19 @@ bool TLActionDockWidget::deleteItemWithUID(QString uid)
 void TLActionDockWidget::reloadOnceQueuedChangesAreIn()
 {
     _staleAfterQueue = true;
+}
+
+void TLActionDockWidget::showChangesOfLists(const QStringList &listUIDs)
+{
+    qCDebug(lcPanels) << "void TLActionDockWidget::showChangesOfLists(QStringList)" << listUIDs;
+    if (_currentListUID == ProjectTreeUid::ProjectDashboard) {
+        _dashboard->composeLayout();
+        return;
+    }
+    const bool gathers = _currentListUID == ProjectTreeUid::ReviewNextSteps
+        || _currentListUID == ProjectTreeUid::ReviewFlagged || _currentListUID == ProjectTreeUid::ReviewEverything;
+    if (gathers || listUIDs.contains(_currentListUID))
+        reloadAfterQueuedChanges();
 }
 
 void TLActionDockWidget::queuedItemChangeDone(const QStringList &uids, QueuedItemChanges::Shown shown, bool written)

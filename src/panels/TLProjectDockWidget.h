@@ -71,6 +71,9 @@ Q_SIGNALS:
     void undoableActionTriggered(UndoRedoObject *record);
     // A new project model is shown (a change of database, a rebuild after a sync).
     void projectModelChanged(ProjectModel *model);
+    // A drop made or moved items of these lists, and the item list was not
+    // told: the list it shows may show something else now.
+    void itemListsChanged(const QStringList &listUIDs);
 
 private:
     // --- construction and commands (TLProjectDockWidget.cpp) ---
@@ -114,6 +117,8 @@ private:
     // Names the cards whose values were cut to fit, in a box of their own.
     void tellShortenedCards(const QStringList &cards);
     void dropUrls(QDropEvent *event, const QModelIndex &target);
+    // Recounts the lists a drop changed, each once.
+    void recountLists(const QStringList &listUIDs);
     // Hands the main window the undo record of one item move; a subtask
     // moved along with its item is marked so.
     void moveRecorded(const QString &itemUID, const QString &oldListUID, const QString &targetUID,

@@ -92,6 +92,11 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     // Subtasks follow, staying below the moved item and as they were. All
     // of it moves, or nothing.
     const QStringList subtasks = itemModel()->getSubtasksUIDListForTaskUID(itemUID);
+    const QStringList moved = QStringList { itemUID } + subtasks;
+    // The lists they count in before the move are counted again after it:
+    // the list left, and their contexts, which lose them on the Trash or
+    // Completed and get them back when they come back to life.
+    const QStringList countedBefore = _projectModel->countedListsOfItems(moved);
     const auto moveAll = [itemUID, subtasks, targetUID, revive](const QSqlDatabase &db) {
         DbTransaction unit(db);
         if (!unit.isActive() || !ProjectModel::moveItem(db, itemUID, targetUID, true, revive))
@@ -104,9 +109,8 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     };
     // A row of many MB moves in the window's write queue; the lists follow
     // once it is in.
-    const bool moved = itemModel()->writeItems(QStringList { itemUID } + subtasks, false, moveAll)
-        != ActionModel::ItemWrite::Refused;
-    if (!moved) {
+    const ActionModel::ItemWrite write = itemModel()->writeItems(moved, false, moveAll);
+    if (write == ActionModel::ItemWrite::Refused) {
         event->ignore();
         RefusedWriteNotice::tell(this, tr("The item could not be moved."));
         return;
@@ -115,11 +119,21 @@ void TLProjectDockWidget::dropItem(QDropEvent *event, const QModelIndex &target)
     moveRecorded(itemUID, oldListUID, targetUID);
     for (const QString &subtask : subtasks)
         moveRecorded(subtask, oldListUID, targetUID, true);
-    _projectModel->recountItemsForIndex(target);
-    // The list it left, whether the window shows it or not.
-    _projectModel->recountItemsForUID(oldListUID);
+    const QStringList changed = countedBefore + QStringList { targetUID, oldListUID };
+    recountLists(changed);
     if (!subtasks.isEmpty())
         emit selectionNeedsRefresh(_projectTree->currentIndex());
+    else if (write == ActionModel::ItemWrite::Stored)
+        // A move written later is shown once it is in.
+        emit itemListsChanged(changed);
+}
+
+void TLProjectDockWidget::recountLists(const QStringList &listUIDs)
+{
+    QStringList lists = listUIDs;
+    lists.removeDuplicates();
+    for (const QString &uid : std::as_const(lists))
+        _projectModel->recountItemsForUID(uid);
 }
 
 void TLProjectDockWidget::dropFiling(QDropEvent *event, const QModelIndex &target, const QString &format)
@@ -201,21 +215,21 @@ void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
 
     const QList<QUrl> urls = event->mimeData()->urls();
     bool refused = false;
-    bool madeAny = false;
+    QStringList made;
     for (const QUrl &url : urls) {
         const QString title = DroppedLinks::title(url, event->mimeData());
         for (const QString &link : DroppedLinks::links(url)) {
             // The item with its context link, or nothing to link or show.
-            const bool made = items->addAtOnce([&] {
-                const QString uid =
-                    items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
+            QString uid;
+            const bool stored = items->addAtOnce([&] {
+                uid = items->appendRowAsSibling(1, QModelIndex(), -1, title, link, QString(), listUID, shown);
                 return !uid.isEmpty() && (!onContext || items->addContextToItem(targetUID, uid, QString()));
             });
-            if (!made) {
+            if (!stored) {
                 refused = true;
                 continue;
             }
-            madeAny = true;
+            made << uid;
             if (shown) {
                 const QModelIndex last = items->index(items->rowCount() - 1, 0);
                 _actionTree->update(last);
@@ -228,10 +242,14 @@ void TLProjectDockWidget::dropUrls(QDropEvent *event, const QModelIndex &target)
     if (refused)
         RefusedWriteNotice::tell(this, tr("Not every dropped link could be stored."));
     // A drop that made nothing announces nothing.
-    if (!madeAny) {
+    if (made.isEmpty()) {
         refuse(event);
         return;
     }
     acceptAs(event, Qt::CopyAction);
-    _projectModel->recountItemsForIndex(target);
+    // A link on a context makes an Inbox item: both count it.
+    const QStringList changed = _projectModel->countedListsOfItems(made) + QStringList { targetUID, listUID };
+    recountLists(changed);
+    if (!shown)
+        emit itemListsChanged(changed);
 }

@@ -144,10 +144,11 @@ QWidget *CloudPage::buildSyncGroup()
     m_lastSyncLabel = new QLabel(tr("Last Sync with Cloud:"));
     m_lastSyncLabel->setFont(smallFont());
     m_lastSyncLabel->setWordWrap(true);
-    // Room for the longest status (a failed push after Replace Cloud takes
-    // five lines and a little): the dialog is no taller than its pages'
-    // minimum, and a wrapped label's minimum counts two lines.
-    m_lastSyncLabel->setMinimumHeight(QFontMetrics(smallFont()).lineSpacing() * 6);
+    // Room for the longest status (a push after Replace Cloud sent
+    // elsewhere names the address and the file: six lines and a little):
+    // the dialog is no taller than its pages' minimum, and a wrapped
+    // label's minimum counts two lines.
+    m_lastSyncLabel->setMinimumHeight(QFontMetrics(smallFont()).lineSpacing() * 7);
     m_lastSyncLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_syncNowButton = fixedWidthButton(tr("Synchronize now"), 160);

@@ -72,6 +72,11 @@ public:
     bool holdsDatabase() const { return m_holdsDatabase; }
     // A switch of the database waits or runs: resets are refused meanwhile.
     void setDatabaseSwitchPending(bool pending);
+    // The program ends with nobody to answer a box (a termination signal):
+    // a push of Replace Cloud that ends early is told in the last-sync line
+    // only (the file records what it owes), and its box, if shown, closes,
+    // so that the database is let go.
+    void endUnattended();
 
 Q_SIGNALS:
     // The reset that held the database is over (holdsDatabase() false).
@@ -155,8 +160,10 @@ private:
     // False, and the user told, when the database open now is not the one
     // the reset was confirmed on.
     bool onHeldDatabase(const QString &what);
-    // The full push Replace Cloud asked for has ended (or never started).
+    // The full push Replace Cloud asked for has ended (or never started);
+    // one that ended early is told before the database is let go.
     void pushSettled();
+    void tellUnfinishedPush(const QString &text);
     void confirmAndSendReset(Reset reset);
     // False when nothing was sent.
     bool sendResetRequest(Reset reset);
@@ -189,6 +196,7 @@ private:
     bool m_awaitingPush = false;
     bool m_holdsDatabase = false;
     bool m_switchPending = false;
+    bool m_unattended = false;
     // The last-sync line tells of a sync refused for a switch.
     bool m_lastSyncToldSwitch = false;
     // The database open when the user confirmed the reset under way.

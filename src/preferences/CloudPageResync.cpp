@@ -2,6 +2,7 @@
 
 #include "BWCloudSyncController.h"
 #include "BWDBHelper.h"
+#include "BWMessageBox.h"
 #include "CloudAccount.h"
 #include "CloudEndpoint.h"
 #include "CloudRequest.h"
@@ -24,6 +25,7 @@ const QLatin1String kStatusTag("<status=");
 
 const QString kCompletedTitle = QStringLiteral("Application Sync Reset Completed");
 const QString kFailedTitle = QStringLiteral("Application Sync Reset Failed");
+const QString kUnfinishedTitle = QStringLiteral("Push to the Cloud Not Finished");
 const QString kFailedText = QStringLiteral(
     "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
 const QString kFromCloudText = QStringLiteral(
@@ -281,6 +283,12 @@ void CloudPage::replyResetRequestFinished(Reset reset, QNetworkReply *reply)
                            << int(reset);
     QString failure;
     const Outcome outcome = takeResetOutcome(reply, &failure);
+    // From the service's answer on the cloud holds nothing of this file's
+    // items until the push has sent them: the file records that they are
+    // owed before anything else can end the program.
+    if (outcome == Outcome::Succeeded && reset == Reset::ReplaceCloud && m_cloudSyncController
+        && ConnectionSettings::of(BWDBHelper::masterDatabase()).databaseKey() == m_heldDatabase.databaseKey())
+        m_cloudSyncController->recordCloudEmptied();
     QTimer::singleShot(0, this, [this, reset, outcome, failure] { showResetResult(reset, outcome, failure); });
 }
 
@@ -337,7 +345,37 @@ void CloudPage::pushSettled()
         && (m_cloudSyncController->isSyncInProgress() || m_cloudSyncController->isFullPushQueued()))
         return;
     m_awaitingPush = false;
-    releaseDatabase();
+    const QString unfinished = m_cloudSyncController ? m_cloudSyncController->unfinishedFullPush() : QString();
+    if (unfinished.isEmpty()) {
+        releaseDatabase();
+        return;
+    }
+    // A push dropped before it ran (a logout) has told nothing yet.
+    if (!m_lastSyncLabel->text().endsWith(unfinished)) {
+        m_lastSyncLabel->setText(tr("Cloud Sync Error: ") + unfinished);
+        m_lastSyncLabel->setStyleSheet(QStringLiteral("color: red"));
+    }
+    // Told before a switch or an Exit waiting for the push goes on; the box
+    // runs its own event loop, not inside the controller's signal.
+    QTimer::singleShot(0, this, [this, unfinished] { tellUnfinishedPush(unfinished); });
+}
+
+void CloudPage::tellUnfinishedPush(const QString &text)
+{
+    if (m_unattended)
+        releaseDatabase();
+    else
+        tellThenRelease(kUnfinishedTitle, text);
+}
+
+void CloudPage::endUnattended()
+{
+    m_unattended = true;
+    const QList<BWMessageBox *> boxes = findChildren<BWMessageBox *>();
+    for (BWMessageBox *box : boxes) {
+        if (box->text() == kUnfinishedTitle)
+            box->reject();
+    }
 }
 
 void CloudPage::localResetFinished(bool replaced)

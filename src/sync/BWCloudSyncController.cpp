@@ -125,6 +125,8 @@ void BWCloudSyncController::requestSyncWithCloud()
 void BWCloudSyncController::requestFullPushSyncWithCloud()
 {
     _fullPushDatabase = ConnectionSettings::of(BWDBHelper::masterDatabase());
+    _fullPushOwed = true;
+    _fullPushEnd.clear();
     if (_syncInProgress || SyncActivity::isHeld()) {
         qCInfo(lcSync) << "cloud sync in progress or held; the full push follows it";
         _fullPushQueued = true;
@@ -136,28 +138,68 @@ void BWCloudSyncController::requestFullPushSyncWithCloud()
 void BWCloudSyncController::startFullPush()
 {
     _fullPushQueued = false;
+    _syncMode = 0;
     const ConnectionSettings open = ConnectionSettings::of(BWDBHelper::masterDatabase());
     if (open.databaseKey() != _fullPushDatabase.databaseKey()) {
         // The cloud was emptied for the rows of the database the user had
         // open then: those of another must not take their place.
         qCWarning(lcSync) << "full push not started: another database was opened since it was asked for";
         _lastFailureCode = DatabaseSwitched;
-        _lastFailureDetail = tr("The push to the cloud was not made: it was asked for with %1 open, and %2 was "
-                                "opened before it could start. Nothing was sent. Open %1 again and choose "
-                                "Replace Cloud to send its items.")
-                                 .arg(_fullPushDatabase.shownName(), open.shownName());
+        _lastFailureDetail = unfinishedPush(tr("The push of %1 to the cloud was not made: %2 was opened before it "
+                                               "could start.")
+                                                .arg(_fullPushDatabase.shownName(), open.shownName()));
         emit cloudSyncFailed(DatabaseSwitched);
         return;
     }
-    _syncMode = 0;
     startSyncWithCloud();
+}
+
+bool BWCloudSyncController::recordCloudEmptied()
+{
+    const QSqlDatabase db = BWDBHelper::masterDatabase();
+    FL1SyncController engine(SyncPolicy::cloudService());
+    engine.setDatabase(db);
+    _owedRecordedIn.clear();
+    if (!engine.forgetLastSyncForSyncPartner(CloudAccount::partnerKey(CloudAccount::email()))) {
+        qCWarning(lcSync) << "the cloud's sync state was not dropped: the database refused";
+        return false;
+    }
+    _owedRecordedIn = ConnectionSettings::of(db).databaseKey();
+    return true;
+}
+
+QString BWCloudSyncController::unfinishedFullPush() const
+{
+    return _fullPushOwed && !_fullPushQueued && !_syncInProgress ? _fullPushEnd : QString();
+}
+
+QString BWCloudSyncController::unfinishedPush(const QString &why)
+{
+    const QString database = _fullPushDatabase.shownName();
+    const QString left = !_owedRecordedIn.isEmpty() && _owedRecordedIn == _fullPushDatabase.databaseKey()
+        ? tr("The cloud may hold none or only part of the items of %1; the next sync with it sends them all.")
+              .arg(database)
+        : tr("The cloud may hold none or only part of the items of %1: open it and choose Replace Cloud again to "
+             "send them all.")
+              .arg(database);
+    _fullPushEnd = why + QLatin1Char(' ') + left;
+    return _fullPushEnd;
+}
+
+void BWCloudSyncController::refuseRun(int code, const QString &detail)
+{
+    _lastFailureCode = code;
+    _lastFailureDetail = detail;
+    if (_syncMode == 0 && _fullPushOwed)
+        _lastFailureDetail = unfinishedPush(detail.isEmpty() ? failureReason(code) : detail);
+    emit cloudSyncFailed(code);
 }
 
 void BWCloudSyncController::stopRun(StopCause cause)
 {
     // Logged out, nothing may go to the cloud later either.
-    if (cause == StopCause::LoggedOut)
-        _fullPushQueued = false;
+    if (cause == StopCause::LoggedOut && std::exchange(_fullPushQueued, false))
+        unfinishedPush(tr("The push to the cloud was not made because you logged out."));
     if (!_syncInProgress)
         return;
     // An apply that was cancelled keeps what it committed: the lists are
@@ -166,27 +208,27 @@ void BWCloudSyncController::stopRun(StopCause cause)
         _wroteLocalChanges = true;
     endRun();
     _lastFailureCode = Stopped;
-    if (cause == StopCause::LoggedOut) {
-        qCInfo(lcSync) << "cloud sync stopped: logged out";
+    const char *const why[] = { QT_TR_NOOP("because you logged out"), QT_TR_NOOP("for a reset"),
+                                QT_TR_NOOP("because the database was switched") };
+    const QString because = tr(why[int(cause)]);
+    qCInfo(lcSync).noquote() << "cloud sync stopped" << why[int(cause)];
+    if (_syncMode == 0 && _fullPushOwed) {
+        _lastFailureDetail = unfinishedPush(tr("The push to the cloud was stopped %1.").arg(because));
+    } else if (_syncMode == 0) {
+        // Its rows were posted and recorded.
+        _lastFailureDetail = tr("The push to the cloud was stopped %1 after its items were sent; the attachments "
+                                "left are exchanged at the next sync.")
+                                 .arg(because);
+    } else if (cause == StopCause::LoggedOut) {
         _lastFailureDetail = tr("The cloud sync was stopped because you logged out: nothing more was sent, and "
                                 "nothing of it was recorded.");
     } else if (cause == StopCause::Switch) {
-        qCInfo(lcSync) << "cloud sync stopped: the database is being switched";
-        _lastFailureDetail = _syncMode == 0
-            ? tr("The push to the cloud was stopped because the database was switched: %1")
-                  .arg(partlyPushed(tr("Open it again and choose Replace Cloud to send them all.")))
-            : tr("The cloud sync was stopped because the database was switched: nothing of it was recorded. The "
-                 "next sync runs with the database open then.");
+        _lastFailureDetail = tr("The cloud sync was stopped because the database was switched: nothing of it was "
+                                "recorded. The next sync runs with the database open then.");
     } else {
-        qCInfo(lcSync) << "cloud sync stopped for a reset";
         _lastFailureDetail = tr("The cloud sync was stopped for a reset: nothing of it was recorded.");
     }
     emit cloudSyncFailed(Stopped);
-}
-
-QString BWCloudSyncController::partlyPushed(const QString &then) const
-{
-    return tr("the cloud may hold only part of the items of %1. %2").arg(_fullPushDatabase.shownName(), then);
 }
 
 void BWCloudSyncController::startQueuedFullPush()
@@ -210,18 +252,17 @@ void BWCloudSyncController::startSyncWithCloud()
     _lastFailureDetail.clear();
     if (SyncActivity::isHeld()) {
         qCInfo(lcSync) << "cloud sync: not started during a reset or a switch";
-        _lastFailureCode = Stopped;
-        _lastFailureDetail = SyncActivity::isHeldFor(SyncActivity::Cause::Switch)
-            ? tr("The database is being switched; the cloud sync did not start. Please try again when the switch "
-                 "is done.")
-            : tr("A reset is under way; the cloud sync did not start. Please try again when it is done.");
-        emit cloudSyncFailed(Stopped);
+        refuseRun(Stopped, SyncActivity::isHeldFor(SyncActivity::Cause::Switch)
+                               ? tr("The database is being switched; the cloud sync did not start. Please try again "
+                                    "when the switch is done.")
+                               : tr("A reset is under way; the cloud sync did not start. Please try again when it is "
+                                    "done."));
         return;
     }
     // A refused address stops the run before anything is read or sent.
     if (!CloudEndpoint::refusal().isEmpty()) {
         qCWarning(lcSync) << "cloud sync: the service address is refused";
-        emit cloudSyncFailed(ServiceAddressRefused);
+        refuseRun(ServiceAddressRefused);
         return;
     }
     // The account page decides "logged in" by the same test.
@@ -231,17 +272,15 @@ void BWCloudSyncController::startSyncWithCloud()
     switch (CloudAccount::state(_cloudToken, _service, _cloudEmail)) {
     case CloudAccount::State::LoggedOut:
         qCInfo(lcSync) << "cloud sync: not logged in";
-        emit cloudSyncFailed(NotLoggedIn);
+        refuseRun(NotLoggedIn);
         return;
     case CloudAccount::State::OtherService:
         // The token must not reach a service that did not issue it, nor the
         // database a service the user has not logged in to.
         qCWarning(lcSync) << "cloud sync: the token was issued by another service than the one in force";
-        _lastFailureCode = OtherService;
-        _lastFailureDetail = tr("The cloud service address has changed since you logged in (it is now %1). Nothing "
-                                "was sent; log in to the new service on the Cloud Sync page.")
-                                 .arg(CloudEndpoint::baseUrl().toString());
-        emit cloudSyncFailed(OtherService);
+        refuseRun(OtherService, tr("The cloud service address has changed since you logged in (it is now %1). "
+                                   "Nothing was sent; log in to the new service on the Cloud Sync page.")
+                                    .arg(CloudEndpoint::baseUrl().toString()));
         return;
     case CloudAccount::State::LoggedIn:
         break;
@@ -250,7 +289,7 @@ void BWCloudSyncController::startSyncWithCloud()
     _deviceId = CloudAccount::installationId();
     if (_deviceId.size() < CloudAccount::kShortestInstallationId) {
         qCWarning(lcSync) << "cloud sync: no installation id";
-        emit cloudSyncFailed(AccountIncomplete);
+        refuseRun(AccountIncomplete);
         return;
     }
 
@@ -364,6 +403,14 @@ void BWCloudSyncController::replyOnSendUpdatesFromLocalTablesFinished(QNetworkRe
         failOnAnswer(answer, PostFailed);
         return;
     }
+    if (_syncMode == 0) {
+        // The cloud holds every row now: the sync recorded is the push's,
+        // so the next sync sends what changed since it began.
+        _fullPushOwed = false;
+        _owedRecordedIn.clear();
+        if (!_syncController->setLastSyncForSyncPartner(partnerKey(), _sentChanges.syncStartedAt))
+            qCWarning(lcSync) << "full push: its sync was not recorded; the next sync sends every row again";
+    }
     if (reportProgress(50))
         applyPulledChanges();
 }
@@ -399,10 +446,12 @@ void BWCloudSyncController::failSyncWithCloud(int code, const QString &detail, c
     // What the run left behind, after the cause of a failed request. A
     // full push follows Replace Cloud's reset: the cloud was emptied for
     // it and may hold some of the items already.
-    if (_syncMode == 0 && code != OtherService && code != AttachmentsIncomplete) {
+    if (_syncMode == 0 && _fullPushOwed) {
+        _lastFailureDetail = unfinishedPush(detail.isEmpty() ? failureReason(code) : detail);
+    } else if (_syncMode == 0 && code != AttachmentsIncomplete) {
+        // Its rows were posted and recorded: only attachments are left.
         _lastFailureDetail = (detail.isEmpty() ? failureReason(code) : detail) + QLatin1Char(' ')
-            + tr("The push to the cloud did not finish: %1")
-                  .arg(partlyPushed(tr("Choose Replace Cloud again to send them all.")));
+            + tr("The push's items were sent; the attachments left are exchanged at the next sync.");
     } else if (!detail.isEmpty() && code != OtherService) {
         if (_wroteLocalChanges)
             _lastFailureDetail += QLatin1Char(' ')

@@ -72,6 +72,20 @@ public:
     // A full push asked for waits for a run or a hold to end.
     bool isFullPushQueued() const { return _fullPushQueued; }
 
+    // Replace Cloud's wipe was accepted: the cloud holds nothing of the
+    // open database's items until a full push of them has been posted. The
+    // database itself records that they are owed (the cloud's sync state
+    // is dropped, as Push Modified does), so that whatever ends the push
+    // early, the program's end included, the next sync with it sends every
+    // row; a full push whose post is answered records its sync. False when
+    // the database refused.
+    bool recordCloudEmptied();
+    // The full push asked for last ended before its post was answered
+    // (failed, stopped, dropped at a logout, or refused for another
+    // database): what the user is told of what the cloud may hold. Empty
+    // when it was posted, or while it waits or runs.
+    QString unfinishedFullPush() const;
+
     // The user's reason for a failure code (empty for an unknown code).
     static QString failureReason(int code);
     // The same, with what is known of the last run that failed with that
@@ -92,8 +106,9 @@ public Q_SLOTS:
     // Ends the run under way at once: the requests still out are aborted,
     // what was fetched is not applied (an apply under way is cancelled),
     // no sync is recorded, and cloudSyncFailed(Stopped) tells of it. A
-    // full push waiting for the run goes too after a logout. Nothing when
-    // no run is in progress.
+    // full push waiting for the run goes too after a logout
+    // (unfinishedFullPush tells of it). Nothing else when no run is in
+    // progress.
     void stopRun(StopCause cause);
 
 Q_SIGNALS:
@@ -145,9 +160,13 @@ private:
     void startQueuedFullPush();
     // The full push asked for, on the database it was asked for only.
     void startFullPush();
-    // What a full push that ended early leaves in the cloud (it was
-    // emptied for it), and `then`, what the user can do.
-    QString partlyPushed(const QString &then) const;
+    // A run that ends before it began: `code` with `detail` (the code's
+    // reason when empty), and what a full push that ends so left.
+    void refuseRun(int code, const QString &detail = QString());
+    // Notes why a full push whose rows are owed ended early (whole
+    // sentences) and returns the user's words for it: why, what the cloud
+    // may hold (it was emptied for the push) and what comes of it.
+    QString unfinishedPush(const QString &why);
 
     // BWCloudSyncControllerPull.cpp: the tables pulled and applied
     void getUpdatesForTable(const QString &table);
@@ -188,6 +207,13 @@ private:
     bool _fullPushQueued = false;
     // The database open when the full push was asked for.
     ConnectionSettings _fullPushDatabase;
+    // The full push asked for last has not been posted.
+    bool _fullPushOwed = false;
+    // How it ended, when it ended early.
+    QString _fullPushEnd;
+    // The database that records its rows as owed (recordCloudEmptied), by
+    // its key; empty when none does.
+    QString _owedRecordedIn;
     bool _wroteLocalChanges = false;
     float _syncProgress = 0;
     float _progressStep = 0;

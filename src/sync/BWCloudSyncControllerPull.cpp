@@ -81,7 +81,7 @@ void BWCloudSyncController::checkPulledTables()
     const SyncPolicy policy = _syncController->policy();
     const QStringList tables = _tablesRequested;
     // Nobody waits for it: the end of the run tells it to stop.
-    _pullCheck = BackgroundJob::start(this, [this, run, database, policy, documents, tables](
+    _pullCheck = BackgroundJob::start(BackgroundPools::SyncWork, this, [this, run, database, policy, documents, tables](
                                                 const std::atomic<bool> &cancelled) -> BackgroundJob::Outcome {
         int refused = -1;
         const SyncApplyResult result =

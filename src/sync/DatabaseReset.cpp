@@ -48,7 +48,8 @@ void DatabaseReset::empty()
         return;
     }
     const ConnectionSettings database = m_database;
-    m_job = BackgroundJob::start(this, [this, database](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    m_job = BackgroundJob::start(BackgroundPools::SyncWork, this,
+                                 [this, database](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         const bool ok = emptyTables(database);
         return [this, ok] { emptied(ok); };
     });

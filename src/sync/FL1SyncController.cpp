@@ -59,6 +59,13 @@ bool FL1SyncController::setLastSyncForSyncPartner(const QString &partnerKey, con
         { partnerKey, at });
 }
 
+bool FL1SyncController::forgetLastSyncForSyncPartner(const QString &partnerKey)
+{
+    QSqlQuery query(m_db);
+    return BWDBHelper::exec(query, QStringLiteral("delete from tlsync where syncpartner=? and success='YES'"),
+                            { partnerKey });
+}
+
 namespace {
 const QString kPartnerExchangeNote = QStringLiteral("PAIRED");
 }

@@ -80,6 +80,9 @@ public:
     // Records a successful sync of the key at the given moment, normally
     // the syncStartedAt of the document sent in that exchange.
     bool setLastSyncForSyncPartner(const QString &partnerKey, const QDateTime &syncStartedAt);
+    // Drops the key's successful syncs: its next sync is a first one and
+    // sends every row and every deletion. False when the database failed.
+    bool forgetLastSyncForSyncPartner(const QString &partnerKey);
     // Notes that the key's record was written by an exchange with the
     // partner app (one tlsync row with success 'PAIRED' per key, kept beside
     // the successful one): a record the cloud client wrote never lets a

@@ -40,6 +40,8 @@ public:
             return true;
         });
         m_threads.append(thread);
+        // Named, so that a profile shows it.
+        thread->setObjectName(QStringLiteral("sync apply"));
         thread->start();
     }
 

@@ -1,5 +1,6 @@
 #include "FL1SyncController.h"
 
+#include "BackgroundPools.h"
 #include "Clock.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
@@ -8,25 +9,10 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThreadPool>
 
 #include <utility>
 
 namespace {
-
-// The threads that build change documents. A build nobody waits for stops
-// within a row; the application waits for what is left of them after its
-// event loop has returned.
-QThreadPool *builders()
-{
-    static QThreadPool *const pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(2);
-        qAddPostRoutine([] { builders()->waitForDone(); });
-        return threads;
-    }();
-    return pool;
-}
 
 // One build, shared with the thread that runs it.
 struct Build
@@ -162,7 +148,9 @@ void FL1SyncController::startBuild(BackgroundRequest request)
 
     request.database = DatabaseSettings::of(m_db);
     const SyncPolicy policy = m_policy;
-    builders()->start([build, request, policy] {
+    // A build nobody waits for stops within a row; the application waits
+    // for what is left of them after its event loop has returned.
+    BackgroundPools::start(BackgroundPools::SyncDocuments, [build, request, policy] {
         static std::atomic<int> serial { 0 };
         const QString name = QStringLiteral("SYNC-CHANGES-%1").arg(++serial);
         SyncChangeDocument document;

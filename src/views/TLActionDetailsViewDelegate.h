@@ -94,6 +94,9 @@ public:
     void setEditedIndex(const QModelIndex &index);
     // Whether index lies in the row whose editor exists (never in a dashboard tile).
     bool isEditedRow(const QModelIndex &index) const;
+    // Whether setModelData is writing an editor's values, read before its
+    // first write.
+    bool isCommitting() const { return _committing; }
 
     // The pickers, made when first asked for.
     TLCalendarInspector *calendarPicker() const;

@@ -84,16 +84,31 @@ void TLActionTreeWidget::setDisplayStyle(int style)
 
 void TLActionTreeWidget::setModel(QAbstractItemModel *model)
 {
-    disconnect(_subtaskAdded);
+    for (const QMetaObject::Connection &watch : std::as_const(_modelWatches))
+        disconnect(watch);
+    _modelWatches.clear();
     QTreeView::setModel(model);
     if (!model)
         return;
     // expandAll holds only the rows with subtasks as expanded: a row that
     // gains its first one shows it at once all the same.
-    _subtaskAdded = connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
+    _modelWatches << connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
         if (parent.isValid() && !isExpanded(parent) && TreeExpansion::mayExpand(parent))
             expand(parent);
     });
+    // A reset forgets every expanded row: the list read again shows its
+    // parents open, as when it was first shown (the base view's reset runs
+    // first, connected before).
+    _modelWatches << connect(model, &QAbstractItemModel::modelReset, this, &TLActionTreeWidget::expandAll);
+    // The reset would also close an open editor unwritten: what it holds is
+    // written first, as Return writes it, to its own row.
+    if (auto *items = qobject_cast<ActionModel *>(model))
+        _modelWatches << connect(items, &ActionModel::aboutToReadAgain, this, [this] {
+            // A commit under way read the editor before its first write;
+            // it is the commit that asked for the re-read.
+            if (!_delegate->isCommitting())
+                prepareModelChange();
+        });
 }
 
 void TLActionTreeWidget::setCurrentProjectUID(const QString &uid, int loadFlag)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <functional>
+
 class ActionModel;
 class QDrag;
 class QMenu;
@@ -60,6 +62,10 @@ public:
     void completeItemAtIndex(QModelIndex itemindex, bool recursive);
 
     QPixmap composeDragIconForIndex(const QModelIndex &index) const;
+    // Runs the tree's drags instead of QDrag::exec, which returns at once
+    // under the offscreen platform: a test delivers the drop itself.
+    using DragRunner = std::function<Qt::DropAction(QDrag *drag)>;
+    void setDragRunner(DragRunner runner) { _dragRunner = std::move(runner); }
     // Applies the drop rules to a drag over the tree.
     void checkEvent(QDropEvent *event);
     bool isInDragOperation() const { return inDragOperation; }
@@ -192,7 +198,8 @@ private:
     // The row the button went down on: a drag carries it, not the row the
     // first move reaches.
     QPersistentModelIndex _pressedRow;
-    QMetaObject::Connection _subtaskAdded;
+    // Connections to the shown model, made again for each.
+    QList<QMetaObject::Connection> _modelWatches;
     bool inDragOperation = false;
     QPersistentModelIndex dragTarget;
     bool _slowClick = false;
@@ -205,4 +212,5 @@ private:
     QStringList _checkedDragSubtasks;
     // The action the last check chose; a drop starts from it.
     Qt::DropAction _checkedAction = Qt::IgnoreAction;
+    DragRunner _dragRunner;
 };

@@ -81,8 +81,8 @@ void TLActionTreeWidget::mouseMoveEvent(QMouseEvent *event)
         if (keepsMovedItems(_currentProjectUID)) {
             items->reloadProjectNameForIndexFromDatabase(dragged);
         } else if (_currentProjectUID == sourceListUID) {
+            // Its parents open again as the list's reset is told.
             items->reloadItems();
-            expandAll();
         } else {
             items->removeRowFromView(dragged.row(), dragged.parent());
         }
@@ -111,6 +111,8 @@ Qt::DropAction TLActionTreeWidget::beginRowDrag(const QModelIndex &row)
 Qt::DropAction TLActionTreeWidget::execDrag(QDrag *drag, Qt::DropActions supportedActions,
                                             Qt::DropAction defaultAction)
 {
+    if (_dragRunner)
+        return _dragRunner(drag);
     return drag->exec(supportedActions, defaultAction);
 }
 

@@ -17,7 +17,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -203,7 +202,7 @@ LargeTextEditor::~LargeTextEditor()
     document->setParent(nullptr);
     m_edit->setDocument(nullptr);
     document->moveToThread(nullptr);
-    QThreadPool::globalInstance()->start([document] { delete document; });
+    BackgroundPools::start(BackgroundPools::Frees, [document] { delete document; });
 }
 
 void LargeTextEditor::loadStep()
@@ -318,7 +317,8 @@ void LargeTextEditor::collectStep()
     const QString edited = std::exchange(m_collected, QString());
     const EditableText marks = m_text;
     // The outcome is dropped with this window.
-    BackgroundJob::start(this, [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
+    BackgroundJob::start(BackgroundPools::LongTexts, this,
+                         [this, marks, edited](const std::atomic<bool> &) -> BackgroundJob::Outcome {
         const QString text = marks.textFor(edited);
         return [this, text] {
             if (m_saving && !m_handed)

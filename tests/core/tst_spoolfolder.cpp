@@ -1,3 +1,4 @@
+#include "BackgroundPools.h"
 #include "SpoolFolder.h"
 #include "TestMain.h"
 
@@ -7,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryFile>
-#include <QThread>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -56,7 +56,8 @@ class TestSpoolFolder : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // Each file unique and private, in a folder only the user can enter;
-    // letting go of one removes it on the thread pool.
+    // letting go of one removes it on the program's pool for spooled files
+    // (never on Qt's, which the window waits for as it paints).
     void filesArePrivateAndRemovedInTheBackground()
     {
         const QString folder = SpoolFolder::path();
@@ -78,22 +79,21 @@ private Q_SLOTS:
                  qPrintable(path));
         QCOMPARE(mode(path), 0600);
 
-        // The pool is kept busy so that the removal cannot have run yet
-        // when the object is gone.
+        // Its one thread is kept busy so that the removal cannot have run
+        // yet when the object is gone; Qt's pool is free meanwhile.
         QSemaphore hold;
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start([&hold] { hold.acquire(); });
+        BackgroundPools::start(BackgroundPools::SpoolFiles, [&hold] { hold.acquire(); });
         first.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone());
         QVERIFY(QFile::exists(path));
         hold.release();
-        QThreadPool::globalInstance()->waitForDone();
-        QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+        QVERIFY(BackgroundPools::waitForIdle());
         QVERIFY(!QFile::exists(path));
 
         // A file never opened has nothing to remove.
         delete SpoolFolder::newFile(QStringLiteral("TL_sync_XXXXXX"));
         second.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(BackgroundPools::waitForIdle());
         QCOMPARE(entries(folder), QStringList({ QStringLiteral("lock") }));
     }
 

@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "PreferencesDBHandlerLocal.h"
 #include "SecretStore.h"
+#include "SqliteConnection.h"
 #include "SqliteIndexes.h"
 #include "SyncPartnerApprovals.h"
 #include "TestDatabase.h"
@@ -13,11 +14,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -112,6 +116,27 @@ bool open()
 {
     DBHandler handler;
     return handler.openConnection();
+}
+
+// Steps the window's statement that calls it until the time it was given
+// has passed, and notes on the way whether the index build had ended.
+struct WindowRead
+{
+    QElapsedTimer clock;
+    qint64 forMs = 0;
+    int calls = 0;
+    bool lookedOften = false;
+    bool builtMeanwhile = false;
+};
+
+void windowGoesOn(sqlite3_context *context, int, sqlite3_value **)
+{
+    auto *read = static_cast<WindowRead *>(sqlite3_user_data(context));
+    if (++read->calls > 1000)
+        read->lookedOften = true;
+    if (!SqliteIndexes::isRunning())
+        read->builtMeanwhile = true;
+    sqlite3_result_int(context, read->clock.elapsed() < read->forMs ? 1 : 0);
 }
 
 } // namespace
@@ -244,6 +269,39 @@ private Q_SLOTS:
                 QVERIFY2(sql.value(0).endsWith(QLatin1String(indexes[i].where)), qPrintable(sql.value(0)));
             }
         }
+    }
+
+    // While the window's connection reads the file (a list, a row) the
+    // index build pauses where it is: the disk and the processor stay the
+    // window's. It goes on once the window is quiet.
+    void theIndexBuildPausesWhileTheWindowReads()
+    {
+        QVERIFY2(TestDatabase::openFresh(TestDatabase::SQLite), qPrintable(TestDatabase::lastError()));
+        QVERIFY(BWDBHelper::runCommand(QStringLiteral(
+            "with recursive c(x) as (select 1 union all select x + 1 from c where x < 30000) "
+            "insert into tlitems (uid, name, super_uid, tlprojects_uid) select 'i' || x, 'Item', 'p', 'q' from c")));
+        int count = 0;
+        const DatabaseSchema::Index *indexes = DatabaseSchema::wideIndexes(&count);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(QSqlQuery(master()).exec(QStringLiteral("drop index ") + QLatin1String(indexes[i].name)));
+
+        QVERIFY(open());
+        WindowRead read;
+        read.forMs = 600;
+        read.clock.start();
+        QCOMPARE(sqlite3_create_function(SqliteConnection::handleOf(master()), "go_on", 0, SQLITE_UTF8, &read,
+                                         windowGoesOn, nullptr, nullptr),
+                 SQLITE_OK);
+        QSqlQuery query(master());
+        QVERIFY(query.exec(QStringLiteral(
+            "with recursive c(x) as (select 1 union all select x + 1 from c where go_on()) select count(*) from c")));
+        QVERIFY(read.clock.elapsed() >= read.forMs);
+        QVERIFY(read.lookedOften);
+        QVERIFY(!read.builtMeanwhile);
+        QVERIFY(SqliteIndexes::isRunning());
+        query.finish();
+        QTRY_VERIFY_WITH_TIMEOUT(!SqliteIndexes::isRunning(), 20000);
+        QCOMPARE(SqliteIndexes::missing(master()), QStringList());
     }
 
     void existingKeysAreNeverOverwritten()

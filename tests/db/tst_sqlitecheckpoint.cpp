@@ -1,3 +1,5 @@
+#include "BackgroundPools.h"
+#include "QtPoolHold.h"
 #include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
 #include "TestMain.h"
@@ -9,8 +11,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <sqlite3.h>
+
+#include <atomic>
 
 namespace {
 
@@ -104,7 +110,9 @@ private Q_SLOTS:
         // fast the machine is.
         QSemaphore copying;
         QSemaphore goOn;
-        SqliteCheckpoint::setCopySeamForTests([&copying, &goOn] {
+        std::atomic<QThread *> copiedOn { nullptr };
+        SqliteCheckpoint::setCopySeamForTests([&copying, &goOn, &copiedOn] {
+            copiedOn = QThread::currentThread();
             copying.release();
             goOn.tryAcquire(1, 60000);
         });
@@ -119,6 +127,9 @@ private Q_SLOTS:
         QVERIFY(fileSize() < 2 * kLogBytes);
         QVERIFY(copying.tryAcquire(1, 20000));
         QVERIFY(SqliteCheckpoint::isRunning());
+        // On the program's own thread for it, never on Qt's pool, which the
+        // window waits for as it paints.
+        QVERIFY(BackgroundPools::pool(BackgroundPools::LogCopy)->contains(copiedOn.load()));
         goOn.release();
         QTRY_VERIFY_WITH_TIMEOUT(fileSize() >= 2 * kLogBytes, 20000);
         QTRY_VERIFY(!SqliteCheckpoint::isRunning());
@@ -129,10 +140,13 @@ private Q_SLOTS:
     }
 
     // Before the window closes a file it empties the log on the pool:
-    // closing the last connection then has nothing left to copy back.
+    // closing the last connection then has nothing left to copy back. Qt's
+    // pool, which the window waits for as it paints, may be busy meanwhile.
     void aLogIsEmptiedBeforeTheFileCloses()
     {
         QVERIFY(leaveLargeLogFromElsewhere());
+        QtPoolHold qtPool;
+        QVERIFY(qtPool.isHolding());
         const QString log = m_path + QStringLiteral("-wal");
         QVERIFY(QFileInfo(log).size() >= kLogBytes);
         QObject receiver;

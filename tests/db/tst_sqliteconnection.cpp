@@ -3,7 +3,42 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// Steps the statement that calls it until the time it was given has
+// passed, and notes on the way whether the background count was done.
+struct WindowRead
+{
+    QElapsedTimer clock;
+    qint64 forMs = 0;
+    const std::atomic<bool> *countDone = nullptr;
+    bool countDoneMeanwhile = false;
+};
+
+void goOn(sqlite3_context *context, int, sqlite3_value **)
+{
+    auto *read = static_cast<WindowRead *>(sqlite3_user_data(context));
+    if (read->countDone->load())
+        read->countDoneMeanwhile = true;
+    sqlite3_result_int(context, read->clock.elapsed() < read->forMs ? 1 : 0);
+}
+
+// Some million steps of SQLite: a few tens of ms when nothing holds it up.
+const char *const kLongCount =
+    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 400000) select count(*) from c";
+
+} // namespace
 
 // A session that starts on the server and then moves to a file (the
 // Storage page) still reaches SQLite's own handle for the file: whether
@@ -24,6 +59,60 @@ private Q_SLOTS:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("pragma journal_mode")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    }
+
+    // A count on a background reader's connection pauses while the
+    // window's connection reads (a list, a row): it takes neither the disk
+    // nor the processor from it, and goes on once the window is quiet.
+    void aBackgroundReaderPausesWhileTheWindowReads()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("read.db"));
+        {
+            QSqlDatabase window = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("WINDOW"));
+            window.setDatabaseName(file);
+            QVERIFY(window.open());
+            QVERIFY(SqliteConnection::useForWindow(window));
+            QVERIFY(!SqliteConnection::windowIsReading());
+
+            std::atomic<bool> countDone { false };
+            std::unique_ptr<QThread> reader(QThread::create([&file, &countDone] {
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("READER"));
+                    db.setDatabaseName(file);
+                    if (db.open()) {
+                        SqliteConnection::useForBackgroundReader(db);
+                        for (int waited = 0; !SqliteConnection::windowIsReading() && waited < 20000; ++waited)
+                            QThread::msleep(1);
+                        QSqlQuery query(db);
+                        query.exec(QLatin1String(kLongCount));
+                    }
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("READER"));
+                countDone = true;
+            }));
+            reader->start();
+            const auto joined = qScopeGuard([&reader] { reader->wait(60000); });
+
+            WindowRead read;
+            read.forMs = 600;
+            read.countDone = &countDone;
+            read.clock.start();
+            sqlite3 *handle = SqliteConnection::handleOf(window);
+            QCOMPARE(sqlite3_create_function(handle, "go_on", 0, SQLITE_UTF8, &read, goOn, nullptr, nullptr),
+                     SQLITE_OK);
+            QSqlQuery query(window);
+            QVERIFY(query.exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c "
+                                              "where go_on()) select count(*) from c")));
+            QVERIFY(read.clock.elapsed() >= read.forMs);
+            QVERIFY(!read.countDoneMeanwhile);
+            QVERIFY(!countDone.load());
+            QVERIFY(reader->wait(20000));
+            QVERIFY(countDone.load());
+            query.finish();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("WINDOW"));
     }
 };
 

@@ -3,7 +3,9 @@
 #include "BWDBHelper.h"
 #include "BWDateSegmentControl.h"
 #include "BWHelper.h"
+#include "BackgroundPools.h"
 #include "Clock.h"
+#include "DatabaseSchema.h"
 #include "HeldCounts.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
@@ -15,6 +17,7 @@
 #include "QueuedWritesStatus.h"
 #include "SqliteCheckpoint.h"
 #include "SqliteConnection.h"
+#include "SqliteIndexes.h"
 #include "StatementTrace.h"
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
@@ -25,10 +28,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -128,6 +133,25 @@ bool fillCounted(const QString &file, int inboxOpen, bool dated)
 
 const QList<int> kFilledBadges { -1, 4, 4, -1, -1, 1, 3, 2, 1, 1, 1, -1 };
 
+// Makes the file one of an earlier version: without the indexes over
+// several columns.
+bool dropWideIndexes(const QString &file)
+{
+    bool dropped = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("OLDER"));
+        db.setDatabaseName(file);
+        dropped = db.open();
+        QSqlQuery query(db);
+        int count = 0;
+        const DatabaseSchema::Index *indexes = DatabaseSchema::wideIndexes(&count);
+        for (int i = 0; i < count; ++i)
+            dropped = dropped && query.exec(QStringLiteral("drop index ") + QLatin1String(indexes[i].name));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("OLDER"));
+    return dropped;
+}
+
 // Statements that count items: the sidebar's and the Inbox's counts, the
 // date strip's sums and its read of the repeating items.
 QStringList countingStatements(const QStringList &lines)
@@ -155,6 +179,7 @@ private Q_SLOTS:
     void theSidebarShowsBeforeItsCounts();
     void theInboxAndStripCountsComeFromThePool();
     void countsOfAFileLeftAreDropped();
+    void theSwitchsBackgroundWorkLeavesQtsPoolToTheWindow();
     void switchThereAndBackAtOnce();
     void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
@@ -267,7 +292,7 @@ void tst_MainWindowSwitch::oldFileClosesOffTheWindowsThreadAfterItsQueuedWrites(
     QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), second, 30000);
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QTRY_VERIFY(g_closedOn.load());
-    QVERIFY(g_closedOn.load() != QCoreApplication::instance()->thread());
+    QVERIFY(BackgroundPools::pool(BackgroundPools::ConnectionClose)->contains(g_closedOn.load()));
 
     QCOMPARE(valueIn(first, QStringLiteral("select name from tlitems where uid=?"), { QStringLiteral("a1") }),
              QStringLiteral("Renamed in the first file"));
@@ -401,6 +426,43 @@ void tst_MainWindowSwitch::countsOfAFileLeftAreDropped()
     QTRY_COMPARE(held.waiting(), 0);
     QCOMPARE(inboxCount(), QStringLiteral("1"));
     QCOMPARE(badges(), thirdBadges);
+}
+
+// Qt's raster engine splits a paint's fills onto Qt's global pool and
+// waits for it on the window's thread. With that pool at two threads, as
+// on two processors, a switch to a file of an earlier version: while its
+// indexes are being added and its counts read (held here, as on a large
+// file), none of that work is on Qt's pool, so anything it is given runs
+// at once.
+void tst_MainWindowSwitch::theSwitchsBackgroundWorkLeavesQtsPoolToTheWindow()
+{
+    Clock::pin(local(11, 10));
+    const QString second = newFile(QStringLiteral("older.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    QVERIFY(fillCounted(second, 2, true));
+    QVERIFY(dropWideIndexes(second));
+    QThreadPool *qtPool = QThreadPool::globalInstance();
+    qtPool->setMaxThreadCount(2);
+    const auto restore = qScopeGuard([qtPool] { qtPool->setMaxThreadCount(QThread::idealThreadCount()); });
+
+    HeldCounts held(second, HeldCounts::AlsoIndexes);
+    selectDatabaseFile(second);
+    // The index build, the sidebar's counts and the badges wait.
+    QTRY_COMPARE(held.waiting(), 3);
+    QCOMPARE(BackgroundPools::pool(BackgroundPools::IndexBuild)->activeThreadCount(), 1);
+    QCOMPARE(BackgroundPools::pool(BackgroundPools::Counts)->activeThreadCount(), 2);
+    QTRY_COMPARE(qtPool->activeThreadCount(), 0);
+    const auto ran = std::make_shared<std::atomic<bool>>(false);
+    qtPool->start([ran] { *ran = true; });
+    QTRY_VERIFY(ran->load());
+    QVERIFY(!m_window->grab().isNull());
+    QCOMPARE(inboxCount(), QString());
+
+    held.release();
+    QTRY_COMPARE(inboxCount(), QStringLiteral("3"));
+    QTRY_COMPARE(badges(), kFilledBadges);
+    QTRY_VERIFY(!SqliteIndexes::isRunning());
+    QCOMPARE(SqliteIndexes::missing(BWDBHelper::masterDatabase()), QStringList());
 }
 
 // Back to the first file right after leaving it, while its old connection

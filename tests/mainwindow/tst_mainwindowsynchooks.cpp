@@ -45,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QSettings>
@@ -456,10 +457,13 @@ void tst_MainWindowSyncHooks::preferencesOpenOnceAtTheAskedPage()
     Q_EMIT dialog->fullPushSyncWithCloudRequested();
     QCOMPARE(started.count(), 2); // not logged in: both end at once
     QCOMPARE(started.at(0).at(0).toInt(), int(BWCloudSyncController::NotLoggedIn));
-    // The cloud page follows the window's client.
+    // The cloud page follows the window's client (the full push's refusal
+    // says what the cloud may hold).
     QCOMPARE(dialog->cloudPage()->lastSyncLabel()->text(),
              QStringLiteral("Cloud Sync Error: ")
-                 + BWCloudSyncController::failureReason(BWCloudSyncController::NotLoggedIn));
+                 + m_window->cloudSync()->failureText(BWCloudSyncController::NotLoggedIn));
+    QVERIFY(dialog->cloudPage()->lastSyncLabel()->text().contains(
+        BWCloudSyncController::failureReason(BWCloudSyncController::NotLoggedIn)));
     dialog->close();
 }
 
@@ -998,9 +1002,15 @@ void tst_MainWindowSyncHooks::failedServerAndCloudSyncAtStart()
 
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 {
-    QTest::addColumn<bool>("exit");
-    QTest::newRow("Select... of another file") << false;
-    QTest::newRow("Exit") << true;
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("postFails");
+    QTest::newRow("Select... of another file") << "select" << false;
+    QTest::newRow("Exit") << "exit" << false;
+    QTest::newRow("Select... of another file, post refused") << "select" << true;
+    QTest::newRow("Exit, post refused") << "exit" << true;
+    // SIGTERM, SIGHUP and SIGINT, as main answers them: nobody is there to
+    // be told.
+    QTest::newRow("termination signal, post refused") << "signal" << true;
 }
 
 // Replace Cloud confirmed on one file, and while its full push is out
@@ -1008,54 +1018,95 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile_data()
 // page or the program is left. No second reset starts, so none reaches
 // the cloud that this computer does not carry out; the switch or the Exit
 // waits for the push, which sends the confirmed file, and neither file
-// loses anything.
+// loses anything. A push the service refuses is told of before the switch
+// or the Exit goes on (a termination signal ends the program without a
+// box), and the confirmed file owes its items: the next sync with it sends
+// them all.
 void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
 {
-    QFETCH(bool, exit);
-    const QString tag = exit ? QStringLiteral("exit") : QStringLiteral("select");
+    QFETCH(QString, leave);
+    QFETCH(bool, postFails);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("\\W+")),
+                                                                           QStringLiteral("-"));
     const QString confirmed = m_folder.filePath(QStringLiteral("pushed-%1.tdb").arg(tag));
     const QString picked = m_folder.filePath(QStringLiteral("picked-during-push-%1.tdb").arg(tag));
     PreferencesDBHandlerLocal().createDatabaseWithPath(confirmed);
     PreferencesDBHandlerLocal().createDatabaseWithPath(picked);
     QVERIFY(addItemIn(confirmed, QStringLiteral("a1"), QStringLiteral("In the pushed file")));
     QVERIFY(addItemIn(picked, QStringLiteral("b1"), QStringLiteral("In the file picked during the push")));
+    // Synced after a1 was stored: a sync that knew of no debt would send it
+    // no more.
+    const QString cloudKey = QStringLiteral("127.0.0.1:") + CloudSyncRun::kEmail.toUpper();
+    QVERIFY(runIn(confirmed, QStringLiteral("insert into tlsync (syncpartner, lastsync, success) values (?, ?, 'YES')"),
+                  { cloudKey, QStringLiteral("2024-06-01 10:00:00 +0000") }));
     switchTo(confirmed);
 
     CloudServiceDouble cloud;
     CloudSyncRun::logIn(cloud);
     CloudSyncRun::answerRun(cloud);
     cloud.setReply(QStringLiteral("/cloud/resetsync.php"), CloudServiceDouble::Reply::ok("<status=reset>"));
-    // The service holds the push until the test lets it go.
+    // The service holds the push until the test lets it go (and Qt sends it
+    // again once that connection closes unanswered).
     cloud.queueReply(CloudSyncRun::kPostPath, CloudServiceDouble::Reply::stall());
+    if (postFails)
+        cloud.queueReply(CloudSyncRun::kPostPath, CloudServiceDouble::Reply::withStatus(500));
     m_window->preferences(PreferencesDialog::CloudSyncPageIndex);
     CloudPage *page = m_window->preferencesWindow()->cloudPage();
     page->refreshLoginState();
-    // Replace Cloud's question and result; a second reset would use the rest.
+    // Replace Cloud's question and result, the refused push's notice; a
+    // second reset would use the rest.
     MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
                             MessageBoxWatch::Accept });
+    // Where the window was when the refused push was told of.
+    bool toldBeforeLeaving = false;
+    boxes.setOnShown([&](BWMessageBox *box) {
+        if (box->text() == QLatin1String("Push to the Cloud Not Finished"))
+            toldBeforeLeaving = m_window->isVisible() && BWDBHelper::masterDatabase().databaseName() == confirmed;
+    });
     page->replaceCloudButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(cloud.requestsTo(CloudSyncRun::kPostPath).size(), 1, 15000);
     QCOMPARE(boxes.count(), 2);
 
     page->replaceLocalButton()->click();
     QCOMPARE(boxes.count(), 2);
-    if (exit) {
+    QVERIFY(m_window->cloudSync()->isSyncInProgress());
+    if (leave == QLatin1String("signal")) {
+        // The program's own event loop runs, so that the quit really ends it.
+        QString waiting;
+        QTimer::singleShot(0, m_window.get(), [&] {
+            m_window->quitWhenWritten();
+            waiting = m_window->statusBar()->currentMessage();
+            cloud.releaseStalled();
+        });
+        bool stillRunning = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, this, [&stillRunning] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        deadline.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!stillRunning);
+        QCOMPARE(waiting, QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
+    } else if (leave == QLatin1String("exit")) {
         m_window->command(QStringLiteral("&Exit Tessaly"))->trigger();
         QVERIFY(m_window->isVisible());
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Finishing the cloud reset before Tessaly closes..."));
         cloud.releaseHeld();
+        QVERIFY(m_window->cloudSync()->isSyncInProgress());
+        cloud.releaseStalled();
     } else {
         selectDatabaseFile(picked);
         QVERIFY(m_window->isSwitchingDatabase());
         QCOMPARE(BWDBHelper::masterDatabase().databaseName(), confirmed);
         QCOMPARE(m_window->statusBar()->currentMessage(),
                  QStringLiteral("Waiting for the cloud reset to finish before the database is switched..."));
+        QVERIFY(m_window->cloudSync()->isSyncInProgress());
+        cloud.releaseStalled();
     }
-    QVERIFY(m_window->cloudSync()->isSyncInProgress());
-
-    cloud.releaseStalled();
-    if (exit) {
+    if (leave != QLatin1String("select")) {
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), picked, 30000);
@@ -1063,7 +1114,9 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
         QVERIFY(shown(QStringLiteral("b1")));
     }
     QVERIFY(!m_window->cloudSync()->isSyncInProgress());
-    QCOMPARE(boxes.count(), 2);
+    const bool told = postFails && leave != QLatin1String("signal");
+    QCOMPARE(boxes.count(), told ? 3 : 2);
+    QCOMPARE(toldBeforeLeaving, told);
     QCOMPARE(cloud.requestsTo(QStringLiteral("/cloud/resetsync.php")).size(), 1);
     // The push went out from the confirmed file, before the switch.
     const auto posts = cloud.requestsTo(CloudSyncRun::kPostPath);
@@ -1076,6 +1129,21 @@ void tst_MainWindowSyncHooks::replaceCloudsPushHoldsItsFile()
     QCOMPARE(countIn(confirmed, QStringLiteral("select count(*) from tlitems where uid='a1'")), 1);
     QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems")), 1);
     QCOMPARE(countIn(picked, QStringLiteral("select count(*) from tlitems where uid='b1'")), 1);
+
+    // The next sync with the confirmed file sends its items if the push did
+    // not, and nothing more if it did.
+    if (!m_window->isVisible())
+        QVERIFY(show(m_window.get()));
+    if (BWDBHelper::masterDatabase().databaseName() != confirmed)
+        switchTo(confirmed);
+    cloud.clearRequests();
+    QSignalSpy ended(m_window->cloudSync(), &BWCloudSyncController::cloudSyncCompleted);
+    m_window->cloudSync()->requestSyncWithCloud();
+    QVERIFY(ended.wait(15000));
+    const auto next = cloud.requestsTo(CloudSyncRun::kPostPath);
+    QCOMPARE(next.size(), 1);
+    QCOMPARE(CloudSyncRun::formValue(next.first(), QStringLiteral("xml")).contains(QByteArray("In the pushed file").toBase64()),
+             postFails);
     if (m_window->preferencesWindow())
         m_window->preferencesWindow()->close();
     CloudAccount::clearToken();

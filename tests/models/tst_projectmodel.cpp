@@ -1,4 +1,5 @@
 #include "BWDBHelper.h"
+#include "BackgroundPools.h"
 #include "ContextTreeItem.h"
 #include "ImageCompare.h"
 #include "LogCapture.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -482,8 +484,9 @@ private Q_SLOTS:
         QCOMPARE(countOf(*model, "GLOBAL INBOX"), QStringLiteral("3"));
     }
 
-    // A model that goes frees its rows on the thread pool: a switch of the
-    // database lets go of the sidebar of a large file.
+    // A model that goes frees its rows on the program's pool for frees,
+    // never on Qt's (which the window waits for as it paints): a switch of
+    // the database lets go of the sidebar of a large file.
     void rowsAreFreedOffTheWindowsThread()
     {
         QVERIFY(fillTree());
@@ -493,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(row->setData(ProjectColumn::Category, freedOnMarker()));
         model.reset();
         QTRY_VERIFY(g_freedOn.load());
-        QVERIFY(g_freedOn.load() != QThread::currentThread());
+        QVERIFY(BackgroundPools::pool(BackgroundPools::Frees)->contains(g_freedOn.load()));
     }
 
     void reloadTellsTheViews()

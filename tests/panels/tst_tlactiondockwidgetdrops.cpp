@@ -544,6 +544,35 @@ private Q_SLOTS:
                  qPrintable(names(*panel->actionTree()->model())));
     }
 
+    // Text is titled whole, line breaks inside included, but without the
+    // line breaks and spaces around it; text of nothing else makes nothing.
+    void droppedTextTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("titles"); // of the items made
+
+        QTest::newRow("line feed at the end") << "Call the bank\n" << QStringList { "Call the bank" };
+        QTest::newRow("CR LF inside and at the end") << "Call\r\nthe bank\r\n" << QStringList { "Call\r\nthe bank" };
+        QTest::newRow("Unicode line end") << QStringLiteral("Pay rent\u2029") << QStringList { "Pay rent" };
+        QTest::newRow("spaces and breaks around") << "  \n Pay rent \t\n\n" << QStringList { "Pay rent" };
+        QTest::newRow("line breaks only") << "\n\r\n \n" << QStringList();
+    }
+    void droppedTextTitles()
+    {
+        QFETCH(QString, text);
+        showList(QStringLiteral("p"));
+        const QString made = QStringLiteral("select name from tlitems where uid not in ('a', 'b', 'c', 'e', 'h', 'i')");
+        QMimeData mime;
+        mime.setText(text);
+
+        const Dropped result = drop(&mime, pointAt(QString(), 40), Qt::CopyAction);
+
+        QFETCH(QStringList, titles);
+        QCOMPARE(rows(made), titles);
+        QCOMPARE(result.accepted, !titles.isEmpty());
+        QCOMPARE(signalsSeen.isEmpty(), titles.isEmpty());
+    }
+
     // When the database refuses the new item, nothing acts on another row:
     // no row is flagged, linked, selected or reported, nothing is stored,
     // and the drop that made nothing announces nothing but the notice.

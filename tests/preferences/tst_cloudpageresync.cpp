@@ -13,8 +13,10 @@
 #include "MessageBoxWatch.h"
 #include "PreferencesDialog.h"
 #include "PreferencesTestSupport.h"
+#include "DatabaseSettingsKeys.h"
 #include "SyncActivity.h"
 #include "SyncFixture.h"
+#include "SyncStop.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TestMain.h"
@@ -25,6 +27,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimeZone>
+#include <QTimer>
+
+#include <memory>
 
 using namespace CloudPageFixture;
 using namespace CloudSyncRun;
@@ -45,6 +50,10 @@ const QString kToCloud = QStringLiteral(
 const QString kRefused = QStringLiteral(
     "There has been an error resetting your Application's Cloud sync data. Please check your provided credentials.");
 const QString kError = QStringLiteral("Cloud Sync Error: ");
+const QString kUnfinished = QStringLiteral("Push to the Cloud Not Finished");
+// Paths of 60 characters, for the texts that name a file.
+const QString kLongPaths[] = { QStringLiteral("/home/annlee/Documents/Tessaly/Home and garden/2026-2027.tdb"),
+                               QStringLiteral("/home/annlee/Documents/Tessaly/Before the move/2025-2026.tdb") };
 const QString kClosed =
     QStringLiteral("Could not reach the cloud service: the service closed the connection without an answer.");
 
@@ -87,6 +96,72 @@ QStringList postedItems(const CloudServiceDouble &cloud)
 QStringList projects()
 {
     return TestDatabase::column(QStringLiteral("select uid from tlprojects order by uid"));
+}
+
+QString openDatabase()
+{
+    return ConnectionSettings::of(BWDBHelper::masterDatabase()).shownName();
+}
+
+// What the page tells of a push of Replace Cloud that ended early.
+QString owed(const QString &why, const QString &database)
+{
+    return why
+        + QStringLiteral(" The cloud may hold none or only part of the items of %1; the next sync with it sends them "
+                         "all.")
+              .arg(database);
+}
+
+// The settings that name the database open now.
+QVariantList databaseKeys()
+{
+    QVariantList values;
+    for (const char *key : { DatabaseSettingsKeys::kSelection, DatabaseSettingsKeys::kServer,
+                             DatabaseSettingsKeys::kName, DatabaseSettingsKeys::kUser })
+        values << QSettings().value(QLatin1String(key));
+    return values;
+}
+
+// Opens "MASTER" again on the database those settings name, as a switch
+// back to it does.
+bool openAgain(const QVariantList &keys)
+{
+    QSettings settings;
+    int i = 0;
+    for (const char *key : { DatabaseSettingsKeys::kSelection, DatabaseSettingsKeys::kServer,
+                             DatabaseSettingsKeys::kName, DatabaseSettingsKeys::kUser })
+        settings.setValue(QLatin1String(key), keys.value(i++));
+    settings.sync();
+    return DBHandler().openConnection();
+}
+
+// The page's status as the dialog shows it at its own size, each database
+// it names put under a path of 60 characters: empty when it shows whole,
+// else what it lacks. The picture goes to the test's artifacts.
+QString statusShownWhole(PreferencesDialog &dialog, const QStringList &databases, const QString &picture)
+{
+    QLabel *label = dialog.cloudPage()->lastSyncLabel();
+    QString text = label->text();
+    for (int i = 0; i < databases.size(); ++i) {
+        if (!text.contains(databases.at(i)))
+            return QStringLiteral("\"%1\" does not name %2").arg(text, databases.at(i));
+        text.replace(databases.at(i), kLongPaths[i]);
+    }
+    label->setText(text);
+    dialog.showPage(PreferencesDialog::CloudSyncPageIndex);
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return QStringLiteral("the dialog was not shown");
+    QString name = picture;
+    for (QChar &c : name) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    }
+    TestEnvironment::saveArtifact(dialog.grab().toImage(), name + QStringLiteral(".png"));
+    const int needed = label->heightForWidth(label->width());
+    if (label->height() < needed)
+        return QStringLiteral("%1 px of %2 for \"%3\"").arg(label->height()).arg(needed).arg(text);
+    return QString();
 }
 
 } // namespace
@@ -340,7 +415,10 @@ private Q_SLOTS:
         QCOMPARE(TestDatabase::count(QStringLiteral("tlitems"), QStringLiteral("uid=?"),
                                      { QStringLiteral("cloud-item") }),
                  0);
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        // Only the push that followed was recorded.
+        QCOMPARE(syncRecordLines(), button == QLatin1String("Replace Cloud")
+                     ? QStringList({ kCloudKey + QStringLiteral(" 2026-12-13 04:52:44 +0000") })
+                     : QStringList());
         QCOMPARE(cloud.requestsTo(kPostPath).size(), button == QLatin1String("Replace Cloud") ? 2 : 1);
         QCOMPARE(QSettings().contains(QStringLiteral("lastCloudSync")), button == QLatin1String("Replace Cloud"));
     }
@@ -360,6 +438,8 @@ private Q_SLOTS:
     void noResetDuringThePushOfReplaceCloud()
     {
         QFETCH(QString, button);
+        // The push is held until the test lets it go, however slow the machine.
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudServiceDouble cloud;
         logIn(cloud);
         answerRun(cloud);
@@ -406,59 +486,289 @@ private Q_SLOTS:
         QCOMPARE(boxes.count(), 3);
     }
 
-    void replaceCloudsFailedPushTellsWhatTheCloudHolds_data()
+    void replaceCloudsUnfinishedPushTellsWhatTheCloudHolds_data()
     {
+        QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("path");
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("cause");
         QTest::newRow("post answered with an error")
-            << kPostPath << Reply::withStatus(500)
+            << "failure" << kPostPath << Reply::withStatus(500)
             << QStringLiteral("Your changes could not be sent to the cloud. ") + httpError(500);
-        QTest::newRow("post's connection closed") << kPostPath << Reply::closeConnection() << kClosed;
-        QTest::newRow("token refused") << kConfirmPath << Reply::ok("<error=expired>")
+        QTest::newRow("post's connection closed") << "failure" << kPostPath << Reply::closeConnection() << kClosed;
+        QTest::newRow("post unanswered")
+            << "failure" << kPostPath << Reply::stall()
+            << QStringLiteral("The cloud service stopped answering: nothing came for %1 s, the longest this program "
+                              "waits in silence (a fixed limit).")
+                   .arg(QString::number(TestEnvironment::scaledMs(400) / 1000.0, 'g', 3));
+        QTest::newRow("token refused") << "failure" << kConfirmPath << Reply::ok("<error=expired>")
                                        << QStringLiteral("Token invalid. Logout and Login again.");
+        // Its cause names the address, known once the doubles listen.
+        QTest::newRow("post sent elsewhere") << "redirect" << kPostPath << Reply() << QString();
+        QTest::newRow("logout") << "logout" << QString() << Reply() << QString();
+        QTest::newRow("another database opened before it") << "other database" << QString() << Reply() << QString();
+        // The file refused to drop the cloud's sync state: only Replace
+        // Cloud sends the items now.
+        QTest::newRow("debt not recorded") << "unrecorded" << kPostPath << Reply::withStatus(500)
+                                           << QStringLiteral("Your changes could not be sent to the cloud. ")
+                + httpError(500);
     }
     // The service has emptied the cloud for Replace Cloud when its push
-    // fails: the page says what the cloud may hold and what to do, as for
-    // a push a switch stopped, never that nothing was changed.
-    void replaceCloudsFailedPushTellsWhatTheCloudHolds()
+    // ends early: the page says what the cloud may hold and that the next
+    // sync with the file sends it all (the file owes it), never that
+    // nothing was changed, and it says so whole with the file's path (60
+    // characters) in the line. A box tells it before a switch or an Exit
+    // that waits for the push goes on.
+    void replaceCloudsUnfinishedPushTellsWhatTheCloudHolds()
     {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, end);
         QFETCH(QString, path);
         QFETCH(Reply, reply);
         QFETCH(QString, cause);
         CloudServiceDouble cloud;
+        CloudServiceDouble elsewhere;
         logIn(cloud);
         answerRun(cloud);
         cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
-        cloud.setReply(path, reply);
+        if (end == QLatin1String("redirect")) {
+            cloud.setReply(path, Reply::redirect(302, cloud.redirectLocation(QStringLiteral("http"), elsewhere)));
+            cause = QStringLiteral("The cloud service sent the request on to another address, %1 (HTTP status 302). "
+                                   "Nothing was sent there; if you trust that address, enter it in the setting "
+                                   "\"cloudServiceUrl\" and log in to it.")
+                        .arg(cloud.shownRedirect(QStringLiteral("http"), elsewhere));
+        } else if (end == QLatin1String("logout")) {
+            // Held until the logout, however slow the machine.
+            CloudEndpoint::setTransferTimeoutMs(0);
+            cloud.queueReply(kPostPath, Reply::stall());
+        } else if (!path.isEmpty()) {
+            cloud.setReply(path, reply);
+        }
+        const bool unrecorded = end == QLatin1String("unrecorded");
+        if (unrecorded) {
+            QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+            QVERIFY(TestDatabase::refuse(QStringLiteral("delete"), QStringLiteral("tlsync")));
+        }
+        WiredDialog wired;
+        CloudPage *page = wired.page();
+        Recorder run(&wired.controller);
+        QStringList databases{ openDatabase() };
+        QString told;
+        if (end == QLatin1String("other database")) {
+            // Asked for while a switch holds the syncs; another database is
+            // open by the time it may start.
+            QVERIFY(wired.controller.recordCloudEmptied());
+            auto switching = std::make_unique<SyncStop>(nullptr, SyncActivity::Cause::Switch);
+            wired.controller.requestFullPushSyncWithCloud();
+            QVERIFY(TestDatabase::openFresh(backend));
+            logIn(cloud);
+            databases << openDatabase();
+            switching.reset();
+            QVERIFY(run.waitForEnd());
+            told = owed(QStringLiteral("The push of %1 to the cloud was not made: %2 was opened before it could start.")
+                            .arg(databases.first(), databases.last()),
+                        databases.first());
+        } else {
+            bool heldWhenTold = false;
+            MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
+                                    MessageBoxWatch::Accept });
+            boxes.setOnShown([&](BWMessageBox *box) {
+                if (box->text() == kUnfinished)
+                    heldWhenTold = page->holdsDatabase();
+            });
+            page->replaceCloudButton()->click();
+            if (end == QLatin1String("logout")) {
+                QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
+                page->logoutButton()->click();
+                cause = QStringLiteral("The push to the cloud was stopped because you logged out.");
+            }
+            told = unrecorded ? cause
+                    + QStringLiteral(" The cloud may hold none or only part of the items of %1: open it and choose "
+                                     "Replace Cloud again to send them all.")
+                          .arg(databases.first())
+                              : owed(cause, databases.first());
+            QVERIFY(run.waitForEnd());
+            QVERIFY(boxes.waitForBoxes(end == QLatin1String("logout") ? 4 : 3));
+            QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
+            QCOMPARE(boxes.seen().last().text, kUnfinished);
+            QCOMPARE(boxes.seen().last().informativeText, told);
+            QCOMPARE(boxes.seen().last().parent.data(), page);
+            QVERIFY(heldWhenTold);
+            QTRY_VERIFY(!page->holdsDatabase());
+        }
+        QCOMPARE(run.completed(), 0);
+        QCOMPARE(cloud.requestsTo(kResetPath).size(), end == QLatin1String("other database") ? 0 : 1);
+        QCOMPARE(page->lastSyncLabel()->text(), kError + told);
+        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), unrecorded ? 1 : 0);
+        const QString lacking =
+            statusShownWhole(wired.dialog, databases,
+                             QStringLiteral("cloudpage-unfinished-push-%1-%2")
+                                 .arg(TestDatabase::backendName(backend), QString::fromUtf8(QTest::currentDataTag())));
+        QVERIFY2(lacking.isEmpty(), qPrintable(lacking));
+    }
+
+    void anUnfinishedPushIsOwedByItsFile_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("post refused") << "refused";
+        QTest::newRow("post unanswered") << "unanswered";
+        QTest::newRow("logout, then login") << "logout";
+        QTest::newRow("post refused, then another database") << "switch";
+        QTest::newRow("program killed") << "killed";
+    }
+    // Once the service has emptied the cloud for Replace Cloud, the file
+    // records that its items are owed until the push has posted them:
+    // however the push ends, even with the program, the next sync with
+    // the file sends every item, and the one after only what changed.
+    void anUnfinishedPushIsOwedByItsFile()
+    {
+        QFETCH_GLOBAL(int, backend);
+        QFETCH(QString, end);
+        // Synced after both items were logged: a sync that knew of no debt
+        // would send neither.
+        QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        const bool refused = end == QLatin1String("refused") || end == QLatin1String("switch");
+        // A stalled post is held until the logout or the kill, however slow
+        // the machine; unanswered, it runs into the transfer time-out.
+        if (end != QLatin1String("unanswered"))
+            CloudEndpoint::setTransferTimeoutMs(0);
+        cloud.queueReply(kPostPath, refused ? Reply::withStatus(500) : Reply::stall());
+        auto wired = std::make_unique<WiredDialog>();
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept, MessageBoxWatch::Accept,
+                                MessageBoxWatch::Accept });
+        wired->page()->replaceCloudButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !cloud.requestsTo(kPostPath).isEmpty(); }, 15000));
+        if (end == QLatin1String("killed")) {
+            // The window and the sync client go at once, as at a kill or a
+            // power loss; the next start opens the file again.
+            wired.reset();
+            QVERIFY(DBHandler().openConnection());
+            wired = std::make_unique<WiredDialog>();
+        } else {
+            if (end == QLatin1String("logout"))
+                wired->page()->logoutButton()->click();
+            QVERIFY(boxes.waitForBoxes(end == QLatin1String("logout") ? 4 : 3));
+            QCOMPARE(boxes.seen().last().text, kUnfinished);
+            QTRY_VERIFY(!wired->page()->holdsDatabase());
+        }
+        if (end == QLatin1String("logout"))
+            logIn(cloud);
+        if (end == QLatin1String("switch")) {
+            // Another database's sync sends its own items only.
+            const QVariantList first = databaseKeys();
+            QVERIFY(TestDatabase::openFresh(backend));
+            logIn(cloud);
+            QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "b1" }, { "name", "Other file" } }));
+            QVERIFY(SyncFixture::logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("b1"),
+                                        SyncFixture::at(7, 1, 10)));
+            cloud.clearRequests();
+            Recorder other(&wired->controller);
+            wired->page()->syncNowButton()->click();
+            QVERIFY(other.waitForEnd());
+            QCOMPARE(other.completed(), 1);
+            QCOMPARE(postedItems(cloud), QStringList({ "b1" }));
+            QVERIFY(openAgain(first));
+        }
+
+        CloudPage *page = wired->page();
+        page->refreshLoginState();
+        Recorder run(&wired->controller);
+        cloud.clearRequests();
+        page->syncNowButton()->click();
+        QVERIFY(run.waitForEnd());
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+        QCOMPARE(page->lastSyncLabel()->text(),
+                 QStringLiteral("Last Sync with Cloud: ") + QSettings().value(QStringLiteral("lastCloudSync")).toString());
+        cloud.clearRequests();
+        page->syncNowButton()->click();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(postedItems(cloud), QStringList());
+    }
+
+    // A termination signal while the notice of an unfinished push is shown:
+    // nobody is there to close it, so it closes at once and the database is
+    // let go (the program's end waits for that).
+    void anUnattendedEndClosesTheNotice()
+    {
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        cloud.setReply(kPostPath, Reply::withStatus(500));
         WiredDialog wired;
         CloudPage *page = wired.page();
         QSignalSpy released(page, &CloudPage::databaseReleased);
+        // The question and the reset's result are answered; the notice is not.
+        MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
+        bool heldAtNotice = false;
+        bool closedAtOnce = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            const QList<BWMessageBox *> shown = page->findChildren<BWMessageBox *>();
+            for (BWMessageBox *box : shown) {
+                if (!box->isVisible() || box->text() != kUnfinished)
+                    continue;
+                look.stop();
+                heldAtNotice = page->holdsDatabase();
+                page->endUnattended();
+                closedAtOnce = !box->isVisible();
+                // Left open, it would hold the test as it would the program.
+                if (!closedAtOnce)
+                    box->reject();
+                return;
+            }
+        });
+        look.start(10);
+        page->replaceCloudButton()->click();
+        QTRY_COMPARE(released.count(), 1);
+        QVERIFY(heldAtNotice);
+        QVERIFY(closedAtOnce);
+        QVERIFY(!page->holdsDatabase());
+        QCOMPARE(boxes.count(), 2);
+    }
+
+    void aPostedPushLeavesTheNextSyncOnlyWhatChanged_data()
+    {
+        QTest::addColumn<bool>("syncedBefore");
+        QTest::newRow("never synced before") << false;
+        QTest::newRow("synced before") << true;
+    }
+    // Once the push has posted every item, the sync recorded is the
+    // push's: the next sync sends what changed since it began.
+    void aPostedPushLeavesTheNextSyncOnlyWhatChanged()
+    {
+        QFETCH(bool, syncedBefore);
+        if (syncedBefore)
+            QVERIFY(SyncFixture::synced(kCloudKey, SyncFixture::at(6, 1, 10)));
+        CloudServiceDouble cloud;
+        logIn(cloud);
+        answerRun(cloud);
+        cloud.setReply(kResetPath, Reply::ok("<status=reset>"));
+        WiredDialog wired;
         Recorder run(&wired.controller);
         MessageBoxWatch boxes({ MessageBoxWatch::Accept, MessageBoxWatch::Accept });
-        page->replaceCloudButton()->click();
+        wired.page()->replaceCloudButton()->click();
         QVERIFY(run.waitForEnd());
-        QTRY_COMPARE(released.count(), 1);
-        QCOMPARE(run.completed(), 0);
-        QCOMPARE(cloud.requestsTo(kResetPath).size(), 1);
+        QCOMPARE(run.completed(), 1);
+        QCOMPARE(postedItems(cloud), QStringList({ "i1", "i2" }));
+        QTRY_VERIFY(!wired.page()->holdsDatabase());
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.seen().at(1).informativeText, kToCloud);
-        const QString file = ConnectionSettings::of(BWDBHelper::masterDatabase()).shownName();
-        QCOMPARE(page->lastSyncLabel()->text(),
-                 kError + cause
-                     + QStringLiteral(" The push to the cloud did not finish: the cloud may hold only part of the "
-                                      "items of %1. Choose Replace Cloud again to send them all.")
-                           .arg(file));
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
-        // Shown whole on the page, at the dialog's own size.
-        wired.dialog.showPage(PreferencesDialog::CloudSyncPageIndex);
-        wired.dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wired.dialog));
-        QLabel *label = page->lastSyncLabel();
-        TestEnvironment::saveArtifact(wired.dialog.grab().toImage(),
-                                      QStringLiteral("cloudpage-failed-push-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(':'), QLatin1Char('-')).replace(QLatin1Char(' '), QLatin1Char('-')).replace(QLatin1Char('\''), QLatin1Char('-')));
-        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-                 qPrintable(QStringLiteral("%1 px of %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+        QCOMPARE(syncRecordLines(), QStringList({ kCloudKey + QStringLiteral(" 2026-12-13 04:52:44 +0000") }));
+
+        QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "i3" }, { "name", "Later" } }));
+        QVERIFY(SyncFixture::logged(QStringLiteral("INSERT"), QStringLiteral("tlitems"), QStringLiteral("i3"),
+                                    QStringLiteral("2026-12-13 05:10:00 +0000")));
+        cloud.clearRequests();
+        wired.page()->syncNowButton()->click();
+        QVERIFY(run.waitForEnd(2));
+        QCOMPARE(run.failures(), QList<int>());
+        QCOMPARE(postedItems(cloud), QStringList({ "i3" }));
     }
 
     // A database that refuses the wipe: the page says the local data was

@@ -537,7 +537,9 @@ private Q_SLOTS:
         QCOMPARE(run.started(), 2);
         QCOMPARE(run.completed(), 1);
         QCOMPARE(run.reports().mid(run.reports().lastIndexOf(5)), fullPushReports());
-        QCOMPARE(TestDatabase::count(QStringLiteral("tlsync")), 0);
+        // Only the push recorded a sync: the run that timed out did not.
+        QCOMPARE(syncRecordLines(), QStringList({ QStringLiteral("127.0.0.1:") + kEmail.toUpper()
+                                                  + QStringLiteral(" 2026-12-13 04:52:44 +0000") }));
     }
 
     void aPullIsAppliedWholeOrNotAtAll_data()

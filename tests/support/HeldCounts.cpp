@@ -16,6 +16,7 @@ struct Hold
     QMutex lock;
     QWaitCondition released;
     QByteArray file; // empty: nothing held
+    bool indexes = false;
     int waiting = 0;
     bool extensionAdded = false;
 };
@@ -33,12 +34,13 @@ QByteArray canonical(const char *path)
 
 int authorize(void *, int action, const char *, const char *function, const char *, const char *)
 {
-    if (action != SQLITE_FUNCTION || !function
-        || (qstricmp(function, "count") != 0 && qstricmp(function, "sum") != 0))
+    const bool counting = action == SQLITE_FUNCTION && function
+        && (qstricmp(function, "count") == 0 || qstricmp(function, "sum") == 0);
+    if (!counting && action != SQLITE_CREATE_INDEX)
         return SQLITE_OK;
     Hold &h = hold();
     QMutexLocker locker(&h.lock);
-    if (h.file.isEmpty())
+    if (h.file.isEmpty() || (!counting && !h.indexes))
         return SQLITE_OK;
     ++h.waiting;
     const QDeadlineTimer deadline(20000);
@@ -66,11 +68,12 @@ int connectionOpened(sqlite3 *db, char **, const sqlite3_api_routines *)
 
 } // namespace
 
-HeldCounts::HeldCounts(const QString &file)
+HeldCounts::HeldCounts(const QString &file, Also also)
 {
     Hold &h = hold();
     QMutexLocker locker(&h.lock);
     h.file = QFileInfo(file).canonicalFilePath().toUtf8();
+    h.indexes = also == AlsoIndexes;
     if (!h.extensionAdded) {
         sqlite3_auto_extension(reinterpret_cast<void (*)()>(connectionOpened));
         h.extensionAdded = true;

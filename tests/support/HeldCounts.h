@@ -5,13 +5,15 @@
 // Holds every statement that counts (calls count() or sum()) on a
 // connection opened off the window's thread to one SQLite file, from its
 // preparation until release() (or 20 s), so that a test sees what the
-// window does while counts on the thread pool are on their way. Only
-// connections opened while it lives are held; the window's own connection
-// never is. Released when it goes.
+// window does while counts in the background are on their way; with
+// AlsoIndexes the statements that add an index too. Only connections
+// opened while it lives are held; the window's own connection never is.
+// Released when it goes.
 class HeldCounts
 {
 public:
-    explicit HeldCounts(const QString &file);
+    enum Also { NothingElse, AlsoIndexes };
+    explicit HeldCounts(const QString &file, Also also = NothingElse);
     ~HeldCounts();
     HeldCounts(const HeldCounts &) = delete;
     HeldCounts &operator=(const HeldCounts &) = delete;

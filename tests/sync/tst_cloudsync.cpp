@@ -164,9 +164,9 @@ private Q_SLOTS:
         QCOMPARE(formValue(post, QStringLiteral("xml")), expected);
         QCOMPARE(postedItems(cloud), QStringList({ "i1=?>>", "i2=Grüße" }));
 
-        // A normal run records the moment before the rows were selected; a
-        // full push applies nothing and so records nothing.
-        QCOMPARE(syncRecordLines(), fullPush ? QStringList() : QStringList({ key + " 2026-12-13 04:52:44 +0000" }));
+        // Both record the moment before the rows were selected (a full push
+        // once its post is answered: it applies nothing).
+        QCOMPARE(syncRecordLines(), QStringList({ key + " 2026-12-13 04:52:44 +0000" }));
 
         // Neither the token nor the document reaches the log.
         const QString lines = log.lines().join(QLatin1Char('\n'));

@@ -8,6 +8,7 @@
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
 #include "ProjectColumn.h"
+#include "QtPoolHold.h"
 #include "SyncActivity.h"
 #include "SyncFixture.h"
 #include "SyncPartnerApprovals.h"
@@ -204,6 +205,20 @@ private Q_SLOTS:
         QCOMPARE(emptying.count(), 1);
         QVERIFY(WindowWriteQueue::isIdle());
         QCOMPARE(projectUids(), kFixedLists);
+        QCOMPARE(rowsLeft(), 0);
+    }
+
+    // The tables are emptied on the program's own pool for sync work: Qt's
+    // pool, which the window waits for as it paints, may be wholly busy.
+    void resetLeavesQtsPoolAlone()
+    {
+        QVERIFY(SyncFixture::row(QStringLiteral("tlitems"), { { "uid", "mine" }, { "name", "Local item" } }));
+        QtPoolHold qtPool;
+        QVERIFY(qtPool.isHolding());
+        DatabaseReset reset(BWDBHelper::masterDatabase());
+        QSignalSpy finished(&reset, &DatabaseReset::finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(rowsLeft(), 0);
     }
 

@@ -1,3 +1,4 @@
+#include "BackgroundPools.h"
 #include "EditableText.h"
 #include "LargeTextEditor.h"
 #include "TestMain.h"
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -173,7 +175,8 @@ private Q_SLOTS:
         QVERIFY(written.first() == QStringLiteral("Hello ") + text);
         QTRY_VERIFY(editor.isNull());
 
-        // A long document is taken apart on the thread pool, not here.
+        // A long document is taken apart on the program's pool for frees,
+        // not here and not on Qt's.
         editor = LargeTextEditor::open(nullptr, QStringLiteral("k"), QStringLiteral("Note"), QString(), text, writer);
         QTRY_VERIFY_WITH_TIMEOUT(editor->isLoaded(), 20000);
         std::atomic<QThread *> takenApartOn { nullptr };
@@ -182,7 +185,7 @@ private Q_SLOTS:
         editor->cancel();
         QTRY_VERIFY(editor.isNull());
         QTRY_VERIFY(takenApartOn.load());
-        QVERIFY(takenApartOn.load() != QThread::currentThread());
+        QVERIFY(BackgroundPools::pool(BackgroundPools::Frees)->contains(takenApartOn.load()));
     }
 
     void refusedSaveKeepsTheText()
