@@ -62,6 +62,7 @@ ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mod
 ActionModel::~ActionModel()
 {
     // The rows are the arena's: let go of without a look at each.
+    releaseReplacedRows();
     m_rootItem->clearChildren();
     delete std::exchange(m_rootItem, nullptr);
     m_rows.reset();

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -477,6 +478,8 @@ private:
     ActionTreeItem *itemForIndex(const QModelIndex &index) const;
     QString uidAt(int row, const QModelIndex &parent) const;
     void emitLayoutChange();
+    // Lets go of the rows the last re-read replaced.
+    void releaseReplacedRows();
 
     QSqlDatabase m_db;
     ActionTreeItem *m_rootItem = nullptr;
@@ -484,6 +487,13 @@ private:
     // read again, so that an index a view still holds never points at
     // freed memory), let go of at once with the list.
     std::unique_ptr<ListArena> m_rows;
+    // The rows a re-read replaced, until the thread is back in its event
+    // loop (m_replacedRelease goes then: deleteLater) or the list is read
+    // again: whoever asked for the re-read (a view's commit whose write
+    // failed) may still hold a plain index of them. A thread that never
+    // waits holds one replaced list at most.
+    std::unique_ptr<ListArena> m_replacedRows;
+    QPointer<QObject> m_replacedRelease;
     QString m_searchText;
     QString m_listUID;
     int m_mode;

@@ -117,16 +117,30 @@ void ActionModel::reloadItems()
     }
     m_reloadQueued = false;
     beginResetModel();
-    // The rows are the arena's: they go with it.
+    // The rows are the arena's: they go with it. Those replaced a read ago
+    // go first, their blocks taken again for this read.
     m_rootItem->clearChildren();
-    std::unique_ptr<ListArena> replaced = std::exchange(m_rows, std::make_unique<ListArena>());
+    releaseReplacedRows();
+    m_replacedRows = std::exchange(m_rows, std::make_unique<ListArena>());
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), m_listUID, m_mode, m_searchText, m_reviewFrom,
                                m_reviewTo, m_itemKindFilter, m_completionFilter, m_taskStructureFilter,
                                m_projectFilterUID, m_contextFilterUID, m_protectionLevel);
     m_paintCache.reset();
     endResetModel();
-    // No index from before the reset is valid any more.
-    replaced.reset();
+    // No index from before the reset is valid any more, but the caller may
+    // still hold one: the replaced rows go once the thread is back in its
+    // event loop.
+    if (m_replacedRows) {
+        m_replacedRelease = new QObject;
+        connect(m_replacedRelease, &QObject::destroyed, this, [this] { m_replacedRows.reset(); });
+        m_replacedRelease->deleteLater();
+    }
+}
+
+void ActionModel::releaseReplacedRows()
+{
+    delete m_replacedRelease.data();
+    m_replacedRows.reset();
 }
 
 void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeItem *parentItem,

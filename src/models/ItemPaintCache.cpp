@@ -34,9 +34,10 @@ QStringList ItemPaintCache::tokenFromRow(const QList<QString> &texts)
 void ItemPaintCache::reset()
 {
     m_hasRows = false;
+    // The views first, then the text they look at.
+    m_positions.clear();
     m_uidText.clear();
     m_uidStarts.clear();
-    m_positions.clear();
     m_entries.clear();
     m_listNames.clear();
 }

@@ -161,9 +161,10 @@ private Q_SLOTS:
     }
 
     // The rows of a list let go of (read again, or its model gone) go back
-    // at once, on the thread that lets go of them, whatever the list's
-    // shape: a window busy from one list to the next holds the list it
-    // shows and no more, also of eight items with thousands of subtasks.
+    // at once, whatever the list's shape: a window busy from one list to
+    // the next, never waiting for events, holds the list it shows and the
+    // one a re-read replaced, no more, also of eight items with 160,000
+    // subtasks; back in its event loop, the list it shows alone.
     void replacedRowsGoBackAtOnce_data()
     {
         QTest::addColumn<bool>("modelGoes");
@@ -173,7 +174,7 @@ private Q_SLOTS:
     void replacedRowsGoBackAtOnce()
     {
         QFETCH(bool, modelGoes);
-        QVERIFY(family(QStringLiteral("f"), QStringLiteral("F"), 8, 10, 60));
+        QVERIFY(family(QStringLiteral("f"), QStringLiteral("F"), 8, 20, 1000));
         const auto build = [] {
             ActionModel *list = projectModel(QStringLiteral("F"), nullptr);
             new QAbstractItemModelTester(list, QAbstractItemModelTester::FailureReportingMode::QtTest, list);
@@ -183,18 +184,47 @@ private Q_SLOTS:
         std::unique_ptr<ActionModel> list(build());
         const qint64 oneList = heldMemory() - before;
         QCOMPARE(list->rowCount(), 8);
-        // The window's thread at work all along: it never waits for events.
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (modelGoes)
                 list.reset(build());
             else
                 list->reloadItems();
         }
-        QCOMPARE(list->indexForUID(QStringLiteral("f4887")).siblingAtColumn(ItemColumn::Name).data().toString(),
-                 QStringLiteral("f 4887"));
-        QCOMPARE_LE(heldMemory() - before, oneList + oneList / 2);
+        const QModelIndex last = list->indexForUID(QStringLiteral("f160167"));
+        QCOMPARE(last.siblingAtColumn(ItemColumn::Name).data().toString(), QStringLiteral("f 160167"));
+        QCOMPARE(last.parent().siblingAtColumn(ItemColumn::Uid).data().toString(), QStringLiteral("f15"));
+        QCOMPARE_LE(heldMemory() - before, (modelGoes ? 1 : 2) * oneList + oneList / 2);
+        QTRY_COMPARE_LE_WITH_TIMEOUT(heldMemory() - before, oneList + oneList / 2, TestEnvironment::scaledMs(5000));
         list.reset();
         QCOMPARE_LE(heldMemory() - before, oneList / 2);
+    }
+
+    // A re-read asked for while the caller still holds a plain index of
+    // the list (a view's commit whose write failed reads the list again
+    // inside setData) leaves that index's row as it was until the thread
+    // is back in its event loop, even when another list has taken memory
+    // meanwhile; then the replaced rows go.
+    void replacedRowsOutliveTheReRead()
+    {
+        QVERIFY(family(QStringLiteral("f"), QStringLiteral("F"), 8, 10, 60));
+        const qint64 before = heldMemory();
+        std::unique_ptr<ActionModel> list(projectModel(QStringLiteral("F"), nullptr));
+        QAbstractItemModelTester tester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const qint64 oneList = heldMemory() - before;
+        const QModelIndex held = list->indexForUID(QStringLiteral("f4887")).siblingAtColumn(ItemColumn::Name);
+        const QPersistentModelIndex kept(held);
+        QCOMPARE(held.data().toString(), QStringLiteral("f 4887"));
+        list->reloadItems();
+        QVERIFY(!kept.isValid());
+        {
+            const std::unique_ptr<ActionModel> other(projectModel(QStringLiteral("F"), nullptr));
+            QCOMPARE(other->rowCount(), 8);
+            QCOMPARE(list->data(held).toString(), QStringLiteral("f 4887"));
+            QCOMPARE(list->data(held.siblingAtColumn(ItemColumn::Uid)).toString(), QStringLiteral("f4887"));
+        }
+        QTRY_COMPARE_LE_WITH_TIMEOUT(heldMemory() - before, oneList + oneList / 2, TestEnvironment::scaledMs(5000));
+        QCOMPARE(list->indexForUID(QStringLiteral("f4887")).siblingAtColumn(ItemColumn::Name).data().toString(),
+                 QStringLiteral("f 4887"));
     }
 
     void treeItem()
