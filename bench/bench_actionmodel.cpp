@@ -129,8 +129,8 @@ int main(int argc, char *argv[])
         out.flush();
         delete sample;
         // Only the building is timed; the previous model goes in prepare,
-        // its rows freed in the background before the next build starts
-        // (the program's pools and whatever still runs on Qt's).
+        // and the background work (the program's pools and whatever still
+        // runs on Qt's) is done before the next build starts.
         std::unique_ptr<ActionModel> model;
         BenchTimer::measure(
             QStringLiteral("  build ActionModel"), 7, [&] { model.reset(build()); },
@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
                 QThreadPool::globalInstance()->waitForDone();
             });
         // Lists in a row, as the window reads them when the user clicks
-        // through them: each built while the previous one's rows, let go of
-        // just before, are being freed.
+        // through them: each built right after the previous one was let go
+        // of.
         BenchTimer::measure(
             QStringLiteral("  build ActionModel right after the previous one"), 7, [&] { model.reset(build()); },
             [&] { model.reset(); });

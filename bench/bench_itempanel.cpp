@@ -4,8 +4,8 @@
 // field, each from the call or key press to the
 // rebuilt list painted, and the release of the replaced model that follows
 // when the event loop runs again. Each switch and key is timed alone (the
-// replaced list's rows freed before it) and as the window meets it: lists
-// clicked through in a row, keys typed 150 ms apart.
+// replaced list let go of and the thread pool idle before it) and as the
+// window meets it: lists clicked through in a row, keys typed 150 ms apart.
 #include "ActionModel.h"
 #include "AppGlobals.h"
 #include "BWDBHelper.h"
@@ -55,9 +55,9 @@ void releaseReplaced()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A replaced list's rows are freed in the background; the window builds
-// the next list a click later, not while they go. The program's pools and
-// whatever still runs on Qt's.
+// The replaced list let go of, and the background work done (the
+// program's pools and whatever still runs on Qt's): the next list a click
+// later.
 void releaseReplacedAndWait()
 {
     releaseReplaced();
@@ -143,10 +143,10 @@ int main(int argc, char *argv[])
         };
         timeSwitch(" and paint", releaseReplacedAndWait);
         // Clicked through quickly: the list replaced by the one before is
-        // let go of right before the switch, its rows still being freed.
+        // let go of right before the switch.
         timeSwitch(" right after another list, and paint", releaseReplaced);
         // Clicked through at a quick user's pace: the window waits for
-        // events 150 ms between the lists, too short to free a long one.
+        // events 150 ms between the lists.
         timeSwitch(" 150 ms after another list, and paint", [] {
             releaseReplaced();
             QElapsedTimer clock;

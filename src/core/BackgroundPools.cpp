@@ -23,7 +23,6 @@ constexpr std::array<Shape, BackgroundPools::KindCount> kShapes { {
     { "counts", 4 },
     { "long texts", 2 },
     { "frees", 1 },
-    { "list frees", 1 },
     { "spool files", 1 },
     { "sync work", 2 },
     { "sync documents", 2 },

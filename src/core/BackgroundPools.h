@@ -27,8 +27,6 @@ public:
                 // side, beside those of a file left a moment before
         LongTexts, // whole notes read, a text window's text put back together
         Frees, // rows and documents let go of
-        ListFrees, // a replaced list's rows, while the window's thread
-                   // sleeps (IdleRelease); its one thread waits for that
         SpoolFiles, // spooled files removed and closed, crashed copies' swept
         SyncWork, // a cloud pull's check, a reset's emptying
         SyncDocuments, // a partner's change documents and attachments built

@@ -3,7 +3,6 @@
 #include "BWDBHelper.h"
 #include "BWHelper.h"
 #include "Clock.h"
-#include "IdleRelease.h"
 #include "ItemRowReader.h"
 #include "Logging.h"
 #include "UidSource.h"
@@ -62,8 +61,11 @@ ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mod
 
 ActionModel::~ActionModel()
 {
-    retire(std::exchange(m_rootItem, nullptr));
-    freeRetired();
+    // The rows are the arena's: let go of without a look at each.
+    releaseReplacedRows();
+    m_rootItem->clearChildren();
+    delete std::exchange(m_rootItem, nullptr);
+    m_rows.reset();
 }
 
 // --- model interface ---
@@ -219,7 +221,7 @@ QModelIndex ActionModel::indexForUID(const QString &uid) const
 {
     QModelIndex found;
     walkPreOrder(m_rootItem, [&](const ActionTreeItem *item, int row) {
-        if (item->data(ItemColumn::Uid).toString() != uid)
+        if (!item->holdsText(ItemColumn::Uid, uid))
             return false;
         found = createIndex(row, 0, const_cast<ActionTreeItem *>(item));
         return true;
@@ -235,16 +237,6 @@ void ActionModel::walkItems(const std::function<bool(const ActionTreeItem *)> &v
 QStringList ActionModel::getUIDList() const
 {
     return distinctColumnTexts(m_rootItem, ItemColumn::Uid);
-}
-
-QStringList ActionModel::uidsInTreeOrder() const
-{
-    QStringList out;
-    walkPreOrder(m_rootItem, [&out](const ActionTreeItem *item, int) {
-        out << item->data(ItemColumn::Uid).toString();
-        return false;
-    });
-    return out;
 }
 
 QStringList ActionModel::getProjectUIDList() const
@@ -286,39 +278,7 @@ bool ActionModel::removeRowFromView(int row, const QModelIndex &parent)
     beginRemoveRows(parent, row, row);
     parentItem->removeChild(child);
     endRemoveRows();
-    retire(child);
     return true;
-}
-
-void ActionModel::retire(ActionTreeItem *item)
-{
-    m_retired << item;
-}
-
-// Rows no index reaches any more, held by nothing else: a long list's take
-// a while to free (Everything's 68,000 rows 0.2-0.4 s here), which the
-// thread pool does while the window's thread waits for events (see
-// IdleRelease), some rows a step, so that the next list is built alone.
-void ActionModel::freeRetired()
-{
-    if (m_retired.isEmpty())
-        return;
-    // A few tenths of a millisecond: the window's thread waits that long at
-    // most for a step it woke up during.
-    constexpr int rowsAStep = 64;
-    // Weighed by the rows and their children (a model's root holds its
-    // whole list); deeper subtasks are few beside them.
-    qint64 weight = 0;
-    for (const ActionTreeItem *row : std::as_const(m_retired))
-        weight += 1 + row->childCount();
-    IdleRelease::start([rows = std::exchange(m_retired, {})]() mutable {
-        for (int n = 0; n < rowsAStep && !rows.isEmpty(); ++n) {
-            ActionTreeItem *row = rows.takeLast();
-            rows.append(row->takeChildren());
-            delete row;
-        }
-        return !rows.isEmpty();
-    }, weight);
 }
 
 QString ActionModel::searchText() const

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -398,9 +399,10 @@ private:
                                     const QString &projectFilterUID, const QString &contextFilterUID,
                                     int protectionLevel);
     // Rows of the repeat select with an occurrence in the range whose uid is
-    // not yet in seen; their uids are added to seen.
-    QList<ItemRow> repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
-                                        int completionFilter, int protectionLevel, QSet<QString> *seen) const;
+    // not yet in seen, read into arena; their uids are added to seen.
+    QList<const ListArena::Record *> repeatOccurrenceRows(ListArena &arena, const QDateTime &reviewFrom,
+                                                          const QDateTime &reviewTo, int completionFilter,
+                                                          int protectionLevel, QSet<QString> *seen) const;
 
     // Whether the item is stored; false also when that cannot be read. A
     // sync may have deleted an item the list still shows: a change of it
@@ -424,8 +426,6 @@ private:
     // Appends a row of the given values to parentItem, told to the views.
     void appendTreeRow(ActionTreeItem *parentItem, ItemRow values);
     QModelIndex indexForItem(ActionTreeItem *item) const;
-    // The uid of every row in pre-order, repeats and empty ones included.
-    QStringList uidsInTreeOrder() const;
     // Every row in pre-order until visit answers true.
     void walkItems(const std::function<bool(const ActionTreeItem *)> &visit) const;
     // On an SQLite file, outside a unit of work: a write may be left to
@@ -478,13 +478,22 @@ private:
     ActionTreeItem *itemForIndex(const QModelIndex &index) const;
     QString uidAt(int row, const QModelIndex &parent) const;
     void emitLayoutChange();
-    // Unlinked rows stay alive until the next reset, so that an index a
-    // view still holds never points at freed memory.
-    void retire(ActionTreeItem *item);
-    void freeRetired();
+    // Lets go of the rows the last re-read replaced.
+    void releaseReplacedRows();
 
     QSqlDatabase m_db;
     ActionTreeItem *m_rootItem = nullptr;
+    // The rows of the list shown (those taken out too, until the list is
+    // read again, so that an index a view still holds never points at
+    // freed memory), let go of at once with the list.
+    std::unique_ptr<ListArena> m_rows;
+    // The rows a re-read replaced, until the thread is back in its event
+    // loop (m_replacedRelease goes then: deleteLater) or the list is read
+    // again: whoever asked for the re-read (a view's commit whose write
+    // failed) may still hold a plain index of them. A thread that never
+    // waits holds one replaced list at most.
+    std::unique_ptr<ListArena> m_replacedRows;
+    QPointer<QObject> m_replacedRelease;
     QString m_searchText;
     QString m_listUID;
     int m_mode;
@@ -497,7 +506,6 @@ private:
     QString m_contextFilterUID;
     int m_protectionLevel;
     int m_sortOrder;
-    QList<ActionTreeItem *> m_retired;
     // Tokens and attachment counts of the loaded rows and the names of
     // their lists, for the painter.
     mutable ItemPaintCache m_paintCache;

@@ -16,8 +16,14 @@ const QString kItemContext = QStringLiteral("tlitemcontext");
 bool ActionModel::cachedPaintValues(const QString &uid, QList<QStringList> *tokens, int *attachments) const
 {
     // The rows are taken when the painter first asks, not at every load.
-    if (!m_paintCache.hasRows())
-        m_paintCache.setRows(uidsInTreeOrder());
+    if (!m_paintCache.hasRows()) {
+        m_paintCache.beginRows();
+        walkItems([this](const ActionTreeItem *item) {
+            m_paintCache.addRow(item->textView(ItemColumn::Uid));
+            return false;
+        });
+        m_paintCache.endRows();
+    }
     return m_paintCache.lookup(m_db, uid, tokens, attachments);
 }
 

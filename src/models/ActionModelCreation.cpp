@@ -167,7 +167,7 @@ void ActionModel::appendTreeRow(ActionTreeItem *parentItem, ItemRow values)
 {
     const int row = parentItem->childCount();
     beginInsertRows(indexForItem(parentItem), row, row);
-    parentItem->appendChild(new ActionTreeItem(std::move(values), parentItem));
+    parentItem->appendChild(ActionTreeItem::create(*m_rows, std::move(values), parentItem));
     endInsertRows();
 }
 

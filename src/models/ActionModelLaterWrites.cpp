@@ -46,7 +46,7 @@ bool ActionModel::mayWriteLater() const
 bool ActionModel::holdsLargeText(const ActionTreeItem *item)
 {
     return item->noteSize() >= kRowRewriteWaitBytes
-        || item->data(ItemColumn::Name).toString().size() >= kRowRewriteWaitBytes;
+        || item->textSize(ItemColumn::Name) >= kRowRewriteWaitBytes;
 }
 
 bool ActionModel::writesLater(const QModelIndex &index) const

@@ -32,9 +32,10 @@ bool listNests(const QString &listUID, int mode, const QString &searchText, int 
         && !listUID.startsWith(QLatin1String("INTERNAL"));
 }
 
-using Row = ItemRowReader::Row;
+using Record = ListArena::Record;
 
-QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, bool *ok = nullptr)
+QList<const Record *> readRows(const QSqlDatabase &db, const ItemListStatement &statement, ListArena &arena,
+                               bool *ok = nullptr)
 {
     if (statement.sql.isEmpty()) {
         if (ok)
@@ -44,9 +45,9 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
     // On SQLite a sorted list reads faster split in two; elsewhere the
     // server sorts whole rows well.
     if (!statement.keySql.isEmpty() && db.driverName() == QLatin1String("QSQLITE"))
-        return ItemRowReader::readAllInKeyOrder(db, statement.keySql, statement.dataSql, statement.values, ok, 4000,
-                                                ItemColumn::shownNote(db));
-    return ItemRowReader::readAll(db, statement.sql, statement.values, ok);
+        return ItemRowReader::readAllInKeyOrder(db, statement.keySql, statement.dataSql, statement.values, arena, ok,
+                                                4000, ItemColumn::shownNote(db));
+    return ItemRowReader::readAll(db, statement.sql, statement.values, arena, ok);
 }
 
 // Hangs the rows of one project under parentItem: the rows whose super_uid
@@ -57,9 +58,8 @@ QList<Row> readRows(const QSqlDatabase &db, const ItemListStatement &statement, 
 // filters leave out (deleted, completed, protected, another project's)
 // stays out with it. A parent uid that names a list ("GLOBAL DELETED",
 // the old mark of the Trash) names a stored row too.
-// The rows are moved into the tree.
-void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *parentItem,
-                      const QString &parentUID)
+void buildSubtaskTree(const QSqlDatabase &db, ListArena &arena, const QList<const Record *> &rows,
+                      ActionTreeItem *parentItem, const QString &parentUID)
 {
     QStringList uids;
     QStringList parents;
@@ -67,8 +67,8 @@ void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *
     uids.reserve(rows.size());
     parents.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        uids << rows.at(i).values.at(ItemColumn::Uid).toString();
-        parents << rows.at(i).values.at(ItemColumn::SuperUid).toString();
+        uids << arena.text(rows.at(i), ItemColumn::Uid);
+        parents << arena.text(rows.at(i), ItemColumn::SuperUid);
         if (parents.constLast() == parentUID)
             roots << i;
     }
@@ -87,10 +87,17 @@ void buildSubtaskTree(const QSqlDatabase &db, QList<Row> &rows, ActionTreeItem *
         uids, parents, roots,
         parentUID.isEmpty() ? RowForest::Unreached::LoopsAndOrphansAtTop : RowForest::Unreached::Hidden,
         storedParents);
+    // Each row's subtasks in a block of their own size.
+    QList<int> below(rows.size(), 0);
+    int top = 0;
+    for (const RowForest::Placement &p : order)
+        ++(p.parent < 0 ? top : below[p.parent]);
+    parentItem->reserveChildren(parentItem->childCount() + top);
     QList<ActionTreeItem *> itemOf(rows.size(), nullptr);
     for (const RowForest::Placement &p : order) {
         ActionTreeItem *under = p.parent < 0 ? parentItem : itemOf.at(p.parent);
-        itemOf[p.row] = new ActionTreeItem(std::move(rows[p.row]), under);
+        itemOf[p.row] = ActionTreeItem::create(arena, rows.at(p.row), under);
+        itemOf.at(p.row)->reserveChildren(below.at(p.row));
         under->appendChild(itemOf.at(p.row));
     }
 }
@@ -110,17 +117,30 @@ void ActionModel::reloadItems()
     }
     m_reloadQueued = false;
     beginResetModel();
-    while (ActionTreeItem *child = m_rootItem->child(0)) {
-        m_rootItem->removeChild(child);
-        retire(child);
-    }
+    // The rows are the arena's: they go with it. Those replaced a read ago
+    // go first, their blocks taken again for this read.
+    m_rootItem->clearChildren();
+    releaseReplacedRows();
+    m_replacedRows = std::exchange(m_rows, std::make_unique<ListArena>());
     setupModelDataFromDatabase(m_db, m_rootItem, QString(), m_listUID, m_mode, m_searchText, m_reviewFrom,
                                m_reviewTo, m_itemKindFilter, m_completionFilter, m_taskStructureFilter,
                                m_projectFilterUID, m_contextFilterUID, m_protectionLevel);
     m_paintCache.reset();
     endResetModel();
-    // No index from before the reset is valid any more.
-    freeRetired();
+    // No index from before the reset is valid any more, but the caller may
+    // still hold one: the replaced rows go once the thread is back in its
+    // event loop.
+    if (m_replacedRows) {
+        m_replacedRelease = new QObject;
+        connect(m_replacedRelease, &QObject::destroyed, this, [this] { m_replacedRows.reset(); });
+        m_replacedRelease->deleteLater();
+    }
+}
+
+void ActionModel::releaseReplacedRows()
+{
+    delete m_replacedRelease.data();
+    m_replacedRows.reset();
 }
 
 void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeItem *parentItem,
@@ -139,21 +159,23 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
         buildListStatement(ListColumns::Items, parentUID, listUID, mode, searchText, reviewFrom, reviewTo,
                            itemKindFilter, completionFilter, nests ? 1 : taskStructureFilter,
                            projectFilterUID, contextFilterUID, protectionLevel);
-    // Each row's values move into its tree item, so no list is held twice.
-    QList<Row> rows = readRows(db, statement);
+    // The rows are read into the list's arena, each text copied once.
+    ListArena &arena = *m_rows;
+    QList<const Record *> rows = readRows(db, statement, arena);
     // Items a queued deletion puts in the Trash are not shown again while
     // it waits.
     if (QueuedItemChanges::anyBeingDeleted()) {
-        rows.removeIf([](const Row &row) {
-            return QueuedItemChanges::isBeingDeleted(row.values.at(ItemColumn::Uid).toString());
+        rows.removeIf([&arena](const Record *row) {
+            return QueuedItemChanges::isBeingDeleted(arena.text(row, ItemColumn::Uid));
         });
     }
     const qsizetype count = rows.size();
     if (nests) {
-        buildSubtaskTree(db, rows, parentItem, parentUID);
+        buildSubtaskTree(db, arena, rows, parentItem, parentUID);
     } else {
-        for (Row &row : rows)
-            parentItem->appendChild(new ActionTreeItem(std::move(row), parentItem));
+        parentItem->reserveChildren(parentItem->childCount() + int(rows.size()));
+        for (const Record *row : std::as_const(rows))
+            parentItem->appendChild(ActionTreeItem::create(arena, row, parentItem));
     }
     rows = {};
     qCDebug(lcModels) << "Loaded" << count << "items of" << listUID;
@@ -161,29 +183,30 @@ void ActionModel::setupModelDataFromDatabase(const QSqlDatabase &db, ActionTreeI
     if (listUID == ProjectTreeUid::ReviewNextSteps && reviewFrom.isValid()) {
         QStringList shown = getUIDList();
         QSet<QString> seen(shown.cbegin(), shown.cend());
-        for (Row &row : repeatOccurrenceRows(reviewFrom, reviewTo, completionFilter, protectionLevel, &seen))
-            parentItem->appendChild(new ActionTreeItem(std::move(row), parentItem));
+        for (const Record *row :
+             repeatOccurrenceRows(arena, reviewFrom, reviewTo, completionFilter, protectionLevel, &seen))
+            parentItem->appendChild(ActionTreeItem::create(arena, row, parentItem));
     }
 }
 
-QList<ItemRow> ActionModel::repeatOccurrenceRows(const QDateTime &reviewFrom, const QDateTime &reviewTo,
-                                                 int completionFilter, int protectionLevel,
-                                                 QSet<QString> *seen) const
+QList<const ListArena::Record *> ActionModel::repeatOccurrenceRows(ListArena &arena, const QDateTime &reviewFrom,
+                                                                   const QDateTime &reviewTo, int completionFilter,
+                                                                   int protectionLevel, QSet<QString> *seen) const
 {
     const ItemListStatement statement = buildRepeatSQL(reviewFrom, reviewTo, completionFilter, protectionLevel);
     qCDebug(lcModels) << statement.sql;
-    QList<Row> out;
-    for (Row &row : readRows(m_db, statement)) {
-        const QList<QVariant> &values = row.values;
-        const QString uid = values.at(ItemColumn::Uid).toString();
+    // Read apart: most have no occurrence in the range.
+    ListArena candidates;
+    QList<const Record *> out;
+    for (const Record *row : readRows(m_db, statement, candidates)) {
+        const QString uid = candidates.text(row, ItemColumn::Uid);
         if (seen->contains(uid) || QueuedItemChanges::isBeingDeleted(uid))
             continue;
-        const QDateTime start = BWHelper::dateTimeFromStoredString(values.at(ItemColumn::StartDt).toString());
-        const QDateTime end = BWHelper::dateTimeFromStoredString(values.at(ItemColumn::EndDt).toString());
-        if (BWHelper::repeatsInTimespan(start, end, values.at(ItemColumn::Repeat).toString(), reviewFrom,
-                                        reviewTo)) {
+        const QDateTime start = BWHelper::dateTimeFromStoredString(candidates.text(row, ItemColumn::StartDt));
+        const QDateTime end = BWHelper::dateTimeFromStoredString(candidates.text(row, ItemColumn::EndDt));
+        if (BWHelper::repeatsInTimespan(start, end, candidates.text(row, ItemColumn::Repeat), reviewFrom, reviewTo)) {
             seen->insert(uid);
-            out.append(std::move(row));
+            out.append(arena.copy(candidates, row));
         }
     }
     return out;
@@ -217,7 +240,8 @@ int ActionModel::getItemCountForListUID(const QString &parentUID, const QString 
         seen.insert(query.value(0).toString());
         ++count;
     }
-    return count + int(repeatOccurrenceRows(reviewFrom, reviewTo, 1, 0, &seen).size());
+    ListArena occurrences;
+    return count + int(repeatOccurrenceRows(occurrences, reviewFrom, reviewTo, 1, 0, &seen).size());
 }
 
 namespace {

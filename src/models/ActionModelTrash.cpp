@@ -93,10 +93,8 @@ bool ActionModel::removeRows(int row, int count, const QModelIndex &parent)
         qCDebug(lcModels).nospace() << "removing item " << row << " from rootItem with "
                                     << m_rootItem->childCount() << " children...";
     beginRemoveRows(parent, row, row + count - 1);
-    for (ActionTreeItem *child : std::as_const(children)) {
+    for (ActionTreeItem *child : std::as_const(children))
         parentItem->removeChild(child);
-        retire(child);
-    }
     endRemoveRows();
     return true;
 }

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "ItemRow.h"
+#include "ListArena.h"
 
 #include <QList>
+#include <QStringView>
 #include <QVariant>
 
-// One node of the item tree: its column values, its subtasks (owned) and
-// the node that lists it (not owned; null for the root). A note longer
-// than ItemColumn::kShownNoteChars is kept as its beginning only, and the
-// node knows the stored note's size: nothing may take that beginning for
-// the note itself.
+// One node of the item tree: its column values, its subtasks and the node
+// that lists it (not owned; null for the root). A note longer than
+// ItemColumn::kShownNoteChars is kept as its beginning only, and the node
+// knows the stored note's size: nothing may take that beginning for the
+// note itself.
+//
+// A node made with new owns its subtasks made so. A list's rows are made
+// in its ListArena (create): they read their values from a record of the
+// arena until one is changed, are never deleted one by one and go with
+// the arena.
 class ActionTreeItem
 {
 public:
@@ -22,17 +29,34 @@ public:
     ActionTreeItem(const ActionTreeItem &) = delete;
     ActionTreeItem &operator=(const ActionTreeItem &) = delete;
 
-    // Takes ownership.
+    // A row of a list, made in its arena: the record's values, or values
+    // of its own.
+    static ActionTreeItem *create(ListArena &arena, const ListArena::Record *record, ActionTreeItem *parent);
+    static ActionTreeItem *create(ListArena &arena, ItemRow &&row, ActionTreeItem *parent);
+
+    // Takes ownership (a node of an arena stays the arena's). A node of an
+    // arena takes only nodes of the arena.
     void appendChild(ActionTreeItem *child);
+    // Room for that many subtasks in all, so that appending them takes no
+    // more memory.
+    void reserveChildren(int count);
     // Unlinks the first occurrence without destroying it; false when absent.
     bool removeChild(ActionTreeItem *child);
-    // Hands over the subtasks, which this node then no longer owns.
-    QList<ActionTreeItem *> takeChildren();
+    // Unlinks every subtask without destroying it: for subtasks that go
+    // with their arena.
+    void clearChildren();
 
     ActionTreeItem *child(int row) const;
     int childCount() const;
     int columnCount() const;
     QVariant data(int column) const;
+    // Whether the column holds this text, without a copy of it.
+    bool holdsText(int column, QStringView text) const;
+    // The column's text in place, valid until the node changes or goes;
+    // empty for a value that is not a text.
+    QStringView textView(int column) const;
+    // The column's text's length, without a copy of it.
+    qsizetype textSize(int column) const;
     // column must lie within 0..columnCount() - 1. A longer note is kept
     // as its beginning.
     void setData(int column, const QVariant &value);
@@ -54,13 +78,29 @@ public:
     int row() const;
 
 private:
+    ActionTreeItem(ListArena *arena, const ListArena::Record *record, ActionTreeItem *parent);
     void keepShownNote();
+    // The record's values as values of the node's own, to be changed.
+    void takeValues();
+    // The node now holds memory of its own: a node of an arena frees it
+    // when the arena goes.
+    void holdsMemory();
 
-    QList<ActionTreeItem *> m_childItems;
+    // The subtasks, in a block of the arena for a node of an arena, else
+    // in one of the node's own.
+    ActionTreeItem **m_children = nullptr;
+    int m_childCount = 0;
+    int m_childRoom = 0;
+    // The values, when the node has its own (no record).
     QList<QVariant> m_itemData;
+    // The arena that made the node, and the record it reads its values from.
+    ListArena *m_arena = nullptr;
+    const ListArena::Record *m_record = nullptr;
     ActionTreeItem *m_parentItem;
     qint64 m_noteSize = -1;
     // Last known position in the parent's list; checked before use, since
     // removing an earlier sibling moves it.
     mutable int m_rowHint = -1;
+    // Destroyed by the arena when it goes.
+    bool m_destroyedWithArena = false;
 };

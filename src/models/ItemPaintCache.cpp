@@ -5,6 +5,8 @@
 #include "SqlTextReader.h"
 #include "UidChunks.h"
 
+#include <algorithm>
+
 static_assert(ItemPaintCache::kBlockSize <= UidChunks::kChunkSize, "a block is read with one statement");
 
 QString ItemPaintCache::tokenStatement(const QString &itemCondition)
@@ -32,24 +34,42 @@ QStringList ItemPaintCache::tokenFromRow(const QList<QString> &texts)
 void ItemPaintCache::reset()
 {
     m_hasRows = false;
-    m_uids.clear();
+    // The views first, then the text they look at.
     m_positions.clear();
+    m_uidText.clear();
+    m_uidStarts.clear();
     m_entries.clear();
     m_listNames.clear();
 }
 
-void ItemPaintCache::setRows(const QStringList &uids)
+void ItemPaintCache::beginRows()
 {
     reset();
+    m_uidStarts << 0;
+}
+
+void ItemPaintCache::addRow(QStringView uid)
+{
+    if (uid.isEmpty())
+        return;
+    m_uidText += uid;
+    m_uidStarts << m_uidText.size();
+}
+
+void ItemPaintCache::endRows()
+{
+    // The views are taken once the text no longer grows. A uid listed
+    // twice has the position of its first row (the last one put in).
     m_hasRows = true;
-    m_uids.reserve(uids.size());
-    m_positions.reserve(uids.size());
-    for (const QString &uid : uids) {
-        if (uid.isEmpty() || m_positions.contains(uid))
-            continue;
-        m_positions.insert(uid, int(m_uids.size()));
-        m_uids << uid;
-    }
+    m_positions.reserve(m_uidStarts.size() - 1);
+    for (qsizetype i = m_uidStarts.size() - 2; i >= 0; --i)
+        m_positions.insert(uidAt(i), int(i));
+}
+
+QStringView ItemPaintCache::uidAt(qsizetype position) const
+{
+    const qsizetype start = m_uidStarts.at(position);
+    return QStringView(m_uidText).mid(start, m_uidStarts.at(position + 1) - start);
 }
 
 bool ItemPaintCache::lookup(const QSqlDatabase &db, const QString &uid, QList<QStringList> *tokens, int *attachments)
@@ -59,12 +79,15 @@ bool ItemPaintCache::lookup(const QSqlDatabase &db, const QString &uid, QList<QS
         const int position = m_positions.value(uid, -1);
         if (position < 0)
             return false;
-        // The rows of the block not read yet (all of them, or the ones dropped).
+        // The rows of the block not read yet (all of them, or the ones
+        // dropped); a repeat of an earlier uid is not read again.
         const int first = position - position % kBlockSize;
+        const qsizetype last = std::min<qsizetype>(first + kBlockSize, m_uidStarts.size() - 1);
         QStringList missing;
-        for (const QString &row : m_uids.mid(first, kBlockSize)) {
-            if (!m_entries.contains(row))
-                missing << row;
+        for (qsizetype i = first; i < last; ++i) {
+            const QStringView row = uidAt(i);
+            if (m_positions.value(row) == i && !m_entries.contains(row.toString()))
+                missing << row.toString();
         }
         if (!read(db, missing))
             return false;

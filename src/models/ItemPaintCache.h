@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // What the row painter asks of every shown row on every repaint: the
 // item's context tokens, its number of attachments and the name of its list. The rows of one
@@ -30,9 +31,12 @@ public:
     // Starts over for a new load; the rows are taken on the first request.
     void reset();
     bool hasRows() const { return m_hasRows; }
-    // The uids of the load in tree order; repeats and empty uids are
-    // passed over.
-    void setRows(const QStringList &uids);
+    // The uids of the load in tree order, one addRow each, closed by
+    // endRows; repeats and empty uids are passed over. They are kept in one
+    // text, not one each: a long list's would be freed one by one.
+    void beginRows();
+    void addRow(QStringView uid);
+    void endRows();
     // The entry of a row of the load, read with its block when needed;
     // false for a uid outside the load or when the read failed.
     bool lookup(const QSqlDatabase &db, const QString &uid, QList<QStringList> *tokens, int *attachments);
@@ -49,9 +53,14 @@ private:
     };
     bool read(const QSqlDatabase &db, const QStringList &uids);
 
+    QStringView uidAt(qsizetype position) const;
+
     bool m_hasRows = false;
-    QStringList m_uids;
-    QHash<QString, int> m_positions;
+    // The uids one after the other, where each starts (and, last, the end),
+    // and each one's position, in views of the text.
+    QString m_uidText;
+    QList<qsizetype> m_uidStarts;
+    QHash<QStringView, int> m_positions;
     QHash<QString, Entry> m_entries;
     QHash<QString, QString> m_listNames;
 };

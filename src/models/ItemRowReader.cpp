@@ -4,6 +4,7 @@
 #include "SqlTextReader.h"
 #include "SqliteConnection.h"
 #include "SqliteNoteReader.h"
+#include "TextPool.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -38,57 +39,140 @@ bool isPooled(int column)
     }
 }
 
-// The result positions of the pooled columns, and of the note's type
-// (ItemColumn::Note::ShownByRowid), "text" or "blob" where there is one.
-quint64 pooledPositions()
+using Value = SqlTextReader::Value;
+using Record = ListArena::Record;
+
+// Whether a value is the text "text" or "blob", the note type's.
+bool isText(const Value &value, QLatin1StringView text)
 {
-    quint64 mask = quint64(1) << ItemColumn::kNoteTypePosition;
-    for (int column = 0; column < ItemColumn::Count; ++column) {
-        if (isPooled(column))
-            mask |= quint64(1) << ItemColumn::selectPosition(column);
-    }
-    return mask;
+    if (value.kind == Value::Utf8)
+        return value.utf8 == QByteArrayView(text.data(), text.size());
+    return value.kind == Value::Text && value.text == text;
 }
 
-// The 25 column texts of a result row whose item columns start at offset,
-// and the note's size where the row has it. A note left out of the select
-// (ItemColumn::Note::ShownByRowid) is read by notes.
-ItemRow rowFromTexts(const QList<QString> &texts, int offset, SqliteNoteReader *notes)
+qint64 integerOf(const Value &value)
 {
-    const int available = int(texts.size());
-    ItemRow row;
-    row.values.reserve(ItemColumn::Count);
-    for (int column = 0; column < ItemColumn::Count; ++column) {
-        // Not through a conditional expression: that would copy the text
-        // once more.
-        const int pos = ItemColumn::selectPosition(column) + offset;
-        if (pos < available)
-            row.values.emplaceBack(texts.at(pos));
-        else
-            row.values.emplaceBack(QString());
+    switch (value.kind) {
+    case Value::Integer:
+        return value.integer;
+    case Value::Utf8:
+        return value.utf8.toByteArray().toLongLong();
+    case Value::Text:
+        return value.text.toLongLong();
+    default:
+        return 0;
     }
-    if (ItemColumn::kNoteSizePosition + offset >= available)
-        return row;
-    if (const QString &size = texts.at(ItemColumn::kNoteSizePosition + offset); !size.isEmpty())
-        row.noteSize = size.toLongLong();
-    if (!notes || ItemColumn::kNoteRowidPosition + offset >= available)
-        return row;
-    const QString &type = texts.at(ItemColumn::kNoteTypePosition + offset);
-    const bool blob = type == QLatin1String("blob");
-    if (!blob && type != QLatin1String("text"))
-        return row;
-    QString beginning;
-    qint64 bytes = -1;
-    if (notes->read(texts.at(ItemColumn::kNoteRowidPosition + offset).toLongLong(), blob, &beginning, &bytes)) {
-        row.values[ItemColumn::Comment] = beginning;
-        row.noteSize = bytes;
-    } else {
-        // Unread: held as a shortened note of unknown size, so that
-        // nothing writes the empty text back in its place.
-        row.noteSize = 0;
-    }
-    return row;
 }
+
+bool isEmptyValue(const Value &value)
+{
+    return value.kind == Value::Null || (value.kind == Value::Utf8 && value.utf8.isEmpty())
+        || (value.kind == Value::Text && value.text.isEmpty());
+}
+
+// Makes the records of a read's rows, whose item columns start at offset.
+// A note left out of the select (ItemColumn::Note::ShownByRowid) is read
+// by notes. The pooled columns' texts are kept once per distinct value.
+class RecordMaker
+{
+public:
+    RecordMaker(ListArena &arena, SqliteNoteReader *notes, int offset)
+        : m_arena(arena), m_notes(notes), m_offset(offset)
+    {
+    }
+
+    const Record *make(const Value *values, int available)
+    {
+        qint64 noteSize = -1;
+        QString beginning;
+        bool noteRead = false;
+        if (ItemColumn::kNoteSizePosition + m_offset < available) {
+            if (const Value &size = values[ItemColumn::kNoteSizePosition + m_offset]; !isEmptyValue(size))
+                noteSize = integerOf(size);
+            if (m_notes && ItemColumn::kNoteRowidPosition + m_offset < available) {
+                const Value &type = values[ItemColumn::kNoteTypePosition + m_offset];
+                const bool blob = isText(type, QLatin1StringView("blob"));
+                if (blob || isText(type, QLatin1StringView("text"))) {
+                    qint64 bytes = -1;
+                    noteRead = m_notes->read(integerOf(values[ItemColumn::kNoteRowidPosition + m_offset]), blob,
+                                             &beginning, &bytes);
+                    // Unread: held as a shortened note of unknown size, so
+                    // that nothing writes the empty text back in its place.
+                    noteSize = noteRead ? bytes : 0;
+                }
+            }
+        }
+        qsizetype units = noteRead ? ListArena::unitsOf(beginning) : 0;
+        for (int column = 0; column < ItemColumn::Count; ++column) {
+            const int pos = ItemColumn::selectPosition(column) + m_offset;
+            if (pos >= available || isPooled(column) || (noteRead && column == ItemColumn::Comment))
+                continue;
+            const Value &v = values[pos];
+            units += v.kind == Value::Utf8 ? ListArena::unitsOf(v.utf8)
+                : v.kind == Value::Text    ? ListArena::unitsOf(v.text)
+                : v.kind == Value::Integer ? ListArena::kNumberUnits
+                                           : 0;
+        }
+        Record *record = m_arena.beginRecord(units);
+        record->noteSize = noteSize;
+        for (int column = 0; column < ItemColumn::Count; ++column) {
+            const int pos = ItemColumn::selectPosition(column) + m_offset;
+            if (pos >= available)
+                continue;
+            if (noteRead && column == ItemColumn::Comment) {
+                m_arena.setText(record, column, beginning);
+                continue;
+            }
+            const Value &v = values[pos];
+            if (v.kind == Value::Null)
+                continue;
+            if (isPooled(column)) {
+                m_arena.setKept(record, column, pooled(column, v));
+                continue;
+            }
+            switch (v.kind) {
+            case Value::Utf8:
+                m_arena.setUtf8(record, column, v.utf8);
+                break;
+            case Value::Integer:
+                m_arena.setNumber(record, column, v.integer);
+                break;
+            default:
+                if (v.string)
+                    m_arena.setText(record, column, *v.string);
+                else
+                    m_arena.setText(record, column, v.text);
+                break;
+            }
+        }
+        m_arena.endRecord(record);
+        return record;
+    }
+
+private:
+    quint32 pooled(int column, const Value &v)
+    {
+        switch (v.kind) {
+        case Value::Integer:
+            return m_numbers.value(column, v.integer, [&] { return m_arena.keep(QString::number(v.integer)); });
+        case Value::Utf8:
+            return m_bytes.value(column, QByteArray::fromRawData(v.utf8.data(), v.utf8.size()), [&] {
+                return m_arena.keep(v.utf8.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(v.utf8));
+            });
+        default: {
+            const QString text = v.string ? *v.string : v.text.toString();
+            return m_texts.value(column, text, [&] { return m_arena.keep(text); });
+        }
+        }
+    }
+
+    ListArena &m_arena;
+    SqliteNoteReader *m_notes;
+    int m_offset;
+    TextPool<QByteArray, quint32> m_bytes { ItemColumn::Count };
+    TextPool<qint64, quint32> m_numbers { ItemColumn::Count };
+    TextPool<QString, quint32> m_texts { ItemColumn::Count };
+};
 
 // A reader of notes left out of the select, where the connection can have one.
 std::unique_ptr<SqliteNoteReader> noteReader(const QSqlDatabase &db)
@@ -97,36 +181,45 @@ std::unique_ptr<SqliteNoteReader> noteReader(const QSqlDatabase &db)
     return handle ? std::make_unique<SqliteNoteReader>(handle) : nullptr;
 }
 
+QList<ItemRow> itemRows(const ListArena &arena, const QList<const Record *> &records)
+{
+    QList<ItemRow> rows;
+    rows.reserve(records.size());
+    for (const Record *record : records)
+        rows.append({ arena.values(record), record->noteSize });
+    return rows;
+}
+
 } // namespace
 
-QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const QString &statement,
-                                                 const QVariantList &values, bool *ok)
+QList<const ItemRowReader::Record *> ItemRowReader::readAll(const QSqlDatabase &db, const QString &statement,
+                                                            const QVariantList &values, ListArena &arena, bool *ok)
 {
-    QList<Row> rows;
-    static const quint64 pooled = pooledPositions();
+    QList<const Record *> rows;
     const std::unique_ptr<SqliteNoteReader> notes = noteReader(db);
-    const bool ran =
-        SqlTextReader::forEachRow(db, statement, values, pooled, [&rows, &notes](const QList<QString> &texts) {
-            rows.append(rowFromTexts(texts, 0, notes.get()));
-        });
+    RecordMaker maker(arena, notes.get(), 0);
+    const bool ran = SqlTextReader::forEachRowValues(db, statement, values, [&](const Value *row, int count) {
+        rows.append(maker.make(row, count));
+    });
     if (ok)
         *ok = ran;
     return rows;
 }
 
-QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
-                                                           const QString &dataStatement,
-                                                           const QVariantList &values, bool *ok,
-                                                           int fetchByIdLimit, ItemColumn::Note note)
+QList<const ItemRowReader::Record *> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &db,
+                                                                      const QString &keyStatement,
+                                                                      const QString &dataStatement,
+                                                                      const QVariantList &values, ListArena &arena,
+                                                                      bool *ok, int fetchByIdLimit,
+                                                                      ItemColumn::Note note)
 {
     constexpr int kIdsPerStatement = 500; // below every SQLite's bound-value limit
-    static const quint64 pooled = pooledPositions() << 1;
 
     QSqlDatabase connection = db;
     const bool ownTransaction = connection.transaction();
     QList<qint64> ids;
-    bool ran = SqlTextReader::forEachRow(connection, keyStatement, values, 0, [&ids](const QList<QString> &texts) {
-        ids << texts.value(0).toLongLong();
+    bool ran = SqlTextReader::forEachRowValues(connection, keyStatement, values, [&ids](const Value *row, int count) {
+        ids << (count > 0 ? integerOf(row[0]) : 0);
     });
     // Each row goes straight to its place in list order: firstPlace holds
     // an id's first place (counted from 1), nextPlace the place after each
@@ -139,20 +232,21 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
         nextPlace[i] = first - 1;
         first = i + 1;
     }
-    QList<Row> rows(ids.size());
+    QList<const Record *> rows(ids.size(), nullptr);
     // Closed before the transaction ends: an open blob keeps it busy.
     std::unique_ptr<SqliteNoteReader> notes = noteReader(connection);
-    const auto keep = [&firstPlace, &nextPlace, &rows, &notes](const QList<QString> &texts) {
-        const auto found = firstPlace.constFind(texts.value(0).toLongLong());
+    RecordMaker maker(arena, notes.get(), 1);
+    const auto keep = [&](const Value *row, int count) {
+        const auto found = firstPlace.constFind(count > 0 ? integerOf(row[0]) : 0);
         if (found == firstPlace.constEnd())
             return;
         const qsizetype place = found.value() - 1;
-        rows[place] = rowFromTexts(texts, 1, notes.get());
+        rows[place] = maker.make(row, count);
         for (qsizetype next = nextPlace.at(place); next >= 0; next = nextPlace.at(next))
             rows[next] = rows.at(place);
     };
     if (ran && ids.size() > fetchByIdLimit) {
-        ran = SqlTextReader::forEachRow(connection, dataStatement, values, pooled, keep);
+        ran = SqlTextReader::forEachRowValues(connection, dataStatement, values, keep);
     } else if (ran) {
         const QString head = QStringLiteral("select id, ") + ItemColumn::selectList(QString(), note)
             + QStringLiteral(" from tlitems where id in (");
@@ -164,7 +258,7 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
                 bound << id;
             QString marks = QStringLiteral("?");
             marks += QStringLiteral(",?").repeated(part.size() - 1);
-            ran = SqlTextReader::forEachRow(connection, head + marks + QLatin1Char(')'), bound, pooled, keep);
+            ran = SqlTextReader::forEachRowValues(connection, head + marks + QLatin1Char(')'), bound, keep);
         }
     }
     notes.reset();
@@ -174,10 +268,27 @@ QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &d
     if (!ran)
         rows.clear();
     // An id whose row the data statement did not give has no values.
-    rows.removeIf([](const Row &row) { return row.values.isEmpty(); });
+    rows.removeIf([](const Record *row) { return !row; });
     if (ok)
         *ok = ran;
     return rows;
+}
+
+QList<ItemRowReader::Row> ItemRowReader::readAll(const QSqlDatabase &db, const QString &statement,
+                                                 const QVariantList &values, bool *ok)
+{
+    ListArena arena;
+    return itemRows(arena, readAll(db, statement, values, arena, ok));
+}
+
+QList<ItemRowReader::Row> ItemRowReader::readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
+                                                           const QString &dataStatement,
+                                                           const QVariantList &values, bool *ok,
+                                                           int fetchByIdLimit, ItemColumn::Note note)
+{
+    ListArena arena;
+    return itemRows(arena, readAllInKeyOrder(db, keyStatement, dataStatement, values, arena, ok, fetchByIdLimit,
+                                             note));
 }
 
 QList<QVariant> ItemRowReader::readRow(const QSqlQuery &query)

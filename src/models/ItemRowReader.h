@@ -2,6 +2,7 @@
 
 #include "ItemColumn.h"
 #include "ItemRow.h"
+#include "ListArena.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -17,11 +18,22 @@ class QSqlQuery;
 // (ItemColumn::shownNote; a note the select leaves out is read by rowid,
 // SqliteNoteReader). Texts that repeat down a list (project uids, flags,
 // kinds, levels, rules) share one copy; on SQLite the rows come straight
-// from the library (SqlTextReader).
+// from the library (SqlTextReader). A list's rows are read as records of
+// its arena, every text copied once, straight from the library's bytes;
+// the reads that give ItemRows read the same way and hand the values over.
 class ItemRowReader
 {
 public:
     using Row = ItemRow;
+    using Record = ListArena::Record;
+
+    // As readAll and readAllInKeyOrder below, the rows as records of arena.
+    static QList<const Record *> readAll(const QSqlDatabase &db, const QString &statement,
+                                         const QVariantList &values, ListArena &arena, bool *ok = nullptr);
+    static QList<const Record *> readAllInKeyOrder(const QSqlDatabase &db, const QString &keyStatement,
+                                                   const QString &dataStatement, const QVariantList &values,
+                                                   ListArena &arena, bool *ok = nullptr, int fetchByIdLimit = 4000,
+                                                   ItemColumn::Note note = ItemColumn::Note::Whole);
 
     // All rows of the statement; *ok tells whether it ran. NULL and missing
     // positions give empty texts.

@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "Logging.h"
 #include "SqliteConnection.h"
+#include "TextPool.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,35 +19,6 @@ namespace {
 bool isShared(quint64 sharedColumns, int column)
 {
     return column < 64 && (sharedColumns & (quint64(1) << column));
-}
-
-// One shared text per distinct value of each shared column.
-template<typename Key>
-class TextPool
-{
-public:
-    explicit TextPool(int columns) : m_pools(columns) {}
-
-    template<typename Make>
-    QString text(int column, const Key &key, Make &&make)
-    {
-        QHash<Key, QString> &pool = m_pools[column];
-        auto it = pool.constFind(key);
-        if (it == pool.constEnd())
-            it = pool.insert(ownedKey(key), make());
-        return it.value();
-    }
-
-private:
-    static Key ownedKey(const Key &key) { return key; }
-    QList<QHash<Key, QString>> m_pools;
-};
-
-// Lookups use the library's bytes in place; a key that is kept gets a copy.
-template<>
-QByteArray TextPool<QByteArray>::ownedKey(const QByteArray &key)
-{
-    return QByteArray(key.constData(), key.size());
 }
 
 bool isNullValue(const QVariant &value)
@@ -81,9 +53,54 @@ bool bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
 bool SqlTextReader::forEachRow(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
                                quint64 sharedColumns, const RowHandler &onRow)
 {
+    TextPool<QByteArray, QString> pool(64);
+    TextPool<qint64, QString> numbers(64);
+    TextPool<QString, QString> texts(64);
+    QList<QString> row;
+    return forEachRowValues(db, statement, values, [&](const Value *value, int count) {
+        if (row.size() != count)
+            row.resize(count);
+        // Written through one pointer: a long list passes here for every
+        // value of every row.
+        QString *out = row.data();
+        for (int column = 0; column < count; ++column) {
+            const Value &v = value[column];
+            const bool shared = isShared(sharedColumns, column);
+            switch (v.kind) {
+            case Value::Null:
+                if (!out[column].isNull())
+                    out[column] = QString();
+                break;
+            case Value::Integer: {
+                const auto make = [&v] { return QString::number(v.integer); };
+                out[column] = shared ? numbers.value(column, v.integer, make) : make();
+                break;
+            }
+            case Value::Utf8: {
+                const auto make = [&v] {
+                    return v.utf8.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(v.utf8);
+                };
+                out[column] = shared ? pool.value(column, QByteArray::fromRawData(v.utf8.data(), v.utf8.size()), make)
+                                     : make();
+                break;
+            }
+            case Value::Text: {
+                const QString text = v.string ? *v.string : v.text.toString();
+                out[column] = shared ? texts.value(column, text, [&text] { return text; }) : text;
+                break;
+            }
+            }
+        }
+        onRow(row);
+    });
+}
+
+bool SqlTextReader::forEachRowValues(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
+                                     const ValueHandler &onRow)
+{
     if (sqlite3 *handle = SqliteConnection::handleOf(db))
-        return readFromSQLite(handle, statement, values, sharedColumns, onRow);
-    return readWithQuery(db, statement, values, sharedColumns, onRow);
+        return readFromSQLite(handle, statement, values, onRow);
+    return readWithQuery(db, statement, values, onRow);
 }
 
 QStringList SqlTextReader::firstColumn(const QSqlDatabase &db, const QString &statement, const QVariantList &values)
@@ -94,32 +111,35 @@ QStringList SqlTextReader::firstColumn(const QSqlDatabase &db, const QString &st
 }
 
 bool SqlTextReader::readWithQuery(const QSqlDatabase &db, const QString &statement, const QVariantList &values,
-                                  quint64 sharedColumns, const RowHandler &onRow)
+                                  const ValueHandler &onRow)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!BWDBHelper::exec(query, statement, values))
         return false;
     const int columns = query.record().count();
-    TextPool<QString> pool(columns);
     QList<QString> texts(columns);
+    QList<Value> row(columns);
     while (query.next()) {
         for (int column = 0; column < columns; ++column) {
             const QVariant value = query.value(column);
+            Value &v = row[column];
             if (value.isNull()) {
-                texts[column] = QString();
+                v.kind = Value::Null;
                 continue;
             }
-            const QString text = value.toString();
-            texts[column] = isShared(sharedColumns, column) ? pool.text(column, text, [&text] { return text; }) : text;
+            texts[column] = value.toString();
+            v.kind = Value::Text;
+            v.text = texts.at(column);
+            v.string = &texts.at(column);
         }
-        onRow(texts);
+        onRow(row.constData(), columns);
     }
     return true;
 }
 
 bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const QVariantList &values,
-                                   quint64 sharedColumns, const RowHandler &onRow)
+                                   const ValueHandler &onRow)
 {
     auto *db = static_cast<sqlite3 *>(handle);
     qCDebug(lcSql) << "SQL: " << statement << BWDBHelper::loggedValues(values);
@@ -138,39 +158,40 @@ bool SqlTextReader::readFromSQLite(void *handle, const QString &statement, const
         }
     }
     const int columns = sqlite3_column_count(stmt);
-    TextPool<QByteArray> pool(columns);
-    TextPool<qint64> numbers(columns);
-    QList<QString> texts(columns);
+    QList<Value> row(columns);
+    // Real numbers as the driver's double would print them.
+    QList<QString> reals(columns);
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        // Written through one pointer: a long list passes here for every
-        // value of every row.
-        QString *row = texts.data();
+        Value *out = row.data();
         for (int column = 0; column < columns; ++column) {
-            const int type = sqlite3_column_type(stmt, column);
-            if (type == SQLITE_NULL) {
-                if (!row[column].isNull())
-                    row[column] = QString();
-            } else if (type == SQLITE_FLOAT) {
-                // As the driver's double would print.
-                row[column] = QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
-            } else if (type == SQLITE_INTEGER) {
-                // The text the library would give, made here: its own text
-                // form costs a conversion and a copy of every number.
-                const qint64 value = sqlite3_column_int64(stmt, column);
-                const auto make = [value] { return QString::number(value); };
-                row[column] = isShared(sharedColumns, column) ? numbers.text(column, value, make) : make();
-            } else {
+            Value &v = out[column];
+            switch (sqlite3_column_type(stmt, column)) {
+            case SQLITE_NULL:
+                v.kind = Value::Null;
+                break;
+            case SQLITE_INTEGER:
+                // The library's own text form of a number costs a
+                // conversion and a copy of every number.
+                v.kind = Value::Integer;
+                v.integer = sqlite3_column_int64(stmt, column);
+                break;
+            case SQLITE_FLOAT:
+                reals[column] =
+                    QString::number(sqlite3_column_double(stmt, column), 'g', QLocale::FloatingPointShortest);
+                v.kind = Value::Text;
+                v.text = reals.at(column);
+                v.string = &reals.at(column);
+                break;
+            default: {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-                const int size = sqlite3_column_bytes(stmt, column);
-                const QByteArray bytes = QByteArray::fromRawData(text ? text : "", size);
-                const auto make = [&bytes] {
-                    return bytes.isEmpty() ? QString::fromLatin1("") : QString::fromUtf8(bytes);
-                };
-                row[column] = isShared(sharedColumns, column) ? pool.text(column, bytes, make) : make();
+                v.kind = Value::Utf8;
+                v.utf8 = QByteArrayView(text ? text : "", sqlite3_column_bytes(stmt, column));
+                break;
+            }
             }
         }
-        onRow(texts);
+        onRow(row.constData(), columns);
     }
     const bool done = step == SQLITE_DONE;
     if (!done)

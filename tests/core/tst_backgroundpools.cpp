@@ -68,7 +68,6 @@ private Q_SLOTS:
         QTest::newRow("counts") << BackgroundPools::Counts << 4 << QStringLiteral("counts");
         QTest::newRow("long texts") << BackgroundPools::LongTexts << 2 << QStringLiteral("long texts");
         QTest::newRow("frees") << BackgroundPools::Frees << 1 << QStringLiteral("frees");
-        QTest::newRow("list frees") << BackgroundPools::ListFrees << 1 << QStringLiteral("list frees");
         QTest::newRow("spool files") << BackgroundPools::SpoolFiles << 1 << QStringLiteral("spool files");
         QTest::newRow("sync work") << BackgroundPools::SyncWork << 2 << QStringLiteral("sync work");
         QTest::newRow("sync documents") << BackgroundPools::SyncDocuments << 2 << QStringLiteral("sync documents");
