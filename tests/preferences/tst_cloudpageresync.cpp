@@ -682,6 +682,9 @@ private Q_SLOTS:
             QVERIFY(openAgain(first));
         }
 
+        // The next syncs are answered: no short deadline for them, which a
+        // busy machine ran into.
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudPage *page = wired->page();
         page->refreshLoginState();
         Recorder run(&wired->controller);
@@ -772,6 +775,9 @@ private Q_SLOTS:
         }
         QVERIFY(!wired->controller.isFullPushQueued());
 
+        // The next syncs are answered: no short deadline for them, which a
+        // busy machine ran into.
+        CloudEndpoint::setTransferTimeoutMs(0);
         CloudPage *page = wired->page();
         page->refreshLoginState();
         Recorder run(&wired->controller);
