@@ -115,6 +115,8 @@ private:
     // the last allocation of a block.
     qsizetype m_used = 0;
     Record *m_openInBlock = nullptr;
-    QStringDecoder m_utf8 { QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom };
+    // As QString::fromUtf8 reads (a leading byte-order mark dropped): the
+    // same bytes give the same text here, in a text kept apart and in every
+    // other read of the file.
+    QStringDecoder m_utf8 { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
 };

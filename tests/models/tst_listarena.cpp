@@ -97,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("longest held in the record") << QByteArray(4096, 'r');
         QTest::newRow("kept apart") << QByteArray(4097, 'k');
         QTest::newRow("long, many-byte characters") << QString(3000, QChar(0x20AC)).toUtf8();
+        // As every other read of the library's bytes gives it, short or long.
+        QTest::newRow("a leading byte-order mark") << QByteArray("\xEF\xBB\xBF" "Buy milk");
+        QTest::newRow("kept apart, a leading byte-order mark") << QByteArray("\xEF\xBB\xBF") + QByteArray(4097, 'k');
     }
     void valuesReadBack()
     {
