@@ -148,7 +148,9 @@ private Q_SLOTS:
                 // between leaves one that a start leaves alone for a while.
                 for (const QString &folder : folders) {
                     const QString path = QDir::temp().absoluteFilePath(folder);
-                    if (path != running && QFileInfo::exists(path + QStringLiteral("/lock")))
+                    // Its lock written whole: a lock without its owner's
+                    // process id counts as held until it is old.
+                    if (path != running && QFileInfo(path + QStringLiteral("/lock")).size() > 0)
                         left = path;
                 }
                 return !left.isEmpty();
@@ -168,7 +170,9 @@ private Q_SLOTS:
 
         const Run next = runApp(root);
         QVERIFY2(next.exitCode == 0, qPrintable(next.log));
-        QCOMPARE(spoolFolders(), QStringList({ QFileInfo(running).fileName() }));
+        QVERIFY2(spoolFolders() == QStringList({ QFileInfo(running).fileName() }),
+                 qPrintable(spoolFolders().join(QLatin1Char(' ')) + QStringLiteral(" left; the killed copy's was ")
+                            + QFileInfo(left).fileName()));
         QVERIFY(QFileInfo::exists(running + QStringLiteral("/TL_sync_keep01")));
         QVERIFY(!QFileInfo::exists(old));
     }
