@@ -205,3 +205,9 @@ bool ItemFixture::stopRefusing(const QString &table)
     return TestDatabase::stopRefusing(QStringLiteral("insert"), table)
         && TestDatabase::stopRefusing(QStringLiteral("update"), table);
 }
+
+ActionModel *ItemFixture::projectList(const QString &project, QObject *parent)
+{
+    return new ActionModel(BWDBHelper::masterDatabase(), project, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
+                           QString(), QString(), 4, 0, parent);
+}

@@ -66,5 +66,7 @@ bool refuseUpdates(const QString &table);
 bool refuseUpdatesOf(const QString &uid);
 // Takes back what refuseInserts and refuseUpdates(Of) did to the table.
 bool stopRefusing(const QString &table);
+// A project's list, sorted by name.
+ActionModel *projectList(const QString &project, QObject *parent = nullptr);
 
 } // namespace ItemFixture

@@ -31,13 +31,6 @@ bool buildFixture()
         && item("w", { { "tlprojects_uid", "" }, { "name", "w" } });
 }
 
-// A project list sorted by name.
-ActionModel *projectModel(const QString &project, QObject *parent)
-{
-    return new ActionModel(BWDBHelper::masterDatabase(), project, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                           QString(), QString(), 4, 0, parent);
-}
-
 } // namespace
 
 class TestActionModel : public QObject
@@ -50,7 +43,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(int, backend);
         QVERIFY2(TestDatabase::openFresh(backend), qPrintable(TestDatabase::lastError()));
         QVERIFY(buildFixture());
-        m_model = projectModel(QStringLiteral("P"), this);
+        m_model = ItemFixture::projectList(QStringLiteral("P"), this);
         m_tester = new QAbstractItemModelTester(m_model, QAbstractItemModelTester::FailureReportingMode::QtTest, this);
     }
     void cleanup()
@@ -66,7 +59,7 @@ private Q_SLOTS:
         const int depth = 100000;
         QVERIFY(ProjectFixture::chain(QStringLiteral("tlitems"), QStringLiteral("name"), QStringLiteral("n"), depth,
                                       { { QStringLiteral("tlprojects_uid"), QStringLiteral("P") } }));
-        ActionModel *deep = projectModel(QStringLiteral("P"), nullptr);
+        ActionModel *deep = ItemFixture::projectList(QStringLiteral("P"), nullptr);
         auto *tester = new QAbstractItemModelTester(deep, QAbstractItemModelTester::FailureReportingMode::QtTest, deep);
         Q_UNUSED(tester)
         QModelIndex at = deep->indexForUID(QStringLiteral("n0"));
@@ -112,7 +105,7 @@ private Q_SLOTS:
             QVERIFY(ItemFixture::item(parentUid, parent));
         QVERIFY(ItemFixture::item("s", { { "tlprojects_uid", "P" }, { "name", "s" }, { "super_uid", parentUid } }));
         QVERIFY(ItemFixture::item("s1", { { "tlprojects_uid", "P" }, { "name", "s1" }, { "super_uid", "s" } }));
-        const std::unique_ptr<ActionModel> list(projectModel(QStringLiteral("P"), nullptr));
+        const std::unique_ptr<ActionModel> list(ItemFixture::projectList(QStringLiteral("P"), nullptr));
         QAbstractItemModelTester tester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(ItemFixture::treeText(*list), expected);
     }

@@ -1,6 +1,7 @@
 #include "ActionModel.h"
 #include "BWDBHelper.h"
 #include "ItemColumn.h"
+#include "ItemFixture.h"
 #include "ListArena.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -39,13 +40,6 @@ qint64 heldMemory()
     return qint64(info.uordblks + info.hblkhd) - ListArena::bytesKept();
 }
 
-// A project list sorted by name.
-ActionModel *projectModel(const QString &project, QObject *parent)
-{
-    return new ActionModel(BWDBHelper::masterDatabase(), project, 0, QString(), QDateTime(), QDateTime(), 7, 1, 0,
-                           QString(), QString(), 4, 0, parent);
-}
-
 } // namespace
 
 // What a list's rows hold once the list is replaced: large lists, apart
@@ -79,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(family(QStringLiteral("f"), QStringLiteral("F"), 8, 20, 1000));
         // No model tester here: walking 160,000 rows at every reset took
         // most of a busy machine's time limit; the other list tests run it.
-        const auto build = [] { return projectModel(QStringLiteral("F"), nullptr); };
+        const auto build = [] { return ItemFixture::projectList(QStringLiteral("F"), nullptr); };
         const qint64 before = heldMemory();
         std::unique_ptr<ActionModel> list(build());
         const qint64 oneList = heldMemory() - before;
@@ -108,7 +102,7 @@ private Q_SLOTS:
     {
         QVERIFY(family(QStringLiteral("f"), QStringLiteral("F"), 8, 10, 60));
         const qint64 before = heldMemory();
-        std::unique_ptr<ActionModel> list(projectModel(QStringLiteral("F"), nullptr));
+        std::unique_ptr<ActionModel> list(ItemFixture::projectList(QStringLiteral("F"), nullptr));
         QAbstractItemModelTester tester(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const qint64 oneList = heldMemory() - before;
         const QModelIndex held = list->indexForUID(QStringLiteral("f4887")).siblingAtColumn(ItemColumn::Name);
@@ -117,7 +111,7 @@ private Q_SLOTS:
         list->reloadItems();
         QVERIFY(!kept.isValid());
         {
-            const std::unique_ptr<ActionModel> other(projectModel(QStringLiteral("F"), nullptr));
+            const std::unique_ptr<ActionModel> other(ItemFixture::projectList(QStringLiteral("F"), nullptr));
             QCOMPARE(other->rowCount(), 8);
             QCOMPARE(list->data(held).toString(), QStringLiteral("f 4887"));
             QCOMPARE(list->data(held.siblingAtColumn(ItemColumn::Uid)).toString(), QStringLiteral("f4887"));
