@@ -26,6 +26,7 @@ constexpr std::array<Shape, BackgroundPools::KindCount> kShapes { {
     { "spool files", 1 },
     { "sync work", 2 },
     { "sync documents", 2 },
+    { "list reads", 1 },
 } };
 
 std::atomic<bool> g_ended { false };

@@ -30,6 +30,7 @@ public:
         SpoolFiles, // spooled files removed and closed, crashed copies' swept
         SyncWork, // a cloud pull's check, a reset's emptying
         SyncDocuments, // a partner's change documents and attachments built
+        ListReads, // a list read ahead of the window, one at a time
         KindCount
     };
 

@@ -81,10 +81,15 @@ int windowReads(void *)
     return 0;
 }
 
-int giveWayToWindow(void *)
+int giveWayToWindow(void *stop)
 {
-    SqliteConnection::pauseWhileWindowReads();
-    return 0;
+    const auto *stopped = static_cast<const std::atomic<bool> *>(stop);
+    if (!stopped) {
+        SqliteConnection::pauseWhileWindowReads();
+        return 0;
+    }
+    SqliteConnection::pauseWhileWindowReads([stopped] { return stopped->load(); });
+    return stopped->load() ? 1 : 0;
 }
 
 // When a background writer last committed (steady clock, µs). While one
@@ -287,8 +292,9 @@ void SqliteConnection::pauseWhileWindowReads(const std::function<bool()> &stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void SqliteConnection::useForBackgroundReader(QSqlDatabase db)
+void SqliteConnection::useForBackgroundReader(QSqlDatabase db, const std::atomic<bool> *stop)
 {
     if (sqlite3 *handle = handleOf(db))
-        sqlite3_progress_handler(handle, kReaderStepsBetweenLooks, giveWayToWindow, nullptr);
+        sqlite3_progress_handler(handle, kReaderStepsBetweenLooks, giveWayToWindow,
+                                 const_cast<std::atomic<bool> *>(stop));
 }

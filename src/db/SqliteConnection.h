@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 
+#include <atomic>
 #include <functional>
 
 struct sqlite3;
@@ -60,6 +61,7 @@ public:
     static void pauseWhileWindowReads(const std::function<bool()> &stop = {});
     static constexpr int kLongestGiveWayMs = 2000;
     // A background reader's connection to a file (counts, the whole file
-    // read): its statements pause while the window reads.
-    static void useForBackgroundReader(QSqlDatabase db);
+    // read): its statements pause while the window reads, and are
+    // interrupted once *stop (if given) is true.
+    static void useForBackgroundReader(QSqlDatabase db, const std::atomic<bool> *stop = nullptr);
 };

@@ -12,6 +12,7 @@
 #include "LargeTextEditor.h"
 #include "Logging.h"
 #include "PreferencesDialog.h"
+#include "ProjectColumn.h"
 #include "ProjectModel.h"
 #include "QueuedWritesStatus.h"
 #include "SqliteCheckpoint.h"
@@ -35,7 +36,6 @@
 #include <QMimeData>
 #include <QSqlDatabase>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <utility>
 
@@ -337,9 +337,15 @@ void MainWindow::openSwitchedDatabase()
     itemPanel->dbConnectionDidChange();
     projectPanel->dbConnectionDidChange();
     attachmentsPreview->setupModel();
-    // The sidebar shows first; the Inbox is read from the event loop.
+    // The sidebar shows first; the Inbox is read from the event loop, once
+    // its rows have been read off the window's thread: a file just opened
+    // is cold, and its first list read here held the window for seconds
+    // on two processors (beside the new file's counts and index build).
     statusBar()->showMessage(tr("Opening the database: reading the Inbox..."));
-    QTimer::singleShot(0, this, &MainWindow::showFirstListOfSwitch);
+    ProjectModel *model = projectPanel->projectModel();
+    const QModelIndex inbox = model->index(0, 0, model->index(0, 0));
+    itemPanel->readListAhead(inbox.siblingAtColumn(ProjectColumn::Uid).data().toString(), 0, storedItemSortOrder(),
+                             this, [this] { showFirstListOfSwitch(); });
 }
 
 void MainWindow::showFirstListOfSwitch()

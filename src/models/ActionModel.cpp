@@ -59,11 +59,17 @@ ActionModel::ActionModel(const QSqlDatabase &db, const QString &listUID, int mod
     connect(WindowWriteQueue::notifier(), &WindowWriteQueue::refused, this, writtenElsewhere);
 }
 
+ActionModel::ActionModel(const QSqlDatabase &db, int sortOrder)
+    : m_db(db), m_sortOrder(sortOrder)
+{
+}
+
 ActionModel::~ActionModel()
 {
     // The rows are the arena's: let go of without a look at each.
     releaseReplacedRows();
-    m_rootItem->clearChildren();
+    if (m_rootItem)
+        m_rootItem->clearChildren();
     delete std::exchange(m_rootItem, nullptr);
     m_rows.reset();
 }

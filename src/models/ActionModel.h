@@ -2,6 +2,7 @@
 
 #include "ActionTreeItem.h"
 #include "ItemColumn.h"
+#include "ItemListRequest.h"
 #include "ItemPaintCache.h"
 #include "QueuedItemChanges.h"
 
@@ -52,6 +53,15 @@ public:
                 QObject *parent = nullptr);
     ~ActionModel() override;
 
+    // Reads the rows a model of request would read, on a connection of its
+    // own off this thread, and lets them go; then calls done on receiver's
+    // thread (not once receiver is gone). A file just opened is not in the
+    // system's cache: the list's own read on this thread then finds its
+    // pages there. Where nothing else reaches the database (in memory, on
+    // a server), done comes from the event loop at once.
+    static void readAhead(const QSqlDatabase &db, const ItemListRequest &request, QObject *receiver,
+                          std::function<void()> done);
+
     // data() of any column of a row whose note is held shortened: the
     // stored note's size in bytes (UTF-8), which the database tells without
     // reading the note; invalid for a row holding its whole note.
@@ -94,6 +104,8 @@ public:
     // Takes a row out of the tree without touching the database.
     bool removeRowFromView(int row, const QModelIndex &parent);
     QString searchText() const;
+    // The list read; empty when none is (a new file before its first list).
+    QString listUID() const { return m_listUID; }
     void dumpTree() const;
 
     // --- the list statement (ActionModelQuery.cpp) ---
@@ -370,6 +382,9 @@ Q_SIGNALS:
 
 private:
     enum class ListColumns { Items, Count, UidOnly };
+
+    // Builds statements only (readAhead): no rows, no root.
+    ActionModel(const QSqlDatabase &db, int sortOrder);
 
     ItemListStatement buildListStatement(ListColumns columns, const QString &parentUID,
                                          const QString &listUID, int mode, const QString &searchText,

@@ -137,6 +137,38 @@ void ActionModel::reloadItems()
     }
 }
 
+void ActionModel::readAhead(const QSqlDatabase &db, const ItemListRequest &request, QObject *receiver,
+                            std::function<void()> done)
+{
+    if (db.driverName() != QLatin1String("QSQLITE") || !SqliteConnection::reachableFromElsewhere(db)) {
+        QMetaObject::invokeMethod(receiver, std::move(done), Qt::QueuedConnection);
+        return;
+    }
+    const ConnectionSettings settings = ConnectionSettings::of(db);
+    BackgroundJob::start(BackgroundPools::ListReads, receiver,
+                         [settings, request, done = std::move(done)](const std::atomic<bool> &cancelled)
+                                 -> BackgroundJob::Outcome {
+        ClonedConnection connection(settings, QStringLiteral("READAHEAD"));
+        if (!connection.isOpen()) {
+            qCWarning(lcModels) << "a list cannot be read ahead:" << connection.error();
+            return done;
+        }
+        // Stopped where it stands once its receiver has gone (an Exit).
+        SqliteConnection::useForBackgroundReader(connection.database(), &cancelled);
+        const ActionModel statements(connection.database(), request.sortOrder);
+        const bool nests = listNests(request.listUID, request.listMode, request.searchText, request.flat);
+        const ItemListStatement statement = statements.buildListStatement(
+            ListColumns::Items, QString(), request.listUID, request.listMode, request.searchText, request.from,
+            request.to, request.kindMask, request.completion, nests ? 1 : request.flat, request.projectFilterUID,
+            request.contextFilterUID, request.protectionLevel);
+        ListArena arena;
+        bool ok = false;
+        const qsizetype count = readRows(connection.database(), statement, arena, &ok).size();
+        qCDebug(lcModels) << "read ahead:" << count << "rows of" << request.listUID << (ok ? "" : "(stopped)");
+        return done;
+    });
+}
+
 void ActionModel::releaseReplacedRows()
 {
     delete m_replacedRelease.data();

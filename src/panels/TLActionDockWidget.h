@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ItemListRequest.h"
 #include "QueuedItemChanges.h"
 
 #include <QDateTime>
@@ -27,23 +28,6 @@ class QMenu;
 class QStackedWidget;
 class TLActionTreeWidget;
 class TLProjectDashboardWidget;
-
-// What one rebuild of the item list hands the item model.
-struct ItemListRequest
-{
-    QString listUID;
-    int listMode = 0;
-    QString searchText;
-    QDateTime from;
-    QDateTime to;
-    int kindMask = 7;
-    int completion = 1;
-    int flat = 0;
-    QString projectFilterUID;
-    QString contextFilterUID;
-    int sortOrder = 0;
-    int protectionLevel = 0;
-};
 
 // The central item panel: the item tree of the list chosen in the project
 // panel, with the date strip above it, the scope bar and search field, the
@@ -84,6 +68,11 @@ public:
     // --- lists and filters (TLActionDockWidgetLists.cpp) ---
     // The second argument is not read.
     void reloadItemsBySelection(const QString &uid, int unused, int isContext, int aidMask, int sortOrder);
+    // Reads the rows reloadItemsBySelection(uid, 0, isContext, 0,
+    // sortOrder) would show off the window's thread, then calls done on
+    // receiver's thread (ActionModel::readAhead).
+    void readListAhead(const QString &uid, int isContext, int sortOrder, QObject *receiver,
+                       std::function<void()> done) const;
     // "MASTER" names another database now: the panel shows no list, on the
     // new connection, until the next list is chosen; the date strip's
     // badges of the old database go at once, and the new one's are counted

@@ -89,6 +89,22 @@ void TLActionDockWidget::reloadItemsBySelection(const QString &uid, int, int isC
         _dashboard->composeLayout();
 }
 
+void TLActionDockWidget::readListAhead(const QString &uid, int isContext, int sortOrder, QObject *receiver,
+                                       std::function<void()> done) const
+{
+    // As reloadItemsBySelection asks for it, with the search cleared as a
+    // list chosen in the sidebar clears it.
+    ItemListRequest request = currentRequest(true);
+    request.listUID = uid;
+    request.listMode = isContext;
+    request.searchText.clear();
+    request.from = QDateTime();
+    request.to = QDateTime();
+    request.kindMask = 0;
+    request.sortOrder = sortOrder;
+    ActionModel::readAhead(BWDBHelper::masterDatabase(), request, receiver, std::move(done));
+}
+
 void TLActionDockWidget::selectReviewSegment(int segment)
 {
     const bool stripShown = QSettings().value(QStringLiteral("reviewTimeSelection"), 2).toInt() != 0;

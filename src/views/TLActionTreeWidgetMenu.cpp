@@ -75,9 +75,12 @@ void TLActionTreeWidget::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     drawTree(&painter, event->region());
 
-    const QAbstractItemModel *items = model();
-    if (items && items->rowCount() == 0 && _displayStyle == TLActionTreeListStyle)
-        ItemListNotice::forList(actionModel(), _currentProjectUID).paint(&painter, viewport()->size());
+    // No notice while no list is read (a new file's first list is on its
+    // way): there is nothing to explain yet, and counting a list here
+    // would read the file on the window's thread.
+    const ActionModel *items = actionModel();
+    if (items && items->rowCount() == 0 && !items->listUID().isEmpty() && _displayStyle == TLActionTreeListStyle)
+        ItemListNotice::forList(items, _currentProjectUID).paint(&painter, viewport()->size());
     if (inDragOperation)
         paintDropHighlight(&painter);
 }

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -163,6 +164,47 @@ private Q_SLOTS:
             query.finish();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("WINDOW"));
+    }
+
+    // A background reader given a stop flag ends its statement soon after
+    // the flag is set (an Exit while a list is read ahead), with an error,
+    // rather than running to its end.
+    void aBackgroundReaderStopsWhenTold()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("stop.db"));
+        std::atomic<bool> stop { false };
+        std::atomic<bool> started { false };
+        std::atomic<bool> done { false };
+        QString error;
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("STOPPED"));
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    SqliteConnection::useForBackgroundReader(db, &stop);
+                    QSqlQuery query(db);
+                    started = true;
+                    // Days of steps, were it not stopped.
+                    if (!query.exec(QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 "
+                                                   "from c where x < 1000000000000) select count(*) from c")))
+                        error = query.lastError().text();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("STOPPED"));
+            done = true;
+        }));
+        reader->start();
+        const auto joined = qScopeGuard([&] {
+            stop = true;
+            reader->wait(60000);
+        });
+        QTRY_VERIFY(started.load());
+        QVERIFY(!done.load());
+        stop = true;
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+        QVERIFY2(error.contains(QLatin1String("interrupt")), qPrintable(error));
     }
 };
 

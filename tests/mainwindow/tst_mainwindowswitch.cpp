@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -37,6 +38,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace MainWindowFixture;
@@ -181,6 +183,8 @@ private Q_SLOTS:
     void countsOfAFileLeftAreDropped();
     void theSwitchsBackgroundWorkLeavesQtsPoolToTheWindow();
     void switchThereAndBackAtOnce();
+    void theInboxIsReadAheadOffTheWindowsThread();
+    void aListChosenWhileTheInboxIsReadAheadStays();
     void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
 private:
@@ -189,6 +193,9 @@ private:
     // switched.
     void selectDatabaseFile(const QString &file, bool wait = true);
     QString inboxCount() const;
+    // Holds the pool that reads lists ahead until the guard goes or
+    // releases it.
+    std::shared_ptr<QSemaphore> holdListReads();
     QList<int> badges() const;
 
     std::unique_ptr<MainWindow> m_window;
@@ -211,6 +218,19 @@ void tst_MainWindowSwitch::cleanup()
 {
     m_window.reset();
     Clock::unpin();
+}
+
+std::shared_ptr<QSemaphore> tst_MainWindowSwitch::holdListReads()
+{
+    auto held = std::make_shared<QSemaphore>();
+    auto holding = std::make_shared<std::atomic<bool>>(false);
+    BackgroundPools::start(BackgroundPools::ListReads, [held, holding] {
+        *holding = true;
+        held->acquire();
+    });
+    if (!QTest::qWaitFor([holding] { return holding->load(); }))
+        return nullptr;
+    return std::shared_ptr<QSemaphore>(held.get(), [held](QSemaphore *s) { s->release(); });
 }
 
 QString tst_MainWindowSwitch::inboxCount() const
@@ -463,6 +483,69 @@ void tst_MainWindowSwitch::theSwitchsBackgroundWorkLeavesQtsPoolToTheWindow()
     QTRY_COMPARE(badges(), kFilledBadges);
     QTRY_VERIFY(!SqliteIndexes::isRunning());
     QCOMPARE(SqliteIndexes::missing(BWDBHelper::masterDatabase()), QStringList());
+}
+
+// A file just opened is cold (on two processors its first list, read on
+// the window's thread, held the window for seconds): its Inbox is read off
+// the window's thread first, then shown. Meanwhile the switch is under way,
+// the list empty and the status bar telling why.
+void tst_MainWindowSwitch::theInboxIsReadAheadOffTheWindowsThread()
+{
+    const QString second = newFile(QStringLiteral("ahead.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    std::shared_ptr<QSemaphore> held = holdListReads();
+    QVERIFY(held);
+
+    LogCapture log;
+    selectDatabaseFile(second, false);
+    QTRY_COMPARE_WITH_TIMEOUT(BWDBHelper::masterDatabase().databaseName(), second, 30000);
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Opening the database: reading the Inbox..."));
+    // An absence: nothing tells when a list read at once would have come.
+    QTest::qWait(100);
+    QVERIFY(m_window->isSwitchingDatabase());
+    QVERIFY(m_window->actionPanel()->currentListUID().isEmpty());
+    QCOMPARE(shownUids(*m_window), QStringList());
+
+    held.reset();
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QCOMPARE(m_window->actionPanel()->currentListUID(), kInbox);
+    QCOMPARE(shownUids(*m_window), QStringList { QStringLiteral("b1") });
+    QThread *window = QCoreApplication::instance()->thread();
+    const QRegularExpression ahead(QStringLiteral("read ahead: 1 rows of \"GLOBAL INBOX\""));
+    QCOMPARE(log.linesOffThread(window).filter(ahead).size(), 1);
+    QVERIFY(log.linesOn(window).filter(ahead).isEmpty());
+    // Read ahead first, then by the window.
+    const QStringList lines = log.lines();
+    const auto firstLine = [&lines](const QRegularExpression &pattern) {
+        const auto found = std::find_if(lines.cbegin(), lines.cend(),
+                                        [&pattern](const QString &line) { return line.contains(pattern); });
+        return found == lines.cend() ? qsizetype(-1) : qsizetype(found - lines.cbegin());
+    };
+    const qsizetype aheadAt = firstLine(ahead);
+    const qsizetype loadedAt = firstLine(QRegularExpression(QStringLiteral("Loaded 1 items of \"GLOBAL INBOX\"")));
+    QVERIFY(aheadAt >= 0);
+    QVERIFY(loadedAt > aheadAt);
+}
+
+// Another list chosen while the Inbox is read ahead is read at once and
+// stays shown when the switch ends.
+void tst_MainWindowSwitch::aListChosenWhileTheInboxIsReadAheadStays()
+{
+    const QString second = newFile(QStringLiteral("chosen.tdb"), QStringLiteral("b1"));
+    QVERIFY(!second.isEmpty());
+    std::shared_ptr<QSemaphore> held = holdListReads();
+    QVERIFY(held);
+    selectDatabaseFile(second, false);
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Opening the database: reading the Inbox..."));
+    QVERIFY(m_window->isSwitchingDatabase());
+
+    m_window->goToReviewEverything();
+    QCOMPARE(m_window->actionPanel()->currentListUID(), ProjectTreeUid::ReviewEverything);
+    QCOMPARE(shownUids(*m_window), QStringList { QStringLiteral("b1") });
+    held.reset();
+    QTRY_VERIFY(!m_window->isSwitchingDatabase());
+    QCOMPARE(m_window->actionPanel()->currentListUID(), ProjectTreeUid::ReviewEverything);
+    QCOMPARE(BWDBHelper::masterDatabase().databaseName(), second);
 }
 
 // Back to the first file right after leaving it, while its old connection
