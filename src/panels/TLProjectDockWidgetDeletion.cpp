@@ -2,6 +2,7 @@
 
 #include "ActionModel.h"
 #include "BWMessageBox.h"
+#include "DatabaseChangeMark.h"
 #include "DbTransaction.h"
 #include "Logging.h"
 #include "ProjectModel.h"
@@ -158,7 +159,10 @@ void TLProjectDockWidget::trashCommand(const QString &title, const QString &text
                                        const std::function<bool(const QSqlDatabase &, bool *beyondTrash)> &work,
                                        const QString &shownUID)
 {
-    if (confirm(title, text, acceptText)) {
+    // The box runs an event loop: a switch may open another file under
+    // it, which the question was not about.
+    const quint64 opened = DatabaseChangeMark::connectionsOpened();
+    if (confirm(title, text, acceptText) && opened == DatabaseChangeMark::connectionsOpened()) {
         // Many items, and a compaction: on SQLite the window's queue writes
         // it, and the lists follow once it is in (a refusal is told then).
         const QPointer<TLProjectDockWidget> self(this);

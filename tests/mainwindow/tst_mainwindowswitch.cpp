@@ -6,6 +6,7 @@
 #include "BackgroundPools.h"
 #include "Clock.h"
 #include "DatabaseSchema.h"
+#include "DialogDriver.h"
 #include "HeldCounts.h"
 #include "HeldWriteQueue.h"
 #include "ItemColumn.h"
@@ -25,6 +26,7 @@
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -185,6 +187,8 @@ private Q_SLOTS:
     void switchThereAndBackAtOnce();
     void theInboxIsReadAheadOffTheWindowsThread();
     void aListChosenWhileTheInboxIsReadAheadStays();
+    void aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile_data();
+    void aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile();
     void exitCopiesALargeLogBackWhileTheWindowIsThere();
 
 private:
@@ -546,6 +550,79 @@ void tst_MainWindowSwitch::aListChosenWhileTheInboxIsReadAheadStays()
     QTRY_VERIFY(!m_window->isSwitchingDatabase());
     QCOMPARE(m_window->actionPanel()->currentListUID(), ProjectTreeUid::ReviewEverything);
     QCOMPARE(BWDBHelper::masterDatabase().databaseName(), second);
+}
+
+void tst_MainWindowSwitch::aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile_data()
+{
+    QTest::addColumn<bool>("emptyTrash");
+    QTest::addColumn<QString>("column"); // the item's, set in both files
+    QTest::newRow("Empty Trash") << true << QStringLiteral("deleted_flag");
+    QTest::newRow("Move all Completed to Trash") << false << QStringLiteral("completed_dt");
+}
+
+// A second Select… while the first file's Inbox is read ahead: the window
+// shows the first file until the second is opened. A trash command asked
+// there and confirmed only once the second file is shown was asked of a
+// file no longer open, and touches neither.
+void tst_MainWindowSwitch::aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile()
+{
+    QFETCH(bool, emptyTrash);
+    QFETCH(QString, column);
+    // In the file's Inbox, as the Trash or the Completed list holds it.
+    const auto withItem = [this, &column](const QString &name, const QString &uid) {
+        const QString file = newFile(name, QStringLiteral("open-") + uid);
+        if (file.isEmpty())
+            return QString();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("FILL"));
+        db.setDatabaseName(file);
+        bool added = db.open();
+        {
+            QSqlQuery query(db);
+            added = added && query.prepare(QStringLiteral("insert into tlitems (uid, name, tlprojects_uid, %1)"
+                                                          " values (?, 'Put away', ?, ?)").arg(column));
+            query.addBindValue(uid);
+            query.addBindValue(kInbox);
+            query.addBindValue(column == QLatin1String("deleted_flag") ? QVariant(1)
+                                                                        : QVariant(BWHelper::dateTimeToStoredString(local(2, 9))));
+            added = added && query.exec();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("FILL"));
+        return added ? file : QString();
+    };
+    const QString kind = column.left(4);
+    const QString second = withItem(QStringLiteral("asked-%1.tdb").arg(kind), QStringLiteral("b2"));
+    const QString third = withItem(QStringLiteral("next-%1.tdb").arg(kind), QStringLiteral("c2"));
+    QVERIFY(!second.isEmpty() && !third.isEmpty());
+    const QString look = QStringLiteral("select deleted_flag from tlitems where uid=?");
+    const QString before = valueIn(third, look, { QStringLiteral("c2") });
+
+    std::shared_ptr<QSemaphore> held = holdListReads();
+    QVERIFY(held);
+    selectDatabaseFile(second, false);
+    QTRY_COMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Opening the database: reading the Inbox..."));
+    selectDatabaseFile(third, false);
+    bool switchedUnderTheBox = false;
+    auto answered = DialogDriver::answerNextModal([&](QWidget *box) {
+        held.reset();
+        switchedUnderTheBox = QTest::qWaitFor(
+            [&] { return BWDBHelper::masterDatabase().databaseName() == third && !m_window->isSwitchingDatabase(); },
+            30000);
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->done(1);
+    });
+    if (emptyTrash)
+        m_window->projectSidePanel()->emptyTrash();
+    else
+        m_window->projectSidePanel()->moveAllCompletedToTrash();
+    QTRY_VERIFY(*answered);
+    QVERIFY(switchedUnderTheBox);
+    QTRY_VERIFY(WindowWriteQueue::isIdle());
+    QCOMPARE(valueIn(third, QStringLiteral("select count(*) from tlitems where uid=?"), { QStringLiteral("c2") }),
+             QStringLiteral("1"));
+    QCOMPARE(valueIn(third, look, { QStringLiteral("c2") }), before);
+    QCOMPARE(valueIn(second, QStringLiteral("select count(*) from tlitems where uid=?"), { QStringLiteral("b2") }),
+             QStringLiteral("1"));
 }
 
 // Back to the first file right after leaving it, while its old connection
