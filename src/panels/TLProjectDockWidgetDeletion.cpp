@@ -162,7 +162,18 @@ void TLProjectDockWidget::trashCommand(const QString &title, const QString &text
     // The box runs an event loop: a switch may open another file under
     // it, which the question was not about.
     const quint64 opened = DatabaseChangeMark::connectionsOpened();
-    if (confirm(title, text, acceptText) && opened == DatabaseChangeMark::connectionsOpened()) {
+    const bool confirmed = confirm(title, text, acceptText);
+    if (confirmed && opened != DatabaseChangeMark::connectionsOpened()) {
+        auto *box = new BWMessageBox(BWMessageBox::windowOver(this));
+        box->setObjectName(QStringLiteral("notCarriedOut"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowTitle(tr("Not Done"));
+        box->setText(tr("%1 was not carried out.").arg(title));
+        box->setInformativeText(
+            tr("Another database was opened while the question was open. Nothing was changed in either."));
+        box->setAcceptButtonText(tr("OK"));
+        box->open();
+    } else if (confirmed) {
         // Many items, and a compaction: on SQLite the window's queue writes
         // it, and the lists follow once it is in (a refusal is told then).
         const QPointer<TLProjectDockWidget> self(this);

@@ -3,6 +3,7 @@
 #include "BWDBHelper.h"
 #include "BWDateSegmentControl.h"
 #include "BWHelper.h"
+#include "BWMessageBox.h"
 #include "BackgroundPools.h"
 #include "Clock.h"
 #include "DatabaseSchema.h"
@@ -27,6 +28,7 @@
 #include "WindowWriteQueue.h"
 
 #include <QDialog>
+#include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -617,6 +619,19 @@ void tst_MainWindowSwitch::aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile(
         m_window->projectSidePanel()->moveAllCompletedToTrash();
     QTRY_VERIFY(*answered);
     QVERIFY(switchedUnderTheBox);
+    // Dropped with a word.
+    const auto notice = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<BWMessageBox *>(widget);
+            if (box && box->isVisible() && box->objectName() == QLatin1String("notCarriedOut"))
+                return box;
+        }
+        return static_cast<BWMessageBox *>(nullptr);
+    };
+    QTRY_VERIFY(notice());
+    QVERIFY2(notice()->text().endsWith(QLatin1String(" was not carried out.")), qPrintable(notice()->text()));
+    QVERIFY(notice()->text().startsWith(emptyTrash ? QLatin1String("Empty Trash") : QLatin1String("Move all Completed")));
+    notice()->close();
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(valueIn(third, QStringLiteral("select count(*) from tlitems where uid=?"), { QStringLiteral("c2") }),
              QStringLiteral("1"));
