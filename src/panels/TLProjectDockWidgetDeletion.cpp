@@ -168,9 +168,9 @@ void TLProjectDockWidget::trashCommand(const QString &title, const QString &text
         box->setObjectName(QStringLiteral("notCarriedOut"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(tr("Not Done"));
-        box->setText(tr("%1 was not carried out.").arg(title));
+        box->setText(tr("Nothing was changed."));
         box->setInformativeText(
-            tr("Another database was opened while the question was open. Nothing was changed in either."));
+            tr("%1 was not carried out: another database was opened while the question was open.").arg(title));
         box->setAcceptButtonText(tr("OK"));
         box->open();
     } else if (confirmed) {

@@ -24,6 +24,7 @@
 #include "TLActionDockWidget.h"
 #include "TLProjectDockWidget.h"
 #include "TestDatabase.h"
+#include "TestEnvironment.h"
 #include "TestMain.h"
 #include "WindowWriteQueue.h"
 
@@ -629,8 +630,13 @@ void tst_MainWindowSwitch::aTrashCommandConfirmedAcrossASwitchLeavesTheNextFile(
         return static_cast<BWMessageBox *>(nullptr);
     };
     QTRY_VERIFY(notice());
-    QVERIFY2(notice()->text().endsWith(QLatin1String(" was not carried out.")), qPrintable(notice()->text()));
-    QVERIFY(notice()->text().startsWith(emptyTrash ? QLatin1String("Empty Trash") : QLatin1String("Move all Completed")));
+    QCOMPARE(notice()->text(), QStringLiteral("Nothing was changed."));
+    const QString why = notice()->informativeText();
+    QVERIFY2(why.startsWith(emptyTrash ? QLatin1String("Empty Trash was not carried out")
+                                       : QLatin1String("Move all Completed items to Trash was not carried out")),
+             qPrintable(why));
+    const QImage shown = TestEnvironment::grab(notice(), QStringLiteral("trash-command-not-carried-out.png"));
+    QVERIFY(!shown.isNull());
     notice()->close();
     QTRY_VERIFY(WindowWriteQueue::isIdle());
     QCOMPARE(valueIn(third, QStringLiteral("select count(*) from tlitems where uid=?"), { QStringLiteral("c2") }),
