@@ -83,13 +83,10 @@ int windowReads(void *)
 
 int giveWayToWindow(void *stop)
 {
-    const auto *stopped = static_cast<const std::atomic<bool> *>(stop);
-    if (!stopped) {
-        SqliteConnection::pauseWhileWindowReads();
-        return 0;
-    }
-    SqliteConnection::pauseWhileWindowReads([stopped] { return stopped->load(); });
-    return stopped->load() ? 1 : 0;
+    const auto *flag = static_cast<const std::atomic<bool> *>(stop);
+    const auto stopped = [flag] { return flag && flag->load(); };
+    SqliteConnection::pauseWhileWindowReads(stopped);
+    return stopped() ? 1 : 0;
 }
 
 // When a background writer last committed (steady clock, µs). While one

@@ -164,7 +164,7 @@ void ActionModel::readAhead(const QSqlDatabase &db, const ItemListRequest &reque
         ListArena arena;
         bool ok = false;
         const qsizetype count = readRows(connection.database(), statement, arena, &ok).size();
-        qCDebug(lcModels) << "read ahead:" << count << "rows of" << request.listUID << (ok ? "" : "(stopped)");
+        qCDebug(lcModels) << "read ahead:" << count << "rows of" << request.listUID << (ok ? "" : "(stopped or failed)");
         return done;
     });
 }
